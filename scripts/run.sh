@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the system and starts it: the DVR simulator with its sample fleet and
+# the operator's program against it. Without a display it runs under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+BUILD_DIR=${BUILD_DIR:-build}
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+
+BIN="$BUILD_DIR/bin"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+if [ -x "$BIN/dvrsim" ]; then
+  "$BIN/dvrsim" --config tools/dvrsim/sample.json &
+  pids+=($!)
+  sleep 1
+fi
+
+launch() {
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+  else
+    "$@"
+  fi
+}
+
+if [ -x "$BIN/velmora" ]; then
+  launch "$BIN/velmora"
+elif [ -x "$BIN/live-view" ]; then
+  launch "$BIN/live-view" 127.0.0.1 18081 admin admin 16
+elif [ -x "$BIN/dvrsim" ]; then
+  echo "velmora is not built yet: the DVR simulator runs alone (Ctrl+C ends it)."
+  wait "${pids[0]}"
+else
+  echo "Nothing runnable is built yet." >&2
+  exit 1
+fi

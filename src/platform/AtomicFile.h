@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace platform {
+
+// Writes the whole content to a temporary file in the same folder, flushes it
+// to disk and renames it over `path`, so a reader sees either the old or the
+// new file, never a half-written one. The file gets `mode` (0600 unless told
+// otherwise). On failure the old file is untouched and `error` says why.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content,
+                     mode_t mode = 0600, std::string* error = nullptr);
+
+// Creates the folder and its missing parents; the folders it creates get 0700.
+// An existing folder keeps its permissions unless `tighten` is set.
+bool EnsurePrivateDir(const std::filesystem::path& dir, bool tighten = false,
+                      std::string* error = nullptr);
+
+// Reads a whole file of at most `max_bytes`; nullopt when it is missing,
+// unreadable or larger (with the reason in `error`).
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path,
+                                         std::size_t max_bytes = 64u << 20,
+                                         std::string* error = nullptr);
+
+}  // namespace platform
