@@ -11,5 +11,6 @@ target_sources(cms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DvrSecretBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfilePassword.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ServerXml.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ServerXml.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VelmoraXml.cpp)
 target_link_libraries(cms PUBLIC pugixml::pugixml OpenSSL::Crypto)
