@@ -26,6 +26,26 @@ private:
     ConfigError error_;
 };
 
+// Runs `body` and reports whether it went through. A ConfigException, or any
+// other exception (as `otherwise`), lands in `error` with the file's path.
+template <typename Body>
+bool Guard(const std::string& path, ConfigError* error, ConfigError::Kind otherwise, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const ConfigException& e) {
+        if (error) *error = e.error();
+    } catch (const std::exception& e) {
+        if (error) {
+            *error = ConfigError{};
+            error->kind = otherwise;
+            error->detail = e.what();
+        }
+    }
+    if (error) error->file = path;
+    return false;
+}
+
 [[noreturn]] void Fail(ConfigError::Kind kind, pugi::xml_node element, const char* attribute,
                        std::string detail = {});
 

@@ -271,13 +271,18 @@ cms::ServerLoad LoadDataFromXml(const std::string& path, CMS_CONFIG* config, Con
         if (error) error->kind = ConfigError::Kind::BadArguments;
         return cms::ServerLoad::BadArguments;
     }
-    try {
+    cms::ServerLoad result = cms::ServerLoad::Failed;
+    Guard(path, error, ConfigError::Kind::CannotRead, [&] {
         pugi::xml_document doc;
         Loaded loaded = LoadDocument(path, doc);
-        if (loaded == Loaded::NoFile) return cms::ServerLoad::NoFile;
         pugi::xml_node root = doc.document_element();
+        if (loaded == Loaded::NoFile) {
+            result = cms::ServerLoad::NoFile;
+            return;
+        }
         if (loaded == Loaded::NoRoot || std::strcmp(root.name(), "PROFILE") != 0) {
-            return cms::ServerLoad::WrongRoot;
+            result = cms::ServerLoad::WrongRoot;
+            return;
         }
         PROFILE_INFO& h = config->HEADER;
         h.VERSION = CutUtf8(Text(root, "VERSION"), cms::kVersionMax);
@@ -315,20 +320,9 @@ cms::ServerLoad LoadDataFromXml(const std::string& path, CMS_CONFIG* config, Con
                 }
             }
         }
-        return cms::ServerLoad::Read;
-    } catch (const ConfigException& e) {
-        if (error) {
-            *error = e.error();
-            error->file = path;
-        }
-    } catch (const std::exception& e) {
-        if (error) {
-            error->kind = ConfigError::Kind::CannotRead;
-            error->file = path;
-            error->detail = e.what();
-        }
-    }
-    return cms::ServerLoad::Failed;
+        result = cms::ServerLoad::Read;
+    });
+    return result;
 }
 
 bool SaveDataToXml(const std::string& path, CMS_CONFIG* config, ConfigError* error) {
@@ -337,7 +331,7 @@ bool SaveDataToXml(const std::string& path, CMS_CONFIG* config, ConfigError* err
         if (error) error->kind = ConfigError::Kind::BadArguments;
         return false;
     }
-    try {
+    return Guard(path, error, ConfigError::Kind::CannotWrite, [&] {
         PROFILE_INFO& h = config->HEADER;
         std::optional<std::string> admin =
             cms::ProfilePasswordForStorage(CutUtf8(h.ADMIN_PASSWD, cms::kProfileTextMax));
@@ -374,18 +368,5 @@ bool SaveDataToXml(const std::string& path, CMS_CONFIG* config, ConfigError* err
         SaveDocument(path, doc);
         h.ADMIN_PASSWD = std::move(*admin);
         h.USER_PASSWD = std::move(*user);
-        return true;
-    } catch (const ConfigException& e) {
-        if (error) {
-            *error = e.error();
-            error->file = path;
-        }
-    } catch (const std::exception& e) {
-        if (error) {
-            error->kind = ConfigError::Kind::CannotWrite;
-            error->file = path;
-            error->detail = e.what();
-        }
-    }
-    return false;
+    });
 }

@@ -254,38 +254,32 @@ ConfigSetLoad Load(const std::string& path, CMS_CONFIG_SET* set, ConfigError* er
         if (error) error->kind = ConfigError::Kind::BadArguments;
         return ConfigSetLoad::BadArguments;
     }
-    try {
+    ConfigSetLoad result = ConfigSetLoad::Failed;
+    Guard(path, error, ConfigError::Kind::CannotRead, [&] {
         pugi::xml_document doc;
         Loaded loaded = LoadDocument(path, doc);
-        if (loaded == Loaded::NoFile) return ConfigSetLoad::NoFile;
-        if (loaded == Loaded::NoRoot) return ConfigSetLoad::NoRoot;
+        if (loaded != Loaded::Document) {
+            result = loaded == Loaded::NoFile ? ConfigSetLoad::NoFile : ConfigSetLoad::NoRoot;
+            return;
+        }
         ReadState st{*set};
-        for (pugi::xml_node child : Elements(doc.document_element())) {
-            if (Is(child, "MULTI_SCREEN")) {
-                if (current) ReadScreensCurrent(child, st);
-                else ReadScreensV1(child, st);
-            } else if (Is(child, "ALARM_SERVER")) {
-                ReadAlarmServer(child, set->GSM_DATA);
-            } else if (Is(child, "ALARM")) {
-                ReadAlarm(child, set->ALARM);
+        try {
+            for (pugi::xml_node child : Elements(doc.document_element())) {
+                if (Is(child, "MULTI_SCREEN")) {
+                    if (current) ReadScreensCurrent(child, st);
+                    else ReadScreensV1(child, st);
+                } else if (Is(child, "ALARM_SERVER")) {
+                    ReadAlarmServer(child, set->GSM_DATA);
+                } else if (Is(child, "ALARM")) {
+                    ReadAlarm(child, set->ALARM);
+                }
             }
+            result = ConfigSetLoad::Read;
+        } catch (const UnknownLayout&) {
+            result = ConfigSetLoad::UnknownLayout;
         }
-        return ConfigSetLoad::Read;
-    } catch (const UnknownLayout&) {
-        return ConfigSetLoad::UnknownLayout;
-    } catch (const ConfigException& e) {
-        if (error) {
-            *error = e.error();
-            error->file = path;
-        }
-    } catch (const std::exception& e) {
-        if (error) {
-            error->kind = ConfigError::Kind::CannotRead;
-            error->file = path;
-            error->detail = e.what();
-        }
-    }
-    return ConfigSetLoad::Failed;
+    });
+    return result;
 }
 
 void WriteView(pugi::xml_node ap, const POS_SET_DATA& view) {
@@ -370,7 +364,7 @@ cms::ConfigSetSave SaveConfigSetToXml(const std::string& path, const CMS_CONFIG_
         if (error) error->kind = ConfigError::Kind::BadArguments;
         return cms::ConfigSetSave::BadArguments;
     }
-    try {
+    bool written = Guard(path, error, ConfigError::Kind::CannotWrite, [&] {
         pugi::xml_document doc;
         StartDocument(doc);
         pugi::xml_node root = doc.append_child("Velmora");
@@ -411,18 +405,6 @@ cms::ConfigSetSave SaveConfigSetToXml(const std::string& path, const CMS_CONFIG_
             for (const CMS_ALARM_RULE& rule : set->ALARM.RULE_LIST) WriteRule(alarm, rule);
         }
         SaveDocument(path, doc);
-        return cms::ConfigSetSave::Written;
-    } catch (const ConfigException& e) {
-        if (error) {
-            *error = e.error();
-            error->file = path;
-        }
-    } catch (const std::exception& e) {
-        if (error) {
-            error->kind = ConfigError::Kind::CannotWrite;
-            error->file = path;
-            error->detail = e.what();
-        }
-    }
-    return cms::ConfigSetSave::Failed;
+    });
+    return written ? cms::ConfigSetSave::Written : cms::ConfigSetSave::Failed;
 }
