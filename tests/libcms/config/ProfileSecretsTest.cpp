@@ -94,10 +94,10 @@ TEST(ProfilePassword, LegacyClearValuesAreAcceptedAndRewritten) {
 
     auto back = std::make_unique<CMS_CONFIG>();
     ASSERT_EQ(LoadDataFromXml(path, back.get()), ServerLoad::Read);
+    // Wrong entries against hashes are in the table above; each check here
+    // costs a full-strength derivation.
     EXPECT_TRUE(cms::CheckProfilePassword(admin, back->HEADER.ADMIN_PASSWD));
     EXPECT_TRUE(cms::CheckProfilePassword(user, back->HEADER.USER_PASSWD));
-    EXPECT_FALSE(cms::CheckProfilePassword(admin, back->HEADER.USER_PASSWD));
-    EXPECT_FALSE(cms::CheckProfilePassword("", back->HEADER.ADMIN_PASSWD));
     EXPECT_EQ(back->DVR[0].USER_PASSWD, dvr_pw);
 
     // A stored hash is written as it is, not hashed again.
