@@ -1,6 +1,7 @@
 #include "libcms/eventdb/EventDatabase.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -526,21 +527,48 @@ void EventDatabase::SetRangeOption(int option) {
     if (option == 1) popup_ = PopupQuery::kLiveOnly;
 }
 
-std::vector<EventRow> EventDatabase::PopupRows() {
+std::string EventDatabase::PopupCondition(EventTable table) const {
+    // Literal conditions, so the engine uses the partial popup indexes.
+    if (table == EventTable::kCmsEvent) return " WHERE poped=0";
+    return popup_ == PopupQuery::kLiveOnly ? " WHERE alarmpopup=1 AND poped=0 AND value2=1"
+                                           : " WHERE alarmpopup=1 AND poped=0";
+}
+
+std::vector<EventRow> EventDatabase::PopupRows() { return PopupRows(0, -1); }
+
+std::vector<EventRow> EventDatabase::PopupRows(std::int64_t offset, std::int64_t limit) {
     Call call(*this);
-    // The literal conditions match the partial popup indexes.
-    std::string dvr = SelectRows(EventTable::kDvrEvent) + " WHERE alarmpopup=1 AND poped=0";
-    if (popup_ == PopupQuery::kLiveOnly) dvr += " AND value2=1";
+    std::string dvr = SelectRows(EventTable::kDvrEvent) + PopupCondition(EventTable::kDvrEvent);
     if (popup_ == PopupQuery::kNewestTen) {
         dvr = "SELECT * FROM (" + dvr + " ORDER BY cmstime DESC, id DESC LIMIT 10)";
     }
+    // The table tag settles ties between the two tables, so that windows
+    // fetched one after the other neither skip nor repeat a row.
     const std::string sql = dvr + " UNION ALL " + SelectRows(EventTable::kCmsEvent) +
-                            " WHERE poped=0 ORDER BY cmstime DESC, id DESC";
+                            PopupCondition(EventTable::kCmsEvent) +
+                            " ORDER BY cmstime DESC, id DESC, tbl LIMIT ? OFFSET ?";
     std::vector<EventRow> rows;
     Run(
         "popup query",
-        [&](SQLite::Database& db) { rows = ReadEventRows(db.getHandle(), sql, {}); }, 1, false);
+        [&](SQLite::Database& db) {
+            rows = ReadEventRows(db.getHandle(), sql,
+                                 {Number(limit < 0 ? -1 : limit), Number(std::max<std::int64_t>(offset, 0))});
+        },
+        1, false);
     return rows;
+}
+
+std::int64_t EventDatabase::PopupCount() {
+    Call call(*this);
+    std::string dvr = "SELECT count(*) FROM dvrevent" + PopupCondition(EventTable::kDvrEvent);
+    if (popup_ == PopupQuery::kNewestTen) dvr = "SELECT min(10, (" + dvr + "))";
+    const std::string sql = "SELECT (" + dvr + ") + (SELECT count(*) FROM cmsevent" +
+                            PopupCondition(EventTable::kCmsEvent) + ")";
+    std::int64_t count = 0;
+    Run(
+        "popup count", [&](SQLite::Database& db) { count = db.execAndGet(sql).getInt64(); }, 1,
+        false);
+    return count;
 }
 
 bool EventDatabase::MarkPopped(EventTable table, std::int64_t id) {
@@ -590,7 +618,7 @@ std::vector<EventRow> EventDatabase::SearchEvents(const EventSearch& search) {
     if (search.includeCmsEvents) {
         sql += " UNION ALL " + SelectRows(EventTable::kCmsEvent) + SearchCondition(search, &values);
     }
-    sql += " ORDER BY cmstime DESC, id DESC";
+    sql += " ORDER BY cmstime DESC, id DESC, tbl";
     std::vector<EventRow> rows;
     Run(
         "log search",

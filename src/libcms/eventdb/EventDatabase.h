@@ -96,6 +96,10 @@ public:
     void SetRangeOption(int option);
     // The popup rows, newest first; empty when the query fails.
     std::vector<EventRow> PopupRows();
+    // `limit` of them from `offset` on, for a list that fetches as it
+    // scrolls; and how many there are (0 when the count fails).
+    std::vector<EventRow> PopupRows(std::int64_t offset, std::int64_t limit);
+    std::int64_t PopupCount();
     // Acknowledges one popup row (dvrevent or cmsevent).
     bool MarkPopped(EventTable table, std::int64_t id);
     // Acknowledges every row of dvrevent and cmsevent.
@@ -131,6 +135,7 @@ private:
                      int camera, int value1, int value2, const std::string& value3,
                      const std::string& Value4, const std::string& ps, std::int64_t dvrtime,
                      int alarmpopup, int poped);
+    std::string PopupCondition(EventTable table) const;
     void Report(EventDbError error);
     void CloseLocked();
 

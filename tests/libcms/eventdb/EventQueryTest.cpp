@@ -80,6 +80,13 @@ TEST_F(EventQueryTest, PopupListsTheRangeOptionsRowsNewestFirst) {
         SCOPED_TRACE(s.option ? std::to_string(*s.option) : "default");
         if (s.option) db.SetRangeOption(*s.option);
         EXPECT_EQ(Names(db.PopupRows()), s.expected);
+        EXPECT_EQ(db.PopupCount(), static_cast<std::int64_t>(s.expected.size()));
+        // Windows fetched one after the other give the same list.
+        Names_ paged;
+        for (std::int64_t offset = 0; offset < 20; offset += 5) {
+            for (const std::string& name : Names(db.PopupRows(offset, 5))) paged.push_back(name);
+        }
+        EXPECT_EQ(paged, s.expected);
     }
 
     // The table of each row says where to acknowledge it.
