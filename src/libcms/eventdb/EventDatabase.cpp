@@ -189,8 +189,13 @@ public:
             handler = db_.onError_;
         }
         lock_.unlock();
-        if (handler) {
-            for (const EventDbError& e : errors) handler(e);
+        for (const EventDbError& e : errors) {
+            if (!handler) break;
+            try {
+                handler(e);
+            } catch (const std::exception& ex) {
+                qCWarning(lcEventDb) << "error handler failed:" << ex.what();
+            }
         }
     }
     Call(const Call&) = delete;

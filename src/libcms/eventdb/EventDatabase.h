@@ -54,7 +54,8 @@ public:
 
     // Opens the folder's cmslog.mdb in place of the open one: creates it with
     // its tables when missing (kCreateIfMissing), repairs it when the engine
-    // reports a damaged file or no database at all.
+    // reports a damaged file or no database at all. A failed open is told by
+    // the outcome alone, not through the error handler.
     OpenOutcome OpenEventDatabase(const std::filesystem::path& folder,
                                   OpenMode mode = OpenMode::kCreateIfMissing);
     void Close();

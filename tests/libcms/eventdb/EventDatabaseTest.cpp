@@ -274,4 +274,16 @@ TEST_F(EventDatabaseTest, TrimmedIdsAreNeverHandedOutAgain) {
     EXPECT_EQ(raw.execAndGet("SELECT id FROM cmsevent").getInt(), 6);
 }
 
+TEST(CmsTime, StoredTextsReadBackAndOthersAreRefused) {
+    const cms::CmsTime t{2008, 3, 5, 7, 4, 9};
+    EXPECT_EQ(t.Text(), "2008/03/05 07:04:09");
+    EXPECT_EQ(cms::CmsTime::Parse(t.Text()), t);
+    for (const char* text : {"2008/3/5 7:4:9", "2008/03/05 07:04", "2008-03-05 07:04:09",
+                             "2008/13/05 07:04:09", "2008/03/05 24:00:00", "2008/03/05 07:04:0x",
+                             "2008/03/05 07:04:09 "}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(cms::CmsTime::Parse(text).has_value());
+    }
+}
+
 }  // namespace
