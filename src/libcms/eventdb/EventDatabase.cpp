@@ -253,7 +253,6 @@ fs::path EventDatabase::DatabasePath() const {
 OpenOutcome EventDatabase::OpenEventDatabase(const fs::path& folder, OpenMode mode) {
     Call call(*this);
     CloseLocked();
-    folder_ = folder;
     path_ = folder / kFileName;
     mode_ = mode;
     std::error_code ec;

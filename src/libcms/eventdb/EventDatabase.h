@@ -146,7 +146,6 @@ private:
     std::vector<EventDbError> pending_;
     std::function<void(const EventDbError&)> onError_;
 
-    std::filesystem::path folder_;
     std::filesystem::path path_;
     OpenMode mode_ = OpenMode::kCreateIfMissing;
     std::unique_ptr<SQLite::Database> db_;
