@@ -96,7 +96,8 @@ TEST_F(RepairTest, DamagedPageCostsOnlyItsOwnRows) {
 }
 
 TEST_F(RepairTest, FileThatIsNoDatabaseIsReplacedAndKept) {
-    std::string foreign = std::string("\x00\x01\x00\x00Standard Jet DB", 19) + std::string(4077, 'j');
+    // Another engine's file under the same name.
+    std::string foreign = std::string("\x00\x01\x00\x00Other engine", 16) + std::string(4080, 'j');
     WriteBytes(file, foreign);
     // Leftovers of an interrupted earlier repair stand in nobody's way.
     WriteBytes(folder / "cmslog.mdb.repair", "half a copy");
