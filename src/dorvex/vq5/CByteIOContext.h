@@ -23,6 +23,9 @@ public:
     void PutStrz(const char* text);
     // Writes what is buffered and commits the file to disk.
     void FlushData();
+    // Hands what is buffered to the file without committing it, so that the
+    // descriptor reads it back.
+    void FlushBuffer();
 
     // Read side.
     int GetByte();
@@ -47,7 +50,6 @@ public:
     int Descriptor() const { return m_fd; }
 
 private:
-    void FlushBuffer();
     void FillBuffer();
 
     std::uint8_t* m_buffer = nullptr;

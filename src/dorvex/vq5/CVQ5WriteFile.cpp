@@ -199,7 +199,9 @@ void CVQ5WriteFile::WriteStreamProperties(const CVQ5WriteStream& stream) {
 // Signs the header objects as they stand on disk, so the signature covers
 // exactly the bytes a reader will see.
 void CVQ5WriteFile::SignHeader() {
-    m_io.FlushData();
+    // The update around this commits the file; reading back needs only the
+    // bytes handed to the file.
+    m_io.FlushBuffer();
     const std::int64_t end = m_io.IOTell();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - kVq5HeaderObjectHeadSize));
     std::size_t done = 0;
