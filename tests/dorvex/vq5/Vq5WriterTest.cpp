@@ -252,6 +252,7 @@ TEST(Vq5Writer, CurrentIndexAndHeaderFollowEveryTwoSecondsOfMediaTime) {
     EXPECT_EQ(Payload(100, 64), packets[100].payload);
     std::vector<CVQ5ReadStream*> streams;
     reader->GetStreams(streams);
+    ASSERT_EQ(1u, streams.size());
     ASSERT_NE(nullptr, streams[0]->GetSimpleIndex());
     EXPECT_EQ(5u, streams[0]->GetSimpleIndex()->Count());  // 0 s to 4 s
     w->WriteClose();
@@ -353,6 +354,8 @@ TEST(Vq5Writer, TwentyOneMinutesStayReadableAndVerifiable) {
         EXPECT_EQ(static_cast<std::size_t>(frames), ReadPackets(*reader).size());
         std::vector<CVQ5ReadStream*> streams;
         reader->GetStreams(streams);
+        ASSERT_EQ(1u, streams.size());
+        ASSERT_NE(nullptr, streams[0]->GetSimpleIndex());
         EXPECT_LE(streams[0]->GetSimpleIndex()->Count(), 1200u);
     }
     auto reader = OpenReader(path);
@@ -364,6 +367,8 @@ TEST(Vq5Writer, TwentyOneMinutesStayReadableAndVerifiable) {
     EXPECT_EQ(Payload(frames - 1, 200), packets.back().payload);
     std::vector<CVQ5ReadStream*> streams;
     reader->GetStreams(streams);
+    ASSERT_EQ(1u, streams.size());
+    ASSERT_NE(nullptr, streams[0]->GetKeyFrameIndex());
     ASSERT_EQ(1261u, streams[0]->GetSimpleIndex()->Count());
     // The key frame at 1260 s comes after its own entry, which names the one before.
     EXPECT_EQ(static_cast<std::uint32_t>(packets[40].position), streams[0]->GetSimpleIndex()->Entry(1260));
