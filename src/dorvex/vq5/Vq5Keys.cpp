@@ -10,7 +10,6 @@
 #include <openssl/core_names.h>
 #include <openssl/dsa.h>
 #include <openssl/evp.h>
-#include <openssl/param_build.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 
@@ -323,43 +322,16 @@ std::shared_ptr<const Vq5Keys> Vq5InstalledPublicKeys(std::string* error) {
 }
 
 std::string Vq5PublicKeyPem(const Vq5Keys& keys) {
-    ds_key_params pub = Vq5PublicPart(keys).key;
-    BIGNUM* p = nullptr;
-    BIGNUM* q = nullptr;
-    BIGNUM* g = nullptr;
-    BIGNUM* y = nullptr;
-    BN_hex2bn(&p, pub.p.c_str());
-    BN_hex2bn(&q, pub.q.c_str());
-    BN_hex2bn(&g, pub.g.c_str());
-    BN_hex2bn(&y, pub.y.c_str());
-    OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
-    OSSL_PARAM* params = nullptr;
-    EVP_PKEY_CTX* ctx = nullptr;
-    EVP_PKEY* pkey = nullptr;
-    BIO* bio = nullptr;
+    EVP_PKEY* pkey = MakeDsaKey(keys.key, false);
+    BIO* bio = pkey ? BIO_new(BIO_s_mem()) : nullptr;
     std::string pem;
-    bool ok = p && q && g && y && bld && OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_FFC_P, p) &&
-              OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_FFC_Q, q) &&
-              OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_FFC_G, g) &&
-              OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_PUB_KEY, y) &&
-              (params = OSSL_PARAM_BLD_to_param(bld)) != nullptr &&
-              (ctx = EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr)) != nullptr &&
-              EVP_PKEY_fromdata_init(ctx) == 1 && EVP_PKEY_fromdata(ctx, &pkey, EVP_PKEY_PUBLIC_KEY, params) == 1 &&
-              (bio = BIO_new(BIO_s_mem())) != nullptr && PEM_write_bio_PUBKEY(bio, pkey) == 1;
-    if (ok) {
+    if (bio && PEM_write_bio_PUBKEY(bio, pkey) == 1) {
         char* data = nullptr;
         long n = BIO_get_mem_data(bio, &data);
         if (n > 0) pem.assign(data, static_cast<std::size_t>(n));
     }
     BIO_free(bio);
     EVP_PKEY_free(pkey);
-    EVP_PKEY_CTX_free(ctx);
-    OSSL_PARAM_free(params);
-    OSSL_PARAM_BLD_free(bld);
-    BN_free(p);
-    BN_free(q);
-    BN_free(g);
-    BN_free(y);
     return pem;
 }
 

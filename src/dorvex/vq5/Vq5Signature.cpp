@@ -36,7 +36,10 @@ BIGNUM* HexToBn(const std::string& hex) {
     return bn;
 }
 
-EVP_PKEY* MakeKey(const ds_key_params* key, bool withPrivate) {
+}  // namespace
+
+EVP_PKEY* dorvex::MakeDsaKey(const ds_key_params& numbers, bool withPrivate) {
+    const ds_key_params* key = &numbers;
     BIGNUM* p = HexToBn(key->p);
     BIGNUM* q = HexToBn(key->q);
     BIGNUM* g = HexToBn(key->g);
@@ -76,13 +79,15 @@ EVP_PKEY* MakeKey(const ds_key_params* key, bool withPrivate) {
     return pkey;
 }
 
+namespace {
+
 ds_context* Create(const ds_key_params* key, int type, bool signer) {
     if (!key || type != dorvex::kVq5SignatureType) return nullptr;
     auto* ctx = new ds_context;
     ctx->signer = signer;
     ctx->kind = EVP_sha1();
     ctx->md = EVP_MD_CTX_new();
-    ctx->key = MakeKey(key, signer);
+    ctx->key = dorvex::MakeDsaKey(*key, signer);
     if (ctx->key) ctx->pkey = EVP_PKEY_CTX_new_from_pkey(nullptr, ctx->key, nullptr);
     if (!ctx->md || !ctx->key || !ctx->pkey || EVP_DigestInit_ex(ctx->md, ctx->kind, nullptr) != 1) {
         ds_destroy(ctx);

@@ -35,3 +35,14 @@ int ds_sign(ds_context* ctx, unsigned char* out, int capacity);
 bool ds_verify(ds_context* ctx, const unsigned char* signature);
 
 void ds_destroy(ds_context* ctx);
+
+struct evp_pkey_st;
+
+namespace dorvex {
+
+// The key as an OpenSSL key object, with x when asked for (the caller frees
+// it with EVP_PKEY_free); null when the numbers do not form a key or q is
+// wider than 160 bits.
+evp_pkey_st* MakeDsaKey(const ds_key_params& key, bool withPrivate);
+
+}  // namespace dorvex

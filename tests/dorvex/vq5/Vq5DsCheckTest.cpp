@@ -175,17 +175,11 @@ TEST(Vq5DsCheck, DamagedAndIncompleteFilesAreNotReportedAsChecked) {
 
 TEST(Vq5DsCheck, AHeaderLongerThan8192BytesIsNotValid) {
     const std::string path = TempFile("long-header.vq5");
-    CVQ5WriteFile w(path.c_str());
-    w.SetKeys(TestKeys());
-    ASSERT_TRUE(w.SetDS(17, 10000));
-    auto* codec = new CVideoCodec(9);
-    codec->Init(352, 240);
-    codec->AllocateExtraData(nullptr, 9000);
-    ASSERT_TRUE(w.video_stream_open(0, codec));
-    w.WriteHeader();
+    auto w = OpenWriter(path, true, 10000, 9000);
+    w->WriteHeader();
     Bytes p = Payload(0, 10);
-    w.PushFrame(kT0, 0, true, 0, p.data(), 10);
-    w.WriteClose();
+    w->PushFrame(kT0, 0, true, 0, p.data(), 10);
+    w->WriteClose();
     VQ5_DSCHECK_REPORT report = Check(path);
     EXPECT_EQ(VQ5_DSCHECK_CHECKED, report.status);
     EXPECT_FALSE(report.header_valid);

@@ -36,6 +36,15 @@ const std::string& SignedRecording() {
     return path;
 }
 
+std::string UnsignedRecording(const std::string& name, int frames) {
+    const std::string path = TempFile(name);
+    Recording r;
+    r.sign = false;
+    r.frames = frames;
+    WriteRecording(path, r);
+    return path;
+}
+
 struct OpenResult {
     bool ok;
     int code;
@@ -159,11 +168,7 @@ TEST(Vq5Reader, FilesWithoutFramesOrKeyFramesDoNotOpen) {
 }
 
 TEST(Vq5Reader, PacketsAreCheckedAgainstTheirRoom) {
-    const std::string plain = TempFile("packets.vq5");
-    Recording rec;
-    rec.sign = false;
-    rec.frames = 3;
-    WriteRecording(plain, rec);
+    const std::string plain = UnsignedRecording("packets.vq5", 3);
     const Bytes base = ReadAll(plain);
     auto reader = OpenReader(plain);
     const std::size_t data = static_cast<std::size_t>(reader->GetDataStart());
@@ -305,12 +310,7 @@ TEST(Vq5Reader, StreamsSharingANumberLeaveTheIndexesToTheLaterOne) {
 }
 
 TEST(Vq5Reader, AudioStreamsAreDescribedByTheirWaveFormat) {
-    const std::string plain = TempFile("audio-base.vq5");
-    Recording rec;
-    rec.sign = false;
-    rec.frames = 2;
-    WriteRecording(plain, rec);
-    const Bytes base = ReadAll(plain);
+    const Bytes base = ReadAll(UnsignedRecording("audio-base.vq5", 2));
     const std::size_t headerEnd = LE64At(base, 16);
 
     auto audioObject = [](std::uint16_t tag, std::uint16_t bits, std::uint16_t extra) {

@@ -85,7 +85,7 @@ Bytes Payload(int i, int size) {
     return p;
 }
 
-std::unique_ptr<CVQ5WriteFile> OpenWriter(const std::string& path, bool sign, int interval) {
+std::unique_ptr<CVQ5WriteFile> OpenWriter(const std::string& path, bool sign, int interval, int extraData) {
     auto w = std::make_unique<CVQ5WriteFile>(path.c_str(), [] { return kT0 - 5000; });
     w->SetKeys(TestKeys());
     if (sign) {
@@ -93,6 +93,7 @@ std::unique_ptr<CVQ5WriteFile> OpenWriter(const std::string& path, bool sign, in
     }
     auto* codec = new CVideoCodec(9);
     codec->Init(352, 240);
+    codec->AllocateExtraData(nullptr, extraData);
     EXPECT_TRUE(w->video_stream_open(0, codec));
     return w;
 }

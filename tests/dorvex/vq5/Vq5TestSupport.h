@@ -60,8 +60,10 @@ struct Recording {
 // keys; returns the payloads written.
 std::vector<Bytes> WriteRecording(const std::string& path, const Recording& r);
 
-// Opens a writer with the test keys and one MPEG-4 stream 0.
-std::unique_ptr<CVQ5WriteFile> OpenWriter(const std::string& path, bool sign, int interval = 10000);
+// Opens a writer with the test keys and one MPEG-4 stream 0 (352x240, with
+// this many bytes of codec extra data).
+std::unique_ptr<CVQ5WriteFile> OpenWriter(const std::string& path, bool sign, int interval = 10000,
+                                          int extraData = 0);
 
 struct PacketInfo {
     std::int64_t position = 0;  // from the data start
