@@ -10,7 +10,7 @@ std::uint32_t Clamp32(std::uint64_t v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu 
 
 CAudioCodec::CAudioCodec(int codecId) : CCodec(codecId) { SetType(2); }
 
-bool CAudioCodec::Init(int channels, std::uint32_t samplesPerSec, std::uint32_t bitRate, int blockAlign) {
+bool CAudioCodec::Init(int channels, std::uint32_t samplesPerSec, std::uint64_t bitRate, int blockAlign) {
     int tag = dorvex::AudioTagForCodecId(GetID());
     if (tag < 0) return false;
     const int id = GetID();
@@ -32,7 +32,8 @@ bool CAudioCodec::Init(int channels, std::uint32_t samplesPerSec, std::uint32_t 
     m_format.samplesPerSec = samplesPerSec;
     m_format.bitsPerSample = static_cast<std::uint16_t>(bits);
     if (blockAlign == 0 || id == 4 || id == 5) {
-        m_format.blockAlign = static_cast<std::uint16_t>(bits * channels / 8);
+        int align = bits * channels / 8;
+        m_format.blockAlign = static_cast<std::uint16_t>(align > 0xFFFF ? 0xFFFF : align);
     } else {
         m_format.blockAlign = static_cast<std::uint16_t>(blockAlign);
     }
@@ -42,7 +43,7 @@ bool CAudioCodec::Init(int channels, std::uint32_t samplesPerSec, std::uint32_t 
     case 30:
     case 31:
     case 32: m_format.avgBytesPerSec = Clamp32(std::uint64_t{samplesPerSec} * m_format.blockAlign); break;
-    default: m_format.avgBytesPerSec = bitRate / 8; break;
+    default: m_format.avgBytesPerSec = Clamp32(bitRate / 8); break;
     }
     m_format.extraSize = 0;
     AllocateExtraData(nullptr, 0);

@@ -22,7 +22,7 @@ public:
 
     // Fills the wave format for this codec id; false when the id has no
     // format tag.
-    bool Init(int channels, std::uint32_t samplesPerSec, std::uint32_t bitRate, int blockAlign);
+    bool Init(int channels, std::uint32_t samplesPerSec, std::uint64_t bitRate, int blockAlign);
 
     const VQ5_WAVE_FORMAT& GetFormat() const { return m_format; }
 

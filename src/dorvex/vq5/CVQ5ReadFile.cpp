@@ -348,7 +348,7 @@ int CVQ5ReadFile::ParseStream(std::int64_t start, std::uint64_t size) {
         if (id == 0) return 2008;
         auto codec = std::make_unique<CAudioCodec>(id);
         codec->SetTags(wf.formatTag);
-        if (!codec->Init(wf.channels, wf.samplesPerSec, wf.avgBytesPerSec * 8u, wf.blockAlign)) return 2009;
+        if (!codec->Init(wf.channels, wf.samplesPerSec, std::uint64_t{wf.avgBytesPerSec} * 8, wf.blockAlign)) return 2009;
         if (!readExtra(codec.get(), wf.extraSize)) return 2005;
         s->SetCodec(std::move(codec));
         return 0;

@@ -79,7 +79,7 @@ TEST(AudioCodec, InitDerivesBitsBlockAlignAndByteRate) {
         int id;
         int channels;
         std::uint32_t rate;
-        std::uint32_t bitRate;
+        std::uint64_t bitRate;
         int blockAlign;
         int tag, bits, align;
         std::uint32_t avg;
@@ -90,6 +90,7 @@ TEST(AudioCodec, InitDerivesBitsBlockAlignAndByteRate) {
         {31, 1, 8000, 0, 0, 0x0007, 8, 1, 8000},
         {34, 1, 8000, 32000, 0, 0x0011, 4, 0, 4000},   // G.726: bit rate / 8
         {4, 1, 8000, 16000, 99, 0x0050, 0, 0, 2000},   // ids 4 and 5 ignore the given block align
+        {34, 1, 8000, 0x200000000ull, 0, 0x0011, 4, 0, 0x40000000},  // a file's byte rate x 8 does not wrap
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
