@@ -186,6 +186,7 @@ TEST(Vq5Reader, PacketsAreCheckedAgainstTheirRoom) {
         {"length code 0", [&](Bytes& b) { b[data + 1] &= 0xFC; }, {-2000}},
         {"stream that does not exist", [&](Bytes& b) { b[data] = 5; }, {-2000}},
         {"marker 0x01 0x00 still carries flags", [&](Bytes& b) { b[data + 8] = 0; }, {1, 1, 1, 0}},
+        {"signed bit without signature bytes", [&](Bytes& b) { b[data + 9] = 0x01; }, {1, 1, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
