@@ -80,16 +80,16 @@ iop_yuv420_t* iop_yuv420_create(int width, int height) {
     image->height = height;
     image->data = PlanesOf(image);
     image->size = size;
-    std::memset(image->slots, 0, sizeof(image->slots));
+    std::memset(image->slot_data, 0, sizeof(image->slot_data));
     image->full_range = 0;
     return image;
 }
 
 void iop_yuv420_slot_free(iop_yuv420_t* image, int slot) {
-    if (!image || slot < 0 || slot >= IOP_YUV420_SLOT_COUNT || !image->slots[slot]) return;
-    if (slot == IOP_SLOT_BOX_LIST) std::free(static_cast<iop_box_list_t*>(image->slots[slot])->items);
-    std::free(image->slots[slot]);
-    image->slots[slot] = nullptr;
+    if (!image || slot < 0 || slot >= IOP_YUV420_SLOT_COUNT || !image->slot_data[slot]) return;
+    if (slot == IOP_SLOT_BOX_LIST) std::free(static_cast<iop_box_list_t*>(image->slot_data[slot])->items);
+    std::free(image->slot_data[slot]);
+    image->slot_data[slot] = nullptr;
 }
 
 int iop_yuv420_destroy(iop_yuv420_t* image) {

@@ -39,7 +39,7 @@ typedef struct iop_yuv420_t {
     int height;
     uint8_t* data;  // Y; U at data + width*height; V at data + width*height*5/4
     int size;       // width * height * 3 / 2
-    void* slots[IOP_YUV420_SLOT_COUNT];
+    void* slot_data[IOP_YUV420_SLOT_COUNT];  // the analysis slots ("slots" is a Qt keyword)
     int full_range;      // 1: samples use 0..255 (JPEG levels); 0: 16..235
     int block_capacity;  // plane bytes the block holds; set by iop_yuv420_create only
 } iop_yuv420_t;

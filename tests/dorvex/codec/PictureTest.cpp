@@ -27,7 +27,7 @@ TEST(IopYuv420, CreatesOnlyRepresentableSizes) {
         // The planes follow the record inside the same block.
         EXPECT_GE(p->data, reinterpret_cast<uint8_t*>(p + 1));
         EXPECT_LT(p->data, reinterpret_cast<uint8_t*>(p + 1) + 16);
-        for (void* slot : p->slots) EXPECT_EQ(slot, nullptr);
+        for (void* slot : p->slot_data) EXPECT_EQ(slot, nullptr);
         p->data[p->size - 1] = 0x7F;  // the whole plane area is writable
         EXPECT_EQ(iop_yuv420_destroy(p), 0);
     }
@@ -39,18 +39,18 @@ TEST(IopYuv420, FreesSlotsAndHandsOutCleanPicturesAgain) {
     // range of the picture that used it before.
     iop_yuv420_t* p = iop_yuv420_create(64, 48);
     ASSERT_TRUE(p);
-    p->slots[IOP_SLOT_SCENE_CHANGE] = std::calloc(1, sizeof(int));
+    p->slot_data[IOP_SLOT_SCENE_CHANGE] = std::calloc(1, sizeof(int));
     auto* boxes = static_cast<iop_box_list_t*>(std::calloc(1, sizeof(iop_box_list_t)));
     boxes->items = static_cast<iop_box_t*>(std::calloc(4, sizeof(iop_box_t)));
     boxes->capacity = 4;
-    p->slots[IOP_SLOT_BOX_LIST] = boxes;
+    p->slot_data[IOP_SLOT_BOX_LIST] = boxes;
     p->full_range = 1;
     iop_yuv420_destroy(p);
 
     for (int round = 0; round < 3; ++round) {
         iop_yuv420_t* q = iop_yuv420_create(64, 48);
         ASSERT_TRUE(q);
-        for (void* slot : q->slots) EXPECT_EQ(slot, nullptr);
+        for (void* slot : q->slot_data) EXPECT_EQ(slot, nullptr);
         EXPECT_EQ(q->full_range, 0);
         EXPECT_EQ(q->size, 64 * 48 * 3 / 2);
         iop_yuv420_slot_free(q, IOP_SLOT_LINE_CROSSING);  // an empty slot is fine
