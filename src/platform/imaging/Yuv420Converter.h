@@ -2,6 +2,9 @@
 
 #include "platform/imaging/PixelTypes.h"
 
+#include <cstdint>
+#include <vector>
+
 struct SwsContext;
 
 namespace platform {
@@ -9,9 +12,10 @@ namespace platform {
 // Turns planar YUV 4:2:0 pictures into packed pixels (BT.601, at the range
 // the source declares), scaling on the way when the target size differs.
 //
-// Keeps its libswscale context between calls, so converting a stream of
-// pictures of one size allocates nothing after the first picture. One
-// converter per stream of pictures; not shared between threads.
+// Keeps its libswscale contexts and scratch planes between calls, so
+// converting a stream of pictures of one size allocates nothing after the
+// first picture. One converter per stream of pictures; not shared between
+// threads.
 class Yuv420Converter {
 public:
     Yuv420Converter() = default;
@@ -27,7 +31,9 @@ public:
                  ScaleFilter filter = ScaleFilter::Lanczos);
 
 private:
-    SwsContext* ctx_ = nullptr;
+    SwsContext* scale_ = nullptr;    // planar to planar at the target size
+    SwsContext* convert_ = nullptr;  // planar to packed at one size
+    std::vector<uint8_t> scratch_;
 };
 
 }  // namespace platform
