@@ -3,11 +3,11 @@
 // Records and values of the live stream object that containers read: the
 // borrowed picture, the device status and the stream statistics.
 
+#include "tovik/typelib/TovikTypeLib.h"
+
 #include <QImage>
 
 #include <cstdint>
-
-inline constexpr int TOVIK_MAX_CHANNEL = 64;
 
 enum CAMERA_STATUS : int32_t {
     CAMERA_STATUS_NORMAL = 0,

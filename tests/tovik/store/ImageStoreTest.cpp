@@ -19,7 +19,7 @@ constexpr uint32_t kHandler = 7;
 
 class ImageStoreTest : public ::testing::Test {
 protected:
-    uint64_t nowMs = 10'000;
+    platform::ManualClock clock;
     std::vector<std::pair<uint32_t, int>> notices;
     std::vector<uint32_t> words = std::vector<uint32_t>(64, 0);
     std::function<void(uint32_t, int)> onNotice;
@@ -27,7 +27,7 @@ protected:
                                  notices.push_back({notice, param});
                                  if (onNotice) onNotice(notice, param);
                              },
-                             [this] { return nowMs; }};
+                             clock};
 
     void SetWord(int camera, uint32_t word) {
         words[camera] = word;

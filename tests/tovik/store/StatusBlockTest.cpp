@@ -52,7 +52,8 @@ TEST(StatusWord, DerivesCameraStatusEventFlagsAndRecordStatus) {
 }
 
 TEST(StatusBlock, StatusPacketsReportOnlyChanges) {
-    tovik::STREAM_STATUS_BLOCK block([] { return uint64_t(0); });
+    platform::ManualClock clock;
+    tovik::STREAM_STATUS_BLOCK block(clock);
     DEVICE_STATUS s;
     block.CopyDeviceStatus(&s);
     for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) {
@@ -89,13 +90,13 @@ TEST(StatusBlock, StatusPacketsReportOnlyChanges) {
 }
 
 TEST(StatusBlock, FrameRatesAndBandwidthOverFiveSecondWindows) {
-    uint64_t now = 50'000;
-    tovik::STREAM_STATUS_BLOCK block([&] { return now; });
+    platform::ManualClock clock;
+    tovik::STREAM_STATUS_BLOCK block(clock);
     STREAM_STATUS s;
     // Ten frames from 0 to 5000 ms: nothing is measured before the window
     // has run more than 4999 ms.
     for (int i = 0; i < 10; ++i) {
-        now = 50'000 + uint64_t(i) * 5000 / 9;
+        if (i > 0) clock.Advance(std::chrono::milliseconds(5000 * i / 9 - 5000 * (i - 1) / 9));
         block.CountFrame(1000, i % 2 ? 1 : 7);
         block.CopyStreamStatus(&s);
         if (i < 9) {
@@ -111,9 +112,9 @@ TEST(StatusBlock, FrameRatesAndBandwidthOverFiveSecondWindows) {
     EXPECT_EQ(s.CamStatus[1].Frames, 5u);
 
     // The next frame starts a new window; the figures stay until it closes.
-    now += 100;
+    clock.Advance(std::chrono::milliseconds(100));
     block.CountFrame(500, 1);
-    now += 5000;
+    clock.Advance(std::chrono::milliseconds(5000));
     block.CountFrame(500, 1);
     block.CopyStreamStatus(&s);
     EXPECT_FLOAT_EQ(s.TotalFPS, 2 * 1000.0f / 5000);
@@ -124,11 +125,9 @@ TEST(StatusBlock, FrameRatesAndBandwidthOverFiveSecondWindows) {
 }
 
 TEST(StatusBlock, VideoPacketsCountPayloadAfterTheHeaderAndStatusPacketsRaiseNotices) {
-    uint64_t now = 0;
     int statusNotices = 0;
     tovik::CImageStore store(
-        [&](uint32_t notice, int) { statusNotices += notice == tovik::STORE_NOTICE_STATUS_CHANGED; },
-        [&] { return now; });
+        [&](uint32_t notice, int) { statusNotices += notice == tovik::STORE_NOTICE_STATUS_CHANGED; });
     const auto on = StatusPayload(std::vector<uint32_t>(32, CHANNEL_SIGNAL_ENABLEFLAG), 0);
     store.OnStatusPacket(4, on.data(), on.size());
     store.OnStatusPacket(4, on.data(), on.size());

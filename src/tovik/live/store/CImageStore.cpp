@@ -36,8 +36,7 @@ struct PictureDeleter {
 
 }  // namespace
 
-CImageStore::CImageStore(NoticeCallback notify, TickSource tickMs)
-    : notify_(std::move(notify)), status_(std::move(tickMs)) {
+CImageStore::CImageStore(NoticeCallback notify, platform::Clock& clock) : notify_(std::move(notify)), status_(clock) {
     for (Camera& cam : cameras_) cam.decoder = video_decoder_ffmpeg_mpeg4_create();
 }
 

@@ -55,7 +55,7 @@ public:
     using NoticeCallback = std::function<void(uint32_t notice, int param)>;
 
     // Makes the 64 decoders up front, so the read thread never creates one.
-    explicit CImageStore(NoticeCallback notify, TickSource tickMs = MonotonicTickSource());
+    explicit CImageStore(NoticeCallback notify, platform::Clock& clock = platform::SystemClock());
     // Releases every slot's picture and destroys the decoders. The read
     // thread must have ended.
     ~CImageStore();

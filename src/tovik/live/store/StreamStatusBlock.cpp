@@ -11,16 +11,9 @@ uint32_t ReadLe32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-constexpr int kWindowMs = 4999;
+constexpr std::chrono::milliseconds kWindow{4999};
 
 }  // namespace
-
-TickSource MonotonicTickSource() {
-    return [] {
-        using namespace std::chrono;
-        return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    };
-}
 
 void SetChannelStatusWord(DEVICE_STATUS& status, int apiVersion, uint32_t word, int camera) {
     if (camera < 0 || camera >= TOVIK_MAX_CHANNEL) return;
@@ -86,9 +79,7 @@ void SetChannelStatusWord(DEVICE_STATUS& status, int apiVersion, uint32_t word, 
     status.CameraRecordStatus[camera] = record;
 }
 
-STREAM_STATUS_BLOCK::STREAM_STATUS_BLOCK(TickSource tickMs) : tickMs_(std::move(tickMs)) {
-    InitStatusBlock();
-}
+STREAM_STATUS_BLOCK::STREAM_STATUS_BLOCK(platform::Clock& clock) : clock_(clock) { InitStatusBlock(); }
 
 void STREAM_STATUS_BLOCK::InitStatusBlock() {
     std::lock_guard<std::mutex> hold(lock_);
@@ -99,7 +90,7 @@ void STREAM_STATUS_BLOCK::InitStatusBlock() {
     std::memset(&device_, 0, sizeof(device_));
     for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) SetChannelStatusWord(device_, apiVersion_, 0, c);
     std::memset(&stream_, 0, sizeof(stream_));
-    windowStartMs_ = 0;
+    windowStart_ = {};
     windowFrames_ = 0;
     windowBytes_ = 0;
     std::memset(windowCameraFrames_, 0, sizeof(windowCameraFrames_));
@@ -167,20 +158,20 @@ bool STREAM_STATUS_BLOCK::ApplyStatusPacket64(const uint8_t* payload, std::size_
 
 void STREAM_STATUS_BLOCK::CountFrame(uint32_t bytes, int camera) {
     if (camera < 0 || camera >= TOVIK_MAX_CHANNEL) return;
-    const uint64_t now = tickMs_();
+    const platform::Clock::TimePoint now = clock_.Now();
     std::lock_guard<std::mutex> hold(lock_);
     stream_.TotalFrames += 1;
     stream_.TotalReceivedBytes += bytes;
     stream_.CamStatus[camera].Frames += 1;
 
-    if (windowBytes_ == 0) windowStartMs_ = now;
+    if (windowBytes_ == 0) windowStart_ = now;
     windowFrames_ += 1;
     windowBytes_ += bytes;
     windowCameraFrames_[camera] += 1;
 
-    const uint64_t elapsed = now - windowStartMs_;
-    if (elapsed > kWindowMs) {
-        const float ms = float(elapsed);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_);
+    if (elapsed > kWindow) {
+        const float ms = float(elapsed.count());
         stream_.TotalFPS = float(windowFrames_) * 1000.0f / ms;
         stream_.StreamBandwidth = float(windowBytes_) / ms;
         for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) {

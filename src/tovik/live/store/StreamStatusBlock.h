@@ -1,19 +1,14 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "tovik/typelib/StreamTypes.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 
 namespace tovik {
-
-// A millisecond tick count; production uses the monotonic clock, tests a
-// fake one.
-using TickSource = std::function<uint64_t()>;
-TickSource MonotonicTickSource();
 
 // Derives a camera's status, event flags and record status from its status
 // word (the word itself is stored too). API versions below 132 report no
@@ -26,7 +21,7 @@ void SetChannelStatusWord(DEVICE_STATUS& status, int apiVersion, uint32_t word, 
 // the container's thread copies. Taken after a slot lock, never before.
 class STREAM_STATUS_BLOCK {
 public:
-    explicit STREAM_STATUS_BLOCK(TickSource tickMs = MonotonicTickSource());
+    explicit STREAM_STATUS_BLOCK(platform::Clock& clock = platform::SystemClock());
 
     // Back to the state of a new stream: empty texts, no cameras, every
     // camera disabled, no statistics.
@@ -59,7 +54,7 @@ public:
 private:
     bool ApplyStatusWords(int words, const uint8_t* payload, std::size_t length);
 
-    TickSource tickMs_;
+    platform::Clock& clock_;
     mutable std::mutex lock_;
     std::string product_;
     std::string productVersion_;
@@ -67,7 +62,7 @@ private:
     int cameraCount_ = 0;
     DEVICE_STATUS device_{};
     STREAM_STATUS stream_{};
-    uint64_t windowStartMs_ = 0;
+    platform::Clock::TimePoint windowStart_{};
     uint32_t windowFrames_ = 0;
     uint64_t windowBytes_ = 0;
     uint32_t windowCameraFrames_[TOVIK_MAX_CHANNEL] = {};
