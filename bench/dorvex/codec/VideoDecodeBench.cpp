@@ -6,6 +6,7 @@
 
 #include "AllocationCounter.h"
 #include "dorvex/codec/EncodedVideo.h"
+#include "tovik/store/StoreFixtures.h"
 #include "dorvex/codec/video_decoder.h"
 #include "tovik/live/store/CImageStore.h"
 
@@ -75,19 +76,8 @@ const Sequence& SequenceOf(int w, int h) {
         av_new_packet(p, int(f.data.size()));
         std::copy(f.data.begin(), f.data.end(), p->data);
         s.packets.push_back(p);
-        std::vector<uint8_t> payload;
-        auto le32 = [&payload](uint32_t v) {
-            for (int i = 0; i < 4; ++i) payload.push_back(uint8_t(v >> (8 * i)));
-        };
-        le32(kHandler);
-        payload.push_back(0);
-        le32(uint32_t(w));
-        le32(uint32_t(h));
-        le32(1'700'000'000u);
-        le32(1501u << 20);
-        payload.insert(payload.end(), f.data.begin(), f.data.end());
-        payload.insert(payload.end(), 5, 0);
-        s.payloads.push_back(std::move(payload));
+        s.payloads.push_back(
+            velmora::test::VideoPayload(kHandler, 0, uint32_t(w), uint32_t(h), 1'700'000'000u, 1501u << 20, f.data));
         s.meanFrameBytes += double(f.data.size()) / kFrames;
     }
     return s;
@@ -137,9 +127,7 @@ void StorePath(benchmark::State& state, int w, int h) {
     tovik::CImageStore store([](uint32_t, int) {});
     store.SetCameraWanted(0, true);
     store.SetCameraHandler(0, kHandler);
-    // Sixteen status words (camera enabled with a signal), then the DIDO word.
-    std::vector<uint8_t> on(17 * 4, 0);
-    for (int c = 0; c < 16; ++c) on[size_t(c) * 4] = uint8_t(CHANNEL_SIGNAL_ENABLEFLAG);
+    const auto on = velmora::test::StatusPayload(std::vector<uint32_t>(16, CHANNEL_SIGNAL_ENABLEFLAG), 0);
     store.OnStatusPacket(2, on.data(), on.size());
     RunFrames(state, [&](int i) { store.OnVideoPacket(s.payloads[i].data(), s.payloads[i].size()); });
 }

@@ -1,5 +1,7 @@
 #include "tovik/live/store/CImageStore.h"
 
+#include <QtEndian>
+
 #include "dorvex/codec/video_decoder.h"
 
 #include <memory>
@@ -25,10 +27,6 @@ constexpr int kFirstApiWithOverlays = 141;
 // The time-zone word's top 12 bits count minutes east of UTC plus 1441;
 // 0 means the time is UTC.
 constexpr int kZoneBias = 1441;
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 struct PictureDeleter {
     void operator()(iop_yuv420_t* p) const { iop_yuv420_destroy(p); }
@@ -109,24 +107,24 @@ void CImageStore::OnVideoPacket(const uint8_t* payload, std::size_t length) {
     Camera& cam = cameras_[camera];
     if (!cam.wanted) return;
 
-    const uint32_t rawTime = ReadLe32(payload + kTimeAt);
+    const uint32_t rawTime = qFromLittleEndian<quint32>(payload + kTimeAt);
     serverTime_ = rawTime;
     // The time stays unsigned: a DVR clock after 2038 is not a negative time.
     int64_t timeSeconds = rawTime;
     int flags = 0;
-    const uint32_t zone = ReadLe32(payload + kZoneAt) >> 20;
+    const uint32_t zone = qFromLittleEndian<quint32>(payload + kZoneAt) >> 20;
     if (zone != 0) {
         timeSeconds += (int64_t(zone) - kZoneBias) * 60;
         flags |= IMAGE_FEATURE_LOCAL_TIMESTAMP;
     }
     if (status_.ApiVersion() >= kFirstApiWithOverlays) flags |= IMAGE_DRAW_TIME | IMAGE_SHOW_CAMERA_NAME;
 
-    const uint32_t width = ReadLe32(payload + kWidthAt);
-    const uint32_t height = ReadLe32(payload + kHeightAt);
+    const uint32_t width = qFromLittleEndian<quint32>(payload + kWidthAt);
+    const uint32_t height = qFromLittleEndian<quint32>(payload + kHeightAt);
     if (width == 0 || height == 0 || width > kMaxWidth || height > kMaxHeight) return;
 
     // A frame of an earlier play of the camera is neither counted nor decoded.
-    if (!cam.decoder || int32_t(ReadLe32(payload + kHandlerAt)) != cam.handler) return;
+    if (!cam.decoder || int32_t(qFromLittleEndian<quint32>(payload + kHandlerAt)) != cam.handler) return;
     if (!stopping_) status_.CountFrame(uint32_t(length - kFrameAt), camera);
     if (!decoderEnabled_ || stopping_) return;
 

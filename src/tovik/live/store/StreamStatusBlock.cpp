@@ -1,15 +1,13 @@
 #include "tovik/live/store/StreamStatusBlock.h"
 
+#include <QtEndian>
+
 #include <chrono>
 #include <cstring>
 
 namespace tovik {
 
 namespace {
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 constexpr std::chrono::milliseconds kWindow{4999};
 
@@ -79,7 +77,9 @@ void SetChannelStatusWord(DEVICE_STATUS& status, int apiVersion, uint32_t word, 
     status.CameraRecordStatus[camera] = record;
 }
 
-STREAM_STATUS_BLOCK::STREAM_STATUS_BLOCK(platform::Clock& clock) : clock_(clock) { InitStatusBlock(); }
+STREAM_STATUS_BLOCK::STREAM_STATUS_BLOCK(platform::Clock& clock) : clock_(clock) {
+    InitStatusBlock();
+}
 
 void STREAM_STATUS_BLOCK::InitStatusBlock() {
     std::lock_guard<std::mutex> hold(lock_);
@@ -130,13 +130,13 @@ bool STREAM_STATUS_BLOCK::ApplyStatusWords(int words, const uint8_t* payload, st
     std::lock_guard<std::mutex> hold(lock_);
     bool changed = false;
     for (int c = 0; c < words; ++c) {
-        const uint32_t word = ReadLe32(payload + 4 * c);
+        const uint32_t word = qFromLittleEndian<quint32>(payload + 4 * c);
         if (word != device_.ChannelStatus[c]) {
             SetChannelStatusWord(device_, apiVersion_, word, c);
             changed = true;
         }
     }
-    const uint32_t dido = ReadLe32(payload + 4 * words);
+    const uint32_t dido = qFromLittleEndian<quint32>(payload + 4 * words);
     if (dido != device_.Dido) {
         device_.Dido = dido;
         changed = true;
