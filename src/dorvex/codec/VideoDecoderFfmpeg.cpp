@@ -1,4 +1,4 @@
-// The handle interface over libavcodec: MPEG-4 Part 2, H.264 and MJPEG.
+// The handle interface over libavcodec: MPEG-4 video, H.264 and MJPEG.
 
 #include "dorvex/codec/CFfmpegVideoDecoder.h"
 #include "dorvex/codec/video_decoder_internal.h"

@@ -1,4 +1,4 @@
-// The handle interface over xvidcore (MPEG-4 Part 2).
+// The handle interface over xvidcore (MPEG-4 video).
 
 #include "dorvex/codec/CXvidDecoder.h"
 #include "dorvex/codec/video_decoder_internal.h"

@@ -10,7 +10,7 @@ extern "C" {
 typedef struct m4vdec_t m4vdec_t;
 typedef struct vdec_ffmpeg_t vdec_ffmpeg_t;
 
-// MPEG-4 Part 2 over xvidcore. Bit 0 of *options (when options is not null)
+// MPEG-4 video over xvidcore. Bit 0 of *options (when options is not null)
 // makes xvidcore run without processor-specific code, for the whole process.
 // Null when xvidcore cannot be set up.
 m4vdec_t* m4vdec_create(const int* options);
@@ -27,7 +27,7 @@ int m4vdec_decode_best(m4vdec_t* handle, const codec_frame_t* in, codec_result_t
 
 void m4vdec_destroy(m4vdec_t* handle);
 
-// MPEG-4 Part 2 and H.264 over libavcodec; null when the codec is missing or
+// MPEG-4 video and H.264 over libavcodec; null when the codec is missing or
 // cannot be opened. Decoding writes I420 only: other output formats give 0
 // (with out filled).
 vdec_ffmpeg_t* m4vdec_ffmpeg_create(void);

@@ -32,14 +32,14 @@ typedef struct video_decoder_io_t {
     iop_yuv420_t* image;
 } video_decoder_io_t;
 
-// Decoders over libavcodec for MPEG-4 Part 2, H.264 and MJPEG. A handle comes
+// Decoders over libavcodec for MPEG-4 video, H.264 and MJPEG. A handle comes
 // back even when the codec is missing or refuses to open (every decode on it
 // then fails); null only when memory is short.
 video_decoder_t* video_decoder_ffmpeg_mpeg4_create(void);
 video_decoder_t* video_decoder_h264_create(void);
 video_decoder_t* video_decoder_jpeg_create(void);
 
-// MPEG-4 Part 2 decoder over xvidcore; null when xvidcore cannot be set up.
+// MPEG-4 video decoder over xvidcore; null when xvidcore cannot be set up.
 // It learns the picture size from the stream's header, so a first frame that
 // carries the header in front of its picture decodes in one call.
 video_decoder_t* video_decoder_mpeg4_create(void);
