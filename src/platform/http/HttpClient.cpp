@@ -211,6 +211,11 @@ struct HttpClient::Impl {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     std::atomic<bool> abort{false};
+    // The server (host:port) that asked this client for Basic credentials
+    // and accepted them: later requests to it send them at once instead of
+    // waiting for the challenge again. No other server ever gets them
+    // unasked.
+    std::string basicServer;
 
     explicit Impl(Connection m) : mode(m) {
         GlobalInit();
@@ -306,8 +311,11 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeouts.connect.count())));
     if (!request.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-    if (!request.user.empty() || !request.password.empty()) {
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+    const std::string server = request.host + ":" + std::to_string(request.port);
+    const bool credentials = !request.user.empty() || !request.password.empty();
+    if (credentials) {
+        const long schemes = basicServer == server ? CURLAUTH_BASIC : (CURLAUTH_BASIC | CURLAUTH_DIGEST);
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, schemes);
         curl_easy_setopt(easy, CURLOPT_USERNAME, request.user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
     }
@@ -406,6 +414,13 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
         long code = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         if (code > 0) t.response.status = static_cast<int>(code);
+        long offered = 0;
+        curl_easy_getinfo(easy, CURLINFO_HTTPAUTH_AVAIL, &offered);
+        if (t.response.status == 401) {
+            basicServer.clear();
+        } else if (credentials && offered == CURLAUTH_BASIC) {
+            basicServer = server;
+        }
         qCDebug(lcHttp) << request.verb.c_str() << request.host.c_str() << request.port << request.path.c_str() << "->"
                         << t.response.status << t.response.bodyBytes << "bytes";
         return t.response;

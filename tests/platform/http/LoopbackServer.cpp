@@ -15,6 +15,7 @@ std::string Pattern(std::size_t n) {
 }  // namespace
 
 LoopbackServer::LoopbackServer() {
+    server_.set_tcp_nodelay(true);
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         std::lock_guard<std::mutex> lock(mutex_);
         clientPorts_.insert(req.remote_port);
