@@ -86,7 +86,7 @@ public:
     // Called once per answered request (for the program's log).
     void SetRequestLogger(std::function<void(const JournalEntry&)> logger);
 
-    // For route files.
+    // For route files; routes are added before Start.
     void Route(const std::string& method, const std::string& path, Handler handler, RouteOptions options = {});
     // Waits up to `time`, or until released or stopped; false when stopping.
     bool Wait(std::chrono::milliseconds time);

@@ -111,17 +111,8 @@ bool CRemoteLink::SendRequest(const char* verb, bool useFixedBody) {
 
     ReplyBuffer buffer(kReplyStep, maxReplyBytes_);
     if (!buffer.Start()) return finish(LINK_E_READ_BODY);
-    bool overflow = false;
-    platform::HttpHandlers handlers;
-    handlers.onChunk = [&](const char* data, std::size_t size) {
-        if (buffer.Append(data, size)) return true;
-        overflow = true;
-        return false;
-    };
-    platform::HttpResponse response = client_.Perform(request, handlers);
-
-    int status = LinkStatusFromResponse(response);
-    if (overflow) status = LINK_E_READ_BODY;
+    platform::HttpResponse response;
+    int status = RunLinkRequest(client_, request, buffer, response);
     if (!response.headersReceived) return finish(status);
 
     replyOpen_ = true;

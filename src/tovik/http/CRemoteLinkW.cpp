@@ -70,16 +70,9 @@ bool CRemoteLinkW::Request(const std::string& verb, const std::string& path) {
     request.bodyLength = bodyLength_;
     request.timeouts = timeouts_;
 
-    bool overflow = false;
-    platform::HttpHandlers handlers;
-    handlers.onChunk = [&](const char* data, std::size_t size) {
-        if (reply_.Append(data, size)) return true;
-        overflow = true;
-        return false;
-    };
-    platform::HttpResponse response = client_.Perform(request, handlers);
+    platform::HttpResponse response;
+    const int status = RunLinkRequest(client_, request, reply_, response);
     if (response.headersReceived) httpStatus_ = response.status;
-    int status = overflow ? LINK_E_READ_BODY : LinkStatusFromResponse(response);
     if (status != LINK_SUCCESS) {
         reply_.Reset();
         return finish(status);

@@ -31,8 +31,18 @@ std::optional<std::string> FetchOnce(const DVR_CONNECT_INFO& info, const std::st
     return Fetch(link, path);
 }
 
-bool SameDate(const TIMEMAP_DATE& d, int year, int month, int day) {
-    return d.year == year && d.month == month && d.day == day;
+// Calls fn(camera index, date index) for every date of the map equal to the
+// given one, in camera order; stops when fn returns false.
+template <class Fn>
+bool ForEachDate(const TIMEMAP_LIST& map, int year, int month, int day, Fn fn) {
+    for (std::size_t c = 0; c < map.size(); ++c) {
+        for (std::size_t d = 0; d < map[c].dates.size(); ++d) {
+            const TIMEMAP_DATE& date = map[c].dates[d];
+            if (date.year != year || date.month != month || date.day != day) continue;
+            if (!fn(c, d)) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -55,30 +65,25 @@ bool DvrQueryDateList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map) {
 bool DvrQueryHourListLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year, int month, int day) {
     CRemoteLinkW link;
     if (!link.Connect(info)) return false;
-    for (std::size_t c = 0; c < map.size(); ++c) {
-        for (std::size_t d = 0; d < map[c].dates.size(); ++d) {
-            if (!SameDate(map[c].dates[d], year, month, day)) continue;
-            auto body = Fetch(link, Format("/lib/php/fun_hour.php?camno=%03d&ymd=%02d%02d%02d", map[c].camera, year - 2000,
-                                           month, day));
-            if (!body) return false;
-            ParseLegacyHourList(*body, static_cast<int>(c), static_cast<int>(d), map);
-        }
-    }
-    return true;
+    return ForEachDate(map, year, month, day, [&](std::size_t c, std::size_t d) {
+        auto body = Fetch(link, Format("/lib/php/fun_hour.php?camno=%03d&ymd=%02d%02d%02d", map[c].camera, year - 2000,
+                                       month, day));
+        if (!body) return false;
+        ParseLegacyHourList(*body, static_cast<int>(c), static_cast<int>(d), map);
+        return true;
+    });
 }
 
 bool DvrQueryHourList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year, int month, int day) {
     CRemoteLinkW link;
     if (!link.Connect(info)) return false;
-    for (std::size_t c = 0; c < map.size(); ++c) {
-        for (std::size_t d = 0; d < map[c].dates.size(); ++d) {
-            if (!SameDate(map[c].dates[d], year, month, day)) continue;
-            auto body = Fetch(link, Format("/qaxil/device/storage?type=timemap&control=hour-query&camera=%d&ymd=%02d%02d%02d",
-                                           map[c].camera, year - 2000, month, day));
-            if (!body) continue;
-            ParseTimemapHours(*body, static_cast<int>(c), static_cast<int>(d), map);
-        }
-    }
+    ForEachDate(map, year, month, day, [&](std::size_t c, std::size_t d) {
+        // A camera whose request fails is passed over.
+        auto body = Fetch(link, Format("/qaxil/device/storage?type=timemap&control=hour-query&camera=%d&ymd=%02d%02d%02d",
+                                       map[c].camera, year - 2000, month, day));
+        if (body) ParseTimemapHours(*body, static_cast<int>(c), static_cast<int>(d), map);
+        return true;
+    });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tovik/http/LinkStatus.h"
 
+#include "tovik/http/ReplyBuffer.h"
+
 int LinkStatusFromResponse(const platform::HttpResponse& response) {
     using platform::HttpError;
     switch (response.error) {
@@ -24,4 +26,17 @@ int LinkStatusFromResponse(const platform::HttpResponse& response) {
         return response.headersReceived ? LINK_E_READ_BODY : LINK_E_SEND;
     }
     return LINK_E_SEND;
+}
+
+int RunLinkRequest(platform::HttpClient& client, const platform::HttpRequest& request, ReplyBuffer& buffer,
+                   platform::HttpResponse& response) {
+    bool overflow = false;
+    platform::HttpHandlers handlers;
+    handlers.onChunk = [&](const char* data, std::size_t size) {
+        if (buffer.Append(data, size)) return true;
+        overflow = true;
+        return false;
+    };
+    response = client.Perform(request, handlers);
+    return overflow ? LINK_E_READ_BODY : LinkStatusFromResponse(response);
 }

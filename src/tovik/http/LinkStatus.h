@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/http/HttpClient.h"
 #include "platform/http/HttpTypes.h"
+
+class ReplyBuffer;
 
 // Link status of CRemoteLink and CRemoteLinkW after an exchange.
 enum REMOTE_LINK_STATUS {
@@ -19,3 +22,9 @@ enum REMOTE_LINK_STATUS {
 
 // The status an exchange that failed at the transport level ends with.
 int LinkStatusFromResponse(const platform::HttpResponse& response);
+
+// Runs one request of a link with its body read into the buffer (started
+// already); the link status it ends with, a body past the buffer's limit
+// counting as a failed read.
+int RunLinkRequest(platform::HttpClient& client, const platform::HttpRequest& request, ReplyBuffer& buffer,
+                   platform::HttpResponse& response);

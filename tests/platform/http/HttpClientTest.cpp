@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <future>
 #include <thread>
 
+#include "LoopbackPort.h"
 #include "LoopbackServer.h"
 
 using platform::HttpClient;
@@ -19,19 +15,6 @@ using platform::HttpResponse;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A loopback port on which nothing listens: bound once, then released.
-int UnusedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -246,7 +229,7 @@ TEST_F(HttpClientTest, ReportsWhyAnExchangeFailed) {
 TEST_F(HttpClientTest, NothingListeningIsAConnectFailure) {
     HttpClient client;
     HttpRequest req = Request("/hello");
-    req.port = static_cast<std::uint16_t>(UnusedPort());
+    req.port = static_cast<std::uint16_t>(dvrsim::UnusedLoopbackPort());
     HttpResponse r = client.Perform(req);
     EXPECT_EQ(r.error, HttpError::Connect);
     EXPECT_FALSE(r.headersReceived);

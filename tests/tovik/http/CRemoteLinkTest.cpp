@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -12,6 +7,7 @@
 #include <mutex>
 
 #include "DvrServer.h"
+#include "LoopbackPort.h"
 #include "tovik/http/CRemoteLink.h"
 #include "tovik/http/CRemoteLinkW.h"
 #include "tovik/http/DvrQuery.h"
@@ -23,18 +19,6 @@ namespace {
 constexpr const char* kPassword = "s3cret-Pa55";
 // "admin:s3cret-Pa55" as a Basic credential.
 constexpr const char* kBasicToken = "YWRtaW46czNjcmV0LVBhNTU=";
-
-int UnusedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 dvrsim::DeviceState Device() {
     dvrsim::DeviceState s;
@@ -133,7 +117,7 @@ TEST_F(LinkTest, StatusTable) {
     dvr.Release();
 
     CRemoteLink link;
-    EXPECT_FALSE(Get(link, info, true, UnusedPort()));
+    EXPECT_FALSE(Get(link, info, true, dvrsim::UnusedLoopbackPort()));
     EXPECT_EQ(link.LinkStatus(), LINK_E_CONNECT);
     EXPECT_FALSE(link.Get("", dvr.Port(), info, "admin", kPassword, ""));
     EXPECT_EQ(link.LinkStatus(), LINK_E_CONNECT);

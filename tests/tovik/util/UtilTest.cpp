@@ -75,20 +75,21 @@ TEST(ConvertHostName, ResolvesOrSaysWhyNot) {
     EXPECT_EQ(ConvertHostNameW(wideUnresolvable.c_str(), wide, 512), CONVERT_HOSTNAME_FAILED);
 }
 
+struct TextCase {
+    const char* name;
+    std::string utf8;
+    std::wstring wide;
+};
+
 TEST(TextConvert, ConvertsUtf8AndWideText) {
-    struct Case {
-        const char* name;
-        std::string utf8;
-        std::wstring wide;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"empty", "", L""},
         {"ascii", "Lobby 1", L"Lobby 1"},
         {"two-byte", "caf\xC3\xA9", L"caf\u00E9"},
         {"Traditional Chinese", "\xE8\xB3\x87\xE8\xA8\x8A", L"\u8CC7\u8A0A"},
         {"outside the basic plane", "\xF0\x9F\x98\x80", L"\U0001F600"},
     };
-    for (const Case& c : cases) {
+    for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8ToWide(c.utf8), c.wide);
         EXPECT_EQ(WideToUtf8(c.wide), c.utf8);
@@ -98,12 +99,7 @@ TEST(TextConvert, ConvertsUtf8AndWideText) {
 }
 
 TEST(TextConvert, ReplacesWhatIsNotUnicode) {
-    struct Case {
-        const char* name;
-        std::string utf8;
-        std::wstring wide;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"stray continuation byte", "a\x80" "b", L"a\uFFFDb"},
         {"invalid lead byte", "\xFF", L"\uFFFD"},
         {"sequence cut short", "\xE8\xB3", L"\uFFFD"},
@@ -113,7 +109,7 @@ TEST(TextConvert, ReplacesWhatIsNotUnicode) {
         {"surrogate", "\xED\xA0\x80", L"\uFFFD"},
         {"above U+10FFFF", "\xF4\x90\x80\x80", L"\uFFFD"},
     };
-    for (const Case& c : cases) {
+    for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8ToWide(c.utf8), c.wide);
     }
