@@ -6,9 +6,40 @@
 
 namespace controls {
 
-PicturePanel::PicturePanel(QWidget* parent) : QWidget(parent) {
+PicturePanel::PicturePanel(QWidget* parent, EmptyAutoSize emptyAutoSize)
+    : QWidget(parent), emptyAutoSize_(emptyAutoSize) {
     // The controls paint every pixel of their area themselves.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PicturePanel::SetAutoSize(bool value) {
+    autoSize_ = value;
+    if (!value) return;
+    const QImage& picture = MainPicture();
+    if (!picture.isNull() || emptyAutoSize_ == EmptyAutoSize::SizeToNothing) resize(picture.size());
+    if (stretch_) {
+        stretch_ = false;
+        Draw();
+    }
+}
+
+void PicturePanel::SetStretch(bool value) {
+    if (stretch_ == value) return;
+    stretch_ = value;
+    Draw();
+}
+
+void PicturePanel::Draw() {
+    const QImage& picture = MainPicture();
+    if (autoSize_ && !picture.isNull()) {
+        if (size() != picture.size()) resize(picture.size());
+        if (stretch_) {
+            stretch_ = false;
+            Draw();
+            return;
+        }
+    }
+    if (isVisible()) repaint();
 }
 
 QImage PicturePanel::BuildCache(const QImage& picture) {

@@ -5,7 +5,7 @@
 using controls::ButtonLook;
 using controls::ButtonStep;
 
-TImageBtn::TImageBtn(QWidget* owner) : controls::PicturePanel(owner) {
+TImageBtn::TImageBtn(QWidget* owner) : controls::PicturePanel(owner, EmptyAutoSize::SizeToNothing) {
     // Moves without a held button drive the hover look.
     setMouseTracking(true);
     OnResize = [this](QObject* sender) { FResize(sender); };
@@ -20,22 +20,6 @@ TImageBtn::TImageBtn(QWidget* owner) : controls::PicturePanel(owner) {
 
 TImageBtn::~TImageBtn() = default;
 
-void TImageBtn::SetAutoSize(bool value) {
-    autoSize_ = value;
-    if (!value) return;
-    resize(pictures_[kNormal].size());
-    if (stretch_) {
-        stretch_ = false;
-        Draw();
-    }
-}
-
-void TImageBtn::SetStretch(bool value) {
-    if (stretch_ == value) return;
-    stretch_ = value;
-    Draw();
-}
-
 void TImageBtn::SetDown(bool value) {
     down_ = value;
     Draw();
@@ -44,7 +28,7 @@ void TImageBtn::SetDown(bool value) {
 void TImageBtn::SetNormalImage(const QImage& picture) {
     pictures_[kNormal] = picture;
     OnChangePicture(kNormal);
-    if (autoSize_) resize(pictures_[kNormal].size());
+    if (AutoSize()) resize(pictures_[kNormal].size());
 }
 
 void TImageBtn::SetOverImage(const QImage& picture) {
@@ -61,19 +45,6 @@ void TImageBtn::OnChangePicture(int which) {
     caches_[which] = BuildCache(pictures_[which]);
     if (caches_[which].isNull() && lastShown_ == which) lastShown_ = -1;
     Draw();
-}
-
-void TImageBtn::Draw() {
-    const QImage& normal = pictures_[kNormal];
-    if (autoSize_ && !normal.isNull()) {
-        if (size() != normal.size()) resize(normal.size());
-        if (stretch_) {
-            stretch_ = false;
-            Draw();
-            return;
-        }
-    }
-    if (isVisible()) repaint();
 }
 
 void TImageBtn::FMouseLeave(QObject*) {
@@ -102,7 +73,7 @@ void TImageBtn::paintEvent(QPaintEvent*) {
     if (caches_[which].isNull()) which = lastShown_;
     else lastShown_ = which;
     QPainter painter(this);
-    PaintCache(painter, which < 0 ? nullptr : &caches_[which], stretch_);
+    PaintCache(painter, which < 0 ? nullptr : &caches_[which], Stretch());
 }
 
 void TImageBtn::mouseMoveEvent(QMouseEvent* event) {

@@ -28,25 +28,18 @@ public:
     explicit TImageBtn(QWidget* owner = nullptr);
     ~TImageBtn() override;
 
-    bool AutoSize() const { return autoSize_; }
-    bool Stretch() const { return stretch_; }
     bool Down() const { return down_; }
     const QImage& NormalPic() const { return pictures_[kNormal]; }
     const QImage& OverPic() const { return pictures_[kOver]; }
     const QImage& DownPic() const { return pictures_[kDown]; }
     controls::ButtonMouseState MouseState() const { return state_.State(); }
 
-    // Sizes the control to NormalPic (0 x 0 while it is empty) when switched
-    // on; a set Stretch is switched off.
-    void SetAutoSize(bool value);
-    void SetStretch(bool value);
+    // AutoSize follows NormalPic; switching it on while NormalPic is empty
+    // sizes the button to 0 x 0.
     void SetDown(bool value);
     void SetNormalImage(const QImage& picture);
     void SetOverImage(const QImage& picture);
     void SetDownImage(const QImage& picture);
-
-    // Paints the current look at once.
-    void Draw();
 
     // The preset handlers, public so that forms can call them.
     void FMouseLeave(QObject* sender);
@@ -55,6 +48,7 @@ public:
     void FResize(QObject* sender);
 
 protected:
+    const QImage& MainPicture() const override { return pictures_[kNormal]; }
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -68,8 +62,6 @@ private:
     std::array<QImage, 3> caches_;
     controls::ImageBtnState state_;
     bool down_ = false;
-    bool stretch_ = false;
-    bool autoSize_ = false;
     // The pointer leaving is acted on once per hover, as armed by a move.
     bool leaveArmed_ = false;
     int lastShown_ = -1;

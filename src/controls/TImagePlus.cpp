@@ -2,28 +2,12 @@
 
 #include <QPainter>
 
-TImagePlus::TImagePlus(QWidget* owner) : controls::PicturePanel(owner) {
+TImagePlus::TImagePlus(QWidget* owner) : controls::PicturePanel(owner, EmptyAutoSize::KeepSize) {
     OnResize = [this](QObject* sender) { FResize(sender); };
     OnMouseLeave = [this](QObject* sender) { FMouseLeave(sender); };
 }
 
 TImagePlus::~TImagePlus() = default;
-
-void TImagePlus::SetAutoSize(bool value) {
-    autoSize_ = value;
-    if (!value) return;
-    if (!picture_.isNull()) resize(picture_.size());
-    if (stretch_) {
-        stretch_ = false;
-        Draw();
-    }
-}
-
-void TImagePlus::SetStretch(bool value) {
-    if (stretch_ == value) return;
-    stretch_ = value;
-    Draw();
-}
 
 void TImagePlus::SetNormalImage(const QImage& picture) {
     picture_ = picture;
@@ -37,23 +21,11 @@ void TImagePlus::OnChangeBtn() {
 
 QImage& TImagePlus::Pixels() { return cache_; }
 
-void TImagePlus::Draw() {
-    if (autoSize_ && !picture_.isNull()) {
-        if (size() != picture_.size()) resize(picture_.size());
-        if (stretch_) {
-            stretch_ = false;
-            Draw();
-            return;
-        }
-    }
-    if (isVisible()) repaint();
-}
-
 void TImagePlus::FResize(QObject*) { Draw(); }
 
 void TImagePlus::FMouseLeave(QObject*) { Draw(); }
 
 void TImagePlus::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintCache(painter, &cache_, stretch_);
+    PaintCache(painter, &cache_, Stretch());
 }

@@ -17,14 +17,8 @@ public:
     explicit TImagePlus(QWidget* owner = nullptr);
     ~TImagePlus() override;
 
-    bool AutoSize() const { return autoSize_; }
-    bool Stretch() const { return stretch_; }
     const QImage& Picture() const { return picture_; }
 
-    // Sizes the control to the picture when switched on (an empty picture
-    // keeps the size); a set Stretch is switched off.
-    void SetAutoSize(bool value);
-    void SetStretch(bool value);
     // Picture's setter.
     void SetNormalImage(const QImage& picture);
 
@@ -34,13 +28,11 @@ public:
     // Draw. Assigning a picture starts again from that picture's pixels.
     QImage& Pixels();
 
-    // Paints the picture at once.
-    void Draw();
-
     void FResize(QObject* sender);
     void FMouseLeave(QObject* sender);
 
 protected:
+    const QImage& MainPicture() const override { return picture_; }
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -48,6 +40,4 @@ private:
 
     QImage picture_;
     QImage cache_;
-    bool stretch_ = false;
-    bool autoSize_ = false;
 };

@@ -19,6 +19,12 @@ QImage Solid(QSize size, QColor color, QColor right) {
 
 QColor Shown(QWidget& widget, QPoint at) { return widget.grab().toImage().pixelColor(at); }
 
+void SetBackground(QWidget& widget, QColor color) {
+    QPalette pal = widget.palette();
+    pal.setColor(QPalette::Window, color);
+    widget.setPalette(pal);
+}
+
 void SendMouse(QWidget& widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers) {
     const QPointF local(pos);
@@ -28,9 +34,7 @@ void SendMouse(QWidget& widget, QEvent::Type type, QPoint pos, Qt::MouseButton b
 
 Host::Host() {
     resize(200, 150);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
+    SetBackground(*this, Qt::black);
 }
 
 void Host::ShowAndWait() {

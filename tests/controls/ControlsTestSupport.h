@@ -16,6 +16,9 @@ QImage Solid(QSize size, QColor color, QColor right = QColor());
 // The colour the widget shows at a point, as painted now.
 QColor Shown(QWidget& widget, QPoint at = QPoint(2, 2));
 
+// Gives the widget its own background colour.
+void SetBackground(QWidget& widget, QColor color);
+
 // Sends a mouse event straight to a widget, in its own coordinates.
 void SendMouse(QWidget& widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -11,6 +11,7 @@
 using controls::ButtonMouseState;
 using controls::test::Host;
 using controls::test::SendMouse;
+using controls::test::SetBackground;
 using controls::test::Shown;
 using controls::test::Solid;
 
@@ -36,9 +37,7 @@ protected:
     void SetUp() override {
         button = new TImageBtn(&host);
         button->setGeometry(10, 10, 20, 20);
-        QPalette pal = button->palette();
-        pal.setColor(QPalette::Window, kBackground);
-        button->setPalette(pal);
+        SetBackground(*button, kBackground);
         button->SetNormalImage(Solid({20, 20}, kNormal));
         button->SetOverImage(Solid({20, 20}, kOver));
         button->SetDownImage(Solid({20, 20}, kDown));
@@ -217,9 +216,7 @@ TEST_F(ImageBtnTest, StatesWithoutAPictureKeepTheLastLook) {
 
     TImageBtn bare(&host);
     bare.setGeometry(50, 10, 20, 20);
-    QPalette pal = bare.palette();
-    pal.setColor(QPalette::Window, kBackground);
-    bare.setPalette(pal);
+    SetBackground(bare, kBackground);
     bare.show();
     bare.SetDown(true);
     EXPECT_EQ(Shown(bare), kBackground) << "a button without pictures shows its background";

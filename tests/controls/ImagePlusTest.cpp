@@ -8,6 +8,7 @@
 #include "controls/TImagePlus.h"
 
 using controls::test::Host;
+using controls::test::SetBackground;
 using controls::test::Shown;
 using controls::test::Solid;
 
@@ -16,18 +17,12 @@ namespace {
 const QColor kGrey(90, 90, 90);
 const QColor kBackground(255, 0, 255);
 
-void PaintBackground(QWidget& w) {
-    QPalette pal = w.palette();
-    pal.setColor(QPalette::Window, kBackground);
-    w.setPalette(pal);
-}
-
 }  // namespace
 
 TEST(ImagePlus, AutoSizeFollowsThePictureButAnEmptyPictureKeepsTheSize) {
     Host host;
     TImagePlus plus(&host);
-    PaintBackground(plus);
+    SetBackground(plus, kBackground);
     plus.setGeometry(10, 10, 50, 20);
     host.ShowAndWait();
 
