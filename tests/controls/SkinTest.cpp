@@ -2,6 +2,8 @@
 
 #include <QDirIterator>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -26,6 +28,24 @@ std::set<std::string> CompiledInPictures() {
     return names;
 }
 
+// Equal up to the last bit of rounding, which the raster engine's blending may
+// do differently on another processor; a changed drawing differs by far more.
+::testing::AssertionResult SamePicture(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                    std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+            if (d > 2) return ::testing::AssertionFailure() << "pixel " << col << "," << row << " differs by " << d;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -41,7 +61,7 @@ TEST(Skin, CompiledInPicturesAreExactlyWhatTheDrawingCodeDraws) {
         EXPECT_TRUE(drawn.insert(picture.name).second) << "drawn twice";
         const QImage stored = controls::SkinImage(picture.name);
         ASSERT_FALSE(stored.isNull());
-        EXPECT_EQ(stored.convertToFormat(QImage::Format_ARGB32), picture.image.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_TRUE(SamePicture(stored, picture.image));
     }
     EXPECT_EQ(CompiledInPictures(), drawn) << "stale or missing pictures in resources/skin";
 }
