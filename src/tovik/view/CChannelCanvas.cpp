@@ -68,6 +68,17 @@ bool tovik::view::IsUsablePicture(const ViewImage& image) {
 CChannelCanvas::CChannelCanvas() { RecreateBitmap(kDefaultWidth, kDefaultHeight); }
 
 void CChannelCanvas::RecreateBitmap(int w, int h) {
+    // Windows without a picture all share one black bitmap of the default
+    // size: a view of 64 windows costs no memory until pictures arrive.
+    static const QImage blank = [] {
+        QImage img(kDefaultWidth, kDefaultHeight, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        return img;
+    }();
+    if (w == kDefaultWidth && h == kDefaultHeight) {
+        bitmap = blank;
+        return;
+    }
     bitmap = QImage(w, h, QImage::Format_RGB32);
     bitmap.fill(Qt::black);
 }
@@ -89,6 +100,16 @@ bool CChannelCanvas::CopyImageToChannel(const ViewImage& image) {
     featureFlags = image.FeatureFlags;
     recordStatus = image.RecordStatus;
 
+    if (!zoom && image.Image.format() == QImage::Format_RGB32) {
+        // Pictures are implicitly shared: keeping a reference is the copy,
+        // and the decoder's next picture is a new one.
+        bitmap = image.Image;
+        return true;
+    }
+    // Pixels of our own: never write through into the caller's picture.
+    if (!bitmap.isDetached() || bitmap.format() != QImage::Format_RGB32) {
+        bitmap = QImage(image.Width, image.Height, QImage::Format_RGB32);
+    }
     if (!zoom) {
         tovik::view::CopyPicture(image.Image, bitmap);
     } else {
@@ -122,17 +143,60 @@ bool CChannelCanvas::SetCameraStatus(int32_t status, int32_t mark) {
     return true;
 }
 
-void CChannelCanvas::DrawChannel(QPainter& p, int W, int H, bool osd) const {
-    const bool showName = osd && (featureFlags & IMAGE_SHOW_CAMERA_NAME) && !cameraName.empty();
-    auto drawName = [&](int w, int h) {
-        p.setFont(CellFont(FontFace::Arial, static_cast<int>((h / 15) * 1.7), static_cast<int>((w / 15) * 0.7)));
-        if (!showName) return;
-        const QString name = QString::fromStdString(cameraName);
-        TextAt(p, 3, 0, name, kBlack);
-        TextAt(p, 4, 1, name, kBlack);
-        TextAt(p, 4, 1, name, kOsdGreen);
-    };
+void CChannelCanvas::CachedLine::Set(const QString& t, const QFont& f) {
+    if (t == text && f == font && layout.text() == t) return;
+    text = t;
+    font = f;
+    layout.setText(t);
+    layout.setTextFormat(Qt::PlainText);
+    const QFontMetrics fm(f);
+    width = fm.horizontalAdvance(t);
+    height = fm.height();
+}
 
+void CChannelCanvas::DrawTimeStamp(QPainter& p, int W, int H) const {
+    const int32_t local = featureFlags & IMAGE_FEATURE_LOCAL_TIMESTAMP;
+    if (stampTime_ != pictureTime || stampFlags_ != local) {
+        // A stamp flagged local is already local: format it as it is.
+        const time_t t = pictureTime;
+        struct tm parts {};
+        const bool ok = local ? gmtime_r(&t, &parts) != nullptr : localtime_r(&t, &parts) != nullptr;
+        char text[64] = {};
+        if (ok) strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+        stampString_ = QString::fromLatin1(text);
+        stampTime_ = pictureTime;
+        stampFlags_ = local;
+    }
+    const QFont& font = CellFont(FontFace::Arial, static_cast<int>((H / 15) * 1.5), static_cast<int>((W / 15) * 0.5));
+    stamp_.Set(stampString_, font);
+    p.setFont(font);
+    const int a = W - stamp_.width - 1;
+    const int b = H - stamp_.height - 1;
+    if (a < 0 || b < 0) return;
+    p.setPen(kBlack);
+    p.drawStaticText(a - 10, b - 3, stamp_.layout);
+    p.drawStaticText(a - 9, b - 4, stamp_.layout);
+    p.setPen(kOsdGreen);
+    p.drawStaticText(a - 9, b - 4, stamp_.layout);
+}
+
+void CChannelCanvas::DrawCameraName(QPainter& p, int w, int h, bool osd) const {
+    const QFont& font = CellFont(FontFace::Arial, static_cast<int>((h / 15) * 1.7), static_cast<int>((w / 15) * 0.7));
+    p.setFont(font);
+    if (!osd || !(featureFlags & IMAGE_SHOW_CAMERA_NAME) || cameraName.empty()) return;
+    if (nameSource_ != cameraName) {
+        nameSource_ = cameraName;
+        nameString_ = QString::fromStdString(cameraName);
+    }
+    name_.Set(nameString_, font);
+    p.setPen(kBlack);
+    p.drawStaticText(3, 0, name_.layout);
+    p.drawStaticText(4, 1, name_.layout);
+    p.setPen(kOsdGreen);
+    p.drawStaticText(4, 1, name_.layout);
+}
+
+void CChannelCanvas::DrawChannel(QPainter& p, int W, int H, bool osd) const {
     switch (windowState) {
     case STATUS_NOTINIT:
     case STATUS_STOP:
@@ -140,7 +204,7 @@ void CChannelCanvas::DrawChannel(QPainter& p, int W, int H, bool osd) const {
         return;
     case STATUS_WAIT:
         DrawStatusText(p, W, H, "Waiting ...", kStatusGray);
-        drawName(kDefaultWidth, kDefaultHeight);
+        DrawCameraName(p, kDefaultWidth, kDefaultHeight, osd);
         return;
     case STATUS_PLAY:
         break;
@@ -149,30 +213,11 @@ void CChannelCanvas::DrawChannel(QPainter& p, int W, int H, bool osd) const {
     }
 
     switch (cameraStatus) {
-    case CAMERA_STATUS_NORMAL: {
+    case CAMERA_STATUS_NORMAL:
         p.drawImage(QRect(0, 0, W, H), bitmap);
-        if (osd && (featureFlags & IMAGE_DRAW_TIME)) {
-            // A stamp flagged local is already local: format it as it is.
-            const time_t t = pictureTime;
-            struct tm parts {};
-            const bool ok = (featureFlags & IMAGE_FEATURE_LOCAL_TIMESTAMP) ? gmtime_r(&t, &parts) != nullptr
-                                                                          : localtime_r(&t, &parts) != nullptr;
-            char text[64] = {};
-            if (ok) strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-            p.setFont(CellFont(FontFace::Arial, static_cast<int>((H / 15) * 1.5), static_cast<int>((W / 15) * 0.5)));
-            const QString s = QString::fromLatin1(text);
-            const QFontMetrics fm = p.fontMetrics();
-            const int a = W - fm.horizontalAdvance(s) - 1;
-            const int b = H - fm.height() - 1;
-            if (a >= 0 && b >= 0) {
-                TextAt(p, a - 10, b - 3, s, kBlack);
-                TextAt(p, a - 9, b - 4, s, kBlack);
-                TextAt(p, a - 9, b - 4, s, kOsdGreen);
-            }
-        }
-        drawName(W, H);
+        if (osd && (featureFlags & IMAGE_DRAW_TIME)) DrawTimeStamp(p, W, H);
+        DrawCameraName(p, W, H, osd);
         return;
-    }
     case CAMERA_STATUS_NOSIGNAL: DrawStatusText(p, W, H, "No Signal", kWhite); break;
     case CAMERA_STATUS_DISABLE: DrawStatusText(p, W, H, "Disable", kStatusGray); break;
     case CAMERA_STATUS_FAILED:
@@ -182,7 +227,7 @@ void CChannelCanvas::DrawChannel(QPainter& p, int W, int H, bool osd) const {
     case CAMERA_STATUS_RESOLUTION_FAIL: DrawStatusText(p, W, H, "Resolution Fail", kRed); break;
     default: break;
     }
-    drawName(kDefaultWidth, kDefaultHeight);
+    DrawCameraName(p, kDefaultWidth, kDefaultHeight, osd);
 }
 
 void CChannelCanvas::DrawOverlays(QPainter& p, int W, int H, bool osd, bool frame, uint32_t nowTick) const {

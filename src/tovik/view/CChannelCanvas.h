@@ -13,7 +13,9 @@
 #include "tovik/view/ViewImage.h"
 #include "tovik/view/ViewTypes.h"
 
+#include <QFont>
 #include <QImage>
+#include <QStaticText>
 
 #include <cstdint>
 #include <string>
@@ -76,6 +78,26 @@ public:
     float zoomY = 50.0f;
 
 private:
+    // A line of text drawn every frame, laid out once until it changes.
+    struct CachedLine {
+        QString text;
+        QFont font;
+        QStaticText layout;
+        int width = 0;
+        int height = 0;
+        void Set(const QString& t, const QFont& f);
+    };
+
     void RecreateBitmap(int w, int h);
     void DrawAnalytics(QPainter& p, int W, int H, uint32_t nowTick) const;
+    void DrawTimeStamp(QPainter& p, int W, int H) const;
+    void DrawCameraName(QPainter& p, int w, int h, bool osd) const;
+
+    mutable CachedLine stamp_;
+    mutable QString stampString_;
+    mutable uint32_t stampTime_ = 0;
+    mutable int32_t stampFlags_ = -1;
+    mutable CachedLine name_;
+    mutable std::string nameSource_;
+    mutable QString nameString_;
 };

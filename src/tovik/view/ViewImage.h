@@ -2,8 +2,9 @@
 
 // One live picture as the views take it: the decoded pixels and the fields
 // of the stream's picture record that the drawing needs. The pixels are an
-// implicitly shared QImage; a view copies them into its own bitmap, so the
-// caller may drop its reference as soon as the call returns.
+// implicitly shared QImage that owns its memory: a view keeps a reference
+// (or, zoomed, a stretched copy) until the next picture, so the caller may
+// drop or reuse its own reference as soon as the call returns.
 
 #include <QImage>
 

@@ -66,10 +66,12 @@ TEST(ChannelCanvas, PicturesReachOnlyWaitingOrPlayingWindows) {
     EXPECT_EQ(c.featureFlags, 2);
     EXPECT_EQ(c.recordStatus, 3);
 
-    // The live path reuses the bitmap while the size stays.
-    const uchar* bits = c.bitmap.constBits();
-    EXPECT_TRUE(c.CopyImageToChannel(MakeViewImage(SolidPicture(704, 480, kRed))));
-    EXPECT_EQ(c.bitmap.constBits(), bits);
+    // The live path keeps a reference to the picture instead of copying it,
+    // and the caller's later writes do not reach the window.
+    QImage red = SolidPicture(704, 480, kRed);
+    EXPECT_TRUE(c.CopyImageToChannel(MakeViewImage(red)));
+    EXPECT_EQ(c.bitmap.constBits(), red.constBits());
+    red.fill(kYellow);
     EXPECT_EQ(c.bitmap.pixel(0, 0), kRed.rgb());
 
     // 24-bit pictures are converted on the way in.
@@ -119,10 +121,25 @@ TEST(ChannelCanvas, DigitalZoomStretchesTheSourceRectangle) {
     EXPECT_EQ(c.bitmap.pixel(703, 479), PositionColor(527, 359));
     EXPECT_EQ(c.bitmap.pixel(352, 240), PositionColor(352, 240));
 
+    // Zoomed pictures go into a bitmap of the window's own, reused while
+    // the size stays.
+    const uchar* bits = c.bitmap.constBits();
     c.zoomX = 100;
     c.zoomY = 0;
     ASSERT_TRUE(c.CopyImageToChannel(MakeViewImage(picture)));
     EXPECT_EQ(c.bitmap.pixel(0, 0), PositionColor(352, 0));
+    EXPECT_EQ(c.bitmap.constBits(), bits);
+    EXPECT_EQ(picture.pixel(0, 0), PositionColor(0, 0));
+
+    // Turning the zoom on after a shared picture never writes into it.
+    CChannelCanvas shared;
+    shared.SetChannelStatus(STATUS_WAIT);
+    ASSERT_TRUE(shared.CopyImageToChannel(MakeViewImage(picture)));
+    shared.zoom = true;
+    shared.zoomRate = 400;
+    ASSERT_TRUE(shared.CopyImageToChannel(MakeViewImage(picture)));
+    EXPECT_NE(shared.bitmap.constBits(), picture.constBits());
+    EXPECT_EQ(picture.pixel(0, 0), PositionColor(0, 0));
 }
 
 TEST(ChannelCanvas, CameraStatusAndStopRules) {

@@ -6,6 +6,7 @@
 #include "ViewTestImages.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
@@ -627,4 +628,25 @@ TEST(CameraMime, EncodesAndDecodesOnlyValidReferences) {
     EXPECT_TRUE(ReadCameraRef(data.get(), &ref));
     EXPECT_EQ(ref, (CameraRef{7, 8}));
     EXPECT_FALSE(HasCameraRef(nullptr));
+}
+
+TEST(QtViewClock, TimersFireOnceAndStoppedOnesNever) {
+    tovik::view::QtViewClock clock;
+    std::vector<unsigned> fired;
+    clock.SetHandler([&](unsigned id) { fired.push_back(id); });
+    clock.StartTimer(2, 5);
+    clock.StopTimer(2);
+    clock.StartTimer(4, 1);
+    clock.StartTimer(4, 5);  // restarting replaces, never doubles
+    clock.StartTimer(1, 60);
+    EXPECT_TRUE(clock.IsTimerRunning(1));
+    const uint32_t before = clock.TickCount();
+    QDeadlineTimer deadline(30000);
+    while (std::find(fired.begin(), fired.end(), 1u) == fired.end() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    // Timer 2 was due long before timer 1 would have been.
+    EXPECT_EQ(fired, (std::vector<unsigned>{4, 1}));
+    EXPECT_FALSE(clock.IsTimerRunning(1));
+    EXPECT_GE(clock.TickCount() - before, 50u);
 }
