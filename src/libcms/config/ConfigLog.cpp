@@ -1,0 +1,3 @@
+#include "libcms/config/ConfigLog.h"
+
+Q_LOGGING_CATEGORY(lcConfig, "velmora.cms.config")

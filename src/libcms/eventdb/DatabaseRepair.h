@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace cms::eventdb {
+
+// Points at which a repair has made progress, for observers that check the
+// files between the steps.
+enum class RepairStage {
+    kCopyMade,      // the repaired copy is complete and on disk
+    kOriginalKept,  // the damaged file (and its write-ahead log) has a second name
+    kCopyInPlace,   // the copy has replaced the damaged file
+};
+
+struct RepairResult {
+    bool ok = false;
+    bool salvaged = false;  // rows were copied one by one; unreadable ones are lost
+    std::string error;
+};
+
+// Where the damaged file is kept after a repair.
+std::filesystem::path DamagedCopyPath(const std::filesystem::path& database);
+
+// Replaces a damaged database file by a repaired copy: a whole copy through
+// the engine when it can read every page, else the rows it can still read
+// into a new file with the event tables. The copy is renamed over the file;
+// the damaged file is never deleted before that and stays as
+// DamagedCopyPath(). The caller holds the exclusive file lock and has no
+// connection open on the file.
+RepairResult RepairDatabaseFile(const std::filesystem::path& database,
+                                const std::function<void(RepairStage)>& onStage = {});
+
+}  // namespace cms::eventdb

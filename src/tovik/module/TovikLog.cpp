@@ -1,0 +1,3 @@
+#include "tovik/module/TovikLog.h"
+
+Q_LOGGING_CATEGORY(lcTovikModule, "velmora.tovik.module")
