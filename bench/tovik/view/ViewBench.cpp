@@ -12,7 +12,7 @@
 // Without a display the program runs itself again under xvfb-run.
 
 #include "tovik/view/CChannelCanvas.h"
-#include "tovik/view/CMPCView2.h"
+#include "tovik/view/MultiChannelView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,14 +57,14 @@ std::vector<QImage> MakePictures(int w, int h, int count) {
 }
 
 // The view with its painting timed.
-class TimedView : public CMPCView2 {
+class TimedView : public tovik::view::MultiChannelView {
 public:
     double paintUs = 0;
 
 protected:
     void paintEvent(QPaintEvent* e) override {
         const double before = ThreadCpuUs();
-        CMPCView2::paintEvent(e);
+        tovik::view::MultiChannelView::paintEvent(e);
         paintUs += ThreadCpuUs() - before;
     }
 };
@@ -73,7 +73,7 @@ protected:
 // next one replaced it.
 class PaintCounter : public QObject {
 public:
-    PaintCounter(CMPCView2* view, int channels) : view_(view), pending_(channels, false) {
+    PaintCounter(tovik::view::MultiChannelView* view, int channels) : view_(view), pending_(channels, false) {
         view->installEventFilter(this);
     }
     void Received(int ch) {
@@ -97,7 +97,7 @@ public:
     long lost = 0;
 
 private:
-    CMPCView2* view_;
+    tovik::view::MultiChannelView* view_;
     std::vector<bool> pending_;
 };
 

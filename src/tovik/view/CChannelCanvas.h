@@ -10,8 +10,9 @@
 //
 // Used on the thread that owns the view (the GUI thread) only.
 
+#include "tovik/typelib/TovikTypeLib.h"
+#include "tovik/typelib/ViewTypes.h"
 #include "tovik/view/ViewImage.h"
-#include "tovik/view/ViewTypes.h"
 
 #include <QFont>
 #include <QImage>

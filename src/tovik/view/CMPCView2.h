@@ -1,204 +1,84 @@
 #pragma once
 
-// The multi-channel live view: up to 64 live channels in one of fourteen
-// screen layouts. The container hands it pictures, window states, names and
-// camera states per channel (an index 0..63 of its own choosing); the view
-// shows channel `PosCH(p)` in window position p, lets the operator select,
-// drag and swap windows, zoom one window over the whole control, and draws
-// event marks and video-analytics results over the pictures.
+// The multi-channel live view control (ProgID "Tovik.MonitorView"): the COM
+// object a container creates by class identifier. It answers for IMPCView2,
+// IQtWidget and IConnectionPointContainer (source _IMPCView2Events) and
+// hands every member to its widget, a MultiChannelView.
 //
-// Everything runs on the thread that created the view (the GUI thread): its
-// members, its events and its timers. SetImage copies the picture at once
-// and only schedules the repaint of that channel's window; a repaint draws
-// only the windows whose cells changed.
-//
-// Drops: with DragMode(1) the view highlights the window under a dragged
-// camera (see CameraMime.h) and, on the drop, emits dropReceived; the
-// container decides what the drop means (GetMousePosCH tells the window,
-// SetPosCH assigns it).
+// The widget is made on first use, on the thread that uses the control,
+// which must be the GUI thread of a QApplication; without one every member
+// fails with E_FAIL. The object owns the widget and deletes it when it goes;
+// a container that places the widget in its own windows may delete it with
+// them, after which the members fail with E_FAIL too. Events reach every
+// advised sink in turn on the GUI thread.
 
-#include "tovik/view/CChannelCanvas.h"
-#include "tovik/view/ScreenLayout.h"
-#include "tovik/view/ViewClock.h"
-#include "tovik/view/ViewHresult.h"
-#include "tovik/view/ViewImage.h"
-#include "tovik/view/ViewTypes.h"
+#include "platform/ConnectionPoint.h"
+#include "platform/IQtWidget.h"
+#include "tovik/module/TovikObject.h"
+#include "tovik/typelib/IMPCView2.h"
+#include "tovik/view/MultiChannelView.h"
 
-#include <QImage>
-#include <QPoint>
-#include <QRegion>
-#include <QWidget>
+#include <QPointer>
 
-#include <array>
-#include <memory>
-#include <string>
-#include <vector>
-
-class QMimeData;
-class QPainter;
-
-// The events of the view, fired synchronously on the view's thread to every
-// advised sink in turn. The default bodies ignore the event.
-class _IMPCView2Events {
+class CMPCView2 final
+    : public tovik::TovikObject<CMPCView2, IMPCView2, IQtWidget, platform::ConnectionPointContainerImpl>,
+      private tovik::view::MultiChannelViewEvents {
 public:
-    virtual ~_IMPCView2Events() = default;
-    virtual void OnSelectChannel(long /*ch*/) {}
-    virtual void OnDeselectChannel(long /*ch*/) {}
-    virtual void OnExclusive(long /*ch*/, long /*mode*/) {}
-    virtual void OnKeyUp(long /*w*/, long /*l*/) {}
-    virtual void OnKeyDown(long /*w*/, long /*l*/) {}
-    virtual void OnMouseDown(long /*Pos*/, long /*ch*/) {}
-    // Part of the interface; the view never fires it.
-    virtual void OnMouseUp(long /*Pos*/, long /*ch*/) {}
-    virtual void OnDeselectMotion2Zoom(long /*serverno*/, long /*devno*/) {}
-};
-
-class CMPCView2 : public QWidget {
-    Q_OBJECT
-
-public:
-    // `clock` (not owned) supplies time and timers; the view makes its own
-    // when none is given.
-    explicit CMPCView2(QWidget* parent = nullptr, tovik::view::ViewClock* clock = nullptr);
+    CMPCView2();
     ~CMPCView2() override;
 
-    // --- IMPCView2 ---
-    HRESULT ChangeScreenMode(long mode);
-    HRESULT SetPosCH(long Pos, long ch);
-    HRESULT get_PosCH(long Pos, long* ch);
-    HRESULT DragMode(long mode);
-    HRESULT GetMousePosCH(long* Pos, long* ch);
-    HRESULT ChannelOsdSet(long ViewChannel, const std::string& CameraName, long OsdFlags, long BorderColor);
-    HRESULT ChannelCameraSet(long ViewChannel, long CameraStatus, long CameraMotionMark);
-    HRESULT SwapWindow(long win1, long win2);
-    HRESULT PosSelectCH(long ch);
-    // Renders every window (pictures, names, time stamps; no frames or
-    // marks) into the caller's painter over Width x Height.
-    HRESULT SnapshotFullView(QPainter* Hdc, unsigned long Width, unsigned long Height);
-    HRESULT SetImage(long ViewChannel, const tovik::view::ViewImage* Info);
-    HRESULT SetCHStatus(long ch, long chdata);
-    // One window rendered at its picture's size, with its rectangle in
-    // fractions of the view. The image is a copy: the caller may keep it.
+    // IQtWidget
+    QWidget* widget() override;
+
+    // IMPCView2
+    HRESULT get_hwnd(long* pHwnd) override;
+    HRESULT ChangeScreenMode(long mode) override;
+    HRESULT SetPosCH(long Pos, long ch) override;
+    HRESULT get_PosCH(long Pos, long* pVal) override;
+    HRESULT DragMode(long mode) override;
+    HRESULT GetMousePosCH(long* Pos, long* ch) override;
+    HRESULT ChannelOsdSet(long ViewChannel, const std::string& CameraName, long OsdFlags, long BorderColor) override;
+    HRESULT ChannelCameraSet(long ViewChannel, CAMERA_STATUS CameraStatus, long CameraMotionMark) override;
+    HRESULT SwapWindow(long win1, long win2) override;
+    HRESULT PosSelectCH(long ch) override;
+    HRESULT SnapshotFullView(QPainter* Hdc, unsigned long Width, unsigned long Height) override;
+    HRESULT SetImage(long ViewChannel, const tovik::view::ViewImage* Info) override;
+    HRESULT SetCHStatus(long ch, long chdata) override;
     HRESULT SnapShotEx(long Camera, double* pos_left, double* pos_right, double* pos_top, double* pos_bottom,
-                       QImage* Bitmap);
-    HRESULT GetSplitWindows(long* SplitWindows);
-    HRESULT SetMotion2Zoom(long serverno, long devno, long duration);
-    HRESULT SetMotion2ZoomLock(long serverno, long devno, long Index);
-    HRESULT SetMotion2ZoomUnlock(long serverno, long devno, long Index);
-    HRESULT GetMotion2ZoomLockPosCH(long Index, long* LockStatus);
-    HRESULT SetLineCrossing(long Camera, const LINE_CROSSING_INFO& info);
-    HRESULT SetMissingObj(long Camera, const MISSING_OBJECT_INFO& info);
-    HRESULT SetUnattendedObj(long Camera, const UNATTENDED_OBJECT_INFO& info);
-    HRESULT SetFlowCounting(long Camera, const FLOW_COUNTING_INFO& info);
-    HRESULT GetChannelResolution(long Channel, long* Resolution);
-    HRESULT get_StretchImage(long Camera, short* pVal);
-    HRESULT SetStretchImage(long Camera, short newVal);
-    HRESULT get_StretchImageRate(long Camera, long* percentageRate);
-    HRESULT SetStretchImageRate(long Camera, long percentageRate);
-    HRESULT ZoomCenterSet(long Camera, float percentageX, float percentageY);
-    HRESULT GetImagePos(long Camera, float* percentageX, float* percentageY);
-    HRESULT SetIntelligentInvalid(short IsIntelligentOpen);
-
-    // --- _IMPCView2Events ---
-    // Returns a cookie for Unadvise (0 for a null sink).
-    unsigned Advise(_IMPCView2Events* sink);
-    void Unadvise(unsigned cookie);
-
-    // --- state, for the container and tests ---
-    int ScreenMode() const { return mode_; }
-    int SelectedWindow() const { return selected_; }
-    int HoverWindow() const { return hover_; }
-    bool IsTracking() const { return tracking_; }
-    int ZoomIndex() const { return zoomIndex_; }
-    bool IsZoomFull() const { return zoomFull_; }
-    bool IsZoomLabelVisible() const { return zoomLabel_; }
-    bool IsOsdOn() const { return osd_; }
-    bool AreFramesOn() const { return frames_; }
-    const CChannelCanvas& Canvas(int ch) const { return canvases_.at(ch); }
-    const tovik::view::ScreenLayout& Layout() const { return layout_; }
-    // The cell of window position `pos` in widget pixels (empty when the
-    // position is not laid out).
-    QRect CellRect(int pos) const;
-
-signals:
-    // A camera was dropped on the view; the container decides what it
-    // means. The data lives only during the connected calls.
-    void dropReceived(const QMimeData* data);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+                       QImage* Bitmap) override;
+    HRESULT GetSplitWindows(long* SplitWindows) override;
+    HRESULT SetMotion2Zoom(long serverno, long devno, long duration) override;
+    HRESULT SetMotion2ZoomLock(long serverno, long devno, long Index) override;
+    HRESULT SetMotion2ZoomUnlock(long serverno, long devno, long Index) override;
+    HRESULT GetMotion2ZoomLockPosCH(long Index, long* LockStatus) override;
+    HRESULT SetLineCrossing(long Camera, LINE_CROSSING_INFO info) override;
+    HRESULT SetMissingObj(long Camera, MISSING_OBJECT_INFO info) override;
+    HRESULT SetUnattendedObj(long Camera, UNATTENDED_OBJECT_INFO info) override;
+    HRESULT SetFlowCounting(long Camera, FLOW_COUNTING_INFO info) override;
+    HRESULT GetChannelResolution(long Channel, CAMERA_RESOLUTION* Resolution) override;
+    HRESULT get_StretchImage(long Camera, VARIANT_BOOL* pVal) override;
+    HRESULT SetStretchImage(long Camera, VARIANT_BOOL newVal) override;
+    HRESULT get_StretchImageRate(long Camera, long* percentageRate) override;
+    HRESULT SetStretchImageRate(long Camera, long percentageRate) override;
+    HRESULT ZoomCenterSet(long Camera, float percentageX, float percentageY) override;
+    HRESULT GetImagePos(long Camera, float* percentageX, float* percentageY) override;
+    HRESULT SetIntelligentInvalid(VARIANT_BOOL IsIntelligentOpen) override;
 
 private:
-    static constexpr unsigned kSelectionTimer = 3;
-    static constexpr unsigned kZoomLabelTimer = 7;
-    static constexpr int64_t kSelectionTimeoutMs = 5000;
-    static constexpr int64_t kZoomLabelMs = 1500;
-    static constexpr int64_t kMotionLockMs = 86400000;
-
+    // The widget, made on first use; null when it cannot exist here.
+    tovik::view::MultiChannelView* View();
     template <typename F>
-    void Fire(F&& call);
+    HRESULT Forward(F&& call);
 
-    int ChannelAt(int pos) const;
-    int PositionOf(int ch) const;
-    int HitTest(QPoint p) const;
-    bool IsZoomMode() const { return mode_ == tovik::view::kZoomMode; }
-    void SelectWindow(int pos, bool timed);
-    void Deselect();
-    void LeaveZoom();
-    void SetAllAnalytics(bool on);
-    void RepaintChannel(int ch);
-    void OnTimer(unsigned id);
-    void ShowZoomLabel();
-    void StepZoom(int delta);
-    void UpdateUncovered();
-    tovik::view::LayoutRect ZoomedRect() const;
-    void PaintWindow(QPainter& p, int pos, const tovik::view::CellPlacement& cell);
-    void PaintZoom(QPainter& p);
-    void RenderSnapshot(int ch);
+    void OnSelectChannel(long ch) override;
+    void OnDeselectChannel(long ch) override;
+    void OnExclusive(long ch, long mode) override;
+    void OnKeyUp(long w, long l) override;
+    void OnKeyDown(long w, long l) override;
+    void OnMouseDown(long Pos, long ch) override;
+    void OnDeselectMotion2Zoom(long serverno, long devno) override;
 
-    tovik::view::ViewClock* clock_;
-    std::unique_ptr<tovik::view::QtViewClock> ownClock_;
-
-    std::array<CChannelCanvas, TOVIK_MAX_CHANNEL> canvases_;
-    std::array<int32_t, tovik::view::kWindowCount> posMap_{};
-    tovik::view::ScreenLayout layout_;
-    int mode_ = 1;
-    int savedMode_ = 0;
-    int selected_ = tovik::view::kNoWindow;
-    int hover_ = 0;
-    bool tracking_ = false;
-    bool doubleClicked_ = false;
-    bool dragMode_ = false;
-    bool osd_ = true;
-    bool frames_ = true;
-    int zoomIndex_ = 6;
-    bool zoomLabel_ = false;
-    bool zoomFull_ = false;
-    std::array<bool, tovik::view::kWindowCount> zoomLocks_{};
-    QImage snapshot_;
-    QRegion uncovered_;
-
-    QPoint cursor_;
-    bool cursorKnown_ = false;
-
-    struct SinkEntry {
-        unsigned cookie;
-        _IMPCView2Events* sink;
-    };
-    std::vector<SinkEntry> sinks_;
-    unsigned nextCookie_ = 1;
+    QPointer<tovik::view::MultiChannelView> view_;
+    bool viewMade_ = false;
+    platform::ConnectionPoint* events_;
 };

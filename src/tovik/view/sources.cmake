@@ -5,10 +5,9 @@ target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CameraMime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CChannelCanvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMPCView2.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CMPCView2.h
   ${CMAKE_CURRENT_LIST_DIR}/COffscreenBitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MultiChannelView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MultiChannelView.h
   ${CMAKE_CURRENT_LIST_DIR}/PictureCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenLayout.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ViewClock.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ViewClock.h
   ${CMAKE_CURRENT_LIST_DIR}/ViewFonts.cpp)

@@ -1,12 +1,12 @@
-#include "tovik/view/CMPCView2.h"
+#include "tovik/view/MultiChannelView.h"
 
 #include "tovik/view/CameraMime.h"
 
-#include "ManualViewClock.h"
 #include "ViewTestImages.h"
 
+#include "platform/Clock.h"
+
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace viewtest;
+using tovik::view::MultiChannelView;
 using tovik::view::ViewImage;
 
 namespace {
@@ -28,7 +29,7 @@ const QColor kBlue(0, 0, 255);
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
 
-struct Recorder : _IMPCView2Events {
+struct Recorder : tovik::view::MultiChannelViewEvents {
     std::vector<std::string> log;
     void Add(const std::string& name, long a) { log.push_back(name + " " + std::to_string(a)); }
     void Add(const std::string& name, long a, long b) {
@@ -40,20 +41,19 @@ struct Recorder : _IMPCView2Events {
     void OnKeyUp(long w, long l) override { Add("keyup", w, l); }
     void OnKeyDown(long w, long l) override { Add("keydown", w, l); }
     void OnMouseDown(long pos, long ch) override { Add("mousedown", pos, ch); }
-    void OnMouseUp(long pos, long ch) override { Add("mouseup", pos, ch); }
     void OnDeselectMotion2Zoom(long s, long d) override { Add("m2z", s, d); }
     std::vector<std::string> Take() { return std::exchange(log, {}); }
 };
 
 using Log = std::vector<std::string>;
 
-class MPCView2Test : public ::testing::Test {
+class MultiChannelViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         view.resize(800, 600);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.Advise(&events);
+        view.SetEventSink(&events);
     }
 
     QPoint Centre(int pos) const { return view.CellRect(pos).center(); }
@@ -88,14 +88,20 @@ protected:
 
     QImage Grab() { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    ManualViewClock clock;
-    CMPCView2 view{nullptr, &clock};
+    // Moves the view's clock and lets its timers run.
+    void Advance(long long ms) {
+        clock.Advance(std::chrono::milliseconds(ms));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    platform::ManualClock clock;
+    MultiChannelView view{nullptr, clock};
     Recorder events;
 };
 
 }  // namespace
 
-TEST_F(MPCView2Test, DraggingWindow2OntoWindow5SwapsTheirChannels) {
+TEST_F(MultiChannelViewTest, DraggingWindow2OntoWindow5SwapsTheirChannels) {
     view.ChangeScreenMode(7);
     QTest::mousePress(&view, Qt::LeftButton, {}, Centre(2));
     EXPECT_EQ(view.SelectedWindow(), 2);
@@ -112,18 +118,19 @@ TEST_F(MPCView2Test, DraggingWindow2OntoWindow5SwapsTheirChannels) {
     EXPECT_EQ(ch, 2);
     EXPECT_EQ(view.SelectedWindow(), 5);
     EXPECT_FALSE(view.IsTracking());
-    EXPECT_TRUE(clock.IsTimerRunning(3));
+    Advance(5000);
+    EXPECT_EQ(events.Take(), (Log{"deselect 2"}));
 }
 
-TEST_F(MPCView2Test, SelectionEndsAfterFiveSecondsWithoutInput) {
+TEST_F(MultiChannelViewTest, SelectionEndsAfterFiveSecondsWithoutInput) {
     Click(1);
     EXPECT_EQ(events.Take(), (Log{"select 1"}));
-    clock.Advance(4999);
+    Advance(4999);
     EXPECT_EQ(view.SelectedWindow(), 1);
-    clock.Advance(1);
+    Advance(1);
     EXPECT_EQ(view.SelectedWindow(), tovik::view::kNoWindow);
     EXPECT_EQ(events.Take(), (Log{"deselect 1"}));
-    clock.Advance(60000);
+    Advance(60000);
     EXPECT_TRUE(events.Take().empty());
 
     // A click exactly on the edge between windows 0 and 1 selects window 0.
@@ -131,7 +138,7 @@ TEST_F(MPCView2Test, SelectionEndsAfterFiveSecondsWithoutInput) {
     EXPECT_EQ(view.SelectedWindow(), 0);
 }
 
-TEST_F(MPCView2Test, DoubleClickEntersAndLeavesTheZoomMode) {
+TEST_F(MultiChannelViewTest, DoubleClickEntersAndLeavesTheZoomMode) {
     Click(3);
     events.Take();
     DoubleClick(Centre(3));
@@ -142,7 +149,7 @@ TEST_F(MPCView2Test, DoubleClickEntersAndLeavesTheZoomMode) {
     long windows = 0;
     view.GetSplitWindows(&windows);
     EXPECT_EQ(windows, 1);
-    long res = -1;
+    CAMERA_RESOLUTION res = CAMERA_RESOLUTION_OVGA;
     view.GetChannelResolution(3, &res);
     EXPECT_EQ(res, CAMERA_RESOLUTION_XGA);
     view.GetChannelResolution(2, &res);
@@ -163,11 +170,10 @@ TEST_F(MPCView2Test, DoubleClickEntersAndLeavesTheZoomMode) {
     EXPECT_EQ(view.ScreenMode(), 1);
     EXPECT_FALSE(view.Canvas(0).analytics);
     EXPECT_EQ(view.SelectedWindow(), 3);
-    EXPECT_TRUE(clock.IsTimerRunning(3));
 
     // Without a selected window a double click changes nothing.
-    clock.Advance(5000);
-    events.Take();
+    Advance(5000);
+    EXPECT_EQ(events.Take(), (Log{"deselect 3"}));
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(500, 400), QPointF(500, 400), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
     QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(900, 900));
@@ -175,7 +181,7 @@ TEST_F(MPCView2Test, DoubleClickEntersAndLeavesTheZoomMode) {
     EXPECT_EQ(view.ScreenMode(), 1);
 }
 
-TEST_F(MPCView2Test, ChangingTheModeLeavesTheZoomModeFirst) {
+TEST_F(MultiChannelViewTest, ChangingTheModeLeavesTheZoomModeFirst) {
     Click(2);
     DoubleClick(Centre(2));
     events.Take();
@@ -194,7 +200,7 @@ TEST_F(MPCView2Test, ChangingTheModeLeavesTheZoomModeFirst) {
     EXPECT_EQ(view.ScreenMode(), 4);
 }
 
-TEST_F(MPCView2Test, KeypadAndWheelStepTheZoomUntilThePictureFills) {
+TEST_F(MultiChannelViewTest, KeypadAndWheelStepTheZoomUntilThePictureFills) {
     view.resize(1000, 900);
     Click(0);
     DoubleClick(Centre(0));
@@ -225,9 +231,9 @@ TEST_F(MPCView2Test, KeypadAndWheelStepTheZoomUntilThePictureFills) {
     QTest::keyClick(&view, Qt::Key_Plus);
     EXPECT_EQ(view.ZoomIndex(), 0);
 
-    clock.Advance(1499);
+    Advance(1499);
     EXPECT_TRUE(view.IsZoomLabelVisible());
-    clock.Advance(1);
+    Advance(1);
     EXPECT_FALSE(view.IsZoomLabelVisible());
     // No key events are reported in the zoom mode, only releases.
     const Log log = events.Take();
@@ -235,7 +241,7 @@ TEST_F(MPCView2Test, KeypadAndWheelStepTheZoomUntilThePictureFills) {
     EXPECT_GT(std::count(log.begin(), log.end(), "keyup 0 0"), 0);
 }
 
-TEST_F(MPCView2Test, KeysOutsideTheZoomModeToggleSwitchesAndReportZeros) {
+TEST_F(MultiChannelViewTest, KeysOutsideTheZoomModeToggleSwitchesAndReportZeros) {
     QTest::keyClick(&view, Qt::Key_F2);
     QTest::keyClick(&view, Qt::Key_F3);
     QTest::keyClick(&view, Qt::Key_A);
@@ -251,22 +257,22 @@ TEST_F(MPCView2Test, KeysOutsideTheZoomModeToggleSwitchesAndReportZeros) {
     EXPECT_TRUE(view.IsOsdOn());
 }
 
-TEST_F(MPCView2Test, MotionToZoomTimersFireOnceAndHonourLocks) {
+TEST_F(MultiChannelViewTest, MotionToZoomTimersFireOnceAndHonourLocks) {
     EXPECT_EQ(view.SetMotion2Zoom(2, 5, 10), S_OK);
-    clock.Advance(9999);
+    Advance(9999);
     EXPECT_TRUE(events.Take().empty());
-    clock.Advance(1);
+    Advance(1);
     EXPECT_EQ(events.Take(), (Log{"m2z 2 5"}));
-    clock.Advance(100000);
+    Advance(100000);
     EXPECT_TRUE(events.Take().empty());
 
     // Restarting replaces the running timer.
     view.SetMotion2Zoom(0, 0, 10);
-    clock.Advance(8000);
+    Advance(8000);
     view.SetMotion2Zoom(0, 0, 10);
-    clock.Advance(8000);
+    Advance(8000);
     EXPECT_TRUE(events.Take().empty());
-    clock.Advance(2000);
+    Advance(2000);
     EXPECT_EQ(events.Take(), (Log{"m2z 0 0"}));
 
     // A lock holds the camera for a day; unlocking ends it at once.
@@ -275,17 +281,17 @@ TEST_F(MPCView2Test, MotionToZoomTimersFireOnceAndHonourLocks) {
     long locked = 0;
     view.GetMotion2ZoomLockPosCH(7, &locked);
     EXPECT_EQ(locked, 1);
-    clock.Advance(3600 * 1000);
+    Advance(3600 * 1000);
     EXPECT_TRUE(events.Take().empty());
     EXPECT_EQ(view.SetMotion2ZoomUnlock(1, 3, 7), S_OK);
     EXPECT_EQ(events.Take(), (Log{"m2z 1 3"}));
     view.GetMotion2ZoomLockPosCH(7, &locked);
     EXPECT_EQ(locked, 0);
-    clock.Advance(86400 * 1000);
+    Advance(86400 * 1000);
     EXPECT_TRUE(events.Take().empty());
 
     view.SetMotion2ZoomLock(4, 4, 1);
-    clock.Advance(86400 * 1000);
+    Advance(86400 * 1000);
     EXPECT_EQ(events.Take(), (Log{"m2z 4 4"}));
 
     EXPECT_EQ(view.SetMotion2ZoomLock(1, 3, 64), E_FAIL);
@@ -296,13 +302,14 @@ TEST_F(MPCView2Test, MotionToZoomTimersFireOnceAndHonourLocks) {
     EXPECT_EQ(view.SetMotion2Zoom(0, -1, 10), E_INVALIDARG);
 }
 
-TEST_F(MPCView2Test, OutOfRangeArgumentsFailWithoutChangingState) {
+TEST_F(MultiChannelViewTest, OutOfRangeArgumentsFailWithoutChangingState) {
     LINE_CROSSING_INFO lc{};
     MISSING_OBJECT_INFO mo{};
     UNATTENDED_OBJECT_INFO uo{};
     FLOW_COUNTING_INFO fc{};
     long l = 0;
-    short b = 0;
+    CAMERA_RESOLUTION r = CAMERA_RESOLUTION_OVGA;
+    VARIANT_BOOL b = 0;
     float x = 0, y = 0;
     double d = 0;
     QImage img;
@@ -315,7 +322,7 @@ TEST_F(MPCView2Test, OutOfRangeArgumentsFailWithoutChangingState) {
         EXPECT_EQ(view.SetMissingObj(bad, mo), E_FAIL);
         EXPECT_EQ(view.SetUnattendedObj(bad, uo), E_FAIL);
         EXPECT_EQ(view.SetFlowCounting(bad, fc), E_FAIL);
-        EXPECT_EQ(view.GetChannelResolution(bad, &l), E_FAIL);
+        EXPECT_EQ(view.GetChannelResolution(bad, &r), E_FAIL);
         EXPECT_EQ(view.get_StretchImage(bad, &b), E_FAIL);
         EXPECT_EQ(view.SetStretchImage(bad, 1), E_FAIL);
         EXPECT_EQ(view.get_StretchImageRate(bad, &l), E_FAIL);
@@ -343,8 +350,8 @@ TEST_F(MPCView2Test, OutOfRangeArgumentsFailWithoutChangingState) {
     EXPECT_EQ(view.SetImage(0, &broken), E_INVALIDARG);
 }
 
-TEST_F(MPCView2Test, PropertiesAndResolutionClasses) {
-    short on = 0;
+TEST_F(MultiChannelViewTest, PropertiesAndResolutionClasses) {
+    VARIANT_BOOL on = 0;
     view.SetStretchImage(4, VARIANT_TRUE);
     view.get_StretchImage(4, &on);
     EXPECT_EQ(on, 1);
@@ -363,7 +370,7 @@ TEST_F(MPCView2Test, PropertiesAndResolutionClasses) {
     EXPECT_FLOAT_EQ(view.Canvas(4).zoomX, 130);
     EXPECT_FLOAT_EQ(view.Canvas(4).zoomY, 30);
 
-    long res = -1;
+    CAMERA_RESOLUTION res = CAMERA_RESOLUTION_OVGA;
     view.GetChannelResolution(3, &res);
     EXPECT_EQ(res, 2);
     view.ChangeScreenMode(7);
@@ -387,7 +394,7 @@ TEST_F(MPCView2Test, PropertiesAndResolutionClasses) {
     EXPECT_EQ(view.Canvas(5).cameraStatus, CAMERA_STATUS_NOSIGNAL);
 }
 
-TEST_F(MPCView2Test, PositionMapSwapsAndSelections) {
+TEST_F(MultiChannelViewTest, PositionMapSwapsAndSelections) {
     view.ChangeScreenMode(7);
     long ch = -1;
     // Putting channel 9 into window 2 swaps with the window that showed it.
@@ -412,12 +419,15 @@ TEST_F(MPCView2Test, PositionMapSwapsAndSelections) {
     EXPECT_EQ(ch, 6);
     EXPECT_EQ(events.Take(), (Log{"select 1"}));
     EXPECT_EQ(view.SelectedWindow(), 6);
-    EXPECT_TRUE(clock.IsTimerRunning(3));
 
-    // The container selects without events, and only opened windows.
+    // The container selects without events, and only opened windows; the
+    // selection still times out.
     view.PosSelectCH(4);
     EXPECT_EQ(view.SelectedWindow(), 4);
     EXPECT_TRUE(events.Take().empty());
+    Advance(5000);
+    EXPECT_EQ(events.Take(), (Log{"deselect 4"}));
+    view.PosSelectCH(4);
     view.SetCHStatus(5, STATUS_NOTINIT);
     view.PosSelectCH(5);
     EXPECT_EQ(view.SelectedWindow(), 4);
@@ -432,31 +442,32 @@ TEST_F(MPCView2Test, PositionMapSwapsAndSelections) {
     EXPECT_EQ(ch, 3);
 }
 
-TEST_F(MPCView2Test, RightButtonSelectsAndReportsOpenedWindows) {
+TEST_F(MultiChannelViewTest, RightButtonSelectsAndReportsOpenedWindows) {
     QTest::mouseClick(&view, Qt::RightButton, {}, Centre(2));
     EXPECT_EQ(events.Take(), (Log{"select 2", "mousedown 2 2"}));
-    EXPECT_TRUE(clock.IsTimerRunning(3));
     view.SetCHStatus(1, STATUS_NOTINIT);
     QTest::mouseClick(&view, Qt::RightButton, {}, Centre(1));
     EXPECT_EQ(events.Take(), (Log{"deselect 2", "select 1"}));
+    Advance(5000);
+    EXPECT_EQ(events.Take(), (Log{"deselect 1"}));
 }
 
-TEST_F(MPCView2Test, EventsReachEverySinkEvenWhenOneFails) {
-    struct Throwing : _IMPCView2Events {
-        void OnSelectChannel(long) override { throw std::runtime_error("sink failed"); }
+TEST_F(MultiChannelViewTest, AFailingSinkLeavesTheViewWorking) {
+    struct Throwing : tovik::view::MultiChannelViewEvents {
+        int calls = 0;
+        void OnSelectChannel(long) override {
+            ++calls;
+            throw std::runtime_error("sink failed");
+        }
     } throwing;
-    Recorder second;
-    view.Unadvise(view.Advise(&throwing) + 1000);  // an unknown cookie changes nothing
-    const unsigned cookie = view.Advise(&second);
+    view.SetEventSink(&throwing);
     Click(1);
-    EXPECT_EQ(events.Take(), (Log{"select 1"}));
-    EXPECT_EQ(second.Take(), (Log{"select 1"}));
-    view.Unadvise(cookie);
     Click(2);
-    EXPECT_TRUE(second.Take().empty());
+    EXPECT_EQ(throwing.calls, 2);
+    EXPECT_EQ(view.SelectedWindow(), 2);
 }
 
-TEST_F(MPCView2Test, SnapshotsRenderPicturesWithoutFrames) {
+TEST_F(MultiChannelViewTest, SnapshotsRenderPicturesWithoutFrames) {
     Play(1, SolidPicture(352, 240, kBlue));
     Click(1);  // selected: the screen shows a red frame, snapshots do not
     double l = 0, r = 0, t = 0, b = 0;
@@ -486,7 +497,7 @@ TEST_F(MPCView2Test, SnapshotsRenderPicturesWithoutFrames) {
     EXPECT_EQ(full.pixel(1, 1), kBlack);  // window 0 stopped: black with its text
 }
 
-TEST_F(MPCView2Test, SeparatorsOfTheFourWindows) {
+TEST_F(MultiChannelViewTest, SeparatorsOfTheFourWindows) {
     const QImage shot = Grab();
     // Window 0 touches the top and left edges: lines on all four sides.
     EXPECT_EQ(shot.pixel(0, 150), kWhite);
@@ -501,7 +512,7 @@ TEST_F(MPCView2Test, SeparatorsOfTheFourWindows) {
     EXPECT_EQ(shot.pixel(600, 300), kBlack);
 }
 
-TEST_F(MPCView2Test, ZoomModeFramesThePictureWithBlackBands) {
+TEST_F(MultiChannelViewTest, ZoomModeFramesThePictureWithBlackBands) {
     Play(0, SolidPicture(320, 240, kBlue));
     Click(0);
     DoubleClick(Centre(0));
@@ -544,7 +555,7 @@ TEST_F(MPCView2Test, ZoomModeFramesThePictureWithBlackBands) {
     EXPECT_EQ(shot.pixel(0, 300), kWhite);
 }
 
-TEST_F(MPCView2Test, SelectionAndHoverFrames) {
+TEST_F(MultiChannelViewTest, SelectionAndHoverFrames) {
     Play(1, SolidPicture(320, 240, kBlue));
     Play(3, SolidPicture(320, 240, kBlue));
     QTest::mousePress(&view, Qt::LeftButton, {}, Centre(1));
@@ -559,7 +570,7 @@ TEST_F(MPCView2Test, SelectionAndHoverFrames) {
     EXPECT_EQ(shot.pixel(403, 150), kBlue.rgb());
 }
 
-TEST_F(MPCView2Test, ANewPictureRepaintsOnlyItsWindow) {
+TEST_F(MultiChannelViewTest, ANewPictureRepaintsOnlyItsWindow) {
     view.ChangeScreenMode(7);
     Play(6, SolidPicture(320, 240, kBlue));
     QApplication::processEvents();
@@ -579,14 +590,14 @@ TEST_F(MPCView2Test, ANewPictureRepaintsOnlyItsWindow) {
     EXPECT_EQ(spy.painted, QRegion(view.CellRect(6)));
 }
 
-TEST_F(MPCView2Test, DroppedCamerasGoToTheContainer) {
+TEST_F(MultiChannelViewTest, DroppedCamerasGoToTheContainer) {
     using namespace tovik::view;
     std::unique_ptr<QMimeData> camera(MakeCameraMimeData({3, 12}));
     QMimeData other;
     other.setText("not a camera");
     long dropPos = -2, dropCh = -2;
     CameraRef dropped;
-    QObject::connect(&view, &CMPCView2::dropReceived, [&](const QMimeData* data) {
+    QObject::connect(&view, &MultiChannelView::dropReceived, [&](const QMimeData* data) {
         view.GetMousePosCH(&dropPos, &dropCh);
         ReadCameraRef(data, &dropped);
     });
@@ -628,25 +639,4 @@ TEST(CameraMime, EncodesAndDecodesOnlyValidReferences) {
     EXPECT_TRUE(ReadCameraRef(data.get(), &ref));
     EXPECT_EQ(ref, (CameraRef{7, 8}));
     EXPECT_FALSE(HasCameraRef(nullptr));
-}
-
-TEST(QtViewClock, TimersFireOnceAndStoppedOnesNever) {
-    tovik::view::QtViewClock clock;
-    std::vector<unsigned> fired;
-    clock.SetHandler([&](unsigned id) { fired.push_back(id); });
-    clock.StartTimer(2, 5);
-    clock.StopTimer(2);
-    clock.StartTimer(4, 1);
-    clock.StartTimer(4, 5);  // restarting replaces, never doubles
-    clock.StartTimer(1, 60);
-    EXPECT_TRUE(clock.IsTimerRunning(1));
-    const uint32_t before = clock.TickCount();
-    QDeadlineTimer deadline(30000);
-    while (std::find(fired.begin(), fired.end(), 1u) == fired.end() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    // Timer 2 was due long before timer 1 would have been.
-    EXPECT_EQ(fired, (std::vector<unsigned>{4, 1}));
-    EXPECT_FALSE(clock.IsTimerRunning(1));
-    EXPECT_GE(clock.TickCount() - before, 50u);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // Values and records the live views exchange with their container: window
-// states, camera states, event and feature bits of a picture, OSD switches,
-// resolution classes and the video-analytics records. The field widths are
-// those of the device library's interface (32-bit integers throughout).
+// states, OSD switches, resolution classes, line orientations and the
+// video-analytics records, plus the camera values of a picture. The field
+// widths are those of the type library (32-bit integers throughout).
 
 #include <cstdint>
 
@@ -14,6 +14,11 @@ enum CHANNEL_STATUS : int32_t {
     STATUS_PLAY = 102,
 };
 
+// The camera values belong to the live stream's records; the views define
+// them only where those records are not part of the build.
+#if __has_include("tovik/typelib/StreamTypes.h")
+#include "tovik/typelib/StreamTypes.h"
+#else
 enum CAMERA_STATUS : int32_t {
     CAMERA_STATUS_NORMAL = 0,
     CAMERA_STATUS_NOSIGNAL = 1,
@@ -48,6 +53,7 @@ enum IMAGE_FEATURE_FLAGS : int32_t {
     IMAGE_DRAW_TIME = 2,
     IMAGE_SHOW_CAMERA_NAME = 4,
 };
+#endif
 
 enum CHANNEL_OSD_FLAGS : int32_t {
     CHANNEL_OSD_CAMERA_EVENT = 1,
@@ -128,6 +134,3 @@ static_assert(sizeof(LINE_CROSSING_INFO) == 48);
 static_assert(sizeof(MISSING_OBJECT_INFO) == 136);
 static_assert(sizeof(UNATTENDED_OBJECT_INFO) == 136);
 static_assert(sizeof(FLOW_COUNTING_INFO) == 88);
-
-// Windows per view, channels per view, and the marker of "no window".
-constexpr int TOVIK_MAX_CHANNEL = 64;
