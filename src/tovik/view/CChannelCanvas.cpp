@@ -70,17 +70,8 @@ CChannelCanvas::CChannelCanvas() { RecreateBitmap(kDefaultWidth, kDefaultHeight)
 void CChannelCanvas::RecreateBitmap(int w, int h) {
     // Windows without a picture all share one black bitmap of the default
     // size: a view of 64 windows costs no memory until pictures arrive.
-    static const QImage blank = [] {
-        QImage img(kDefaultWidth, kDefaultHeight, QImage::Format_RGB32);
-        img.fill(Qt::black);
-        return img;
-    }();
-    if (w == kDefaultWidth && h == kDefaultHeight) {
-        bitmap = blank;
-        return;
-    }
-    bitmap = QImage(w, h, QImage::Format_RGB32);
-    bitmap.fill(Qt::black);
+    static const QImage blank = tovik::view::BlankPicture(kDefaultWidth, kDefaultHeight);
+    bitmap = w == kDefaultWidth && h == kDefaultHeight ? blank : tovik::view::BlankPicture(w, h);
 }
 
 bool CChannelCanvas::CopyImageToChannel(const ViewImage& image) {

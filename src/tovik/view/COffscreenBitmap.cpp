@@ -8,8 +8,7 @@
 COffscreenBitmap::COffscreenBitmap() { Recreate(320, 240); }
 
 void COffscreenBitmap::Recreate(int w, int h) {
-    bitmap_ = QImage(w, h, QImage::Format_RGB32);
-    bitmap_.fill(Qt::black);
+    bitmap_ = tovik::view::BlankPicture(w, h);
     width_ = w;
     height_ = h;
 }

@@ -695,6 +695,22 @@ void MultiChannelView::resizeEvent(QResizeEvent* event) {
     UpdateUncovered();
 }
 
+template <typename Extra>
+void MultiChannelView::ComposeWindow(QPainter& p, const QRect& dest, const CChannelCanvas& c, Extra&& extra) {
+    const int W = c.Width();
+    const int H = c.Height();
+    // The window is composed at its picture's size and stretched over its
+    // cell: overlays keep their proportions in any layout.
+    p.save();
+    p.setClipRect(dest);
+    p.translate(dest.topLeft());
+    p.scale(static_cast<double>(dest.width()) / W, static_cast<double>(dest.height()) / H);
+    c.DrawChannel(p, W, H, osd_);
+    c.DrawOverlays(p, W, H, osd_, frames_, TickCount());
+    extra(W, H);
+    p.restore();
+}
+
 void MultiChannelView::PaintWindow(QPainter& p, int pos, const CellPlacement& cell) {
     const QRect dest = ToQRect(cell.picture);
     const int ch = posMap_[pos];
@@ -702,29 +718,23 @@ void MultiChannelView::PaintWindow(QPainter& p, int pos, const CellPlacement& ce
         if (OutOfRange(ch)) {
             p.fillRect(dest, Qt::black);
         } else {
-            const CChannelCanvas& c = canvases_[ch];
-            const int W = c.Width();
-            const int H = c.Height();
-            // The window is composed at its picture's size and stretched
-            // over its cell: overlays keep their proportions in any layout.
-            p.save();
-            p.setClipRect(dest);
-            p.translate(dest.topLeft());
-            p.scale(static_cast<double>(dest.width()) / W, static_cast<double>(dest.height()) / H);
-            c.DrawChannel(p, W, H, osd_);
-            c.DrawOverlays(p, W, H, osd_, frames_, TickCount());
-            p.setBrush(Qt::NoBrush);
-            if (pos == selected_) {
-                p.setPen(QPen(QColor(255, 0, 0), 8, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-                p.drawRect(QRect(1, 1, W - 2, H - 2));
-            }
-            if (pos == hover_ && tracking_) {
-                p.setPen(QPen(QColor(255, 255, 0), 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-                p.drawRect(QRect(1, 1, W - 2, H - 2));
-            }
-            p.restore();
+            ComposeWindow(p, dest, canvases_[ch], [&](int W, int H) {
+                p.setBrush(Qt::NoBrush);
+                if (pos == selected_) {
+                    p.setPen(QPen(QColor(255, 0, 0), 8, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                    p.drawRect(QRect(1, 1, W - 2, H - 2));
+                }
+                if (pos == hover_ && tracking_) {
+                    p.setPen(QPen(QColor(255, 255, 0), 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                    p.drawRect(QRect(1, 1, W - 2, H - 2));
+                }
+            });
         }
     }
+    PaintSeparators(p, cell);
+}
+
+void MultiChannelView::PaintSeparators(QPainter& p, const CellPlacement& cell) {
     const QColor white(255, 255, 255);
     const int w = cell.R - cell.L;
     const int h = cell.B - cell.T;
@@ -752,38 +762,24 @@ void MultiChannelView::PaintZoom(QPainter& p) {
 
     const QRect dest = ToQRect(cell.picture);
     if (!dest.isEmpty()) {
-        const CChannelCanvas& c = canvases_[ch];
-        const int W = c.Width();
-        const int H = c.Height();
-        p.save();
-        p.setClipRect(dest);
-        p.translate(dest.topLeft());
-        p.scale(static_cast<double>(dest.width()) / W, static_cast<double>(dest.height()) / H);
-        c.DrawChannel(p, W, H, osd_);
-        c.DrawOverlays(p, W, H, osd_, frames_, TickCount());
-        if (zoomLabel_) {
+        ComposeWindow(p, dest, canvases_[ch], [&](int W, int H) {
+            if (!zoomLabel_) return;
             p.setFont(CellFont(FontFace::Arial, 60, 0));
             const QString label = QString::fromLatin1(ZoomLabel(zoomIndex_, zoomFull_));
             const QFontMetrics fm = p.fontMetrics();
             const int x = (W - fm.horizontalAdvance(label)) / 2;
             const int y = (H - fm.height()) / 2;
-            if (x >= 0 && y >= 0) {
-                const int base = y + fm.ascent();
-                p.setPen(Qt::black);
-                for (const QPoint o : {QPoint(1, 1), QPoint(-1, 1), QPoint(-1, -1), QPoint(1, -1), QPoint(-2, 0)}) {
-                    p.drawText(x + o.x(), base + o.y(), label);
-                }
-                p.setPen(QColor(0, 255, 0));
-                p.drawText(x, base, label);
+            if (x < 0 || y < 0) return;
+            const int base = y + fm.ascent();
+            p.setPen(Qt::black);
+            for (const QPoint o : {QPoint(1, 1), QPoint(-1, 1), QPoint(-1, -1), QPoint(1, -1), QPoint(-2, 0)}) {
+                p.drawText(x + o.x(), base + o.y(), label);
             }
-        }
-        p.restore();
+            p.setPen(QColor(0, 255, 0));
+            p.drawText(x, base, label);
+        });
     }
-    const QColor white(255, 255, 255);
-    p.fillRect(cell.L, cell.T, cell.R - cell.L, 1, white);
-    p.fillRect(cell.L, cell.T, 1, cell.B - cell.T, white);
-    p.fillRect(cell.R - 1, cell.T, 1, cell.B - cell.T, white);
-    p.fillRect(cell.L, cell.B - 1, cell.R - cell.L, 1, white);
+    PaintSeparators(p, cell);
 }
 
 void MultiChannelView::paintEvent(QPaintEvent* event) {

@@ -172,7 +172,10 @@ private:
     void StepZoom(int delta);
     void UpdateUncovered();
     LayoutRect ZoomedRect() const;
+    template <typename Extra>
+    void ComposeWindow(QPainter& p, const QRect& dest, const CChannelCanvas& c, Extra&& extra);
     void PaintWindow(QPainter& p, int pos, const CellPlacement& cell);
+    static void PaintSeparators(QPainter& p, const CellPlacement& cell);
     void PaintZoom(QPainter& p);
     void RenderSnapshot(int ch);
 

@@ -14,6 +14,12 @@ bool IsPlain32(const QImage& image) { return image.format() == QImage::Format_RG
 
 }  // namespace
 
+QImage BlankPicture(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    return img;
+}
+
 void CopyPicture(const QImage& src, QImage& dst) {
     const int w = std::min(src.width(), dst.width());
     const int h = std::min(src.height(), dst.height());

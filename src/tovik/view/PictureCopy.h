@@ -10,6 +10,9 @@
 
 namespace tovik::view {
 
+// A black Format_RGB32 bitmap of w x h.
+QImage BlankPicture(int w, int h);
+
 // Copies src into the top-left of dst (Format_RGB32); sizes may differ, the
 // overlap is copied.
 void CopyPicture(const QImage& src, QImage& dst);

@@ -498,18 +498,17 @@ TEST_F(MultiChannelViewTest, SnapshotsRenderPicturesWithoutFrames) {
 }
 
 TEST_F(MultiChannelViewTest, SeparatorsOfTheFourWindows) {
-    const QImage shot = Grab();
     // Window 0 touches the top and left edges: lines on all four sides.
-    EXPECT_EQ(shot.pixel(0, 150), kWhite);
-    EXPECT_EQ(shot.pixel(150, 0), kWhite);
-    EXPECT_EQ(shot.pixel(399, 150), kWhite);
-    EXPECT_EQ(shot.pixel(150, 299), kWhite);
-    EXPECT_EQ(shot.pixel(1, 1), kBlack);
     // Window 3: right and bottom lines only.
-    EXPECT_EQ(shot.pixel(799, 450), kWhite);
-    EXPECT_EQ(shot.pixel(600, 599), kWhite);
-    EXPECT_EQ(shot.pixel(400, 450), kBlack);
-    EXPECT_EQ(shot.pixel(600, 300), kBlack);
+    ExpectProbes(Grab(), {{0, 150, kWhite, "window 0, left line"},
+                          {150, 0, kWhite, "window 0, top line"},
+                          {399, 150, kWhite, "window 0, right line"},
+                          {150, 299, kWhite, "window 0, bottom line"},
+                          {1, 1, kBlack, "window 0, inside"},
+                          {799, 450, kWhite, "window 3, right line"},
+                          {600, 599, kWhite, "window 3, bottom line"},
+                          {400, 450, kBlack, "window 3, no left line"},
+                          {600, 300, kBlack, "window 3, no top line"}});
 }
 
 TEST_F(MultiChannelViewTest, ZoomModeFramesThePictureWithBlackBands) {
@@ -518,17 +517,16 @@ TEST_F(MultiChannelViewTest, ZoomModeFramesThePictureWithBlackBands) {
     DoubleClick(Centre(0));
     ASSERT_EQ(view.ScreenMode(), 9);
     // Factor 2.0: 640 x 480 centred in 800 x 600.
-    QImage shot = Grab();
-    EXPECT_EQ(shot.pixel(40, 300), kBlack);
-    EXPECT_EQ(shot.pixel(400, 30), kBlack);
-    EXPECT_EQ(shot.pixel(760, 300), kBlack);
-    EXPECT_EQ(shot.pixel(400, 570), kBlack);
-    EXPECT_EQ(shot.pixel(80, 300), kWhite);
-    EXPECT_EQ(shot.pixel(719, 300), kWhite);
-    EXPECT_EQ(shot.pixel(400, 60), kWhite);
-    EXPECT_EQ(shot.pixel(400, 539), kWhite);
-    EXPECT_EQ(shot.pixel(100, 300), kBlue.rgb());
-    EXPECT_EQ(shot.pixel(700, 520), kBlue.rgb());
+    ExpectProbes(Grab(), {{40, 300, kBlack, "left band"},
+                          {400, 30, kBlack, "top band"},
+                          {760, 300, kBlack, "right band"},
+                          {400, 570, kBlack, "bottom band"},
+                          {80, 300, kWhite, "left line"},
+                          {719, 300, kWhite, "right line"},
+                          {400, 60, kWhite, "top line"},
+                          {400, 539, kWhite, "bottom line"},
+                          {100, 300, kBlue.rgb(), "picture"},
+                          {700, 520, kBlue.rgb(), "picture"}});
 
     // The point under the cursor, in percent of the picture.
     float x = 0, y = 0;
@@ -550,9 +548,7 @@ TEST_F(MultiChannelViewTest, ZoomModeFramesThePictureWithBlackBands) {
     Keypad(Qt::Key_Plus);
     EXPECT_EQ(view.ZoomIndex(), 8);
     EXPECT_TRUE(view.IsZoomFull());
-    shot = Grab();
-    EXPECT_EQ(shot.pixel(40, 300), kBlue.rgb());
-    EXPECT_EQ(shot.pixel(0, 300), kWhite);
+    ExpectProbes(Grab(), {{40, 300, kBlue.rgb(), "picture over the former band"}, {0, 300, kWhite, "left line"}});
 }
 
 TEST_F(MultiChannelViewTest, SelectionAndHoverFrames) {
@@ -560,14 +556,12 @@ TEST_F(MultiChannelViewTest, SelectionAndHoverFrames) {
     Play(3, SolidPicture(320, 240, kBlue));
     QTest::mousePress(&view, Qt::LeftButton, {}, Centre(1));
     QTest::mouseMove(&view, Centre(3));
-    QImage shot = Grab();
-    EXPECT_EQ(shot.pixel(403, 150), qRgb(255, 0, 0));    // window 1: selected
-    EXPECT_EQ(shot.pixel(402, 450), qRgb(255, 255, 0));  // window 3: under the drag
-    EXPECT_EQ(shot.pixel(420, 450), kBlue.rgb());
+    ExpectProbes(Grab(), {{403, 150, qRgb(255, 0, 0), "window 1 selected"},
+                          {402, 450, qRgb(255, 255, 0), "window 3 under the drag"},
+                          {420, 450, kBlue.rgb(), "window 3 inside its frame"}});
     QTest::mouseRelease(&view, Qt::LeftButton, {}, Centre(3));
-    shot = Grab();
-    EXPECT_EQ(shot.pixel(402, 450), qRgb(255, 0, 0));  // window 3 now selected
-    EXPECT_EQ(shot.pixel(403, 150), kBlue.rgb());
+    ExpectProbes(Grab(), {{402, 450, qRgb(255, 0, 0), "window 3 selected"},
+                          {403, 150, kBlue.rgb(), "window 1 without frame"}});
 }
 
 TEST_F(MultiChannelViewTest, ANewPictureRepaintsOnlyItsWindow) {

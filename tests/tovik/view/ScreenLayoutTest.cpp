@@ -66,37 +66,39 @@ TEST(ScreenLayout, WindowCountsAndResolutionClassesOfEveryMode) {
 }
 
 TEST(ScreenLayout, RectanglesOfTheIrregularModes) {
-    ScreenLayout l;
-    BuildScreenLayout(2, l);
-    ExpectRect(l.rect[0], 0, 0, 0.6666667, 0.6666667);
-    ExpectRect(l.rect[1], 0, 0.66668, 1.00002, 0.33334);
-    ExpectRect(l.rect[5], 0.66668, 0.66668, 1.00002, 1.00002);
-
-    BuildScreenLayout(5, l);
-    ExpectRect(l.rect[0], 0, 0, 0.5, 0.5);
-    ExpectRect(l.rect[1], 0, 0.5, 1.0, 0.5);
+    struct Case {
+        int mode;
+        int pos;
+        LayoutRect rect;  // top, left, right, bottom
+    };
+    std::vector<Case> cases = {
+        {2, 0, {0, 0, 0.6666667, 0.6666667}},
+        {2, 1, {0, 0.66668, 1.00002, 0.33334}},
+        {2, 5, {0.66668, 0.66668, 1.00002, 1.00002}},
+        {3, 0, {0, 0, 0.75, 0.75}},
+        {3, 3, {0.5, 0.75, 1.0, 0.75}},
+        {3, 4, {0.75, 0, 0.25, 1.0}},
+        {5, 0, {0, 0, 0.5, 0.5}},
+        {5, 1, {0, 0.5, 1.0, 0.5}},
+        {6, 1, {0, 0.5, 0.75, 0.25}},
+        {6, 5, {0.5, 0, 0.25, 0.75}},
+        {8, 0, {0.25, 0.25, 0.75, 0.75}},
+        {8, 5, {0.25, 0, 0.25, 0.5}},
+        {8, 6, {0.25, 0.75, 1.0, 0.5}},
+        {8, 12, {0.75, 0.75, 1.0, 1.0}},
+        {12, 63, {0.875, 0.875, 1.0, 1.0}},
+    };
+    // Mode 5: windows 2..5 are row 3 of the 4 x 4 grid, 6..9 row 4.
     for (int i = 0; i < 4; ++i) {
-        ExpectRect(l.rect[2 + i], 0.5, 0.25 * i, 0.25 * (i + 1), 0.75);
-        ExpectRect(l.rect[6 + i], 0.75, 0.25 * i, 0.25 * (i + 1), 1.0);
+        cases.push_back({5, 2 + i, {0.5, 0.25 * i, 0.25 * (i + 1), 0.75}});
+        cases.push_back({5, 6 + i, {0.75, 0.25 * i, 0.25 * (i + 1), 1.0}});
     }
-
-    BuildScreenLayout(8, l);
-    ExpectRect(l.rect[0], 0.25, 0.25, 0.75, 0.75);
-    ExpectRect(l.rect[5], 0.25, 0, 0.25, 0.5);
-    ExpectRect(l.rect[6], 0.25, 0.75, 1.0, 0.5);
-    ExpectRect(l.rect[12], 0.75, 0.75, 1.0, 1.0);
-
-    BuildScreenLayout(3, l);
-    ExpectRect(l.rect[0], 0, 0, 0.75, 0.75);
-    ExpectRect(l.rect[3], 0.5, 0.75, 1.0, 0.75);
-    ExpectRect(l.rect[4], 0.75, 0, 0.25, 1.0);
-
-    BuildScreenLayout(6, l);
-    ExpectRect(l.rect[1], 0, 0.5, 0.75, 0.25);
-    ExpectRect(l.rect[5], 0.5, 0, 0.25, 0.75);
-
-    BuildScreenLayout(12, l);
-    ExpectRect(l.rect[63], 0.875, 0.875, 1.0, 1.0);
+    ScreenLayout l;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " window " << c.pos);
+        BuildScreenLayout(c.mode, l);
+        ExpectRect(l.rect[c.pos], c.rect.top, c.rect.left, c.rect.right, c.rect.bottom);
+    }
 }
 
 TEST(ScreenLayout, HitTestGivesSharedEdgesToTheLowerWindow) {

@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QRect>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <vector>
 
 namespace viewtest {
 
@@ -60,6 +63,21 @@ inline int CountPixels(const QImage& img, const QRect& area, const std::function
 inline std::function<bool(QRgb)> Is(QColor c) {
     const QRgb want = c.rgb();
     return [want](QRgb p) { return (p & 0xFFFFFF) == (want & 0xFFFFFF); };
+}
+
+// One pixel a picture must have, and why.
+struct Probe {
+    int x;
+    int y;
+    QRgb color;
+    const char* what;
+};
+
+inline void ExpectProbes(const QImage& img, const std::vector<Probe>& probes) {
+    for (const Probe& p : probes) {
+        EXPECT_EQ(img.pixel(p.x, p.y) & 0xFFFFFF, p.color & 0xFFFFFF)
+            << p.what << " at " << p.x << "," << p.y;
+    }
 }
 
 }  // namespace viewtest
