@@ -8,8 +8,13 @@
 CMPCView2::CMPCView2() { events_ = &AddConnectionPoint(DIID__IMPCView2Events); }
 
 CMPCView2::~CMPCView2() {
-    if (view_) {
-        view_->SetEventSink(nullptr);
+    if (!view_) return;
+    view_->SetEventSink(nullptr);
+    // A container may drop the control from inside one of its events.
+    if (view_->IsFiring()) {
+        view_->hide();
+        view_->deleteLater();
+    } else {
         delete view_.data();
     }
 }

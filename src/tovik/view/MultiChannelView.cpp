@@ -72,12 +72,14 @@ MultiChannelView::~MultiChannelView() = default;
 template <typename F>
 void MultiChannelView::Fire(F&& call) {
     if (!sink_) return;
+    ++firing_;
     // Exceptions never cross into the event loop that called us.
     try {
         call(*sink_);
     } catch (...) {
         qCWarning(lcView) << "the view's event sink failed";
     }
+    --firing_;
 }
 
 uint32_t MultiChannelView::TickCount() const {

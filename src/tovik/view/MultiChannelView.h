@@ -67,6 +67,9 @@ public:
 
     // The one sink of the view's events (null: none). Not owned.
     void SetEventSink(MultiChannelViewEvents* sink) { sink_ = sink; }
+    // True while an event is being delivered: the view's own code is still
+    // on the stack, so whoever wants it gone must use deleteLater.
+    bool IsFiring() const { return firing_ > 0; }
 
     // The native window id, 0 while the widget has none.
     HRESULT get_hwnd(long* pHwnd);
@@ -183,6 +186,7 @@ private:
     // The control's window timers.
     std::unique_ptr<platform::HiddenWindow> timers_;
     MultiChannelViewEvents* sink_ = nullptr;
+    int firing_ = 0;
 
     std::array<CChannelCanvas, TOVIK_MAX_CHANNEL> canvases_;
     std::array<int32_t, kWindowCount> posMap_{};

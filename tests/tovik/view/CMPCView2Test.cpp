@@ -120,3 +120,42 @@ TEST(CMPCView2, FailsCleanlyOnceTheContainerDeletedTheWidget) {
     EXPECT_EQ(view->ChangeScreenMode(7), E_FAIL);
     EXPECT_EQ(qt->widget(), nullptr);
 }
+
+TEST(CMPCView2, AContainerMayReleaseTheControlFromInsideAnEvent) {
+    ComPtr<IMPCView2> view;
+    ASSERT_EQ(platform::CoCreateInstance(CLSID_CMPCView2, nullptr, IID_IMPCView2, view.put_void()), S_OK);
+    ComPtr<IQtWidget> qt;
+    ASSERT_EQ(view.As(&qt), S_OK);
+    QPointer<QWidget> widget(qt->widget());
+    widget->resize(400, 300);
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.data()));
+
+    class Releasing : public platform::ComObject<Releasing, _IMPCView2Events> {
+    public:
+        ComPtr<IMPCView2>* held = nullptr;
+        ComPtr<IQtWidget>* qt = nullptr;
+        HRESULT OnSelectChannel(long) override {
+            qt->reset();
+            held->reset();
+            return S_OK;
+        }
+        HRESULT OnDeselectChannel(long) override { return S_OK; }
+        HRESULT OnExclusive(long, long) override { return S_OK; }
+        HRESULT OnKeyUp(long, long) override { return S_OK; }
+        HRESULT OnKeyDown(long, long) override { return S_OK; }
+        HRESULT OnMouseDown(long, long) override { return S_OK; }
+        HRESULT OnMouseUp(long, long) override { return S_OK; }
+        HRESULT OnDeselectMotion2Zoom(long, long) override { return S_OK; }
+    };
+    ComPtr<Releasing> sink = platform::MakeComObject<Releasing>();
+    sink->held = &view;
+    sink->qt = &qt;
+    DWORD cookie = 0;
+    ASSERT_EQ(platform::AdviseSink(view.get(), DIID__IMPCView2Events, sink.get(), &cookie), S_OK);
+
+    QTest::mouseClick(widget.data(), Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_FALSE(view);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(widget.isNull());
+}
