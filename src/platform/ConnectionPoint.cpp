@@ -99,26 +99,28 @@ ConnectionPoint* ConnectionPointContainerImpl::PointFor(const IID& iid) {
     return nullptr;
 }
 
-HRESULT AdviseSink(IUnknown* source, const IID& iid, IUnknown* sink, DWORD* cookie) {
+namespace {
+
+HRESULT FindPointOf(IUnknown* source, const IID& iid, ComPtr<IConnectionPoint>* point) {
     if (!source) return E_POINTER;
     ComPtr<IConnectionPointContainer> container;
     HRESULT hr = source->QueryInterface(IConnectionPointContainer::kIid, container.put_void());
     if (FAILED(hr)) return hr;
+    return container->FindConnectionPoint(iid, point->put());
+}
+
+}  // namespace
+
+HRESULT AdviseSink(IUnknown* source, const IID& iid, IUnknown* sink, DWORD* cookie) {
     ComPtr<IConnectionPoint> point;
-    hr = container->FindConnectionPoint(iid, point.put());
-    if (FAILED(hr)) return hr;
-    return point->Advise(sink, cookie);
+    HRESULT hr = FindPointOf(source, iid, &point);
+    return FAILED(hr) ? hr : point->Advise(sink, cookie);
 }
 
 HRESULT UnadviseSink(IUnknown* source, const IID& iid, DWORD cookie) {
-    if (!source) return E_POINTER;
-    ComPtr<IConnectionPointContainer> container;
-    HRESULT hr = source->QueryInterface(IConnectionPointContainer::kIid, container.put_void());
-    if (FAILED(hr)) return hr;
     ComPtr<IConnectionPoint> point;
-    hr = container->FindConnectionPoint(iid, point.put());
-    if (FAILED(hr)) return hr;
-    return point->Unadvise(cookie);
+    HRESULT hr = FindPointOf(source, iid, &point);
+    return FAILED(hr) ? hr : point->Unadvise(cookie);
 }
 
 }  // namespace platform

@@ -164,13 +164,17 @@ std::string SettingsStore::LastProblem() const {
 }
 
 void SettingsStore::SeedInstalledProduct(const std::string& version, const std::string& buildDate) {
+    // The build is the installation: a newer build replaces the values the
+    // way an installer rewrites its uninstall key, so the version-folder move
+    // runs after an upgrade.
     Update([&](SettingsTree& t) {
         if (!t.CreateKey(HKEY_LOCAL_MACHINE, kUninstallKey)) return false;
-        if (!t.GetValue(HKEY_LOCAL_MACHINE, kUninstallKey, "Version")) {
-            t.SetValue(HKEY_LOCAL_MACHINE, kUninstallKey, "Version", SettingValue::String(version));
-        }
-        if (!t.GetValue(HKEY_LOCAL_MACHINE, kUninstallKey, "BuildDate")) {
-            t.SetValue(HKEY_LOCAL_MACHINE, kUninstallKey, "BuildDate", SettingValue::String(buildDate));
+        for (const auto& [name, text] : {std::pair<const char*, const std::string&>{"Version", version},
+                                         std::pair<const char*, const std::string&>{"BuildDate", buildDate}}) {
+            auto current = t.GetValue(HKEY_LOCAL_MACHINE, kUninstallKey, name);
+            if (!current || !(*current == SettingValue::String(text))) {
+                t.SetValue(HKEY_LOCAL_MACHINE, kUninstallKey, name, SettingValue::String(text));
+            }
         }
         return true;
     });

@@ -13,11 +13,11 @@ constexpr int kMaxWidth = 512;
 enum class Length { None, Short, Char, Long64 };
 
 template <class T>
-bool Append(std::string& out, const std::string& spec, T value) {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+bool Append(std::string& out, const std::string& directive, T value) {
+    int n = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (n < 0) return false;
     std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-    std::snprintf(buf.data(), buf.size(), spec.c_str(), value);
+    std::snprintf(buf.data(), buf.size(), directive.c_str(), value);
     out.append(buf.data(), static_cast<std::size_t>(n));
     return true;
 }
@@ -44,15 +44,15 @@ bool FormatChecked(std::string_view f, const std::vector<const TextArg*>& args, 
             out.push_back('%');
             continue;
         }
-        std::string spec = "%";
-        while (i < f.size() && std::string_view("-+ #0").find(f[i]) != std::string_view::npos) spec.push_back(f[i++]);
+        std::string directive = "%";
+        while (i < f.size() && std::string_view("-+ #0").find(f[i]) != std::string_view::npos) directive.push_back(f[i++]);
         int width = 0, precision = -1;
         if (!ReadNumber(f, i, width)) return false;
-        if (width) spec += std::to_string(width);
+        if (width) directive += std::to_string(width);
         if (i < f.size() && f[i] == '.') {
             ++i;
             if (!ReadNumber(f, i, precision)) return false;
-            spec += "." + std::to_string(precision);
+            directive += "." + std::to_string(precision);
         }
         Length length = Length::None;
         if (f.substr(i, 3) == "I64" || f.substr(i, 2) == "ll") {
@@ -79,7 +79,7 @@ bool FormatChecked(std::string_view f, const std::vector<const TextArg*>& args, 
             if (length == Length::None) v = static_cast<std::int32_t>(v);
             if (length == Length::Short) v = static_cast<std::int16_t>(v);
             if (length == Length::Char) v = static_cast<std::int8_t>(v);
-            if (!Append(out, spec + "lld", v)) return false;
+            if (!Append(out, directive + "lld", v)) return false;
             break;
         }
         case 'u':
@@ -91,17 +91,17 @@ bool FormatChecked(std::string_view f, const std::vector<const TextArg*>& args, 
             if (length == Length::None) v = static_cast<std::uint32_t>(v);
             if (length == Length::Short) v = static_cast<std::uint16_t>(v);
             if (length == Length::Char) v = static_cast<std::uint8_t>(v);
-            if (!Append(out, spec + "ll" + conv, v)) return false;
+            if (!Append(out, directive + "ll" + conv, v)) return false;
             break;
         }
         case 'c':
             if (!isInt) return false;
-            if (!Append(out, spec + "c", static_cast<int>(static_cast<unsigned char>(arg.AsSigned())))) return false;
+            if (!Append(out, directive + "c", static_cast<int>(static_cast<unsigned char>(arg.AsSigned())))) return false;
             break;
         case 's':
         case 'S':
             if (arg.kind() != TextArg::Kind::Text) return false;
-            if (!Append(out, spec + "s", arg.AsText().c_str())) return false;
+            if (!Append(out, directive + "s", arg.AsText().c_str())) return false;
             break;
         case 'f':
         case 'F':
@@ -110,7 +110,7 @@ bool FormatChecked(std::string_view f, const std::vector<const TextArg*>& args, 
         case 'g':
         case 'G':
             if (arg.kind() == TextArg::Kind::Text) return false;
-            if (!Append(out, spec + conv, arg.AsReal())) return false;
+            if (!Append(out, directive + conv, arg.AsReal())) return false;
             break;
         default:
             return false;

@@ -20,7 +20,9 @@ struct TextEntry {
 // Adds the texts of one form class (such as "TFORM_Profile") in one language;
 // a text registered again replaces the earlier one. Each module registers its
 // own table from its own code, typically through a TextTableRegistration at
-// namespace scope in the form's source file.
+// namespace scope in the form's source file. (In a static library the linker
+// drops an object file nothing refers to, registration included; forms there
+// call RegisterTexts from code that runs.)
 void RegisterTexts(std::string_view formClass, std::initializer_list<TextEntry> texts,
                    int language = kLanguageEnglish);
 

@@ -213,7 +213,7 @@ TEST(SettingsStore, DefaultStoreCarriesTheInstalledProduct) {
     EXPECT_EQ(SettingsStore::Default().file(), platform::VelmoraConfigDir() / "settings.ini");
 }
 
-TEST(SettingsStore, DefaultStoreKeepsAVersionAlreadyInstalled) {
+TEST(SettingsStore, DefaultStoreInstallsTheBuildOverAnOlderVersion) {
     // Each test runs in its own process, so the default store is first used
     // here, after this file exists.
     ASSERT_TRUE(platform::WriteFileAtomic(platform::VelmoraConfigDir() / "settings.ini",
@@ -221,6 +221,8 @@ TEST(SettingsStore, DefaultStoreKeepsAVersionAlreadyInstalled) {
                                           "Uninstall\\Velmora]\n\"Version\"=\"12.30B7\"\n"));
     RegistryKey key;
     ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora"));
-    EXPECT_EQ(key.ReadString("Version"), "12.30B7");
-    EXPECT_EQ(key.ReadString("BuildDate"), VELMORA_BUILD_DATE) << "only what is missing is filled in";
+    // Running a build is installing it: its version replaces the one found,
+    // as an installer rewrites its uninstall key.
+    EXPECT_EQ(key.ReadString("Version"), VELMORA_PRODUCT_VERSION);
+    EXPECT_EQ(key.ReadString("BuildDate"), VELMORA_BUILD_DATE);
 }

@@ -28,7 +28,6 @@
 #include <unistd.h>
 #include <vector>
 
-using tovik::view::ViewImage;
 
 namespace {
 
@@ -119,7 +118,7 @@ void RunLive(benchmark::State& state, int cameras, int mode, int w, int h) {
 
     for (auto _ : state) {
         PaintCounter counter(&view, cameras);
-        std::vector<ViewImage> frames(cameras);
+        std::vector<DEVICE_IMAGE> frames(cameras);
         std::vector<long> next(cameras, 0);
         double copyUs = 0;
         view.paintUs = 0;
@@ -137,12 +136,12 @@ void RunLive(benchmark::State& state, int cameras, int mode, int w, int h) {
             for (int ch = 0; ch < cameras; ++ch) {
                 const double due = next[ch] * (1000.0 / kFps) + ch * (1000.0 / kFps) / cameras;
                 if (nowMs < due) continue;
-                ViewImage& v = frames[ch];
+                DEVICE_IMAGE& v = frames[ch];
                 v.Image = pictures[(next[ch] + ch) % pictures.size()];
                 v.Width = w;
                 v.Height = h;
                 v.Camera = ch;
-                v.TimeStamp = 1700000000 + next[ch] / kFps;
+                v.TimeStampSeconds = 1700000000 + next[ch] / kFps;
                 v.FeatureFlags = IMAGE_DRAW_TIME | IMAGE_SHOW_CAMERA_NAME;
                 v.RecordStatus = CAMERA_RECORD_FULL_RECORD;
                 const double before = ThreadCpuUs();
@@ -180,7 +179,7 @@ void BM_ComposeWindow(benchmark::State& state) {
     canvas.cameraStatus = CAMERA_STATUS_NORMAL;
     canvas.motionMark = 1;
     canvas.cameraName = "Camera 1";
-    ViewImage v;
+    DEVICE_IMAGE v;
     v.Image = picture;
     v.Width = 704;
     v.Height = 480;

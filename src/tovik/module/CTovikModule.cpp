@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/RegistryKey.h"
 #include "tovik/module/TovikObject.h"
@@ -52,6 +53,15 @@ void RemoveClassKeys(SettingsTree& t, const ObjectMapEntry& e) {
     t.DeleteKey(HKCR, "CLSID\\" + platform::GuidToString(e.clsid));
 }
 
+// All keys change in one step of the store: nothing half-registered is left.
+HRESULT ChangeRegistration(platform::SettingsStore& store, const char* what,
+                           const std::function<bool(SettingsTree&)>& change) {
+    std::string error;
+    if (store.Update(change, &error)) return S_OK;
+    qCWarning(lcTovikModule, "%s failed: %s", what, error.c_str());
+    return REGDB_E_WRITEREGDB;
+}
+
 // The shared parent keys stay while anything else lives below them.
 void RemoveIfEmpty(SettingsTree& t, const std::string& path) {
     if (t.SubKeyNames(HKCR, path).empty() && t.ValueNames(HKCR, path).empty()) t.DeleteKey(HKCR, path);
@@ -92,46 +102,30 @@ std::string CTovikModule::ModulePath() {
 HRESULT CTovikModule::RegisterServer(platform::SettingsStore& store) {
     const std::string path = ModulePath();
     const std::string appId = platform::GuidToString(kTovikAppId);
-    std::string error;
-    bool ok = store.Update(
-        [&](SettingsTree& t) {
-            if (!SetDefault(t, "AppID\\" + appId, kProjectName)) return false;
-            if (!t.CreateKey(HKCR, kModuleAppIdKey) ||
-                !t.SetValue(HKCR, kModuleAppIdKey, "AppID", SettingValue::String(appId))) {
-                return false;
-            }
-            for (const ObjectMapEntry& e : ObjectMap()) {
-                if (!WriteClassKeys(t, e, path)) return false;
-            }
-            return true;
-        },
-        &error);
-    if (!ok) {
-        qCWarning(lcTovikModule, "registration failed: %s", error.c_str());
-        return REGDB_E_WRITEREGDB;
-    }
-    return S_OK;
+    return ChangeRegistration(store, "registration", [&](SettingsTree& t) {
+        if (!SetDefault(t, "AppID\\" + appId, kProjectName)) return false;
+        if (!t.CreateKey(HKCR, kModuleAppIdKey) ||
+            !t.SetValue(HKCR, kModuleAppIdKey, "AppID", SettingValue::String(appId))) {
+            return false;
+        }
+        for (const ObjectMapEntry& e : ObjectMap()) {
+            if (!WriteClassKeys(t, e, path)) return false;
+        }
+        return true;
+    });
 }
 
 HRESULT CTovikModule::UnregisterServer(platform::SettingsStore& store) {
     const std::string appId = platform::GuidToString(kTovikAppId);
-    std::string error;
-    bool ok = store.Update(
-        [&](SettingsTree& t) {
-            auto map = ObjectMap();
-            for (auto it = map.rbegin(); it != map.rend(); ++it) RemoveClassKeys(t, *it);
-            t.DeleteKey(HKCR, kModuleAppIdKey);
-            t.DeleteKey(HKCR, "AppID\\" + appId);
-            RemoveIfEmpty(t, "CLSID");
-            RemoveIfEmpty(t, "AppID");
-            return true;
-        },
-        &error);
-    if (!ok) {
-        qCWarning(lcTovikModule, "unregistration failed: %s", error.c_str());
-        return REGDB_E_WRITEREGDB;
-    }
-    return S_OK;
+    return ChangeRegistration(store, "unregistration", [&](SettingsTree& t) {
+        auto map = ObjectMap();
+        for (auto it = map.rbegin(); it != map.rend(); ++it) RemoveClassKeys(t, *it);
+        t.DeleteKey(HKCR, kModuleAppIdKey);
+        t.DeleteKey(HKCR, "AppID\\" + appId);
+        RemoveIfEmpty(t, "CLSID");
+        RemoveIfEmpty(t, "AppID");
+        return true;
+    });
 }
 
 }  // namespace tovik

@@ -6,14 +6,22 @@
 
 #include "platform/ComBase.h"
 #include "tovik/typelib/TovikTypeLib.h"
-#include "tovik/typelib/ViewTypes.h"
-#include "tovik/view/ViewImage.h"
 
 #include <cstdint>
 #include <string>
 
 class QImage;
 class QPainter;
+
+// Declared here, defined in StreamTypes.h and ViewTypes.h: the type
+// library's headers include each other in any order.
+struct DEVICE_IMAGE;
+struct LINE_CROSSING_INFO;
+struct MISSING_OBJECT_INFO;
+struct UNATTENDED_OBJECT_INFO;
+struct FLOW_COUNTING_INFO;
+enum CAMERA_STATUS : int32_t;
+enum CAMERA_RESOLUTION : int32_t;
 
 // Automation booleans as the interfaces declare them. The view controls
 // answer 1 for true, never VARIANT_TRUE.
@@ -38,7 +46,7 @@ struct IMPCView2 : IUnknown {
     virtual HRESULT SwapWindow(long win1, long win2) = 0;
     virtual HRESULT PosSelectCH(long ch) = 0;
     virtual HRESULT SnapshotFullView(QPainter* Hdc, unsigned long Width, unsigned long Height) = 0;
-    virtual HRESULT SetImage(long ViewChannel, const tovik::view::ViewImage* Info) = 0;
+    virtual HRESULT SetImage(long ViewChannel, const DEVICE_IMAGE* Info) = 0;
     virtual HRESULT SetCHStatus(long ch, long chdata) = 0;
     virtual HRESULT SnapShotEx(long Camera, double* pos_left, double* pos_right, double* pos_top,
                                double* pos_bottom, QImage* Bitmap) = 0;

@@ -2,8 +2,9 @@
 
 // Values and records the live views exchange with their container: window
 // states, OSD switches, resolution classes, line orientations and the
-// video-analytics records, plus the camera values of a picture. The field
-// widths are those of the type library (32-bit integers throughout).
+// video-analytics records. The camera values of a picture are the live
+// stream's (StreamTypes.h). The field widths are those of the type library
+// (32-bit integers throughout).
 
 #include <cstdint>
 
@@ -13,47 +14,6 @@ enum CHANNEL_STATUS : int32_t {
     STATUS_WAIT = 101,
     STATUS_PLAY = 102,
 };
-
-// The camera values belong to the live stream's records; the views define
-// them only where those records are not part of the build.
-#if __has_include("tovik/typelib/StreamTypes.h")
-#include "tovik/typelib/StreamTypes.h"
-#else
-enum CAMERA_STATUS : int32_t {
-    CAMERA_STATUS_NORMAL = 0,
-    CAMERA_STATUS_NOSIGNAL = 1,
-    CAMERA_STATUS_DISABLE = 2,
-    CAMERA_STATUS_FAILED = 3,
-    CAMERA_STATUS_CONNECTION = 4,
-    CAMERA_STATUS_OTHER_FAIL = 5,
-    CAMERA_STATUS_AUTHENTICATE_FAIL = 6,
-    CAMERA_STATUS_RESOLUTION_FAIL = 7,
-};
-
-enum CAMERA_RECORD_STATUS : int32_t {
-    CAMERA_RECORD_NOSUPPORT = 0,
-    CAMERA_RECORD_NO_RECORD = 1,
-    CAMERA_RECORD_FULL_RECORD = 2,
-    CAMERA_RECORD_EVENT_NO_RECORD = 3,
-    CAMERA_RECORD_EVENT_RECORD = 4,
-};
-
-enum CAMERA_EVENT_FLAGS : int32_t {
-    CAMERA_EVENT_FLAG_MOTION = 1,
-    CAMERA_EVENT_FLAG_MASK = 2,
-    CAMERA_EVENT_FLAG_SCENE_CHANGED = 4,
-    CAMERA_EVENT_FLAG_LINE_CROSSING = 8,
-    CAMERA_EVENT_FLAG_MISSING_OBJECT = 16,
-    CAMERA_EVENT_FLAG_UNATTENDED_OBJECT = 32,
-    CAMERA_EVENT_FLAG_FLOW_COUNTING = 64,
-};
-
-enum IMAGE_FEATURE_FLAGS : int32_t {
-    IMAGE_FEATURE_LOCAL_TIMESTAMP = 1,
-    IMAGE_DRAW_TIME = 2,
-    IMAGE_SHOW_CAMERA_NAME = 4,
-};
-#endif
 
 enum CHANNEL_OSD_FLAGS : int32_t {
     CHANNEL_OSD_CAMERA_EVENT = 1,

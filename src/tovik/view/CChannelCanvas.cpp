@@ -16,7 +16,6 @@
 using tovik::view::APoint;
 using tovik::view::CellFont;
 using tovik::view::FontFace;
-using tovik::view::ViewImage;
 
 namespace {
 
@@ -59,12 +58,6 @@ void DrawStatusText(QPainter& p, int W, int H, const char* text, const QColor& c
 
 }  // namespace
 
-bool tovik::view::IsUsablePicture(const ViewImage& image) {
-    return image.Width > 0 && image.Height > 0 && image.Width <= kMaxPictureSide &&
-           image.Height <= kMaxPictureSide && !image.Image.isNull() &&
-           image.Image.width() == image.Width && image.Image.height() == image.Height;
-}
-
 CChannelCanvas::CChannelCanvas() { RecreateBitmap(kDefaultWidth, kDefaultHeight); }
 
 void CChannelCanvas::RecreateBitmap(int w, int h) {
@@ -74,7 +67,7 @@ void CChannelCanvas::RecreateBitmap(int w, int h) {
     bitmap = w == kDefaultWidth && h == kDefaultHeight ? blank : tovik::view::BlankPicture(w, h);
 }
 
-bool CChannelCanvas::CopyImageToChannel(const ViewImage& image) {
+bool CChannelCanvas::CopyImageToChannel(const DEVICE_IMAGE& image) {
     if (!tovik::view::IsUsablePicture(image)) return false;
     if (bitmap.width() != image.Width || bitmap.height() != image.Height) {
         RecreateBitmap(image.Width, image.Height);
@@ -83,7 +76,7 @@ bool CChannelCanvas::CopyImageToChannel(const ViewImage& image) {
     if (windowState != STATUS_PLAY) return false;
 
     // The stamp is a second count; anything that is not a number counts as 0.
-    const double t = image.TimeStamp;
+    const double t = image.TimeStampSeconds;
     pictureTime = std::isfinite(t) && std::fabs(t) < 9.0e18
                       ? static_cast<uint32_t>(static_cast<long long>(t))
                       : 0;

@@ -10,9 +10,9 @@
 //
 // Used on the thread that owns the view (the GUI thread) only.
 
+#include "tovik/typelib/StreamTypes.h"
 #include "tovik/typelib/TovikTypeLib.h"
 #include "tovik/typelib/ViewTypes.h"
-#include "tovik/view/ViewImage.h"
 
 #include <QFont>
 #include <QImage>
@@ -31,7 +31,7 @@ public:
     // (returns false) unless the window waits for or plays video; a waiting
     // window starts playing. The bitmap follows the picture's size either
     // way. Unusable records change nothing.
-    bool CopyImageToChannel(const tovik::view::ViewImage& image);
+    bool CopyImageToChannel(const DEVICE_IMAGE& image);
 
     // True when the state changed. Stopping blanks the bitmap and forgets
     // the camera's status, events and analytics.

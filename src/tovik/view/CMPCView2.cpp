@@ -72,7 +72,7 @@ HRESULT CMPCView2::PosSelectCH(long ch) {
 HRESULT CMPCView2::SnapshotFullView(QPainter* Hdc, unsigned long Width, unsigned long Height) {
     return Forward([&](auto& v) { return v.SnapshotFullView(Hdc, Width, Height); });
 }
-HRESULT CMPCView2::SetImage(long ViewChannel, const tovik::view::ViewImage* Info) {
+HRESULT CMPCView2::SetImage(long ViewChannel, const DEVICE_IMAGE* Info) {
     return Forward([&](auto& v) { return v.SetImage(ViewChannel, Info); });
 }
 HRESULT CMPCView2::SetCHStatus(long ch, long chdata) {

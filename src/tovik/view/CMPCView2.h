@@ -42,7 +42,7 @@ public:
     HRESULT SwapWindow(long win1, long win2) override;
     HRESULT PosSelectCH(long ch) override;
     HRESULT SnapshotFullView(QPainter* Hdc, unsigned long Width, unsigned long Height) override;
-    HRESULT SetImage(long ViewChannel, const tovik::view::ViewImage* Info) override;
+    HRESULT SetImage(long ViewChannel, const DEVICE_IMAGE* Info) override;
     HRESULT SetCHStatus(long ch, long chdata) override;
     HRESULT SnapShotEx(long Camera, double* pos_left, double* pos_right, double* pos_top, double* pos_bottom,
                        QImage* Bitmap) override;

@@ -13,7 +13,7 @@ void COffscreenBitmap::Recreate(int w, int h) {
     height_ = h;
 }
 
-void COffscreenBitmap::CopyFrom(const tovik::view::ViewImage& image) {
+void COffscreenBitmap::CopyFrom(const DEVICE_IMAGE& image) {
     if (!tovik::view::IsUsablePicture(image)) return;
     if (image.Width != width_ || image.Height != height_) Recreate(image.Width, image.Height);
     if (!zoom) {

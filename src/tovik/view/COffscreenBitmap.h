@@ -5,7 +5,7 @@
 // (re-sizing the bitmap to it), BlitTo draws the bitmap into a target.
 // GUI thread only.
 
-#include "tovik/view/ViewImage.h"
+#include "tovik/typelib/StreamTypes.h"
 
 #include <QImage>
 
@@ -18,7 +18,7 @@ public:
     COffscreenBitmap();
 
     // Ignores records whose pixels do not match their stated size.
-    void CopyFrom(const tovik::view::ViewImage& image);
+    void CopyFrom(const DEVICE_IMAGE& image);
     // 1:1 when the target has the bitmap's size, else stretched whole over
     // whole with nearest-neighbour sampling.
     void BlitTo(QPainter& target, int targetWidth, int targetHeight) const;

@@ -4,6 +4,7 @@
 #include "platform/Message.h"
 
 #include "tovik/view/CameraMime.h"
+#include "tovik/view/PictureCopy.h"
 #include "tovik/view/ViewFonts.h"
 
 #include <QDragEnterEvent>
@@ -296,7 +297,7 @@ HRESULT MultiChannelView::SnapshotFullView(QPainter* Hdc, unsigned long Width, u
     return S_OK;
 }
 
-HRESULT MultiChannelView::SetImage(long ViewChannel, const ViewImage* Info) {
+HRESULT MultiChannelView::SetImage(long ViewChannel, const DEVICE_IMAGE* Info) {
     if (OutOfRange(ViewChannel)) return E_FAIL;
     if (!Info) return E_POINTER;
     if (!IsUsablePicture(*Info)) return E_INVALIDARG;

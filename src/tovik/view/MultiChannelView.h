@@ -22,9 +22,10 @@
 #include "platform/Clock.h"
 #include "platform/HResult.h"
 #include "tovik/typelib/IMPCView2.h"
+#include "tovik/typelib/StreamTypes.h"
+#include "tovik/typelib/ViewTypes.h"
 #include "tovik/view/CChannelCanvas.h"
 #include "tovik/view/ScreenLayout.h"
-#include "tovik/view/ViewImage.h"
 
 #include <QImage>
 #include <QPoint>
@@ -87,7 +88,7 @@ public:
     // Renders every window (pictures, names, time stamps; no frames or
     // marks) into the caller's painter over Width x Height.
     HRESULT SnapshotFullView(QPainter* Hdc, unsigned long Width, unsigned long Height);
-    HRESULT SetImage(long ViewChannel, const ViewImage* Info);
+    HRESULT SetImage(long ViewChannel, const DEVICE_IMAGE* Info);
     HRESULT SetCHStatus(long ch, long chdata);
     // One window rendered at its picture's size, with its rectangle in
     // fractions of the view. The image is a copy: the caller may keep it.

@@ -14,6 +14,12 @@ bool IsPlain32(const QImage& image) { return image.format() == QImage::Format_RG
 
 }  // namespace
 
+bool IsUsablePicture(const DEVICE_IMAGE& image) {
+    return image.Width > 0 && image.Height > 0 && image.Width <= kMaxPictureSide &&
+           image.Height <= kMaxPictureSide && !image.Image.isNull() && image.Image.width() == image.Width &&
+           image.Image.height() == image.Height;
+}
+
 QImage BlankPicture(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::black);

@@ -4,11 +4,20 @@
 // 1:1 or a part of it stretched over the whole bitmap with nearest-neighbour
 // sampling. No allocation once the bitmap has its size.
 
+#include "tovik/typelib/StreamTypes.h"
 #include "tovik/view/ScreenLayout.h"
 
 #include <QImage>
 
 namespace tovik::view {
+
+// Largest picture side a view accepts; anything larger is not a camera
+// picture and would only cost memory.
+constexpr int kMaxPictureSide = 4096;
+
+// True when the record describes pixels that can be taken safely: a
+// positive size within bounds that the image really has.
+bool IsUsablePicture(const DEVICE_IMAGE& image);
 
 // A black Format_RGB32 bitmap of w x h.
 QImage BlankPicture(int w, int h);

@@ -10,7 +10,6 @@
 #include <vector>
 
 using namespace viewtest;
-using tovik::view::ViewImage;
 
 namespace {
 
@@ -23,7 +22,7 @@ const QColor kOsdGreen(100, 255, 100);
 CChannelCanvas PlayingCanvas(const QImage& picture, int eventFlags = 0, int featureFlags = 0, int record = 0) {
     CChannelCanvas c;
     c.SetChannelStatus(STATUS_WAIT);
-    const ViewImage v = MakeViewImage(picture, eventFlags, featureFlags, record);
+    const DEVICE_IMAGE v = MakeViewImage(picture, eventFlags, featureFlags, record);
     EXPECT_TRUE(c.CopyImageToChannel(v));
     return c;
 }
@@ -83,16 +82,16 @@ TEST(ChannelCanvas, RecordsThatDoNotMatchTheirPixelsAreIgnored) {
     CChannelCanvas c = PlayingCanvas(SolidPicture(352, 240, kBlue));
     struct Case {
         const char* name;
-        ViewImage image;
+        DEVICE_IMAGE image;
     };
-    ViewImage wrongSize = MakeViewImage(SolidPicture(352, 240, kRed));
+    DEVICE_IMAGE wrongSize = MakeViewImage(SolidPicture(352, 240, kRed));
     wrongSize.Width = 704;
-    ViewImage noPixels = MakeViewImage(QImage());
+    DEVICE_IMAGE noPixels = MakeViewImage(QImage());
     noPixels.Width = 352;
     noPixels.Height = 240;
-    ViewImage huge = MakeViewImage(SolidPicture(8, 8, kRed));
+    DEVICE_IMAGE huge = MakeViewImage(SolidPicture(8, 8, kRed));
     huge.Width = 100000;
-    ViewImage negative = MakeViewImage(SolidPicture(8, 8, kRed));
+    DEVICE_IMAGE negative = MakeViewImage(SolidPicture(8, 8, kRed));
     negative.Height = -8;
     for (const Case& k : std::vector<Case>{{"size differs from the pixels", wrongSize},
                                            {"no pixels", noPixels},
@@ -104,7 +103,7 @@ TEST(ChannelCanvas, RecordsThatDoNotMatchTheirPixelsAreIgnored) {
         EXPECT_EQ(c.bitmap.pixel(10, 10), kBlue.rgb());
     }
     // A time that is no number is kept as 0.
-    ViewImage nan = MakeViewImage(SolidPicture(352, 240, kRed), 0, 0, 0, std::numeric_limits<double>::quiet_NaN());
+    DEVICE_IMAGE nan = MakeViewImage(SolidPicture(352, 240, kRed), 0, 0, 0, std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(c.CopyImageToChannel(nan));
     EXPECT_EQ(c.pictureTime, 0u);
 }

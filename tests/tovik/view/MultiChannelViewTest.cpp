@@ -21,7 +21,6 @@
 
 using namespace viewtest;
 using tovik::view::MultiChannelView;
-using tovik::view::ViewImage;
 
 namespace {
 
@@ -82,7 +81,7 @@ protected:
     void Play(long ch, const QImage& picture) {
         view.SetCHStatus(ch, STATUS_WAIT);
         view.ChannelCameraSet(ch, CAMERA_STATUS_NORMAL, 0);
-        const ViewImage v = MakeViewImage(picture);
+        const DEVICE_IMAGE v = MakeViewImage(picture);
         ASSERT_EQ(view.SetImage(ch, &v), S_OK);
     }
 
@@ -313,7 +312,7 @@ TEST_F(MultiChannelViewTest, OutOfRangeArgumentsFailWithoutChangingState) {
     float x = 0, y = 0;
     double d = 0;
     QImage img;
-    const ViewImage picture = MakeViewImage(SolidPicture(8, 8, kBlue));
+    const DEVICE_IMAGE picture = MakeViewImage(SolidPicture(8, 8, kBlue));
     for (long bad : {-1L, 64L, 1000L}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(view.SetCHStatus(bad, STATUS_WAIT), E_FAIL);
@@ -345,7 +344,7 @@ TEST_F(MultiChannelViewTest, OutOfRangeArgumentsFailWithoutChangingState) {
     EXPECT_EQ(view.SnapshotFullView(&p, 0, 10), E_INVALIDARG);
     EXPECT_EQ(view.SnapshotFullView(&p, 10, 0), E_INVALIDARG);
     EXPECT_EQ(view.SetImage(0, nullptr), E_POINTER);
-    ViewImage broken = picture;
+    DEVICE_IMAGE broken = picture;
     broken.Width = 9;
     EXPECT_EQ(view.SetImage(0, &broken), E_INVALIDARG);
 }
@@ -577,7 +576,7 @@ TEST_F(MultiChannelViewTest, ANewPictureRepaintsOnlyItsWindow) {
         }
     } spy;
     view.installEventFilter(&spy);
-    const ViewImage next = MakeViewImage(SolidPicture(320, 240, Qt::green));
+    const DEVICE_IMAGE next = MakeViewImage(SolidPicture(320, 240, Qt::green));
     view.SetImage(6, &next);
     QApplication::processEvents();
     view.removeEventFilter(&spy);

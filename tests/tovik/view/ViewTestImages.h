@@ -2,7 +2,7 @@
 
 // Small generated pictures and pixel probes shared by the view tests.
 
-#include "tovik/view/ViewImage.h"
+#include "tovik/typelib/StreamTypes.h"
 
 #include <QColor>
 #include <QImage>
@@ -36,16 +36,16 @@ inline QImage SolidPicture(int w, int h, QColor color) {
     return img;
 }
 
-inline tovik::view::ViewImage MakeViewImage(const QImage& img, int eventFlags = 0, int featureFlags = 0,
+inline DEVICE_IMAGE MakeViewImage(const QImage& img, int eventFlags = 0, int featureFlags = 0,
                                             int recordStatus = 0, double time = 0) {
-    tovik::view::ViewImage v;
+    DEVICE_IMAGE v;
     v.Image = img;
     v.Width = img.width();
     v.Height = img.height();
     v.EventFlags = eventFlags;
     v.FeatureFlags = featureFlags;
-    v.RecordStatus = recordStatus;
-    v.TimeStamp = time;
+    v.RecordStatus = static_cast<CAMERA_RECORD_STATUS>(recordStatus);
+    v.TimeStampSeconds = time;
     return v;
 }
 

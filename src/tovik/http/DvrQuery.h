@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "tovik/http/DvrRecords.h"
+
+// Small blocking queries of a DVR. Each opens its own connection with a
+// CRemoteLinkW, sends its requests on it, accepts a reply only when the
+// request succeeded with HTTP 200, and parses it (DvrParsers.h). They run on
+// the caller's thread, share no state and report failure only by their
+// result.
+
+bool DvrQueryProductInfo(const DVR_CONNECT_INFO& info, DVR_PRODUCT_INFO& product);
+
+// Recorded dates: the plain-text list of devices below API version 132, and
+// the XML time map from 132 on.
+bool DvrQueryDateListLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map);
+bool DvrQueryDateList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map);
+
+// Hours of one date for every camera that has it. The legacy form stops with
+// false at the first request that fails; the XML form passes such a camera
+// over and is true once connected.
+bool DvrQueryHourListLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year, int month, int day);
+bool DvrQueryHourList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year, int month, int day);
+
+// Minute maps of every hour in the map (devices below API version 132);
+// false at the first request that fails.
+bool DvrQueryMinuteMapsLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map);
+
+// The readable text of a 128-byte event record, in the given language.
+bool DvrQueryLogMessage(const DVR_CONNECT_INFO& info, const unsigned char* record, EVENT_LOG_TEXT& result,
+                        MULTI_LANGUAGE language);
+
+// The PTZ state of a camera (0..63); false without a request for any other.
+bool DvrQueryPtzStatus(const DVR_CONNECT_INFO& info, int camera, PTZ_STATUS_INFO& result);
+
+// The model of a camera (0-based) from the device's configuration; empty
+// when the request fails or the device names none.
+std::string DvrQueryCameraModel(const DVR_CONNECT_INFO& info, int camera);

@@ -1,0 +1,3 @@
+#include "tovik/http/HttpLog.h"
+
+Q_LOGGING_CATEGORY(lcTovikHttp, "velmora.tovik.http")

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CVQ5WriteFile;
+class CVideoCodec;
+
+// One recording in progress. The writer belongs to the record; the codec
+// descriptor belongs to the writer (it is kept here for reference only).
+struct VQ5_RECORDER {
+    CVQ5WriteFile* writer = nullptr;
+    CVideoCodec* codec = nullptr;
+    // Set after a write failed or the file filled up: frames are refused from
+    // then on, and the capture stops.
+    bool failed = false;
+};
+
+// The resolution class a recording stores: 0 unknown, 1 ordinary, 2 and 3
+// full D1 frames of the two camera models that need them, 4 half-height
+// frames. Model texts are compared whole.
+int Vq5ResolutionClass(const std::string& cameraModel, int width, int height);
+
+// Opens a signed recording (DSA, a signature every 10 s) of one MPEG-4 video
+// stream. None when the file cannot be created or its header written; the
+// reason goes to the log.
+VQ5_RECORDER* Vq5RecorderOpen(const std::string& path, int width, int height, std::uint64_t startTime,
+                              int timeZoneOffset, const std::string& networkMac, const std::string& cameraName,
+                              const std::string& cameraModel, std::uint32_t cameraNameCorner,
+                              std::uint32_t timeStampCorner);
+
+// Appends one frame (time in ms since 1970 UTC). A frame older than the
+// previous one is dropped (true). False when the file cannot take it (a write
+// error, a full disk, the size limit of the format): the capture should stop;
+// every later call is false too.
+bool Vq5RecorderPushFrame(VQ5_RECORDER* recorder, std::uint64_t time, bool keyFrame, const std::uint8_t* data,
+                          int size);
+
+// Finishes the file as far as the disk allows and frees the record.
+void Vq5RecorderClose(VQ5_RECORDER* recorder);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+// Results of the host-name lookup done before a device is connected.
+enum CONVERT_HOSTNAME_RESULT {
+    CONVERT_HOSTNAME_RESOLVED = 0,  // the dotted IPv4 address is in the buffer
+    CONVERT_HOSTNAME_NOHOST = 2,    // no host text or no buffer
+    CONVERT_HOSTNAME_FAILED = 3,    // the lookup failed: connect to the host text as given
+};
+
+// Looks the host up (IPv4, first address of the answer) and writes the
+// address in dotted form into the buffer. An address that does not fit the
+// buffer counts as a failed lookup, so the caller never connects to a
+// half-written address.
+int ConvertHostName(const char* host, char* buffer, std::size_t size);
+// The same over wide text; at most 510 characters are written.
+int ConvertHostNameW(const wchar_t* host, wchar_t* buffer, std::size_t count);

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <thread>
+
+#include "Config.h"
+#include "DvrServer.h"
+#include "Fleet.h"
+#include "platform/http/HttpClient.h"
+#include "support/TempHome.h"
+
+using namespace std::chrono_literals;
+using platform::HttpClient;
+using platform::HttpRequest;
+using platform::HttpResponse;
+
+namespace {
+
+HttpResponse Send(int port, const std::string& verb, const std::string& path, const std::string& body = "",
+                  const std::string& user = "", const std::string& password = "") {
+    HttpClient client;
+    HttpRequest r;
+    r.verb = verb;
+    r.host = "127.0.0.1";
+    r.port = static_cast<std::uint16_t>(port);
+    r.path = path;
+    r.user = user;
+    r.password = password;
+    r.body = body.data();
+    r.bodyLength = body.size();
+    r.timeouts.receive = 10s;
+    return client.Perform(r);
+}
+
+TEST(SimulatorConfig, SampleServesTheFirstDvrAsTheRunScriptExpects) {
+    dvrsim::FleetConfig config;
+    std::string error;
+    ASSERT_TRUE(dvrsim::LoadFleetConfig(DVRSIM_SAMPLE, config, &error)) << error;
+    ASSERT_GE(config.dvrs.size(), 1u);
+    const auto& first = config.dvrs[0];
+    EXPECT_EQ(first.port, 18081);
+    EXPECT_EQ(first.state.user, "admin");
+    EXPECT_EQ(first.state.password, "admin");
+    EXPECT_EQ(first.state.channels, 16);
+    EXPECT_EQ(first.state.cameras.size(), 16u);
+    bool legacy = false;
+    for (const auto& dvr : config.dvrs) legacy |= dvr.state.LegacyTimemap();
+    EXPECT_TRUE(legacy);  // both time-map families can be tried by hand
+}
+
+TEST(SimulatorConfig, RefusesWhatItDoesNotUnderstand) {
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"not JSON", "{", "not JSON"},
+        {"no DVR", "{\"dvrs\": []}", "\"dvrs\" must list at least one DVR"},
+        {"unknown top key", "{\"dvrs\": [{}], \"extra\": 1}", "unknown key \"extra\""},
+        {"misspelt DVR key", "{\"dvrs\": [{\"channel\": 4}]}", "DVR 1: unknown key \"channel\""},
+        {"65 channels", "{\"dvrs\": [{\"channels\": 65}]}", "DVR 1: \"channels\" must be a number 1..64"},
+        {"auth word", "{\"dvrs\": [{\"auth\": \"ntlm\"}]}", "DVR 1: \"auth\" must be one of its listed words"},
+        {"port", "{\"dvrs\": [{}, {\"port\": 70000}]}", "DVR 2: \"port\" must be a port number"},
+        {"calendar end", "{\"dvrs\": [{\"calendar\": {\"end\": \"2024-13-01\"}}]}",
+         "DVR 1: \"calendar\" must be {\"end\": \"YYYY-MM-DD\"|\"today\"}"},
+    };
+    for (const Case& c : cases) {
+        dvrsim::FleetConfig config;
+        std::string error;
+        EXPECT_FALSE(dvrsim::ParseFleetConfig(c.json, config, &error)) << c.name;
+        EXPECT_TRUE(error.starts_with(c.error)) << c.name << ": " << error;
+    }
+}
+
+class SimulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dvrsim::DeviceState state;
+        state.password = "pw";
+        state.channels = 4;
+        state.calendar = {"2024-03-15", 3};
+        dvr = std::make_unique<dvrsim::DvrServer>(state);
+        ASSERT_TRUE(dvr->Start());
+    }
+    HttpResponse Get(const std::string& path, const std::string& password = "pw") {
+        return Send(dvr->Port(), "GET", path, "", "admin", password);
+    }
+    std::unique_ptr<dvrsim::DvrServer> dvr;
+};
+
+TEST_F(SimulatorTest, AuthenticatesEveryRouteButTheVersion) {
+    EXPECT_EQ(Get("/qaxil/info/productinfo.php", "").status, 401);
+    EXPECT_EQ(Get("/qaxil/info/productinfo.php", "wrong").status, 401);
+    EXPECT_EQ(Get("/no/such/page", "").status, 401);
+    HttpResponse version = Get("/qaxil/version.php?content=qaxil", "");
+    EXPECT_EQ(version.status, 200);
+    EXPECT_EQ(version.body, "7.43");
+    EXPECT_EQ(Get("/qaxil/version.php", "").status, 401);
+    EXPECT_EQ(Get("/no/such/page").status, 404);
+
+    for (const char* mode : {"digest", "both", "basic"}) {
+        SCOPED_TRACE(mode);
+        dvr->Update([mode](dvrsim::DeviceState& s) { s.auth = mode; });
+        dvr->ClearJournal();
+        EXPECT_EQ(Get("/qaxil/info/productinfo.php").status, 200);
+        EXPECT_EQ(Get("/qaxil/info/productinfo.php", "wrong").status, 401);
+        const std::string scheme = std::string(mode) == "basic" ? "Basic ***" : "Digest ***";
+        EXPECT_EQ(dvr->Requests().at(1).Header("Authorization"), scheme);
+    }
+}
+
+TEST_F(SimulatorTest, FaultsApplyAsSetAndEndOnRelease) {
+    dvrsim::Fault once;
+    once.pathPrefix = "/qaxil/info";
+    once.status = 500;
+    once.times = 1;
+    dvr->AddFault(once);
+    EXPECT_EQ(Get("/class/fun_camname.php").status, 200);
+    EXPECT_EQ(Get("/qaxil/info/productinfo.php").status, 500);
+    EXPECT_EQ(Get("/qaxil/info/productinfo.php").status, 200);
+
+    dvrsim::Fault shaped;
+    shaped.notXml = true;
+    shaped.headers = {{"RIZOD-Result", "309"}};
+    dvr->AddFault(shaped);
+    HttpResponse r = Get("/qaxil/info/productinfo.php");
+    EXPECT_EQ(r.Header("RIZOD-Result"), "309");
+    EXPECT_EQ(r.body.find('>'), std::string::npos);
+    dvr->ClearFaults();
+
+    dvrsim::Fault silent;
+    silent.omitResultHeader = true;
+    dvr->AddFault(silent);
+    EXPECT_EQ(Get("/qaxil/device/do?event-type=alarm&control=trigger&do=1&duration-sec=5").Header("RIZOD-Result"),
+              std::nullopt);
+    dvr->ClearFaults();
+
+    dvrsim::Fault cut;
+    cut.closeAfterBytes = 30;
+    dvr->AddFault(cut);
+    r = Get("/qaxil/info/productinfo.php");
+    EXPECT_EQ(r.error, platform::HttpError::Body);
+    EXPECT_EQ(r.status, 200);
+    dvr->ClearFaults();
+
+    // A stalled body and a delayed reply both go on when released.
+    const std::string whole = Get("/qaxil/info/productinfo.php").body;
+    dvrsim::Fault stall;
+    stall.pathPrefix = "/qaxil/info";
+    stall.stallAfterBytes = 30;
+    dvr->AddFault(stall);
+    dvrsim::Fault delay;
+    delay.pathPrefix = "/class";
+    delay.delayBeforeHeaders = 1h;
+    dvr->AddFault(delay);
+    auto stalled = std::async(std::launch::async, [&] { return Get("/qaxil/info/productinfo.php"); });
+    auto delayed = std::async(std::launch::async, [&] { return Get("/class/fun_camname.php"); });
+    while (dvr->Waiting() < 2) std::this_thread::sleep_for(5ms);
+    dvr->Release();
+    EXPECT_EQ(stalled.get().body, whole);
+    EXPECT_EQ(delayed.get().status, 200);
+}
+
+TEST_F(SimulatorTest, ServesThePlainTextTimeMapOfOlderDevices) {
+    dvr->Update([](dvrsim::DeviceState& s) {
+        s.apiVersion = "1.31";
+        s.legacyDateFormat = "short";
+    });
+    const std::string dates = Get("/lib/php/fun_date.php").body;
+    EXPECT_TRUE(std::regex_match(dates, std::regex(R"(\[1\](~2403\d\d)+(@\[\d\](~2403\d\d)+)*)"))) << dates;
+
+    const dvrsim::DeviceState s = dvr->State();
+    const dvrsim::RecordedDay& day = s.recordings[0].front();
+    char ymd[16];
+    std::snprintf(ymd, sizeof ymd, "%02d%02d%02d", day.year % 100, day.month, day.day);
+    const std::string hours = Get(std::string("/lib/php/fun_hour.php?camno=000&ymd=") + ymd).body;
+    EXPECT_TRUE(std::regex_match(hours, std::regex(R"(\d\d:00(#\d\d:00)*)"))) << hours;
+    EXPECT_EQ(Get("/lib/php/fun_hour.php?camno=000&ymd=990101").body, "No Record");
+    EXPECT_EQ(Get(std::string("/lib/php/fun_scanmap.php?camno=000&ymd=") + ymd + "&hour=00").body, day.minutes[0]);
+    EXPECT_EQ(Get("/qaxil/device/storage?type=timemap&control=date-query").status, 404);
+}
+
+TEST(SimulatorFleet, AdminPortSteersTheDevices) {
+    dvrsim::FleetConfig config;
+    std::string error;
+    ASSERT_TRUE(dvrsim::ParseFleetConfig(
+        "{\"admin_port\": 0, \"dvrs\": [{\"name\": \"A\", \"password\": \"pw\"}, {\"name\": \"B\", \"channels\": 4}]}", config,
+        &error))
+        << error;
+    dvrsim::Fleet fleet;
+    ASSERT_TRUE(fleet.Start(config, &error)) << error;
+    const int admin = fleet.AdminPort();
+    const int port = fleet.Dvrs()[0]->Port();
+
+    HttpResponse list = Send(admin, "GET", "/dvrs");
+    EXPECT_NE(list.body.find("\"name\":\"B\""), std::string::npos) << list.body;
+
+    EXPECT_EQ(Send(admin, "POST", "/dvrs/0/state", "{\"api_version\": \"1.31\", \"channels\": 8}").status, 204);
+    EXPECT_EQ(Send(port, "GET", "/qaxil/version.php?content=qaxil").body, "1.31");
+    HttpResponse bad = Send(admin, "POST", "/dvrs/0/state", "{\"api_version\": 131}");
+    EXPECT_EQ(bad.status, 400);
+    EXPECT_EQ(bad.body, "\"api_version\" must be a text\n");
+    EXPECT_EQ(Send(admin, "POST", "/dvrs/7/state", "{}").status, 404);
+
+    EXPECT_EQ(Send(admin, "POST", "/dvrs/0/faults", "{\"path\": \"/qaxil/info\", \"status\": 404, \"times\": 1}").status, 204);
+    EXPECT_EQ(Send(port, "GET", "/qaxil/info/productinfo.php", "", "admin", "pw").status, 404);
+    EXPECT_EQ(Send(port, "GET", "/qaxil/info/productinfo.php", "", "admin", "pw").status, 200);
+
+    HttpResponse state = Send(admin, "GET", "/dvrs/0/state");
+    EXPECT_NE(state.body.find("\"channels\": 8"), std::string::npos);
+    EXPECT_EQ(state.body.find("pw"), std::string::npos);
+    HttpResponse journal = Send(admin, "GET", "/dvrs/0/journal");
+    EXPECT_NE(journal.body.find("\"Authorization\": \"Basic ***\""), std::string::npos);
+    EXPECT_EQ(journal.body.find("cHc"), std::string::npos);  // no part of a Basic token of "pw"
+    EXPECT_EQ(Send(admin, "GET", "/dvrs/0/connections").body.find("\"count\":"), 1u);
+    EXPECT_EQ(Send(admin, "DELETE", "/dvrs/0/journal").status, 204);
+    EXPECT_EQ(Send(admin, "GET", "/dvrs/0/journal").body, "[\n]\n");
+}
+
+TEST(SimulatorProgram, RunsStandaloneUntilTerminated) {
+    const std::string dir = velmora::test::MakeTempDir("dvrsim");
+    const std::string path = dir + "/fleet.json";
+    std::ofstream(path) << "{\"admin_port\": 0, \"dvrs\": [{\"name\": \"Solo\", \"port\": 0, \"api_version\": \"6.40\"}]}";
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(DVRSIM_PROGRAM, DVRSIM_PROGRAM, "--config", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[512];
+    int port = 0;
+    std::string printed;
+    while (port == 0 && std::fgets(line, sizeof line, lines)) {
+        printed += line;
+        std::cmatch m;
+        if (std::regex_search(line, m, std::regex(R"(DVR "Solo" on 127\.0\.0\.1:(\d+) \(API 6\.40, 16 cameras\))")))
+            port = std::stoi(m[1]);
+    }
+    ASSERT_GT(port, 0) << printed;
+    EXPECT_EQ(Send(port, "GET", "/qaxil/version.php?content=qaxil").body, "6.40");
+    EXPECT_EQ(Send(port, "GET", "/qaxil/info/productinfo.php", "", "admin", "admin").status, 200);
+
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fclose(lines);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tovik/xml/XmlPath.h"
+
+namespace {
+
+const char kProduct[] =
+    "<?xml version=\"1.0\"?>"
+    "<supervision>"
+    "<dvr product=\"kp\" version=\"2.30\" channel=\"16\">"
+    "<dido><pair di=\"1\" do=\"1\"/><pair di=\"2\" do=\"2\"/><note/><pair di=\"3\" do=\"\"/></dido>"
+    "</dvr>"
+    "<cam no=\"0\"><date name=\"2009-05-01\"/><date name=\"2009-05-02\"/></cam>"
+    "<cam no=\"1\"><date name=\"2009-05-03\"/><date name=\"2009-05-04\"/><date name=\"2009-05-05\"/></cam>"
+    "<hour time=\"1\"/><other/><hour time=\"2\"/>text<hour time=\"3\"/>"
+    "<label>dvr</label>"
+    "</supervision>";
+
+class XmlPathTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(XmlParse(&document, kProduct)); }
+    TiXmlDocument document;
+};
+
+TEST_F(XmlPathTest, FindsElementsWhateverTheSeparators) {
+    TiXmlElement* dvr = XmlFindElement("supervision\\dvr", &document);
+    ASSERT_NE(dvr, nullptr);
+    EXPECT_STREQ(dvr->Value(), "dvr");
+    for (const char* path : {"\\supervision\\dvr", "supervision\\dvr\\", "supervision\\\\dvr", "\\\\supervision\\dvr\\\\"})
+        EXPECT_EQ(XmlFindElement(path, &document), dvr) << path;
+
+    for (const char* path : {"", "\\", "\\\\\\"}) {
+        EXPECT_EQ(XmlFindElement(path, &document), nullptr) << path;
+        EXPECT_EQ(XmlCountElements(path, &document), 0) << path;
+    }
+    EXPECT_EQ(XmlFindElement(nullptr, &document), nullptr);
+    EXPECT_EQ(XmlFindElement("supervision", nullptr), nullptr);
+    EXPECT_EQ(XmlFindElement("Supervision\\dvr", &document), nullptr);
+    EXPECT_EQ(XmlFindElement("supervision\\missing", &document), nullptr);
+    // A step that lands on a text child whose text equals the step is no element.
+    EXPECT_EQ(XmlFindElement("supervision\\label\\dvr", &document), nullptr);
+}
+
+TEST_F(XmlPathTest, LimitsAStepTo511Bytes) {
+    for (std::size_t length : {511u, 512u}) {
+        const std::string name(length, 'n');
+        const std::string text = "<supervision><" + name + " a=\"1\"/></supervision>";
+        TiXmlDocument doc;
+        ASSERT_TRUE(XmlParse(&doc, text.c_str()));
+        const std::string path = "supervision\\" + name;
+        if (length == 511) {
+            EXPECT_NE(XmlFindElement(path.c_str(), &doc), nullptr);
+        } else {
+            EXPECT_EQ(XmlFindElement(path.c_str(), &doc), nullptr);
+        }
+    }
+}
+
+TEST_F(XmlPathTest, WalksRunsOfSameNamedSiblings) {
+    const char* pair = "supervision\\dvr\\dido\\pair";
+    EXPECT_EQ(XmlCountElements(pair, &document), 3);
+    EXPECT_STREQ(XmlGetAttributeAt(pair, &document, 2, "di"), "3");
+    EXPECT_EQ(XmlFindElementAt(pair, &document, 3), nullptr);
+    EXPECT_EQ(XmlFindElementAt(pair, &document, -1), nullptr);
+    EXPECT_EQ(XmlFindElementAt(pair, &document, 0), XmlFindElement(pair, &document));
+
+    // Other elements and text between the hours are passed over.
+    EXPECT_EQ(XmlCountElements("supervision\\hour", &document), 3);
+    EXPECT_STREQ(XmlGetAttributeAt("supervision\\hour", &document, 2, "time"), "3");
+
+    // Only the last step iterates: the dates of the first cam.
+    EXPECT_EQ(XmlCountElements("supervision\\cam\\date", &document), 2);
+    EXPECT_STREQ(XmlGetAttributeAt("supervision\\cam", &document, 1, "no"), "1");
+}
+
+TEST_F(XmlPathTest, ReadsAttributes) {
+    EXPECT_STREQ(XmlGetAttribute("supervision\\dvr", &document, "product"), "kp");
+    EXPECT_EQ(XmlGetAttribute("supervision\\dvr", &document, "missing"), nullptr);
+    EXPECT_EQ(XmlGetAttribute("supervision\\nothing", &document, "product"), nullptr);
+    const char* empty = XmlGetAttributeAt("supervision\\dvr\\dido\\pair", &document, 2, "do");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty, "");
+    EXPECT_EQ(XmlGetAttributeAt("supervision\\dvr\\dido\\pair", &document, 5, "do"), nullptr);
+}
+
+TEST_F(XmlPathTest, ParseReplacesThePreviousDocument) {
+    EXPECT_FALSE(XmlParse(&document, "<supervision><dvr></supervision>"));
+    EXPECT_FALSE(XmlParse(&document, ""));
+    EXPECT_FALSE(XmlParse(&document, nullptr));
+    ASSERT_TRUE(XmlParse(&document, "<ptz><status enable=\"1\" channel=\"2\"/></ptz>"));
+    EXPECT_EQ(XmlFindElement("supervision", &document), nullptr);
+    EXPECT_STREQ(XmlGetAttribute("ptz\\status", &document, "channel"), "2");
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include "Config.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <set>
+
+namespace dvrsim {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+std::string Text(const QJsonValue& v) { return v.toString().toStdString(); }
+
+bool ParseObject(const std::string& json, QJsonObject& object, std::string* error) {
+    QJsonParseError parseError;
+    QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json), &parseError);
+    if (parseError.error != QJsonParseError::NoError) return Fail(error, "not JSON: " + parseError.errorString().toStdString());
+    if (!document.isObject()) return Fail(error, "not a JSON object");
+    object = document.object();
+    return true;
+}
+
+// Checks a key's type; `error` names the key.
+bool Expect(const char* key, bool ok, const char* what, std::string* error) {
+    return ok || Fail(error, std::string("\"") + key + "\" must be " + what);
+}
+
+bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
+    static const std::set<QString> kKeys = {
+        "name", "user", "password", "auth", "api_version", "product", "firmware", "channels", "uptime", "ethernet", "mac",
+        "dido", "user_type", "expire_enable", "expire_diff", "expire_spelling", "monitor_option", "setup_option",
+        "camera_names", "camera_models", "ptz_cameras", "preset_count", "autopan", "preset_attribute", "result_code",
+        "legacy_date_format", "calendar"};
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!kKeys.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
+    }
+
+    struct TextKey {
+        const char* key;
+        std::string* target;
+    };
+    const TextKey texts[] = {{"name", &s.name},
+                             {"user", &s.user},
+                             {"password", &s.password},
+                             {"api_version", &s.apiVersion},
+                             {"product", &s.product},
+                             {"firmware", &s.firmware},
+                             {"mac", &s.mac},
+                             {"user_type", &s.userType},
+                             {"monitor_option", &s.monitorOption},
+                             {"setup_option", &s.setupOption}};
+    for (const TextKey& t : texts) {
+        if (!o.contains(t.key)) continue;
+        if (!Expect(t.key, o[t.key].isString(), "a text", error)) return false;
+        *t.target = Text(o[t.key]);
+    }
+
+    struct ChoiceKey {
+        const char* key;
+        std::string* target;
+        std::set<std::string> allowed;
+    };
+    const ChoiceKey choices[] = {{"auth", &s.auth, {"basic", "digest", "both"}},
+                                 {"expire_spelling", &s.expireSpelling, {"auto", "numeric", "word"}},
+                                 {"preset_attribute", &s.presetAttribute, {"preset", "max_preset"}},
+                                 {"legacy_date_format", &s.legacyDateFormat, {"long", "short"}}};
+    for (const ChoiceKey& c : choices) {
+        if (!o.contains(c.key)) continue;
+        if (!Expect(c.key, c.allowed.count(Text(o[c.key])) > 0, "one of its listed words", error)) return false;
+        *c.target = Text(o[c.key]);
+    }
+
+    if (o.contains("channels")) {
+        int channels = o["channels"].toInt(-1);
+        if (!Expect("channels", o["channels"].isDouble() && channels >= 1 && channels <= 64, "a number 1..64", error))
+            return false;
+        s.channels = channels;
+    }
+    if (o.contains("uptime")) {
+        if (!Expect("uptime", o["uptime"].isDouble(), "a number", error)) return false;
+        s.uptime = o["uptime"].toDouble();
+    }
+    for (const char* key : {"ethernet", "expire_enable"}) {
+        if (!o.contains(key)) continue;
+        if (!Expect(key, o[key].isBool(), "true or false", error)) return false;
+    }
+    if (o.contains("ethernet")) s.ethernet = o["ethernet"].toBool();
+    if (o.contains("expire_enable")) s.expireEnabled = o["expire_enable"].toBool();
+    if (o.contains("expire_diff")) {
+        if (!Expect("expire_diff", o["expire_diff"].isDouble(), "a number", error)) return false;
+        s.expireDiff = o["expire_diff"].toInt();
+    }
+    if (o.contains("dido")) {
+        if (!Expect("dido", o["dido"].isArray(), "a list of [di, do] pairs", error)) return false;
+        s.dido.clear();
+        for (const QJsonValue& pair : o["dido"].toArray()) {
+            QJsonArray a = pair.toArray();
+            if (!Expect("dido", a.size() == 2 && a[0].isDouble() && a[1].isDouble(), "a list of [di, do] pairs", error))
+                return false;
+            s.dido.emplace_back(a[0].toInt(), a[1].toInt());
+        }
+    }
+
+    // Camera lists are applied after "channels" so they fit the new count.
+    s.Normalize();
+    for (const char* key : {"camera_names", "camera_models"}) {
+        if (!o.contains(key)) continue;
+        if (!Expect(key, o[key].isArray(), "a list of texts", error)) return false;
+        QJsonArray list = o[key].toArray();
+        for (qsizetype i = 0; i < list.size() && i < static_cast<qsizetype>(s.cameras.size()); ++i) {
+            if (!Expect(key, list[i].isString(), "a list of texts", error)) return false;
+            std::string& target = std::string(key) == "camera_names" ? s.cameras[static_cast<std::size_t>(i)].name
+                                                                     : s.cameras[static_cast<std::size_t>(i)].model;
+            target = Text(list[i]);
+        }
+    }
+    if (o.contains("ptz_cameras")) {
+        if (!Expect("ptz_cameras", o["ptz_cameras"].isArray(), "a list of camera indexes", error)) return false;
+        for (Camera& c : s.cameras) c.ptz.present = false;
+        for (const QJsonValue& v : o["ptz_cameras"].toArray()) {
+            int camera = v.toInt(-1);
+            if (camera >= 0 && camera < static_cast<int>(s.cameras.size())) s.cameras[static_cast<std::size_t>(camera)].ptz.present = true;
+        }
+    }
+    for (const char* key : {"preset_count", "autopan"}) {
+        if (!o.contains(key)) continue;
+        if (!Expect(key, o[key].isDouble(), "a number", error)) return false;
+        for (Camera& c : s.cameras) (std::string(key) == "preset_count" ? c.ptz.presetCount : c.ptz.autopan) = o[key].toInt();
+    }
+    if (o.contains("result_code")) {
+        if (o["result_code"].isNull()) {
+            s.resultCode.reset();
+        } else {
+            if (!Expect("result_code", o["result_code"].isDouble(), "a number or null", error)) return false;
+            s.resultCode = o["result_code"].toInt();
+        }
+    }
+    if (o.contains("calendar")) {
+        QJsonObject c = o["calendar"].toObject();
+        if (c.contains("end")) {
+            int y, m, d;
+            std::string end = Text(c["end"]);
+            if (!Expect("calendar", end == "today" || ParseIsoDate(end, y, m, d), "{\"end\": \"YYYY-MM-DD\"|\"today\"}", error))
+                return false;
+            s.calendar.end = end;
+        }
+        if (c.contains("days")) {
+            if (!Expect("calendar", c["days"].isDouble() && c["days"].toInt() >= 0 && c["days"].toInt() <= 3660,
+                        "{\"days\": 0..3660}", error))
+                return false;
+            s.calendar.days = c["days"].toInt();
+        }
+        s.BuildCalendar();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseFleetConfig(const std::string& json, FleetConfig& config, std::string* error) {
+    QJsonObject root;
+    if (!ParseObject(json, root, error)) return false;
+    config = FleetConfig{};
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (it.key() != "admin_port" && it.key() != "dvrs") return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
+    }
+    if (root.contains("admin_port")) {
+        int port = root["admin_port"].toInt(-2);
+        if (port < 0 || port > 65535) return Fail(error, "\"admin_port\" must be a port number");
+        config.adminPort = port;
+    }
+    if (!root["dvrs"].isArray() || root["dvrs"].toArray().isEmpty()) return Fail(error, "\"dvrs\" must list at least one DVR");
+    int index = 0;
+    for (const QJsonValue& value : root["dvrs"].toArray()) {
+        ++index;
+        if (!value.isObject()) return Fail(error, "DVR " + std::to_string(index) + " is not an object");
+        QJsonObject object = value.toObject();
+        DvrConfig dvr;
+        if (object.contains("port")) {
+            int port = object["port"].toInt(-1);
+            if (port < 0 || port > 65535) return Fail(error, "DVR " + std::to_string(index) + ": \"port\" must be a port number");
+            dvr.port = port;
+            object.remove("port");
+        }
+        std::string why;
+        if (!ApplyState(object, dvr.state, &why)) return Fail(error, "DVR " + std::to_string(index) + ": " + why);
+        config.dvrs.push_back(std::move(dvr));
+    }
+    return true;
+}
+
+bool LoadFleetConfig(const std::string& path, FleetConfig& config, std::string* error) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return Fail(error, "cannot read " + path);
+    if (file.size() > (1 << 20)) return Fail(error, path + " is larger than 1 MiB");
+    return ParseFleetConfig(file.readAll().toStdString(), config, error);
+}
+
+bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* error) {
+    QJsonObject object;
+    if (!ParseObject(json, object, error)) return false;
+    DeviceState changed = state;
+    if (!ApplyState(object, changed, error)) return false;
+    state = std::move(changed);
+    return true;
+}
+
+bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error) {
+    QJsonObject o;
+    if (!ParseObject(json, o, error)) return false;
+    static const std::set<QString> kKeys = {"path", "method", "times", "delay_ms", "status", "not_xml", "body", "headers",
+                                            "omit_result_header", "stall_after_bytes", "stall_ms", "close_after_bytes"};
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!kKeys.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
+    }
+    fault = Fault{};
+    fault.pathPrefix = Text(o["path"]);
+    fault.method = Text(o["method"]);
+    fault.times = o["times"].toInt(-1);
+    fault.delayBeforeHeaders = std::chrono::milliseconds(o["delay_ms"].toInteger(0));
+    fault.status = o["status"].toInt(0);
+    fault.notXml = o["not_xml"].toBool(false);
+    if (o.contains("body")) {
+        fault.replaceBody = true;
+        fault.body = Text(o["body"]);
+    }
+    QJsonObject headers = o["headers"].toObject();
+    for (auto it = headers.begin(); it != headers.end(); ++it) fault.headers.emplace_back(it.key().toStdString(), Text(it.value()));
+    fault.omitResultHeader = o["omit_result_header"].toBool(false);
+    fault.stallAfterBytes = o["stall_after_bytes"].toInteger(-1);
+    fault.stallFor = std::chrono::milliseconds(o["stall_ms"].toInteger(0));
+    fault.closeAfterBytes = o["close_after_bytes"].toInteger(-1);
+    return true;
+}
+
+std::string StateToJson(const DeviceState& s) {
+    QJsonObject o;
+    o["name"] = QString::fromStdString(s.name);
+    o["user"] = QString::fromStdString(s.user);
+    o["auth"] = QString::fromStdString(s.auth);
+    o["api_version"] = QString::fromStdString(s.apiVersion);
+    o["product"] = QString::fromStdString(s.product);
+    o["firmware"] = QString::fromStdString(s.firmware);
+    o["channels"] = s.channels;
+    o["uptime"] = s.uptime;
+    o["ethernet"] = s.ethernet;
+    o["mac"] = QString::fromStdString(s.mac);
+    QJsonArray dido;
+    for (const auto& [di, out] : s.dido) dido.append(QJsonArray{di, out});
+    o["dido"] = dido;
+    o["user_type"] = QString::fromStdString(s.userType);
+    o["expire_enable"] = s.expireEnabled;
+    o["expire_diff"] = s.expireDiff;
+    o["expire_spelling"] = QString::fromStdString(s.expireSpelling);
+    o["monitor_option"] = QString::fromStdString(s.monitorOption);
+    o["setup_option"] = QString::fromStdString(s.setupOption);
+    QJsonArray names, models, ptz;
+    for (std::size_t c = 0; c < s.cameras.size(); ++c) {
+        names.append(QString::fromStdString(s.cameras[c].name));
+        models.append(QString::fromStdString(s.cameras[c].model));
+        if (s.cameras[c].ptz.present) ptz.append(static_cast<int>(c));
+    }
+    o["camera_names"] = names;
+    o["camera_models"] = models;
+    o["ptz_cameras"] = ptz;
+    o["preset_attribute"] = QString::fromStdString(s.presetAttribute);
+    o["result_code"] = s.resultCode ? QJsonValue(*s.resultCode) : QJsonValue();
+    o["legacy_date_format"] = QString::fromStdString(s.legacyDateFormat);
+    o["calendar"] = QJsonObject{{"end", QString::fromStdString(s.calendar.end)}, {"days", s.calendar.days}};
+    return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
+}
+
+std::string JournalToJson(const std::vector<JournalEntry>& entries) {
+    QJsonArray list;
+    for (const JournalEntry& e : entries) {
+        QJsonObject headers;
+        for (const auto& [name, value] : e.headers) headers[QString::fromStdString(name)] = QString::fromStdString(value);
+        list.append(QJsonObject{{"sequence", static_cast<qint64>(e.sequence)},
+                                {"method", QString::fromStdString(e.method)},
+                                {"path", QString::fromStdString(e.path)},
+                                {"query", QString::fromStdString(e.query)},
+                                {"headers", headers},
+                                {"body_size", static_cast<qint64>(e.bodySize)},
+                                {"status", e.status},
+                                {"connection", e.connection}});
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Indented).toStdString();
+}
+
+}  // namespace dvrsim

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dvrsim {
+
+// How the simulated device answers the request for a camera's PTZ state.
+struct PtzState {
+    bool present = true;  // without PTZ the status says enable="0"
+    int presetCount = 16;
+    int autopan = 1;
+};
+
+struct Camera {
+    std::string name;
+    std::string model;
+    PtzState ptz;
+};
+
+// One recorded day of one camera: a minute map per hour, minute 0 first.
+// '0' nothing recorded, '1' event recording, '2' continuous recording.
+struct RecordedDay {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    std::array<std::string, 24> minutes;
+    std::string daylight = "out";
+
+    bool HasHour(int hour) const;
+    bool HasRecording() const;
+};
+
+// The synthetic recording calendar: `days` days ending with `end`.
+struct CalendarSpec {
+    std::string end = "today";  // "YYYY-MM-DD" or "today"
+    int days = 7;
+};
+
+// Everything one simulated DVR knows about itself. Route files read and
+// change it under the server's lock; tests and the admin port change it to
+// steer the device.
+struct DeviceState {
+    std::string name = "DVR";
+    // Credentials the device accepts; "basic", "digest" or "both" challenges.
+    std::string user = "admin";
+    std::string password = "admin";
+    std::string auth = "basic";
+
+    std::string apiVersion = "7.43";  // "a.b" as the device tells it
+    std::string product = "hx1600";
+    std::string firmware = "3.10.00";
+    int channels = 16;
+    double uptime = 86400.5;
+    bool ethernet = true;
+    std::string mac = "00:1C:4A:00:00:01";
+    std::vector<std::pair<int, int>> dido = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    std::string userType = "admin";
+    bool expireEnabled = false;
+    int expireDiff = 30;
+    // "auto": "1"/"0" below API 5.61 and "enable"/"disable" from it on;
+    // "numeric" or "word" force one spelling.
+    std::string expireSpelling = "auto";
+    std::string monitorOption = "mpeg-4";
+    std::string setupOption = "enable";
+
+    std::vector<Camera> cameras;
+    // "preset" or "max_preset": how the PTZ status names the preset count.
+    std::string presetAttribute = "preset";
+    // The "RIZOD-Result" of control commands; none: the header is left out.
+    std::optional<int> resultCode = 0;
+    // Dates of the plain-text date list: "long" YYYY-MM-DD or "short" YYMMDD.
+    std::string legacyDateFormat = "long";
+
+    CalendarSpec calendar;
+    std::vector<std::vector<RecordedDay>> recordings;  // per camera
+
+    // The API version as a number, "a.b" read as a x 100 + b.
+    int ApiNumber() const;
+    // Devices below 1.32 serve the plain-text time-map pages, the others the
+    // XML time map.
+    bool LegacyTimemap() const { return ApiNumber() < 132; }
+
+    // Fills missing camera names and models and rebuilds the calendar.
+    void Normalize();
+    void BuildCalendar();
+    const RecordedDay* FindDay(int camera, int year, int month, int day) const;
+};
+
+// Event records (128 bytes) as this simulator writes them into the data flow
+// and reads them back in the message query: byte 0 log type (0 Info,
+// 1 Warn, 2 Error, 3 Timestamp Error), byte 1 event source (0 None,
+// 1 Extended, 2 System, 3 Device, 4 Disk, 5 Alarm, 6 Recording file, 7 POS),
+// byte 2 camera, byte 3 reserved, bytes 4..127 the content text (UTF-8,
+// padded with zeros).
+constexpr std::size_t kEventRecordSize = 128;
+std::array<unsigned char, kEventRecordSize> MakeEventRecord(int logType, int source, int camera, const std::string& content);
+
+// The words a device uses for log types and event sources.
+const char* LogTypeWord(int logType, bool chinese);
+const char* EventSourceWord(int source, bool chinese);
+
+// "YYYY-MM-DD" into its parts; false when it is no such date.
+bool ParseIsoDate(const std::string& text, int& year, int& month, int& day);
+
+}  // namespace dvrsim

@@ -1,0 +1,325 @@
+#include "DvrServer.h"
+
+#include <httplib.h>
+
+#include <strings.h>
+
+#include <list>
+#include <tuple>
+
+#include "routes/Routes.h"
+
+namespace dvrsim {
+
+namespace {
+
+// Serves every accepted connection on a thread of its own and counts them.
+// The library calls enqueue once per accepted connection.
+class ConnectionThreads : public httplib::TaskQueue {
+public:
+    explicit ConnectionThreads(std::shared_ptr<std::atomic<std::size_t>> count) : count_(std::move(count)) {}
+
+    void enqueue(std::function<void()> fn) override {
+        count_->fetch_add(1);
+        std::lock_guard<std::mutex> lock(mutex_);
+        Reap();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        threads_.push_back({std::thread([fn = std::move(fn), done] {
+                                fn();
+                                done->store(true);
+                            }),
+                            done});
+    }
+
+    void shutdown() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& t : threads_) t.thread.join();
+        threads_.clear();
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    void Reap() {
+        for (auto it = threads_.begin(); it != threads_.end();) {
+            if (it->done->load()) {
+                it->thread.join();
+                it = threads_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::shared_ptr<std::atomic<std::size_t>> count_;
+    std::mutex mutex_;
+    std::list<Worker> threads_;
+};
+
+std::string RedactAuthorization(const std::string& value) {
+    std::size_t space = value.find(' ');
+    return (space == std::string::npos ? std::string() : value.substr(0, space + 1)) + "***";
+}
+
+const char* const kNotXml = "this reply is not XML <<<";
+
+// Where the request's own Content-Type is kept while the library reads the
+// body (see the constructor).
+const char* const kOriginalContentType = "X-Dvrsim-Content-Type";
+
+}  // namespace
+
+DvrServer::DvrServer(DeviceState state, int port)
+    : server_(std::make_unique<httplib::Server>()),
+      requestedPort_(port),
+      connections_(std::make_shared<std::atomic<std::size_t>>(0)),
+      state_(std::move(state)) {
+    state_.Normalize();
+    auto counter = connections_;
+    server_->new_task_queue = [counter] { return new ConnectionThreads(counter); };
+    server_->set_tcp_nodelay(true);
+    server_->set_keep_alive_max_count(1000);
+    server_->set_keep_alive_timeout(5);
+    server_->set_payload_max_length(16u << 20);
+    // A device reads every body as it comes. Clients post a bare 128-byte
+    // record under a multipart content type, which the library would try to
+    // parse and refuse, so the type is hidden from it until the route runs.
+    server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        auto& request = const_cast<httplib::Request&>(req);  // the library's own, non-const object
+        auto it = request.headers.find("Content-Type");
+        if (it != request.headers.end() && it->second.find("multipart/") != std::string::npos) {
+            request.headers.emplace(kOriginalContentType, it->second);
+            it->second = "application/octet-stream";
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    auto dispatch = [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); };
+    server_->Get(".*", dispatch);
+    server_->Post(".*", dispatch);
+    server_->Put(".*", dispatch);
+    server_->Delete(".*", dispatch);
+    AddAllRoutes(*this);
+}
+
+DvrServer::~DvrServer() { Stop(); }
+
+std::string DvrServer::ContentType(const httplib::Request& request) {
+    return request.has_header(kOriginalContentType) ? request.get_header_value(kOriginalContentType)
+                                                    : request.get_header_value("Content-Type");
+}
+
+bool DvrServer::Start(std::string* error) {
+    if (thread_.joinable()) return true;
+    if (requestedPort_ == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    } else {
+        port_ = server_->bind_to_port("127.0.0.1", requestedPort_) ? requestedPort_ : -1;
+    }
+    if (port_ <= 0) {
+        if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(requestedPort_);
+        return false;
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // The library ignores stop() until its accept loop runs.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void DvrServer::Stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_.store(true);
+        wake_.notify_all();
+    }
+    server_->stop();
+    thread_.join();
+}
+
+DeviceState DvrServer::State() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_;
+}
+
+void DvrServer::Update(const std::function<void(DeviceState&)>& change) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    change(state_);
+}
+
+void DvrServer::AddFault(Fault fault) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.push_back(std::move(fault));
+}
+
+void DvrServer::ClearFaults() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.clear();
+}
+
+void DvrServer::Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++releases_;
+    wake_.notify_all();
+}
+
+void DvrServer::SetRequestLogger(std::function<void(const JournalEntry&)> logger) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    logger_ = std::move(logger);
+}
+
+std::vector<JournalEntry> DvrServer::Requests(const std::string& pathPrefix) const {
+    std::vector<JournalEntry> out;
+    for (JournalEntry& e : journal_.Entries()) {
+        if (e.path.compare(0, pathPrefix.size(), pathPrefix) == 0) out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void DvrServer::Route(const std::string& method, const std::string& path, Handler handler, RouteOptions options) {
+    routes_.push_back({method, path, std::move(handler), std::move(options)});
+}
+
+bool DvrServer::Wait(std::chrono::milliseconds time) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t generation = releases_;
+    ++waiting_;
+    wake_.wait_for(lock, time, [&] { return stopping_.load() || releases_ != generation; });
+    --waiting_;
+    return !stopping_.load();
+}
+
+std::size_t DvrServer::Waiting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_;
+}
+
+const DvrServer::RouteEntry* DvrServer::FindRoute(const httplib::Request& request) const {
+    for (const RouteEntry& r : routes_) {
+        if (r.method != request.method || r.path != request.path) continue;
+        bool all = true;
+        for (const auto& [key, value] : r.options.params) {
+            if (request.get_param_value(key.c_str()) != value) all = false;
+        }
+        if (all) return &r;
+    }
+    return nullptr;
+}
+
+bool DvrServer::TakeFault(const httplib::Request& request, Fault& fault) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (!it->Matches(request.method, request.path) || it->times == 0) continue;
+        fault = *it;
+        if (it->times > 0 && --it->times == 0) faults_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void DvrServer::Dispatch(const httplib::Request& request, httplib::Response& response) {
+    JournalEntry entry;
+    entry.method = request.method;
+    entry.path = request.path;
+    std::size_t question = request.target.find('?');
+    if (question != std::string::npos) entry.query = request.target.substr(question + 1);
+    for (const auto& [name, value] : request.headers) {
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT" ||
+            name == kOriginalContentType)
+            continue;
+        if (strcasecmp(name.c_str(), "Authorization") == 0) {
+            entry.headers.emplace_back(name, RedactAuthorization(value));
+        } else if (strcasecmp(name.c_str(), "Content-Type") == 0) {
+            entry.headers.emplace_back(name, ContentType(request));
+        } else {
+            entry.headers.emplace_back(name, value);
+        }
+    }
+    entry.bodySize = request.body.size();
+    entry.connection = request.remote_port;
+    const std::uint64_t sequence = journal_.Add(entry);
+
+    auto finish = [&] {
+        journal_.SetStatus(sequence, response.status);
+        std::function<void(const JournalEntry&)> logger;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            logger = logger_;
+        }
+        if (logger) {
+            entry.sequence = sequence;
+            entry.status = response.status;
+            logger(entry);
+        }
+    };
+
+    if (stopping_.load()) {
+        response.status = 503;
+        return finish();
+    }
+    const RouteEntry* route = FindRoute(request);
+    if (!route || route->options.authenticate) {
+        auto [mode, user, password] = Read([](const DeviceState& s) { return std::tuple(s.auth, s.user, s.password); });
+        if (!auth_.Check(request, mode, user, password)) {
+            auth_.Challenge(response, mode);
+            return finish();
+        }
+    }
+
+    Fault fault;
+    const bool faulty = TakeFault(request, fault);
+    if (faulty && fault.delayBeforeHeaders.count() > 0 && !Wait(fault.delayBeforeHeaders)) {
+        response.status = 503;
+        return finish();
+    }
+    if (faulty && fault.status) {
+        if (fault.status == 401) {
+            auth_.Challenge(response, Read([](const DeviceState& s) { return s.auth; }));
+        } else {
+            response.status = fault.status;
+            response.set_content(std::to_string(fault.status) + " from the simulator", "text/plain");
+        }
+    } else if (!route) {
+        response.status = 404;
+        response.set_content("404 Not Found", "text/plain");
+    } else {
+        route->handler(request, response);
+        if (response.status == -1) response.status = 200;
+    }
+    if (faulty) ApplyBodyFault(fault, response);
+    finish();
+}
+
+void DvrServer::ApplyBodyFault(const Fault& fault, httplib::Response& response) {
+    for (const auto& [name, value] : fault.headers) {
+        response.headers.erase(name);
+        response.headers.emplace(name, value);
+    }
+    if (fault.omitResultHeader) response.headers.erase("RIZOD-Result");
+    if (fault.notXml) response.body = kNotXml;
+    if (fault.replaceBody) response.body = fault.body;
+    if ((fault.stallAfterBytes < 0 && fault.closeAfterBytes < 0) || response.content_provider_) return;
+
+    // The whole length is announced; the body then stalls or ends early.
+    auto body = std::make_shared<std::string>(std::move(response.body));
+    response.body.clear();
+    const std::string type = response.get_header_value("Content-Type");
+    response.set_content_provider(
+        body->size(), type.empty() ? "text/plain" : type,
+        [this, body, fault](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            std::size_t end = body->size();
+            if (fault.closeAfterBytes >= 0) end = std::min(end, static_cast<std::size_t>(fault.closeAfterBytes));
+            if (offset >= end) return false;  // closes the connection
+            if (fault.stallAfterBytes >= 0) {
+                const auto stallAt = static_cast<std::size_t>(fault.stallAfterBytes);
+                if (offset == stallAt && !Wait(fault.stallFor.count() > 0 ? fault.stallFor : std::chrono::hours(24)))
+                    return false;
+                if (offset < stallAt) end = std::min(end, stallAt);
+            }
+            return sink.write(body->data() + offset, end - offset);
+        });
+}
+
+}  // namespace dvrsim

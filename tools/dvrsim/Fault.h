@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dvrsim {
+
+// A misbehaviour the simulated device shows on matching requests, after the
+// request passed authentication.
+struct Fault {
+    std::string pathPrefix;  // empty: every path
+    std::string method;      // empty: every method
+    int times = -1;          // matching requests it affects; -1: all
+
+    // Wait this long before the reply's headers (a release ends the wait).
+    std::chrono::milliseconds delayBeforeHeaders{0};
+    // Answer this status instead of the route (401 adds the challenge).
+    int status = 0;
+    // Replace the body by text that is no XML, or by the given text.
+    bool notXml = false;
+    bool replaceBody = false;
+    std::string body;
+    // Headers added to the reply, and whether "RIZOD-Result" is removed.
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool omitResultHeader = false;
+    // After this many body bytes: stall (for stallFor, or until released
+    // when zero), or close the connection.
+    long long stallAfterBytes = -1;
+    std::chrono::milliseconds stallFor{0};
+    long long closeAfterBytes = -1;
+
+    bool Matches(const std::string& requestMethod, const std::string& path) const {
+        return (method.empty() || method == requestMethod) && path.compare(0, pathPrefix.size(), pathPrefix) == 0;
+    }
+};
+
+}  // namespace dvrsim

@@ -1,0 +1,86 @@
+// PTZ state and commands, digital-output pulses, recording triggers and
+// colour adjustment. Commands answer with the device's "RIZOD-Result"; a
+// command the device cannot carry out (no such camera, output or word) is
+// refused with result 1.
+#include <httplib.h>
+
+#include <set>
+
+#include "DvrServer.h"
+#include "routes/RouteSupport.h"
+#include "routes/Routes.h"
+
+namespace dvrsim {
+
+namespace {
+
+constexpr int kRefused = 1;
+
+void ReplyCommand(DvrServer& dvr, httplib::Response& res, bool possible) {
+    std::optional<int> result = dvr.Read([](const DeviceState& s) { return s.resultCode; });
+    if (!possible) result = kRefused;
+    if (result) res.set_header("RIZOD-Result", std::to_string(*result));
+    ReplyText(res, "");
+}
+
+bool CameraExists(DvrServer& dvr, std::optional<int> camera) {
+    return camera && dvr.Read([&](const DeviceState& s) { return *camera >= 0 && *camera < s.channels; });
+}
+
+std::string PtzStatus(const DeviceState& s, int camera) {
+    const PtzState& ptz = s.cameras[static_cast<std::size_t>(camera)].ptz;
+    return "<ptz>\n<status enable=\"" + std::string(ptz.present ? "1" : "0") + "\" channel=\"" + std::to_string(camera) +
+           "\"/>\n<capabilities " + XmlEscape(s.presetAttribute) + "=\"" + std::to_string(ptz.present ? ptz.presetCount : 0) +
+           "\" autopan=\"" + std::to_string(ptz.present ? ptz.autopan : 0) + "\"/>\n</ptz>\n";
+}
+
+}  // namespace
+
+void AddControlRoutes(DvrServer& dvr) {
+    dvr.Route("GET", "/qaxil/misc/ptz", [&dvr](const httplib::Request& req, httplib::Response& res) {
+        static const std::set<std::string> kCommands = {"left",     "right",   "up",       "down",          "focus-near",
+                                                        "focus-far", "auto-focus", "zoom-in", "zoom-out",   "autopan-start",
+                                                        "autopan-stop", "preset"};
+        const auto camera = IntParam(req, "channel");
+        const std::string command = req.get_param_value("command");
+        if (command == "status") {
+            if (!CameraExists(dvr, camera)) {
+                res.status = 404;
+                res.set_content("404 Not Found", "text/plain");
+                return;
+            }
+            ReplyXml(res, dvr.Read([&](const DeviceState& s) { return PtzStatus(s, *camera); }));
+            return;
+        }
+        const bool ptz = CameraExists(dvr, camera) &&
+                         dvr.Read([&](const DeviceState& s) { return s.cameras[static_cast<std::size_t>(*camera)].ptz.present; });
+        ReplyCommand(dvr, res, ptz && kCommands.count(command) && IntParam(req, "arg0"));
+    });
+
+    dvr.Route("GET", "/qaxil/device/do", [&dvr](const httplib::Request& req, httplib::Response& res) {
+        const auto output = IntParam(req, "do");
+        const bool exists = output && dvr.Read([&](const DeviceState& s) {
+            for (const auto& pair : s.dido) {
+                if (pair.second == *output) return true;
+            }
+            return false;
+        });
+        ReplyCommand(dvr, res,
+                     req.get_param_value("control") == "trigger" && exists && IntParam(req, "duration-sec").has_value());
+    });
+
+    dvr.Route("GET", "/qaxil/device/camera", [&dvr](const httplib::Request& req, httplib::Response& res) {
+        const std::string control = req.get_param_value("control");
+        bool possible = CameraExists(dvr, IntParam(req, "camera"));
+        if (control == "recording") {
+            possible = possible && IntParam(req, "frate") && IntParam(req, "recording-sec");
+        } else if (control == "color-adjust") {
+            for (const char* name : {"contrast", "brightness", "hue", "saturation"}) possible = possible && IntParam(req, name);
+        } else {
+            possible = false;
+        }
+        ReplyCommand(dvr, res, possible);
+    });
+}
+
+}  // namespace dvrsim

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace dvrsim {
+
+// Text with the five XML special characters escaped, for attribute values.
+std::string XmlEscape(std::string_view text);
+
+void ReplyXml(httplib::Response& response, const std::string& document);
+void ReplyText(httplib::Response& response, const std::string& text);
+
+// A query parameter read as a decimal number; nullopt when it is missing or
+// not a number.
+std::optional<int> IntParam(const httplib::Request& request, const char* name);
+
+// "YYMMDD" (year 2000 + YY) of the time-map requests.
+bool ParseYmd(const std::string& text, int& year, int& month, int& day);
+
+}  // namespace dvrsim

@@ -1,0 +1,12 @@
+#include "routes/Routes.h"
+
+namespace dvrsim {
+
+void AddAllRoutes(DvrServer& dvr) {
+    AddInfoRoutes(dvr);
+    AddStorageRoutes(dvr);
+    AddControlRoutes(dvr);
+    AddConfigRoutes(dvr);
+}
+
+}  // namespace dvrsim

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace dvrsim {
+
+class DvrServer;
+
+// Each file of routes adds the requests of one part of the device API over
+// the shared device model. A new part is a new file and one line in
+// AddAllRoutes.
+void AddInfoRoutes(DvrServer& dvr);     // product information, version, camera names
+void AddStorageRoutes(DvrServer& dvr);  // recording time map, event texts
+void AddControlRoutes(DvrServer& dvr);  // PTZ, digital outputs, recording and colour commands
+void AddConfigRoutes(DvrServer& dvr);   // configuration tree
+
+void AddAllRoutes(DvrServer& dvr);
+
+}  // namespace dvrsim
