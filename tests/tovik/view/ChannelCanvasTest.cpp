@@ -22,7 +22,7 @@ const QColor kOsdGreen(100, 255, 100);
 CChannelCanvas PlayingCanvas(const QImage& picture, int eventFlags = 0, int featureFlags = 0, int record = 0) {
     CChannelCanvas c;
     c.SetChannelStatus(STATUS_WAIT);
-    const DEVICE_IMAGE v = MakeViewImage(picture, eventFlags, featureFlags, record);
+    const DEVICE_IMAGE v = MakeDeviceImage(picture, eventFlags, featureFlags, record);
     EXPECT_TRUE(c.CopyImageToChannel(v));
     return c;
 }
@@ -49,7 +49,7 @@ TEST(ChannelCanvas, PicturesReachOnlyWaitingOrPlayingWindows) {
 
     // A stopped window takes the picture's size but not its pixels.
     const QImage picture = SolidPicture(704, 480, kBlue);
-    EXPECT_FALSE(c.CopyImageToChannel(MakeViewImage(picture, 1, 2, 3, 1234.9)));
+    EXPECT_FALSE(c.CopyImageToChannel(MakeDeviceImage(picture, 1, 2, 3, 1234.9)));
     EXPECT_EQ(c.Width(), 704);
     EXPECT_EQ(c.Height(), 480);
     EXPECT_EQ(c.bitmap.pixel(350, 240), qRgb(0, 0, 0));
@@ -57,7 +57,7 @@ TEST(ChannelCanvas, PicturesReachOnlyWaitingOrPlayingWindows) {
 
     EXPECT_TRUE(c.SetChannelStatus(STATUS_WAIT));
     EXPECT_FALSE(c.SetChannelStatus(STATUS_WAIT));
-    EXPECT_TRUE(c.CopyImageToChannel(MakeViewImage(picture, 1, 2, 3, 1234.9)));
+    EXPECT_TRUE(c.CopyImageToChannel(MakeDeviceImage(picture, 1, 2, 3, 1234.9)));
     EXPECT_EQ(c.windowState, STATUS_PLAY);
     EXPECT_EQ(c.bitmap.pixel(350, 240), kBlue.rgb());
     EXPECT_EQ(c.pictureTime, 1234u);
@@ -68,13 +68,13 @@ TEST(ChannelCanvas, PicturesReachOnlyWaitingOrPlayingWindows) {
     // The live path keeps a reference to the picture instead of copying it,
     // and the caller's later writes do not reach the window.
     QImage red = SolidPicture(704, 480, kRed);
-    EXPECT_TRUE(c.CopyImageToChannel(MakeViewImage(red)));
+    EXPECT_TRUE(c.CopyImageToChannel(MakeDeviceImage(red)));
     EXPECT_EQ(c.bitmap.constBits(), red.constBits());
     red.fill(kYellow);
     EXPECT_EQ(c.bitmap.pixel(0, 0), kRed.rgb());
 
     // 24-bit pictures are converted on the way in.
-    EXPECT_TRUE(c.CopyImageToChannel(MakeViewImage(SolidPicture(704, 480, kYellow).convertToFormat(QImage::Format_RGB888))));
+    EXPECT_TRUE(c.CopyImageToChannel(MakeDeviceImage(SolidPicture(704, 480, kYellow).convertToFormat(QImage::Format_RGB888))));
     EXPECT_EQ(c.bitmap.pixel(703, 479), kYellow.rgb());
 }
 
@@ -84,14 +84,14 @@ TEST(ChannelCanvas, RecordsThatDoNotMatchTheirPixelsAreIgnored) {
         const char* name;
         DEVICE_IMAGE image;
     };
-    DEVICE_IMAGE wrongSize = MakeViewImage(SolidPicture(352, 240, kRed));
+    DEVICE_IMAGE wrongSize = MakeDeviceImage(SolidPicture(352, 240, kRed));
     wrongSize.Width = 704;
-    DEVICE_IMAGE noPixels = MakeViewImage(QImage());
+    DEVICE_IMAGE noPixels = MakeDeviceImage(QImage());
     noPixels.Width = 352;
     noPixels.Height = 240;
-    DEVICE_IMAGE huge = MakeViewImage(SolidPicture(8, 8, kRed));
+    DEVICE_IMAGE huge = MakeDeviceImage(SolidPicture(8, 8, kRed));
     huge.Width = 100000;
-    DEVICE_IMAGE negative = MakeViewImage(SolidPicture(8, 8, kRed));
+    DEVICE_IMAGE negative = MakeDeviceImage(SolidPicture(8, 8, kRed));
     negative.Height = -8;
     for (const Case& k : std::vector<Case>{{"size differs from the pixels", wrongSize},
                                            {"no pixels", noPixels},
@@ -103,7 +103,7 @@ TEST(ChannelCanvas, RecordsThatDoNotMatchTheirPixelsAreIgnored) {
         EXPECT_EQ(c.bitmap.pixel(10, 10), kBlue.rgb());
     }
     // A time that is no number is kept as 0.
-    DEVICE_IMAGE nan = MakeViewImage(SolidPicture(352, 240, kRed), 0, 0, 0, std::numeric_limits<double>::quiet_NaN());
+    DEVICE_IMAGE nan = MakeDeviceImage(SolidPicture(352, 240, kRed), 0, 0, 0, std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(c.CopyImageToChannel(nan));
     EXPECT_EQ(c.pictureTime, 0u);
 }
@@ -114,7 +114,7 @@ TEST(ChannelCanvas, DigitalZoomStretchesTheSourceRectangle) {
     c.zoom = true;
     c.zoomRate = 200;
     const QImage picture = PositionPicture(704, 480);
-    ASSERT_TRUE(c.CopyImageToChannel(MakeViewImage(picture)));
+    ASSERT_TRUE(c.CopyImageToChannel(MakeDeviceImage(picture)));
     // 352 x 240 from (176, 120), doubled over the whole bitmap.
     EXPECT_EQ(c.bitmap.pixel(0, 0), PositionColor(176, 120));
     EXPECT_EQ(c.bitmap.pixel(703, 479), PositionColor(527, 359));
@@ -125,7 +125,7 @@ TEST(ChannelCanvas, DigitalZoomStretchesTheSourceRectangle) {
     const uchar* bits = c.bitmap.constBits();
     c.zoomX = 100;
     c.zoomY = 0;
-    ASSERT_TRUE(c.CopyImageToChannel(MakeViewImage(picture)));
+    ASSERT_TRUE(c.CopyImageToChannel(MakeDeviceImage(picture)));
     EXPECT_EQ(c.bitmap.pixel(0, 0), PositionColor(352, 0));
     EXPECT_EQ(c.bitmap.constBits(), bits);
     EXPECT_EQ(picture.pixel(0, 0), PositionColor(0, 0));
@@ -133,10 +133,10 @@ TEST(ChannelCanvas, DigitalZoomStretchesTheSourceRectangle) {
     // Turning the zoom on after a shared picture never writes into it.
     CChannelCanvas shared;
     shared.SetChannelStatus(STATUS_WAIT);
-    ASSERT_TRUE(shared.CopyImageToChannel(MakeViewImage(picture)));
+    ASSERT_TRUE(shared.CopyImageToChannel(MakeDeviceImage(picture)));
     shared.zoom = true;
     shared.zoomRate = 400;
-    ASSERT_TRUE(shared.CopyImageToChannel(MakeViewImage(picture)));
+    ASSERT_TRUE(shared.CopyImageToChannel(MakeDeviceImage(picture)));
     EXPECT_NE(shared.bitmap.constBits(), picture.constBits());
     EXPECT_EQ(picture.pixel(0, 0), PositionColor(0, 0));
 }
@@ -156,7 +156,7 @@ TEST(ChannelCanvas, CameraStatusAndStopRules) {
     EXPECT_GT(CountPixels(shown, shown.rect(), Is(kRed)), 20);
 
     // Stopping blanks the window and forgets what the camera reported.
-    ASSERT_TRUE(c.CopyImageToChannel(MakeViewImage(SolidPicture(320, 240, kBlue), CAMERA_EVENT_FLAG_MOTION)));
+    ASSERT_TRUE(c.CopyImageToChannel(MakeDeviceImage(SolidPicture(320, 240, kBlue), CAMERA_EVENT_FLAG_MOTION)));
     FLOW_COUNTING_INFO flow{};
     flow.Camera = 3;
     flow.Count = 1;
@@ -369,19 +369,19 @@ TEST(OffscreenBitmap, FollowsThePictureSizeAndBlitsWholeOverWhole) {
     EXPECT_EQ(b.height(), 240);
 
     const QImage big = PositionPicture(704, 480);
-    b.CopyFrom(MakeViewImage(big));
+    b.CopyFrom(MakeDeviceImage(big));
     EXPECT_EQ(b.width(), 704);
     EXPECT_EQ(b.height(), 480);
     EXPECT_EQ(b.bitmap().pixel(703, 479), PositionColor(703, 479));
 
     const uchar* bits = b.bitmap().constBits();
-    b.CopyFrom(MakeViewImage(PositionPicture(704, 480)));
+    b.CopyFrom(MakeDeviceImage(PositionPicture(704, 480)));
     EXPECT_EQ(b.bitmap().constBits(), bits);  // same size: no new bitmap
 
-    b.CopyFrom(MakeViewImage(PositionPicture(352, 240)));
+    b.CopyFrom(MakeDeviceImage(PositionPicture(352, 240)));
     EXPECT_EQ(b.width(), 352);  // it shrinks too
     EXPECT_EQ(b.height(), 240);
-    b.CopyFrom(MakeViewImage(PositionPicture(352, 288)));
+    b.CopyFrom(MakeDeviceImage(PositionPicture(352, 288)));
     EXPECT_EQ(b.height(), 288);  // one dimension is enough
 
     QImage target(176, 144, QImage::Format_RGB32);
@@ -395,6 +395,6 @@ TEST(OffscreenBitmap, FollowsThePictureSizeAndBlitsWholeOverWhole) {
 
     b.zoom = true;
     b.zoomRate = 200;
-    b.CopyFrom(MakeViewImage(big));
+    b.CopyFrom(MakeDeviceImage(big));
     EXPECT_EQ(b.bitmap().pixel(0, 0), PositionColor(176, 120));
 }

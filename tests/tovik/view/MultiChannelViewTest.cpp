@@ -81,7 +81,7 @@ protected:
     void Play(long ch, const QImage& picture) {
         view.SetCHStatus(ch, STATUS_WAIT);
         view.ChannelCameraSet(ch, CAMERA_STATUS_NORMAL, 0);
-        const DEVICE_IMAGE v = MakeViewImage(picture);
+        const DEVICE_IMAGE v = MakeDeviceImage(picture);
         ASSERT_EQ(view.SetImage(ch, &v), S_OK);
     }
 
@@ -312,7 +312,7 @@ TEST_F(MultiChannelViewTest, OutOfRangeArgumentsFailWithoutChangingState) {
     float x = 0, y = 0;
     double d = 0;
     QImage img;
-    const DEVICE_IMAGE picture = MakeViewImage(SolidPicture(8, 8, kBlue));
+    const DEVICE_IMAGE picture = MakeDeviceImage(SolidPicture(8, 8, kBlue));
     for (long bad : {-1L, 64L, 1000L}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(view.SetCHStatus(bad, STATUS_WAIT), E_FAIL);
@@ -576,7 +576,7 @@ TEST_F(MultiChannelViewTest, ANewPictureRepaintsOnlyItsWindow) {
         }
     } spy;
     view.installEventFilter(&spy);
-    const DEVICE_IMAGE next = MakeViewImage(SolidPicture(320, 240, Qt::green));
+    const DEVICE_IMAGE next = MakeDeviceImage(SolidPicture(320, 240, Qt::green));
     view.SetImage(6, &next);
     QApplication::processEvents();
     view.removeEventFilter(&spy);

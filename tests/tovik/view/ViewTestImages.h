@@ -36,7 +36,7 @@ inline QImage SolidPicture(int w, int h, QColor color) {
     return img;
 }
 
-inline DEVICE_IMAGE MakeViewImage(const QImage& img, int eventFlags = 0, int featureFlags = 0,
+inline DEVICE_IMAGE MakeDeviceImage(const QImage& img, int eventFlags = 0, int featureFlags = 0,
                                             int recordStatus = 0, double time = 0) {
     DEVICE_IMAGE v;
     v.Image = img;
