@@ -23,6 +23,14 @@ void EnsureDeclaration(pugi::xml_document& doc) {
     decl.append_attribute("version") = "1.0";
 }
 
+// The lookups' answer: no element leaves `value` as it was.
+int ReadWanted(pugi::xml_node node, const std::string& wanted, std::string& value) {
+    if (!node) return 0;
+    pugi::xml_attribute a = node.attribute(wanted.c_str());
+    value = a ? a.value() : "";
+    return a ? 1 : 0;
+}
+
 }  // namespace
 
 CXMLParser::CXMLParser(const std::string& fileName) {
@@ -140,21 +148,13 @@ bool CXMLParser::RemoveElementWhere(const std::string& element, const std::strin
 int CXMLParser::FindAttribute(const std::string& element, const std::string& keyAttribute,
                               std::string& value, const std::string& wanted,
                               const std::string& keyValue) const {
-    pugi::xml_node node = FindWhere(element, keyAttribute, keyValue, false);
-    if (!node) return 0;
-    pugi::xml_attribute a = node.attribute(wanted.c_str());
-    value = a ? a.value() : "";
-    return a ? 1 : 0;
+    return ReadWanted(FindWhere(element, keyAttribute, keyValue, false), wanted, value);
 }
 
 int CXMLParser::FindAttributeNoCase(const std::string& element, const std::string& keyAttribute,
                                     std::string& value, const std::string& wanted,
                                     const std::string& keyValue) const {
-    pugi::xml_node node = FindWhere(element, keyAttribute, keyValue, true);
-    if (!node) return 0;
-    pugi::xml_attribute a = node.attribute(wanted.c_str());
-    value = a ? a.value() : "";
-    return a ? 1 : 0;
+    return ReadWanted(FindWhere(element, keyAttribute, keyValue, true), wanted, value);
 }
 
 int CXMLParser::GetAttributeList(const std::string& element, const std::string& attribute,

@@ -1,27 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "libcms/profiles/CXMLParser.h"
+#include "FileText.h"
 #include "support/TempHome.h"
 
 namespace fs = std::filesystem;
+using profiles_test::Read;
+using profiles_test::Write;
 
 namespace {
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
 
 TEST(CXMLParser, MissingOrEmptyFileGivesNewDocumentWrittenWithoutIndentation) {
     fs::path dir = velmora::test::MakeTempDir();
