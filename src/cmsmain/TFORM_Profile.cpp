@@ -428,7 +428,9 @@ void TFORM_Profile::SpeedButton7Click() {
 }
 
 void TFORM_Profile::FormShow() {
-    if (FORM_Event) {
+    // No data folder: nothing to open, rather than a database in the working
+    // folder.
+    if (FORM_Event && !RootFolder().empty()) {
         FORM_Event->OpenEventDatabase(RootFolder());
         LogLobbyEvent(cms::kLobbyProgramStart, 0, "");
         FORM_Event->Database().TrimIfAbove(cms::EventTable::kLobby, cms::kLobbyTrim);

@@ -103,7 +103,9 @@ ProfileList::LoadResult ProfileList::Load() {
 
     if (!parser_) {
         fs::path file = ProfilesXmlPath();
-        parser_ = std::make_unique<CXMLParser>(file.string());
+        // Without a data folder there is no file to read: the list starts
+        // empty in memory rather than from the working folder.
+        parser_ = std::make_unique<CXMLParser>(root_.empty() ? std::string() : file.string());
         if (parser_->source() == CXMLParser::Source::kUnreadable) {
             // The profiles it lists must not vanish silently: the file stays
             // beside the new one for the operator to recover.

@@ -68,7 +68,7 @@ ProfileNameProblem CheckProfileName(std::string_view name) {
 
 std::optional<std::filesystem::path> ProfileFolder(const std::filesystem::path& root,
                                                    std::string_view name) {
-    if (!IsValidProfileName(name)) return std::nullopt;
+    if (root.empty() || !IsValidProfileName(name)) return std::nullopt;
     std::filesystem::path folder = root / std::filesystem::path(std::string(name));
     // A checked name has no separator, so this holds; kept as the last guard
     // of every path built from a name.

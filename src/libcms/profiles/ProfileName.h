@@ -29,8 +29,9 @@ inline bool IsValidProfileName(std::string_view name) {
     return CheckProfileName(name) == ProfileNameProblem::kNone;
 }
 
-// The folder of a profile below the data root; nullopt when the name fails the
-// check or the joined path would not lie directly inside the root.
+// The folder of a profile below the data root; nullopt when there is no root,
+// the name fails the check or the joined path would not lie directly inside
+// the root.
 std::optional<std::filesystem::path> ProfileFolder(const std::filesystem::path& root,
                                                    std::string_view name);
 

@@ -40,6 +40,20 @@ TEST(ProfileList, FirstStartMakesFoldersAndWritesEmptyList) {
     EXPECT_EQ(Read(base / "2.30" / "profiles.xml"), "<?xml version=\"1.0\"?><EMAP><GLOBALVALUE/></EMAP>");
 }
 
+TEST(ProfileList, WithoutADataFolderNothingIsReadOrWrittenElsewhere) {
+    fs::path cwd = velmora::test::MakeTempDir();
+    fs::current_path(cwd);
+    Write(cwd / "profiles.xml", "<EMAP><PROFILE NAME=\"Stray\"/></EMAP>");
+    ProfileList::Options o;
+    o.baseFolder = [] { return std::optional<fs::path>(); };
+    ProfileList list(o);
+    ProfileList::LoadResult r = list.Load();
+    EXPECT_TRUE(list.RootFolder().empty());
+    EXPECT_TRUE(r.profiles.empty());
+    EXPECT_FALSE(list.Save());
+    EXPECT_EQ(Read(cwd / "profiles.xml"), "<EMAP><PROFILE NAME=\"Stray\"/></EMAP>");
+}
+
 TEST(ProfileList, DefaultRootIsTheVersionFolderOfTheUserDataFolder) {
     ProfileList list;
     list.Load();

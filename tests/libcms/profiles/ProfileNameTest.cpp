@@ -49,6 +49,7 @@ TEST(ProfileName, FolderStaysDirectlyInsideTheRoot) {
     std::filesystem::path root = "/data/Velmora/2.30";
     EXPECT_EQ(cms::ProfileFolder(root, "Site A"), root / "Site A");
     EXPECT_EQ(cms::ProfileFolder("/data/Velmora/2.30/", "Site A"), root / "Site A");
+    EXPECT_FALSE(cms::ProfileFolder("", "Site A")) << "no root, no folder";
     for (const char* bad : {"..", "../etc", "/etc", "a/../../b", ""}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(cms::ProfileFolder(root, bad));
