@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
@@ -81,13 +82,19 @@ private:
     std::function<void()> onMenu_;
 };
 
-QPixmap Background(QSize size) {
+// Dark behind the title and the list (white text), light behind the
+// buttons (black text).
+QPixmap Background(QSize size, int buttonBandTop) {
     QPixmap pixmap(size);
     QPainter p(&pixmap);
-    QLinearGradient g(0, 0, 0, size.height());
+    QLinearGradient g(0, 0, 0, buttonBandTop);
     g.setColorAt(0, QColor(34, 58, 94));
     g.setColorAt(1, QColor(10, 20, 38));
-    p.fillRect(pixmap.rect(), g);
+    p.fillRect(QRect(0, 0, size.width(), buttonBandTop), g);
+    QLinearGradient band(0, buttonBandTop, 0, size.height());
+    band.setColorAt(0, QColor(236, 238, 242));
+    band.setColorAt(1, QColor(200, 205, 214));
+    p.fillRect(QRect(0, buttonBandTop, size.width(), size.height() - buttonBandTop), band);
     return pixmap;
 }
 
@@ -134,7 +141,7 @@ TFORM_Profile::TFORM_Profile(QWidget* owner, cmsmain::ProfileServices services)
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(rect());
-    Image1->setPixmap(Background(size()));
+    Image1->setPixmap(Background(size(), 318));
 
     Label1 = new QLabel("Profile Manager", this);
     Label1->setObjectName("Label1");
@@ -211,7 +218,12 @@ QToolButton* TFORM_Profile::AddButton(const char* name, const char* text, const 
     b->setText(text);
     b->setToolTip(hint);
     b->setAutoRaise(true);
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QString("Bevel%1").arg(index + 1));
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    bevel->setGeometry(18 + index * 66, 328, 66, 40);
     b->setGeometry(20 + index * 66, 330, 62, 36);
+    b->raise();
     b->installEventFilter(this);
     return b;
 }
