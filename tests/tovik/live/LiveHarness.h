@@ -40,7 +40,11 @@ public:
     void Pump();
 
     const std::vector<StreamNotice>& Notices() const { return notices_; }
-    void Clear() { notices_.clear(); }
+    // Forgets what arrived so far, including what is still on its way.
+    void Clear() {
+        Pump();
+        notices_.clear();
+    }
     bool Has(WPARAM code) const;
     std::size_t Count(WPARAM code) const;
     // The session's progress and error codes (0x2000..0x8FFF) with their

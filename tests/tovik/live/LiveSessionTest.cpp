@@ -64,7 +64,7 @@ protected:
         session = std::make_unique<CLiveSession>(window.handle(), clock, timings);
         window.SetSession(session.get());
         for (int camera : wanted) session->Store().SetCameraWanted(camera, true);
-        tovik::LiveSessionSettings settings;
+        settings = {};
         settings.hostPort = "127.0.0.1:" + std::to_string(dvr->Port());
         settings.user = "admin";
         settings.password = "pw";
@@ -107,6 +107,7 @@ protected:
     std::vector<dvrsim::JournalEntry> Requests(const std::string& path) { return Answered(dvr->Requests(path)); }
 
     platform::ManualClock clock;
+    tovik::LiveSessionSettings settings;
     StreamWindow window;
     std::unique_ptr<dvrsim::DvrServer> dvr;
     std::unique_ptr<CLiveSession> session;
@@ -271,6 +272,12 @@ TEST_F(LiveSessionTest, EndsWithAnUnexpectedCloseWhenTheFlowBreaksWhileStreaming
         ASSERT_TRUE(WaitEnded());
         EXPECT_EQ(Errors(window), (Codes{{0x8003, 0}}));
         EXPECT_FALSE(window.Has(RMMSG_I_DATALINK_CLOSED));
+
+        // The stream's restart runs a new session on the same object.
+        window.Clear();
+        ASSERT_TRUE(session->StartSession(settings));
+        ASSERT_TRUE(WaitForNotice(tovik::LIVE_NOTICE_NEW_IMAGE, 0));
+        EXPECT_TRUE(Errors(window).empty());
         session.reset();
         window.Clear();
     }
