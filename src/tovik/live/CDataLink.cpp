@@ -89,13 +89,15 @@ bool CDataLink::Open(const std::string& hostPort, const std::string& user, const
     request.chunkSize = kChunkBytes;
     state_ = 3;
     lastDataNs_ = NowNs();
+    // The limit runs from before the request can reach the device.
+    window_->SetTimer(kOpenTimer, static_cast<unsigned>(timings_.openLimit.count()));
     try {
         readThread_ = std::thread(&CDataLink::ReadLoop, this, std::move(request));
     } catch (const std::system_error&) {
+        window_->KillTimer(kOpenTimer);
         return false;
     }
     exchangeOpen_ = true;
-    window_->SetTimer(kOpenTimer, static_cast<unsigned>(timings_.openLimit.count()));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ protected:
 
     void StartSession(const std::vector<int>& wanted, tovik::LiveSessionTimings timings = {}) {
         session = std::make_unique<CLiveSession>(window.handle(), clock, timings);
+        if (commands) session->SetCommandHandler(commands);
         window.SetSession(session.get());
         for (int camera : wanted) session->Store().SetCameraWanted(camera, true);
         settings = {};
@@ -108,6 +110,7 @@ protected:
 
     platform::ManualClock clock;
     tovik::LiveSessionSettings settings;
+    CLiveSession::CommandHandler commands;
     StreamWindow window;
     std::unique_ptr<dvrsim::DvrServer> dvr;
     std::unique_ptr<CLiveSession> session;
@@ -324,9 +327,21 @@ TEST_F(LiveSessionTest, StoppingDuringTheSecondHelloReportsNoHelloError) {
 }
 
 TEST_F(LiveSessionTest, DropsACameraSwitchedOffAndRestartsOneWithItsNewResolution) {
+    std::atomic<int> ptzCommands{0};
+    std::atomic<platform::ThreadId> commandThread{0};
+    commands = [&](platform::Message& msg) {
+        if (msg.message == tovik::LIVE_SESSION_PTZ_COMMAND && msg.lParam == 7) ++ptzCommands;
+        commandThread = platform::CurrentThreadId();
+    };
     StartDevice();
     StartSession({0, 1});
     ASSERT_TRUE(WaitRunning({0, 1}));
+
+    // Commands of the stream object run on the session thread.
+    ASSERT_TRUE(session->PostToSession(tovik::LIVE_SESSION_PTZ_COMMAND, 0, 7));
+    ASSERT_TRUE(window.WaitFor([&] { return ptzCommands == 1; }));
+    EXPECT_EQ(commandThread.load(), session->SessionThreadId());
+
     const int32_t handler1 = session->Store().CameraHandler(1);
 
     session->Store().SetCameraWanted(1, false);
