@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "LiveState.h"
+
 namespace dvrsim {
 
 // How the simulated device answers the request for a camera's PTZ state.
@@ -77,6 +79,8 @@ struct DeviceState {
 
     CalendarSpec calendar;
     std::vector<std::vector<RecordedDay>> recordings;  // per camera
+
+    LiveSettings live;
 
     // The API version as a number, "a.b" read as a x 100 + b.
     int ApiNumber() const;

@@ -101,6 +101,7 @@ DvrServer::DvrServer(DeviceState state, int port)
     server_->Post(".*", dispatch);
     server_->Put(".*", dispatch);
     server_->Delete(".*", dispatch);
+    live_ = std::make_unique<LiveHub>(*this);
     AddAllRoutes(*this);
 }
 
@@ -135,6 +136,7 @@ void DvrServer::Stop() {
         stopping_.store(true);
         wake_.notify_all();
     }
+    live_->Stop();
     server_->stop();
     thread_.join();
 }

@@ -15,6 +15,7 @@
 #include "DeviceModel.h"
 #include "Fault.h"
 #include "Journal.h"
+#include "LiveHub.h"
 
 namespace httplib {
 class Server;
@@ -86,6 +87,9 @@ public:
     // Called once per answered request (for the program's log).
     void SetRequestLogger(std::function<void(const JournalEntry&)> logger);
 
+    // The live side: sessions, data flows and what tests make them send.
+    LiveHub& Live() { return *live_; }
+
     // For route files; routes are added before Start.
     void Route(const std::string& method, const std::string& path, Handler handler, RouteOptions options = {});
     // Waits up to `time`, or until released or stopped; false when stopping.
@@ -108,6 +112,7 @@ private:
     void ApplyBodyFault(const Fault& fault, httplib::Response& response);
 
     std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<LiveHub> live_;
     std::thread thread_;
     int port_ = 0;
     int requestedPort_ = 0;

@@ -13,8 +13,10 @@ namespace {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: dvrsim --config FILE [--admin-port N] [--verbose]\n"
-                 "Serves the DVRs of FILE on 127.0.0.1 until interrupted; port 0 in FILE picks a free port.\n");
+                 "usage: dvrsim --config FILE [--admin-port N] [--video-size WxH] [--frame-rate N] [--verbose]\n"
+                 "Serves the DVRs of FILE on 127.0.0.1 until interrupted; port 0 in FILE picks a free port.\n"
+                 "--video-size (352x240, 704x240 or 704x480) and --frame-rate (1..60) set the live video of every\n"
+                 "DVR for cameras not asked for a resolution.\n");
 }
 
 }  // namespace
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
     std::string configPath;
     int adminPort = -2;
     bool verbose = false;
+    int videoWidth = 0, videoHeight = 0, frameRate = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--config" && i + 1 < argc) {
@@ -35,6 +38,23 @@ int main(int argc, char** argv) {
                 return 2;
             }
             adminPort = static_cast<int>(port);
+        } else if (arg == "--video-size" && i + 1 < argc) {
+            const std::string size = argv[++i];
+            if (size == "352x240" || size == "704x240" || size == "704x480") {
+                videoWidth = std::stoi(size.substr(0, 3));
+                videoHeight = std::stoi(size.substr(4));
+            } else {
+                Usage();
+                return 2;
+            }
+        } else if (arg == "--frame-rate" && i + 1 < argc) {
+            char* end = nullptr;
+            long rate = std::strtol(argv[++i], &end, 10);
+            if (*end || rate < 1 || rate > 60) {
+                Usage();
+                return 2;
+            }
+            frameRate = static_cast<int>(rate);
         } else if (arg == "--verbose") {
             verbose = true;
         } else {
@@ -54,6 +74,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (adminPort != -2) config.adminPort = adminPort;
+    for (dvrsim::DvrConfig& dvr : config.dvrs) {
+        if (videoWidth) {
+            dvr.state.live.videoWidth = videoWidth;
+            dvr.state.live.videoHeight = videoHeight;
+        }
+        if (frameRate) dvr.state.live.frameRate = frameRate;
+    }
 
     // Signals are taken by sigwait below, not by a handler.
     sigset_t signals;

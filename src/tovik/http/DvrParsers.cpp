@@ -17,12 +17,7 @@ constexpr std::size_t kLegacyCameras = 16;
 constexpr std::size_t kTimemapCameras = 64;
 
 // At most `limit` bytes, cut at a character boundary.
-std::string Bounded(std::string_view text, std::size_t limit = kMaxShortText) {
-    if (text.size() <= limit) return std::string(text);
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return std::string(text.substr(0, end));
-}
+std::string Bounded(std::string_view text, std::size_t limit = kMaxShortText) { return CutUtf8Text(text, limit); }
 
 int Number(const pugi::xml_attribute& attribute) { return ReadDecimal(std::string_view(attribute.value())); }
 
@@ -302,17 +297,29 @@ bool ParseLogMessage(std::string_view text, EVENT_LOG_TEXT& result) {
     pugi::xml_attribute logType = log.attribute("log_type");
     if (!logType) return false;
     result.logType = Bounded(logType.value());
-    if (const Word* w = Match(kLogTypes, logType.value())) result.type = static_cast<EVENT_TYPE>(w->value);
+    EventTypeFromWord(logType.value(), result.type);
 
     pugi::xml_attribute eventType = log.attribute("event_type");
     if (!eventType) return false;
-    const Word* source = Match(kEventSources, eventType.value());
-    result.source = source ? static_cast<EVENT_SOURCE_TYPE>(source->value) : HX_SYSTEM;
+    result.source = HX_SYSTEM;
+    EventSourceFromWord(eventType.value(), result.source);
 
     pugi::xml_attribute content = log.attribute("content");
     if (!content) return false;
     result.content = Bounded(content.value(), kMaxLongText);
     return true;
+}
+
+bool EventTypeFromWord(std::string_view word, EVENT_TYPE& type) {
+    const Word* w = Match(kLogTypes, word);
+    if (w) type = static_cast<EVENT_TYPE>(w->value);
+    return w != nullptr;
+}
+
+bool EventSourceFromWord(std::string_view word, EVENT_SOURCE_TYPE& source) {
+    const Word* w = Match(kEventSources, word);
+    if (w) source = static_cast<EVENT_SOURCE_TYPE>(w->value);
+    return w != nullptr;
 }
 
 std::string ParseCameraModel(std::string_view text, int camera) {

@@ -71,6 +71,12 @@ bool ParsePtzStatus(std::string_view text, PTZ_STATUS_INFO& info);
 // HX_SYSTEM.
 bool ParseLogMessage(std::string_view text, EVENT_LOG_TEXT& result);
 
+// The event type a log-type word names, and the event source an event-type
+// word names (English or Traditional Chinese, compared exactly); false for
+// any other word, leaving the result as it was.
+bool EventTypeFromWord(std::string_view word, EVENT_TYPE& type);
+bool EventSourceFromWord(std::string_view word, EVENT_SOURCE_TYPE& source);
+
 // The `model` of the first `supervision/dvrinfo/camera/cam` whose `no` is
 // camera + 1 and that has one (the device numbers cameras from 1 in this
 // document); empty when there is none.

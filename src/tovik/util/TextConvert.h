@@ -10,3 +10,6 @@ std::wstring Utf8ToWide(const char* text);
 std::wstring Utf8ToWide(std::string_view text);
 std::string WideToUtf8(const wchar_t* text);
 std::string WideToUtf8(std::wstring_view text);
+
+// At most `maxBytes` bytes of UTF-8 text, cut at a character boundary.
+std::string CutUtf8Text(std::string_view text, std::size_t maxBytes);
