@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "tovik/typelib/ViewTypes.h"  // CAMERA_RESOLUTION
+
 // Codes of the live session's progress and error notices, as
 // OnStatusInfo and OnError carry them.
 enum RMMSG : int32_t {
@@ -62,13 +64,6 @@ enum BandwidthEnumeration : int32_t {
     B_15000K = 12,
 };
 
-enum CAMERA_RESOLUTION : int32_t {
-    CAMERA_RESOLUTION_OVGA = 0,
-    CAMERA_RESOLUTION_QVGA = 1,
-    CAMERA_RESOLUTION_2SIF = 2,
-    CAMERA_RESOLUTION_D1 = 3,
-    CAMERA_RESOLUTION_XGA = 4,
-};
 
 enum RemoteMonitorFrameFlags : int32_t {
     RM_FRAMEFLAG_KEY_FRAME = 1,
