@@ -33,7 +33,7 @@ const ObjectMapEntry kObjectMap[] = {
      &CreatePlaceholder<IID_IMultiChannelPlaybackView>},
     {CLSID_RemoteControl, "RemoteControl", "Tovik.RemoteControl.1", "Tovik.RemoteControl",
      IID_IRemoteControl, &DIID__IRemoteControlEvents, "TRemoteControl Object", ClassKind::Control,
-     &CreatePlaceholder<IID_IRemoteControl>},
+     &CreateRemoteControl},
     {CLSID_RemoteInfo, "RemoteInfo", "Tovik.RemoteInfo.1", "Tovik.RemoteInfo",
      IID_IRemoteInfo, &DIID__IRemoteInfoEvents, "RemoteInfo Object", ClassKind::Control,
      &CreatePlaceholder<IID_IRemoteInfo>},

@@ -72,5 +72,6 @@ inline constexpr IID DIID__IVoiceCallEvents = platform::MakeGuid("{F57DEDB3-8551
 // Records, enumerations and interfaces of the classes: one line per header,
 // kept in alphabetical order. Add yours here.
 // ---- begin area headers ----
+#include "tovik/typelib/RemoteTypes.h"
 #include "tovik/typelib/StreamTypes.h"
 // ---- end area headers ----

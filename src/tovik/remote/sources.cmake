@@ -1,0 +1,6 @@
+# Remote control, device information with its recording time map, the
+# event-log query and the camera-tour sequencer.
+target_sources(tovik PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ControlWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RemoteControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RemoteLog.cpp)
