@@ -36,7 +36,7 @@ const ObjectMapEntry kObjectMap[] = {
      &CreateRemoteControl},
     {CLSID_RemoteInfo, "RemoteInfo", "Tovik.RemoteInfo.1", "Tovik.RemoteInfo",
      IID_IRemoteInfo, &DIID__IRemoteInfoEvents, "RemoteInfo Object", ClassKind::Control,
-     &CreatePlaceholder<IID_IRemoteInfo>},
+     &CreateRemoteInfo},
     {CLSID_CRemoteQuery, "CRemoteQuery", "Tovik.RemoteQuery.1", "Tovik.RemoteQuery",
      IID_IRemoteQuery, &DIID__IRemoteQueryEvents, "CRemoteQuery Object", ClassKind::Object,
      &CreatePlaceholder<IID_IRemoteQuery>},

@@ -3,4 +3,6 @@
 target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ControlWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RemoteInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RemoteInfoReplies.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteLog.cpp)
