@@ -42,7 +42,7 @@ const ObjectMapEntry kObjectMap[] = {
      &CreatePlaceholder<IID_IRemoteQuery>},
     {CLSID_CRemoteSequencer, "CRemoteSequencer", "Tovik.RemoteSequencer.1", "Tovik.RemoteSequencer",
      IID_IRemoteSequencer, &DIID__IRemoteSequencerEvents, "CRemoteSequencer Object", ClassKind::Object,
-     &CreatePlaceholder<IID_IRemoteSequencer>},
+     &CreateCRemoteSequencer},
     {CLSID_RemoteSetup, "RemoteSetup", "Tovik.RemoteSetup.1", "Tovik.RemoteSetup",
      IID_IRemoteSetup, &DIID__IRemoteSetupEvents, "RemoteSetup Object", ClassKind::Object,
      &CreatePlaceholder<IID_IRemoteSetup>},
