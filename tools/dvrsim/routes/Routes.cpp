@@ -7,6 +7,7 @@ void AddAllRoutes(DvrServer& dvr) {
     AddStorageRoutes(dvr);
     AddControlRoutes(dvr);
     AddConfigRoutes(dvr);
+    AddEventLogRoutes(dvr);
 }
 
 }  // namespace dvrsim

@@ -11,6 +11,7 @@ void AddInfoRoutes(DvrServer& dvr);     // product information, version, camera 
 void AddStorageRoutes(DvrServer& dvr);  // recording time map, event texts
 void AddControlRoutes(DvrServer& dvr);  // PTZ, digital outputs, recording and colour commands
 void AddConfigRoutes(DvrServer& dvr);   // configuration tree
+void AddEventLogRoutes(DvrServer& dvr);  // the streamed event-log list
 
 void AddAllRoutes(DvrServer& dvr);
 
