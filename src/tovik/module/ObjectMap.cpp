@@ -39,7 +39,7 @@ const ObjectMapEntry kObjectMap[] = {
      &CreateRemoteInfo},
     {CLSID_CRemoteQuery, "CRemoteQuery", "Tovik.RemoteQuery.1", "Tovik.RemoteQuery",
      IID_IRemoteQuery, &DIID__IRemoteQueryEvents, "CRemoteQuery Object", ClassKind::Object,
-     &CreatePlaceholder<IID_IRemoteQuery>},
+     &CreateCRemoteQuery},
     {CLSID_CRemoteSequencer, "CRemoteSequencer", "Tovik.RemoteSequencer.1", "Tovik.RemoteSequencer",
      IID_IRemoteSequencer, &DIID__IRemoteSequencerEvents, "CRemoteSequencer Object", ClassKind::Object,
      &CreateCRemoteSequencer},

@@ -2,6 +2,8 @@
 # event-log query and the camera-tour sequencer.
 target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ControlWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CQueryContentHandler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRemoteQuery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRemoteSequencer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteInfo.cpp
