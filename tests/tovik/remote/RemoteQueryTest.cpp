@@ -95,6 +95,7 @@ TEST_F(RemoteQueryTest, ALogArrivesPageByPage) {
     Log([](dvrsim::EventLogSpec& s) {
         s.records = 25;
         s.chunkRecords = 3;
+        s.pauseMs = 2;
     });
     ASSERT_EQ(query->QueryEvent(QUERY_TYPE_ALL, 1), S_OK);
     ASSERT_TRUE(WaitFor([&] { return sink->results.size() == 4; }));
