@@ -5,7 +5,7 @@
 #include "platform/http/PercentEncode.h"
 #include "tovik/http/CRemoteLink.h"
 #include "tovik/module/ObjectMap.h"
-#include "tovik/remote/LinkPort.h"
+#include "tovik/remote/RemoteSupport.h"
 #include "tovik/remote/RemoteLog.h"
 
 namespace {

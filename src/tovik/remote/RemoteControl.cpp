@@ -2,11 +2,9 @@
 
 #include <tinyxml.h>
 
-#include <climits>
-
 #include "platform/http/PercentEncode.h"
 #include "tovik/module/ObjectMap.h"
-#include "tovik/remote/LinkPort.h"
+#include "tovik/remote/RemoteSupport.h"
 #include "tovik/remote/RemoteLog.h"
 #include "tovik/util/DecimalText.h"
 #include "tovik/xml/XmlPath.h"
@@ -36,11 +34,7 @@ RemoteControl::RemoteControl() {
 
 RemoteControl::~RemoteControl() = default;
 
-HRESULT RemoteControl::get_hwnd(long* pHwnd) {
-    if (!pHwnd) return E_POINTER;
-    *pHwnd = window_.Hwnd();
-    return S_OK;
-}
+HRESULT RemoteControl::get_hwnd(long* pHwnd) { return tovik::GiveOut(pHwnd, window_.Hwnd()); }
 
 HRESULT RemoteControl::ConnectTo(const std::string& Host, long Port, const std::string& UserName,
                                  const std::string& Password) {
@@ -180,35 +174,11 @@ void RemoteControl::Fire(long status, long command, long camera) {
         [&](_IRemoteControlEvents* sink) { return sink->OnStatusInfo(status, command, camera); });
 }
 
-HRESULT RemoteControl::get_LastCommandStatus(long* pStatus) {
-    if (!pStatus) return E_POINTER;
-    *pStatus = lastCommandStatus_;
-    return S_OK;
-}
-
-HRESULT RemoteControl::get_MaxPresetPoint(long* pCount) {
-    if (!pCount) return E_POINTER;
-    *pCount = maxPresetPoint_;
-    return S_OK;
-}
-
-HRESULT RemoteControl::get_CameraAutoPanIsSupp(long* pValue) {
-    if (!pValue) return E_POINTER;
-    *pValue = autoPanIsSupp_;
-    return S_OK;
-}
-
-HRESULT RemoteControl::get_RequestTimeout(long* pSeconds) {
-    if (!pSeconds) return E_POINTER;
-    *pSeconds = link_.WatchdogSeconds();
-    return S_OK;
-}
-
-HRESULT RemoteControl::put_RequestTimeout(long Seconds) {
-    if (Seconds < 0) return E_INVALIDARG;
-    link_.SetWatchdogSeconds(Seconds > INT_MAX ? INT_MAX : static_cast<int>(Seconds));
-    return S_OK;
-}
+HRESULT RemoteControl::get_LastCommandStatus(long* pStatus) { return tovik::GiveOut(pStatus, lastCommandStatus_); }
+HRESULT RemoteControl::get_MaxPresetPoint(long* pCount) { return tovik::GiveOut(pCount, maxPresetPoint_); }
+HRESULT RemoteControl::get_CameraAutoPanIsSupp(long* pValue) { return tovik::GiveOut(pValue, autoPanIsSupp_); }
+HRESULT RemoteControl::get_RequestTimeout(long* pSeconds) { return tovik::GetRequestTimeout(link_, pSeconds); }
+HRESULT RemoteControl::put_RequestTimeout(long Seconds) { return tovik::PutRequestTimeout(link_, Seconds); }
 
 namespace tovik {
 

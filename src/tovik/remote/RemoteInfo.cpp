@@ -8,7 +8,7 @@
 
 #include "platform/http/PercentEncode.h"
 #include "tovik/module/ObjectMap.h"
-#include "tovik/remote/LinkPort.h"
+#include "tovik/remote/RemoteSupport.h"
 #include "tovik/remote/RemoteLog.h"
 #include "tovik/util/DecimalText.h"
 #include "tovik/util/VersionText.h"
@@ -517,71 +517,51 @@ HRESULT RemoteInfo::GetAvailableMinute(long Camera, long DateIndex, long TimeInd
 }
 
 HRESULT RemoteInfo::get_hwnd(long* pHwnd) {
-    if (!pHwnd) return E_POINTER;
-    *pHwnd = window_.Hwnd();
-    return S_OK;
+    return tovik::GiveOut(pHwnd, window_.Hwnd());
 }
 
 HRESULT RemoteInfo::get_DvrProduct(std::string* pProduct) {
     JoinWorker();
-    if (!pProduct) return E_POINTER;
-    *pProduct = product_.product;
-    return S_OK;
+    return tovik::GiveOut(pProduct, product_.product);
 }
 
 HRESULT RemoteInfo::get_DvrVersion(std::string* pVersion) {
     JoinWorker();
-    if (!pVersion) return E_POINTER;
-    *pVersion = product_.version;
-    return S_OK;
+    return tovik::GiveOut(pVersion, product_.version);
 }
 
 HRESULT RemoteInfo::get_DvrChannel(long* pChannel) {
     JoinWorker();
-    if (!pChannel) return E_POINTER;
-    *pChannel = product_.channel;
-    return S_OK;
+    return tovik::GiveOut(pChannel, product_.channel);
 }
 
 HRESULT RemoteInfo::get_DvrUptime(double* pUptime) {
     JoinWorker();
-    if (!pUptime) return E_POINTER;
-    *pUptime = product_.uptime;
-    return S_OK;
+    return tovik::GiveOut(pUptime, product_.uptime);
 }
 
 HRESULT RemoteInfo::get_UserType(long* pType) {
     JoinWorker();
-    if (!pType) return E_POINTER;
-    *pType = product_.userType;
-    return S_OK;
+    return tovik::GiveOut(pType, product_.userType);
 }
 
 HRESULT RemoteInfo::get_MonitorOption(long* pOption) {
     JoinWorker();
-    if (!pOption) return E_POINTER;
-    *pOption = product_.monitorOption;
-    return S_OK;
+    return tovik::GiveOut(pOption, product_.monitorOption);
 }
 
 HRESULT RemoteInfo::get_SetupOption(long* pOption) {
     JoinWorker();
-    if (!pOption) return E_POINTER;
-    *pOption = product_.setupOption;
-    return S_OK;
+    return tovik::GiveOut(pOption, product_.setupOption);
 }
 
 HRESULT RemoteInfo::get_LastUpdateStatus(long* pStatus) {
-    if (!pStatus) return E_POINTER;
-    *pStatus = status_;
-    return S_OK;
+    return tovik::GiveOut(pStatus, status_.load());
 }
 
 HRESULT RemoteInfo::get_QaxilVersion(unsigned long* pVersion) {
     JoinWorker();
-    if (!pVersion) return E_POINTER;
-    *pVersion = static_cast<unsigned long>(std::max(apiNumber_, 0));
-    return S_OK;
+    return tovik::GiveOut(pVersion, static_cast<unsigned long>(std::max(apiNumber_, 0)));
 }
 
 HRESULT RemoteInfo::GetInformationValue(const std::string& item, std::string* value) {
@@ -629,16 +609,12 @@ HRESULT RemoteInfo::GetStreamModeInitControl(STREAM_MODE_STATUS* StreamModeStatu
 
 HRESULT RemoteInfo::get_RequestTimeout(long* pSeconds) {
     JoinWorker();
-    if (!pSeconds) return E_POINTER;
-    *pSeconds = link_.WatchdogSeconds();
-    return S_OK;
+    return tovik::GetRequestTimeout(link_, pSeconds);
 }
 
 HRESULT RemoteInfo::put_RequestTimeout(long Seconds) {
     JoinWorker();
-    if (Seconds < 0) return E_INVALIDARG;
-    link_.SetWatchdogSeconds(Seconds > INT_MAX ? INT_MAX : static_cast<int>(Seconds));
-    return S_OK;
+    return tovik::PutRequestTimeout(link_, Seconds);
 }
 
 namespace tovik {

@@ -5,11 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <functional>
 #include <string>
 #include <thread>
@@ -22,17 +17,14 @@
 
 namespace remote_test {
 
-// A loopback port nothing listens on, so a connection is refused at once.
+// A loopback port nothing listens on any more, so a connection is refused
+// at once.
 inline int UnusedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
+    dvrsim::DvrServer gone{dvrsim::DeviceState{}};
+    EXPECT_TRUE(gone.Start());
+    const int port = gone.Port();
+    gone.Stop();
+    return port;
 }
 
 inline constexpr const char* kPassword = "p\xC3\xA4ss-w0rd";  // UTF-8, not ASCII
