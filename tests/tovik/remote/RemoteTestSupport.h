@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "DvrServer.h"
-#include "platform/ComRuntime.h"
 #include "platform/ConnectionPoint.h"
+#include "tovik/module/ObjectMap.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 namespace remote_test {
@@ -38,11 +38,17 @@ inline dvrsim::DeviceState Device(const char* api = "7.43", int channels = 4) {
     return s;
 }
 
-// An object of the library by class, as a container makes it.
+// An object of the library by class, made by the creator its class factory
+// uses.
 template <class I>
 platform::ComPtr<I> Create(const CLSID& clsid) {
     platform::ComPtr<I> object;
-    EXPECT_EQ(platform::CoCreateInstance(clsid, nullptr, I::kIid, object.put_void()), S_OK);
+    const tovik::ObjectMapEntry* entry = tovik::FindObjectMapEntry(clsid);
+    if (!entry) {
+        ADD_FAILURE() << "no such class";
+        return object;
+    }
+    EXPECT_EQ(entry->create(nullptr, I::kIid, object.put_void()), S_OK);
     return object;
 }
 
