@@ -81,33 +81,33 @@ TEST_F(EventLogRoutesTest, ServesADaysLogByKind) {
 TEST_F(EventLogRoutesTest, SwitchesMakeTheReplyMisbehave) {
     struct Case {
         const char* name;
-        std::function<void(dvrsim::EventLogSpec&)> set;
+        std::function<void(dvrsim::EventLogSetup&)> set;
         std::function<void(const std::string&)> check;
     };
     const Case cases[] = {
         {"capitals",
-         [](dvrsim::EventLogSpec& s) { s.upperCase = true; },
+         [](dvrsim::EventLogSetup& s) { s.upperCase = true; },
          [](const std::string& body) {
              EXPECT_EQ(Count(body, "<LOG NO=\""), 120u);
              EXPECT_EQ(Count(body, " EVENT_TYPE=\""), 120u);
          }},
         {"fractional time stamps",
-         [](dvrsim::EventLogSpec& s) { s.fractionalTime = true; },
+         [](dvrsim::EventLogSetup& s) { s.fractionalTime = true; },
          [](const std::string& body) { EXPECT_NE(body.find("timestamp=\"1710460800.250\""), std::string::npos); }},
         {"unknown attribute",
-         [](dvrsim::EventLogSpec& s) { s.unknownAttributeAt = 4; },
+         [](dvrsim::EventLogSetup& s) { s.unknownAttributeAt = 4; },
          [](const std::string& body) {
              ASSERT_EQ(Count(body, " extra=\"1\""), 1u);
              const std::size_t record = body.rfind('<', body.find(" extra="));
              EXPECT_EQ(body.compare(record, 12, "<log no=\"5\" "), 0);
          }},
         {"truncated",
-         [](dvrsim::EventLogSpec& s) { s.truncateAfter = 12; },
+         [](dvrsim::EventLogSetup& s) { s.truncateAfter = 12; },
          [](const std::string& body) {
              EXPECT_EQ(Count(body, "/>"), 12u);
              EXPECT_TRUE(body.ends_with("<log no=\""));
          }},
-        {"25 records", [](dvrsim::EventLogSpec& s) { s.records = 25; },
+        {"25 records", [](dvrsim::EventLogSetup& s) { s.records = 25; },
          [](const std::string& body) { EXPECT_EQ(Count(body, "<log "), 25u); }},
     };
     for (const Case& c : cases) {

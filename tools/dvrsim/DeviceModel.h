@@ -43,7 +43,7 @@ struct CalendarSpec {
 // The event log the list query streams: the same `records` entries for any
 // day, one a minute from midnight UTC, sent as chunks of `chunkRecords`.
 // The switches make the reply misbehave the ways devices do.
-struct EventLogSpec {
+struct EventLogSetup {
     int records = 120;
     int chunkRecords = 16;
     int pauseMs = 0;              // between chunks
@@ -90,7 +90,7 @@ struct DeviceState {
     std::string legacyDateFormat = "long";
 
     CalendarSpec calendar;
-    EventLogSpec eventLog;
+    EventLogSetup eventLog;
     std::vector<std::vector<RecordedDay>> recordings;  // per camera
 
     // The API version as a number, "a.b" read as a x 100 + b.

@@ -75,7 +75,7 @@ public:
         ASSERT_EQ(query->put_QueryDate("240315"), S_OK);
     }
 
-    void Log(const std::function<void(dvrsim::EventLogSpec&)>& set) {
+    void Log(const std::function<void(dvrsim::EventLogSetup&)>& set) {
         dvr.Update([&](dvrsim::DeviceState& s) { set(s.eventLog); });
     }
 
@@ -92,7 +92,7 @@ public:
 };
 
 TEST_F(RemoteQueryTest, ALogArrivesPageByPage) {
-    Log([](dvrsim::EventLogSpec& s) {
+    Log([](dvrsim::EventLogSetup& s) {
         s.records = 25;
         s.chunkRecords = 3;
         s.pauseMs = 2;
@@ -117,7 +117,7 @@ TEST_F(RemoteQueryTest, ALogArrivesPageByPage) {
 }
 
 TEST_F(RemoteQueryTest, ALogOfExactlyOnePageEndsWithAnEmptyPage) {
-    Log([](dvrsim::EventLogSpec& s) { s.records = 10; });
+    Log([](dvrsim::EventLogSetup& s) { s.records = 10; });
     ASSERT_EQ(query->QueryEvent(QUERY_TYPE_ALL, 1), S_OK);
     ASSERT_TRUE(WaitFor([&] { return sink->results.size() == 3; }));
     EXPECT_EQ(Results(), (std::vector<QUERY_RESULT>{QUERY_START, QUERY_UPDATE, QUERY_UPDATE}));
@@ -127,7 +127,7 @@ TEST_F(RemoteQueryTest, ALogOfExactlyOnePageEndsWithAnEmptyPage) {
 }
 
 TEST_F(RemoteQueryTest, ASecondQueryOfTheSameDateKeepsTheFirstRecordsAhead) {
-    Log([](dvrsim::EventLogSpec& s) { s.records = 25; });
+    Log([](dvrsim::EventLogSetup& s) { s.records = 25; });
     ASSERT_EQ(query->QueryEvent(QUERY_TYPE_ALL, 1), S_OK);
     ASSERT_TRUE(WaitFor([&] { return sink->results.size() == 4; }));
     Results();
@@ -179,15 +179,15 @@ TEST_F(RemoteQueryTest, FailedQueriesEndWithAFailureResult) {
          {QUERY_START, QUERY_ERR_NETWORK},
          {}},
         {"XML cut off after 12 records",
-         [](RemoteQueryTest& t) { t.Log([](dvrsim::EventLogSpec& s) { s.truncateAfter = 12; }); },
+         [](RemoteQueryTest& t) { t.Log([](dvrsim::EventLogSetup& s) { s.truncateAfter = 12; }); },
          {QUERY_START, QUERY_UPDATE, QUERY_UPDATE, QUERY_ERR_UNKNOW},
          {Range(1, 10), Range(11, 12)}},
         {"unknown attribute on the fifth record",
-         [](RemoteQueryTest& t) { t.Log([](dvrsim::EventLogSpec& s) { s.unknownAttributeAt = 4; }); },
+         [](RemoteQueryTest& t) { t.Log([](dvrsim::EventLogSetup& s) { s.unknownAttributeAt = 4; }); },
          {QUERY_START, QUERY_UPDATE, QUERY_ERR_UNKNOW},
          {Range(1, 4)}},
         {"unknown attribute on the first record",
-         [](RemoteQueryTest& t) { t.Log([](dvrsim::EventLogSpec& s) { s.unknownAttributeAt = 0; }); },
+         [](RemoteQueryTest& t) { t.Log([](dvrsim::EventLogSetup& s) { s.unknownAttributeAt = 0; }); },
          {QUERY_START, QUERY_ERR_UNKNOW},
          {}},
     };
@@ -199,7 +199,7 @@ TEST_F(RemoteQueryTest, FailedQueriesEndWithAFailureResult) {
         query->ConnectTo("127.0.0.1", dvr.Port(), "admin", kPassword, 1);
         query->put_QueryDate("240315");
         dvr.ClearFaults();
-        Log([](dvrsim::EventLogSpec& s) { s = {}; });
+        Log([](dvrsim::EventLogSetup& s) { s = {}; });
         c.prepare(*this);
         ASSERT_EQ(query->QueryEvent(QUERY_TYPE_ALL, 1), S_OK);
         ASSERT_TRUE(WaitFor([&] { return !sink->results.empty() && Ended(sink->results.back()); }));
@@ -260,7 +260,7 @@ TEST_F(RemoteQueryTest, TheRequestNamesKindDayAndLanguageAndLogsInOverHttp) {
 }
 
 TEST_F(RemoteQueryTest, CapitalNamesAndFractionalTimeStampsAreRead) {
-    Log([](dvrsim::EventLogSpec& s) {
+    Log([](dvrsim::EventLogSetup& s) {
         s.records = 5;
         s.upperCase = true;
         s.fractionalTime = true;
@@ -277,7 +277,7 @@ TEST_F(RemoteQueryTest, CapitalNamesAndFractionalTimeStampsAreRead) {
 }
 
 TEST_F(RemoteQueryTest, RecordsAreReadWhileTheReplyIsStillComing) {
-    Log([](dvrsim::EventLogSpec& s) {
+    Log([](dvrsim::EventLogSetup& s) {
         s.holdAfter = 10;
         s.chunkRecords = 4;
     });
@@ -293,7 +293,7 @@ TEST_F(RemoteQueryTest, RecordsAreReadWhileTheReplyIsStillComing) {
 }
 
 TEST_F(RemoteQueryTest, ReleasingTheObjectEndsARunningQuery) {
-    Log([](dvrsim::EventLogSpec& s) { s.holdAfter = 5; });
+    Log([](dvrsim::EventLogSetup& s) { s.holdAfter = 5; });
     ASSERT_EQ(query->QueryEvent(QUERY_TYPE_ALL, 1), S_OK);
     ASSERT_TRUE(WaitFor([&] { return dvr.Waiting() == 1; }));
     sink.reset();

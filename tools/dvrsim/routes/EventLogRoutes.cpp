@@ -29,7 +29,7 @@ bool Wanted(const std::string& control, int source) {
 // The pieces of the reply: the head, one line per record, the tail.
 std::vector<std::string> LogLines(const DeviceState& s, const std::string& control, const std::string& language,
                                   int year, int month, int day) {
-    const EventLogSpec& spec = s.eventLog;
+    const EventLogSetup& setup = s.eventLog;
     const bool chinese = language == "chn";
     std::tm midnight{};
     midnight.tm_year = year - 1900;
@@ -39,29 +39,29 @@ std::vector<std::string> LogLines(const DeviceState& s, const std::string& contr
 
     auto name = [&](const char* lower) {
         std::string n = lower;
-        if (spec.upperCase) {
+        if (setup.upperCase) {
             for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
         return n;
     };
     std::vector<std::string> lines{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<supervision>\n"};
     int number = 0;
-    for (int i = 0; i < spec.records; ++i) {
+    for (int i = 0; i < setup.records; ++i) {
         const int source = kSources[i % 5];
         if (!Wanted(control, source)) continue;
-        if (number == spec.truncateAfter) {
+        if (number == setup.truncateAfter) {
             lines.push_back("<" + name("log") + " " + name("no") + "=\"");
             return lines;
         }
         ++number;
         std::string time = std::to_string(base + 60LL * i);
-        if (spec.fractionalTime) time += ".250";
+        if (setup.fractionalTime) time += ".250";
         std::string line = "<" + name("log") + " " + name("no") + "=\"" + std::to_string(number) + "\" " +
                            name("event_type") + "=\"" + EventSourceWord(source, chinese) + "\" " + name("log_type") +
                            "=\"" + LogTypeWord(i % 3, chinese) + "\" " + name("timestamp") + "=\"" + time + "\" " +
                            name("content") + "=\"" + XmlEscape("Event " + std::to_string(number) + " <of the day>") +
                            "\" " + name("cam") + "=\"" + std::to_string(i % s.channels + 1) + "\"";
-        if (number - 1 == spec.unknownAttributeAt) line += " " + name("extra") + "=\"1\"";
+        if (number - 1 == setup.unknownAttributeAt) line += " " + name("extra") + "=\"1\"";
         lines.push_back(line + "/>\n");
     }
     lines.push_back("</supervision>\n");
@@ -85,18 +85,18 @@ void AddEventLogRoutes(DvrServer& dvr) {
                 res.set_content("400 Bad Request", "text/plain");
                 return;
             }
-            auto [lines, spec] = dvr.Read([&](const DeviceState& s) {
+            auto [lines, setup] = dvr.Read([&](const DeviceState& s) {
                 return std::pair(LogLines(s, control, req.get_param_value("language"), year, month, day), s.eventLog);
             });
             auto body = std::make_shared<std::vector<std::string>>(std::move(lines));
             auto next = std::make_shared<std::size_t>(0);
             res.status = 200;
             res.set_chunked_content_provider(
-                "text/xml; charset=utf-8", [&dvr, body, next, spec](std::size_t, httplib::DataSink& sink) {
+                "text/xml; charset=utf-8", [&dvr, body, next, setup](std::size_t, httplib::DataSink& sink) {
                     // Line 0 is the head and goes with the first records;
                     // record k is line k.
-                    const std::size_t per = static_cast<std::size_t>(spec.chunkRecords > 0 ? spec.chunkRecords : 1);
-                    const std::size_t hold = spec.holdAfter >= 0 ? static_cast<std::size_t>(spec.holdAfter) + 1 : 0;
+                    const std::size_t per = static_cast<std::size_t>(setup.chunkRecords > 0 ? setup.chunkRecords : 1);
+                    const std::size_t hold = setup.holdAfter >= 0 ? static_cast<std::size_t>(setup.holdAfter) + 1 : 0;
                     const std::size_t limit = *next + per + (*next == 0 ? 1 : 0);
                     std::string chunk;
                     while (*next < body->size() && *next < limit) {
@@ -110,7 +110,7 @@ void AddEventLogRoutes(DvrServer& dvr) {
                     }
                     if (*next == hold) {
                         if (!dvr.Wait(std::chrono::hours(1))) return false;
-                    } else if (spec.pauseMs > 0 && !dvr.Wait(std::chrono::milliseconds(spec.pauseMs))) {
+                    } else if (setup.pauseMs > 0 && !dvr.Wait(std::chrono::milliseconds(setup.pauseMs))) {
                         return false;
                     }
                     return true;
