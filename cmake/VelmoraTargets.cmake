@@ -25,6 +25,8 @@ function(velmora_add_test)
     set(T_TIMEOUT 120)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen" ${T_ENVIRONMENT})
+  # The list goes through gtest_discover_tests' PROPERTIES as one value.
+  string(REPLACE ";" "\\;" env "${env}")
   set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")

@@ -42,6 +42,20 @@ struct CalendarSpec {
     int days = 7;
 };
 
+// The event log the list query streams: the same `records` entries for any
+// day, one a minute from midnight UTC, sent as chunks of `chunkRecords`.
+// The switches make the reply misbehave the ways devices do.
+struct EventLogSetup {
+    int records = 120;
+    int chunkRecords = 16;
+    int pauseMs = 0;              // between chunks
+    int holdAfter = -1;           // after this many records wait until released
+    int unknownAttributeAt = -1;  // this record carries an attribute clients do not know
+    bool upperCase = false;       // `log` element and attribute names in capitals
+    bool fractionalTime = false;  // time stamps with milliseconds
+    int truncateAfter = -1;       // the XML breaks off inside the next record
+};
+
 // Everything one simulated DVR knows about itself. Route files read and
 // change it under the server's lock; tests and the admin port change it to
 // steer the device.
@@ -78,6 +92,7 @@ struct DeviceState {
     std::string legacyDateFormat = "long";
 
     CalendarSpec calendar;
+    EventLogSetup eventLog;
     std::vector<std::vector<RecordedDay>> recordings;  // per camera
 
     LiveSettings live;

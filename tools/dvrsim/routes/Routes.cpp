@@ -8,6 +8,7 @@ void AddAllRoutes(DvrServer& dvr) {
     AddControlRoutes(dvr);
     AddConfigRoutes(dvr);
     AddLiveRoutes(dvr);
+    AddEventLogRoutes(dvr);
 }
 
 }  // namespace dvrsim

@@ -12,6 +12,7 @@ void AddStorageRoutes(DvrServer& dvr);  // recording time map, event texts
 void AddControlRoutes(DvrServer& dvr);  // PTZ, digital outputs, recording and colour commands
 void AddConfigRoutes(DvrServer& dvr);   // configuration tree
 void AddLiveRoutes(DvrServer& dvr);     // hello, data flow, camera control, keep-alive
+void AddEventLogRoutes(DvrServer& dvr);  // the streamed event-log list
 
 void AddAllRoutes(DvrServer& dvr);
 

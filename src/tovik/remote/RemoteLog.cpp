@@ -1,0 +1,3 @@
+#include "tovik/remote/RemoteLog.h"
+
+Q_LOGGING_CATEGORY(lcTovikRemote, "velmora.tovik.remote")
