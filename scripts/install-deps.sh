@@ -20,7 +20,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts and display for forms under test
-  fonts-liberation2 xvfb xauth
+  fonts-liberation2 xvfb xauth xdotool
   # oracles used by tests
   ffmpeg sqlite3 openssl
 )

@@ -27,7 +27,7 @@ const ObjectMapEntry kObjectMap[] = {
      &CreatePlaceholder<IID_IRemoteExport>},
     {CLSID_CMPCView2, "CMPCView2", "Tovik.MonitorView.1", "Tovik.MonitorView",
      IID_IMPCView2, &DIID__IMPCView2Events, "CMPCView2 Object", ClassKind::Control,
-     &CreatePlaceholder<IID_IMPCView2>},
+     &CreateCMPCView2},
     {CLSID_CMultiChannelPlaybackView, "CMultiChannelPlaybackView", "Tovik.MultiChannelPlaybackView.1", "Tovik.MultiChannelPlaybackView",
      IID_IMultiChannelPlaybackView, &DIID__IMultiChannelPlaybackViewEvents, "CMultiChannelPlaybackView Object", ClassKind::Control,
      &CreatePlaceholder<IID_IMultiChannelPlaybackView>},

@@ -2,8 +2,11 @@
 
 // Enumerations of the live stream object: the status and error codes its
 // session reports, the stream and camera states, and the stream settings.
+// The camera resolutions are the views' (ViewTypes.h).
 
 #include <cstdint>
+
+#include "tovik/typelib/ViewTypes.h"
 
 // Codes of the live session's progress and error notices, as
 // OnStatusInfo and OnError carry them.
@@ -60,14 +63,6 @@ enum BandwidthEnumeration : int32_t {
     B_8000K = 10,
     B_10000K = 11,
     B_15000K = 12,
-};
-
-enum CAMERA_RESOLUTION : int32_t {
-    CAMERA_RESOLUTION_OVGA = 0,
-    CAMERA_RESOLUTION_QVGA = 1,
-    CAMERA_RESOLUTION_2SIF = 2,
-    CAMERA_RESOLUTION_D1 = 3,
-    CAMERA_RESOLUTION_XGA = 4,
 };
 
 enum RemoteMonitorFrameFlags : int32_t {

@@ -72,6 +72,8 @@ inline constexpr IID DIID__IVoiceCallEvents = platform::MakeGuid("{F57DEDB3-8551
 // Records, enumerations and interfaces of the classes: one line per header,
 // kept in alphabetical order. Add yours here.
 // ---- begin area headers ----
+#include "tovik/typelib/IMPCView2.h"
 #include "tovik/typelib/LiveTypes.h"
 #include "tovik/typelib/StreamTypes.h"
+#include "tovik/typelib/ViewTypes.h"
 // ---- end area headers ----

@@ -1,0 +1,235 @@
+// The live view's share of the live path: generated pictures fed through
+// SetImage at the cameras' frame rate into a view in a real X window, and
+// the cost of composing one window.
+//
+// Figures of the live scenarios:
+//   painted_ratio   received frames that reached the screen (a frame that is
+//                   replaced before its window was repainted is lost)
+//   cpu_us/frame    GUI-thread CPU per received frame: copy, compose, present
+//   copy_us/frame   the part of it spent in SetImage (the pixel copy)
+//   paint_us/frame  the part spent composing windows onto the widget
+//
+// Without a display the program runs itself again under xvfb-run.
+
+#include "tovik/view/CChannelCanvas.h"
+#include "tovik/view/MultiChannelView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+
+namespace {
+
+double ThreadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+// A few distinct pictures per size, as a recording would give them: a
+// gradient with a bar that moves from picture to picture.
+std::vector<QImage> MakePictures(int w, int h, int count) {
+    std::vector<QImage> pictures;
+    for (int i = 0; i < count; ++i) {
+        QImage img(w, h, QImage::Format_RGB32);
+        QPainter p(&img);
+        QLinearGradient g(0, 0, w, h);
+        g.setColorAt(0, QColor::fromHsv((i * 40) % 360, 180, 200));
+        g.setColorAt(1, Qt::darkGray);
+        p.fillRect(img.rect(), g);
+        p.fillRect(QRect(i * w / count, 0, w / count, h), Qt::white);
+        p.end();
+        pictures.push_back(img);
+    }
+    return pictures;
+}
+
+// The view with its painting timed.
+class TimedView : public tovik::view::MultiChannelView {
+public:
+    double paintUs = 0;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        const double before = ThreadCpuUs();
+        tovik::view::MultiChannelView::paintEvent(e);
+        paintUs += ThreadCpuUs() - before;
+    }
+};
+
+// Counts, per channel, whether the latest picture was repainted before the
+// next one replaced it.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(tovik::view::MultiChannelView* view, int channels) : view_(view), pending_(channels, false) {
+        view->installEventFilter(this);
+    }
+    void Received(int ch) {
+        ++received;
+        if (pending_[ch]) ++lost;
+        pending_[ch] = true;
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        const QRegion& region = static_cast<QPaintEvent*>(e)->region();
+        for (size_t ch = 0; ch < pending_.size(); ++ch) {
+            if (pending_[ch] && region.intersects(view_->CellRect(static_cast<int>(ch)))) {
+                pending_[ch] = false;
+                ++painted;
+            }
+        }
+        return false;
+    }
+    long received = 0;
+    long painted = 0;
+    long lost = 0;
+
+private:
+    tovik::view::MultiChannelView* view_;
+    std::vector<bool> pending_;
+};
+
+void RunLive(benchmark::State& state, int cameras, int mode, int w, int h) {
+    constexpr int kFps = 25;
+    constexpr int kSeconds = 6;
+    const std::vector<QImage> pictures = MakePictures(w, h, 8);
+
+    TimedView view;
+    view.resize(1280, 960);
+    view.ChangeScreenMode(mode);
+    for (int ch = 0; ch < cameras; ++ch) {
+        view.SetCHStatus(ch, STATUS_WAIT);
+        view.ChannelCameraSet(ch, CAMERA_STATUS_NORMAL, 1);
+        view.ChannelOsdSet(ch, "Camera " + std::to_string(ch + 1), CHANNEL_OSD_ALL, 0x0000FF);
+    }
+    view.show();
+    QApplication::processEvents();
+
+    for (auto _ : state) {
+        PaintCounter counter(&view, cameras);
+        std::vector<DEVICE_IMAGE> frames(cameras);
+        std::vector<long> next(cameras, 0);
+        double copyUs = 0;
+        view.paintUs = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = ThreadCpuUs();
+
+        // Each camera delivers every 40 ms, the cameras spread over that
+        // period as independent streams are.
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(2);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const double nowMs = clock.nsecsElapsed() / 1e6;
+            for (int ch = 0; ch < cameras; ++ch) {
+                const double due = next[ch] * (1000.0 / kFps) + ch * (1000.0 / kFps) / cameras;
+                if (nowMs < due) continue;
+                DEVICE_IMAGE& v = frames[ch];
+                v.Image = pictures[(next[ch] + ch) % pictures.size()];
+                v.Width = w;
+                v.Height = h;
+                v.Camera = ch;
+                v.TimeStampSeconds = 1700000000 + next[ch] / kFps;
+                v.FeatureFlags = IMAGE_DRAW_TIME | IMAGE_SHOW_CAMERA_NAME;
+                v.RecordStatus = CAMERA_RECORD_FULL_RECORD;
+                const double before = ThreadCpuUs();
+                view.SetImage(ch, &v);
+                copyUs += ThreadCpuUs() - before;
+                counter.Received(ch);
+                ++next[ch];
+            }
+        });
+        tick.start();
+        while (clock.elapsed() < kSeconds * 1000) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tick.stop();
+        QApplication::processEvents();
+
+        const double cpuUs = ThreadCpuUs() - cpuStart;
+        state.counters["received"] = static_cast<double>(counter.received);
+        state.counters["painted_ratio"] =
+            counter.received ? static_cast<double>(counter.painted) / counter.received : 0.0;
+        state.counters["cpu_us/frame"] = counter.received ? cpuUs / counter.received : 0.0;
+        state.counters["copy_us/frame"] = counter.received ? copyUs / counter.received : 0.0;
+        state.counters["paint_us/frame"] = counter.received ? view.paintUs / counter.received : 0.0;
+        state.counters["gui_cpu_share"] = cpuUs / (clock.elapsed() * 1000.0);
+    }
+}
+
+void BM_Live16D1(benchmark::State& state) { RunLive(state, 16, 7, 704, 480); }
+void BM_Live64Cif(benchmark::State& state) { RunLive(state, 64, 12, 352, 240); }
+
+// One window composed from a D1 picture into a 320 x 240 cell: picture,
+// time stamp, name, marks and the recording dot.
+void BM_ComposeWindow(benchmark::State& state) {
+    const QImage picture = MakePictures(704, 480, 1).front();
+    CChannelCanvas canvas;
+    canvas.SetChannelStatus(STATUS_WAIT);
+    canvas.cameraStatus = CAMERA_STATUS_NORMAL;
+    canvas.motionMark = 1;
+    canvas.cameraName = "Camera 1";
+    DEVICE_IMAGE v;
+    v.Image = picture;
+    v.Width = 704;
+    v.Height = 480;
+    v.FeatureFlags = IMAGE_DRAW_TIME | IMAGE_SHOW_CAMERA_NAME;
+    v.EventFlags = CAMERA_EVENT_FLAG_MOTION;
+    v.RecordStatus = CAMERA_RECORD_EVENT_RECORD;
+    QImage target(320, 240, QImage::Format_RGB32);
+    for (auto _ : state) {
+        canvas.CopyImageToChannel(v);
+        QPainter p(&target);
+        p.scale(320.0 / 704, 240.0 / 480);
+        canvas.DrawChannel(p, 704, 480, true);
+        canvas.DrawOverlays(p, 704, 480, true, true, 0);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ComposeWindow);
+BENCHMARK(BM_Live16D1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Live64Cif)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv) {
+    // The live scenarios need a real window system; without one, run again
+    // under a virtual X server.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = platform && std::string(platform) == "offscreen";
+    if ((offscreen || !std::getenv("DISPLAY")) && !std::getenv("VELMORA_BENCH_UNDER_XVFB") &&
+        access("/usr/bin/xvfb-run", X_OK) == 0) {
+        setenv("VELMORA_BENCH_UNDER_XVFB", "1", 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                   const_cast<char*>("-screen 0 1920x1080x24")};
+        static char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            self[n] = '\0';
+            args.push_back(self);
+        } else {
+            args.push_back(argv[0]);
+        }
+        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv("/usr/bin/xvfb-run", args.data());
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

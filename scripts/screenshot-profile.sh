@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Saves a picture of the profile manager as a new user with two profiles sees
+# it: velmora under its own Xvfb, with throw-away user folders.
+#   scripts/screenshot-profile.sh [out.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+OUT=${1:-profile-manager.png}
+BIN=${BUILD_DIR:-build}/bin/velmora
+[ -x "$BIN" ] || { echo "build velmora first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
+
+TMP=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$TMP"; }
+trap cleanup EXIT
+
+mkdir -p "$TMP"/{home,config,data,runtime}
+chmod 700 "$TMP/runtime"
+export HOME=$TMP/home XDG_CONFIG_HOME=$TMP/config XDG_DATA_HOME=$TMP/data XDG_RUNTIME_DIR=$TMP/runtime
+ROOT=$XDG_DATA_HOME/Velmora/2.30
+for name in "Head Office" "Warehouse"; do
+  mkdir -p "$ROOT/$name"
+  echo '<?xml version="1.0"?><PROFILE VERSION="Velmora-2.30" ADMIN_PASSWD="" USER_PASSWD=""/>' > "$ROOT/$name/server.xml"
+done
+echo '<?xml version="1.0"?><EMAP><GLOBALVALUE/><PROFILE NAME="Head Office"/><PROFILE NAME="Warehouse"/></EMAP>' \
+  > "$ROOT/profiles.xml"
+
+coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null; }
+pids+=("$XVFB_PID")
+read -r DISPLAY_NUMBER <&"${XVFB[0]}"
+export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
+
+"$BIN" >/dev/null 2>&1 &
+pids+=($!)
+sleep 3
+ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i "$DISPLAY" -frames:v 1 "$OUT"
+echo "saved $OUT"

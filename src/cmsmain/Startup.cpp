@@ -1,0 +1,94 @@
+#include "cmsmain/Startup.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+
+#include "cmsmain/Dialogs.h"
+#include "cmsmain/StandInMainWindow.h"
+#include "cmsmain/TFORM_AlarmPopup.h"
+#include "cmsmain/TFORM_Event.h"
+#include "cmsmain/TFORM_QueryLog.h"
+#include "cmsmain/TFORM_Sequencer.h"
+#include "cmsmain/TFORM_Wait.h"
+#include "libcms/version/VersionSettings.h"
+#include "platform/NamedLock.h"
+
+namespace cmsmain {
+
+namespace {
+
+// Held from start to the end of the process, never released on purpose.
+std::unique_ptr<platform::NamedLock> g_instanceLock;
+
+void ShowFixedMessage(const char* text) {
+    // Also on the terminal: a box alone is easy to miss on a busy desktop.
+    std::fprintf(stderr, "%s\n", text);
+    ShowMessage(nullptr, text, "Velmora");
+}
+
+void CreateForms(const StartupOptions& options) {
+    ProfileServices services = options.profileServices;
+    if (!services.mainWindow) services.mainWindow = MakeStandInMainWindow;
+    FORM_Profile = new TFORM_Profile(nullptr, std::move(services));
+    QObject::connect(FORM_Profile, &TFORM_Profile::Closed, qApp, &QCoreApplication::quit);
+    FORM_Event = new TFORM_Event();
+    FORM_Sequencer = new TFORM_Sequencer();
+    FORM_Wait = new TFORM_Wait();
+    FORM_AlarmPopup = new TFORM_AlarmPopup();
+    FORM_QueryLog = new TFORM_QueryLog();
+}
+
+void ApplyLanguage() {
+    FORM_Profile->SetLanguage(GetLanguageIndex());
+    const int language = FORM_Profile->siLang1.language();
+    FORM_Event->siLang1.SetLanguage(language);
+    FORM_Sequencer->siLang1.SetLanguage(language);
+    FORM_Wait->siLang1.SetLanguage(language);
+    FORM_AlarmPopup->siLang1.SetLanguage(language);
+    FORM_QueryLog->siLang1.SetLanguage(language);
+}
+
+}  // namespace
+
+int RunVelmora(const StartupOptions& options) {
+    if (platform::NamedLock::Exists(kSingleInstanceLock)) {
+        ShowFixedMessage("Velmora Already running");
+        return 0;
+    }
+    auto lock = std::make_unique<platform::NamedLock>(kSingleInstanceLock);
+    if (!lock->TryAcquire()) {
+        ShowFixedMessage("System init error. ErrorCode = 0");
+        return 0;
+    }
+    g_instanceLock = std::move(lock);
+
+    try {
+        QApplication::setApplicationDisplayName("Velmora");
+        // The profile manager is the main form: the program ends when it
+        // closes, whatever other window is still open.
+        QApplication::setQuitOnLastWindowClosed(false);
+        CreateForms(options);
+        ApplyLanguage();
+        if (TerminateRequested()) return 0;
+        FORM_Profile->show();
+        if (options.runLoop && !TerminateRequested()) QApplication::exec();
+    } catch (const std::exception& e) {
+        ShowMessage(nullptr, e.what(), "Velmora", Dialogs::Icon::kError);
+    } catch (...) {
+        ShowMessage(nullptr, "", "Velmora", Dialogs::Icon::kError);
+    }
+    return 0;
+}
+
+void DestroyForms() {
+    delete FORM_QueryLog;
+    delete FORM_AlarmPopup;
+    delete FORM_Wait;
+    delete FORM_Sequencer;
+    delete FORM_Event;
+    delete FORM_Profile;
+}
+
+}  // namespace cmsmain

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cmsmain/TFORM_Profile.h"
+
+// velmora's start-up: one copy per user, the six forms that live for the
+// whole run in their order, the stored language, the message loop. A
+// QApplication must exist. GUI thread.
+namespace cmsmain {
+
+inline constexpr const char* kSingleInstanceLock = "Velmora 1.4 MUTEX";
+
+struct StartupOptions {
+    ProfileServices profileServices;
+    // False: create the forms and show the profile manager, but return
+    // instead of running the loop (the forms stay until DestroyForms).
+    bool runLoop = true;
+};
+
+// Returns 0 in every case.
+int RunVelmora(const StartupOptions& options = {});
+
+// Frees the forms RunVelmora made, in reverse order of creation.
+void DestroyForms();
+
+}  // namespace cmsmain

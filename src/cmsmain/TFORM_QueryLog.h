@@ -1,0 +1,79 @@
+#pragma once
+
+#include <optional>
+
+#include <QWidget>
+
+#include "libcms/eventdb/EventTypes.h"
+#include "platform/HResult.h"
+#include "platform/TextTable.h"
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace cmsmain {
+class EventRowModel;
+
+// What the log window lists: the profile manager's lobby rows in the order
+// written, or the main window's search of the event rows, newest first.
+struct LogQuery {
+    enum class Kind { kLobby, kSearch };
+    Kind kind = Kind::kLobby;
+    cms::EventSearch search;
+
+    static LogQuery Lobby() { return LogQuery{}; }
+    static LogQuery Search(const cms::EventSearch& s) { return LogQuery{Kind::kSearch, s}; }
+};
+}  // namespace cmsmain
+
+// The log query window: the rows of one query on the open event database
+// with their texts, the selected row's extra message, and the position in
+// the list. Created once at start-up, hidden, shown without being modal by
+// its callers after a query found rows. GUI thread only.
+class TFORM_QueryLog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFORM_QueryLog(QWidget* owner = nullptr);
+    ~TFORM_QueryLog() override;
+
+    // Runs the query on FORM_Event's database and lists its rows. No row:
+    // "No Record" and E_FAIL; otherwise S_OK. Callers show the window only
+    // after S_OK.
+    HRESULT RunQuery(const cmsmain::LogQuery& query);
+    // Shows or hides the right-hand panel (extra message and Playback).
+    void ShowPlaybackPanel(bool show);
+
+    void RefreshList();
+    void UpdateCounter();
+
+    int RowCount() const;
+    int CurrentRow() const;  // 0-based; -1 with no row
+
+    platform::FormTexts siLang1{"TFORM_QueryLog"};
+
+    QTableView* DBGrid1 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QPlainTextEdit* DBMemo1 = nullptr;
+    QPushButton* Button3 = nullptr;  // Playback
+    QLabel* LABEL_Total = nullptr;
+    QPushButton* Button1 = nullptr;  // OK
+    QPushButton* Refresh = nullptr;
+
+public slots:
+    void Button1Click();
+    void RefreshClick();
+
+private:
+    std::vector<cms::EventRow> Fetch(const cmsmain::LogQuery& query) const;
+    void Navigate(int row);
+    void ShowMemo();
+
+    cmsmain::EventRowModel* model_ = nullptr;
+    std::optional<cmsmain::LogQuery> query_;
+};
+
+extern TFORM_QueryLog* FORM_QueryLog;

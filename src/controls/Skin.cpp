@@ -1,0 +1,89 @@
+#include "controls/Skin.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <string>
+
+#include "controls/TImageBtn.h"
+
+Q_LOGGING_CATEGORY(lcControls, "velmora.controls")
+
+namespace controls {
+
+namespace {
+
+QImage LoadQuietly(std::string_view name) {
+    const QString path = SkinPath(name);
+    if (!QFile::exists(path)) return {};
+    return QImage(path);
+}
+
+std::string Suffixed(std::string_view name, std::string_view state) {
+    std::string full(name);
+    full += '_';
+    full += state;
+    return full;
+}
+
+}  // namespace
+
+QString SkinPath(std::string_view name) {
+    return QStringLiteral(":/skin/") + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +
+           QStringLiteral(".png");
+}
+
+QImage SkinImage(std::string_view name) {
+    QImage image = LoadQuietly(name);
+    if (image.isNull()) qCWarning(lcControls) << "no skin picture" << SkinPath(name);
+    return image;
+}
+
+bool LoadButtonSkin(TImageBtn& button, std::string_view name) {
+    const QImage up = SkinImage(Suffixed(name, "up"));
+    const QImage over = SkinImage(Suffixed(name, "over"));
+    const QImage down = SkinImage(Suffixed(name, "down"));
+    if (up.isNull() || over.isNull() || down.isNull()) return false;
+    button.SetNormalImage(up);
+    button.SetOverImage(over);
+    button.SetDownImage(down);
+    return true;
+}
+
+QIcon SkinIcon(std::string_view name) {
+    QIcon icon;
+    const QPixmap up = QPixmap::fromImage(SkinImage(Suffixed(name, "up")));
+    const QPixmap over = QPixmap::fromImage(SkinImage(Suffixed(name, "over")));
+    const QPixmap down = QPixmap::fromImage(SkinImage(Suffixed(name, "down")));
+    if (up.isNull() || over.isNull() || down.isNull()) return icon;
+    icon.addPixmap(up, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(over, QIcon::Active, QIcon::Off);
+    icon.addPixmap(down, QIcon::Selected, QIcon::Off);
+    icon.addPixmap(down, QIcon::Normal, QIcon::On);
+    icon.addPixmap(down, QIcon::Active, QIcon::On);
+    return icon;
+}
+
+std::string_view DvrTreeImageName(int index) {
+    switch (index) {
+    case 0: return "tree/dvr_connected";
+    case 3: return "tree/dvr_disabled";
+    case 4: return "tree/dvr_connecting";
+    case 6: return "tree/dvr_mismatch";
+    case 7: return "tree/dvr_stopped";
+    case 8: return "tree/camera_idle";
+    case 9: return "tree/camera_shown";
+    case 10: return "tree/camera_refused";
+    case 11: return "tree/camera_selected";
+    case 12:
+    case 20: return "tree/camera_busy";
+    default: return {};
+    }
+}
+
+QImage DvrTreeImage(int index) {
+    const std::string_view name = DvrTreeImageName(index);
+    return name.empty() ? QImage() : SkinImage(name);
+}
+
+}  // namespace controls

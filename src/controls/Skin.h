@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+#include <string_view>
+
+class TImageBtn;
+
+// The skin: every picture the forms show, compiled into the controls library
+// and named "<area>/<name>" with the file ":/skin/<area>/<name>.png". A
+// picture button's three pictures are "<name>_up", "<name>_over" and
+// "<name>_down"; the forms name the button by "<area>/<name>" alone. Areas
+// group the pictures by the windows that show them ("main" for the main
+// window and the monitor windows, "ptz", "tree").
+namespace controls {
+
+QString SkinPath(std::string_view name);
+
+// A null image, with a warning in the log, when the skin has no such picture.
+QImage SkinImage(std::string_view name);
+
+// Gives the button its three pictures. False, and the button keeps the
+// pictures it has, when one of them is missing.
+bool LoadButtonSkin(TImageBtn& button, std::string_view name);
+
+// The same three pictures as an icon for standard buttons: normal, hover
+// (active) and pressed (selected, and the checked state).
+QIcon SkinIcon(std::string_view name);
+
+// The image list of the DVR tree of the main window and the monitor windows,
+// by the tree's image index: 0 connected, 3 disabled, 4 not yet connected,
+// 6 another camera count than configured, 7 stopped; cameras 8 not shown
+// (11 its selected image), 9 shown, 10 refused by the DVR, 12 and 20 called
+// up while every reserved window was busy. Other indexes have no picture.
+inline constexpr int kDvrTreeImageCount = 21;
+std::string_view DvrTreeImageName(int index);
+QImage DvrTreeImage(int index);
+
+}  // namespace controls

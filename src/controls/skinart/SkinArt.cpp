@@ -1,0 +1,485 @@
+#include "controls/skinart/SkinArt.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRadialGradient>
+#include <QtMath>
+
+#include <cmath>
+#include <functional>
+
+namespace controls::skinart {
+
+namespace {
+
+// Glyphs are drawn on a 24 x 24 grid that the painter scales to the glyph's
+// box; `ink` draws the symbol, `face` cuts holes into it.
+using Glyph = std::function<void(QPainter& p, const QColor& ink, const QColor& face)>;
+
+enum class State { Up, Over, Down };
+
+struct Look {
+    QColor faceTop;
+    QColor faceBottom;
+    QColor border;
+    QColor ink;
+    qreal shift;  // pressed glyphs sink by a pixel
+};
+
+Look LookOf(State state) {
+    switch (state) {
+    case State::Up: return {QColor(0x3a, 0x40, 0x49), QColor(0x22, 0x26, 0x2c), QColor(0x4d, 0x55, 0x60), QColor(0xc9, 0xd1, 0xda), 0};
+    case State::Over: return {QColor(0x46, 0x52, 0x62), QColor(0x2c, 0x34, 0x3f), QColor(0x5a, 0xb0, 0xec), QColor(0xff, 0xff, 0xff), 0};
+    case State::Down: return {QColor(0x17, 0x5f, 0xa3), QColor(0x1f, 0x7a, 0xc9), QColor(0x8c, 0xc8, 0xf5), QColor(0xff, 0xff, 0xff), 1};
+    }
+    return {};
+}
+
+const char* StateSuffix(State state) {
+    switch (state) {
+    case State::Up: return "_up";
+    case State::Over: return "_over";
+    case State::Down: return "_down";
+    }
+    return "";
+}
+
+QPen Stroke(const QColor& color, qreal width, Qt::PenCapStyle cap = Qt::RoundCap) {
+    return QPen(color, width, Qt::SolidLine, cap, Qt::RoundJoin);
+}
+
+// Button faces are opaque on black, the forms' background, so that the
+// controls' 32-bit caches hold them unchanged.
+QImage ButtonPicture(QSize size, State state, qreal glyphScale, const Glyph& glyph) {
+    const Look look = LookOf(state);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF frame = QRectF(image.rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const qreal radius = std::min(size.width(), size.height()) * 0.16;
+    QLinearGradient gradient(frame.topLeft(), frame.bottomLeft());
+    gradient.setColorAt(0, look.faceTop);
+    gradient.setColorAt(1, look.faceBottom);
+    p.setPen(QPen(look.border, 1));
+    p.setBrush(gradient);
+    p.drawRoundedRect(frame, radius, radius);
+
+    const qreal side = std::min(size.width(), size.height()) * glyphScale;
+    p.translate((size.width() - side) / 2 + look.shift, (size.height() - side) / 2 + look.shift);
+    p.scale(side / 24.0, side / 24.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::NoBrush);
+    glyph(p, look.ink, look.faceBottom);
+    return image;
+}
+
+void AddButton(std::vector<Picture>& out, const std::string& name, QSize size, qreal glyphScale, const Glyph& glyph) {
+    for (State state : {State::Up, State::Over, State::Down}) {
+        out.push_back({name + StateSuffix(state), ButtonPicture(size, state, glyphScale, glyph)});
+    }
+}
+
+// ---- glyphs -------------------------------------------------------------
+
+// A stroked arc of the circle around (12, 12) that ends in an arrowhead.
+// Angles in degrees, counter-clockwise from 3 o'clock as QPainter takes them.
+void ArcArrow(QPainter& p, const QColor& ink, qreal radius, qreal startDegrees, qreal spanDegrees) {
+    const QRectF circle(12 - radius, 12 - radius, 2 * radius, 2 * radius);
+    p.setPen(Stroke(ink, 2.2, Qt::FlatCap));
+    p.drawArc(circle, qRound(startDegrees * 16), qRound(spanDegrees * 16));
+    const qreal end = qDegreesToRadians(startDegrees + spanDegrees);
+    const QPointF base(12 + radius * std::cos(end), 12 - radius * std::sin(end));
+    const qreal turn = spanDegrees > 0 ? 1.0 : -1.0;
+    const qreal heading = qRadiansToDegrees(std::atan2(-turn * std::cos(end), -turn * std::sin(end)));
+    QPainterPath head;
+    head.moveTo(4.2, 0);
+    head.lineTo(0, -3.0);
+    head.lineTo(0, 3.0);
+    head.closeSubpath();
+    p.save();
+    p.translate(base);
+    p.rotate(heading);
+    p.fillPath(head, ink);
+    p.restore();
+}
+
+void Magnifier(QPainter& p, const QColor& ink) {
+    p.setPen(Stroke(ink, 2.4));
+    p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+    p.setPen(Stroke(ink, 3.4));
+    p.drawLine(QPointF(15, 15), QPointF(21, 21));
+}
+
+Glyph MagnifierSign(bool plus) {
+    return [plus](QPainter& p, const QColor& ink, const QColor&) {
+        Magnifier(p, ink);
+        p.setPen(Stroke(ink, 2.0, Qt::FlatCap));
+        p.drawLine(QPointF(6.5, 10), QPointF(13.5, 10));
+        if (plus) p.drawLine(QPointF(10, 6.5), QPointF(10, 13.5));
+    };
+}
+
+void CycleArrow(QPainter& p, const QColor& ink, qreal radius) { ArcArrow(p, ink, radius, 110, 280); }
+
+void Sequencer(QPainter& p, const QColor& ink, const QColor&) {
+    CycleArrow(p, ink, 8.5);
+    p.fillRect(QRectF(8.5, 9.5, 7, 5), ink);
+}
+
+void Fullscreen(QPainter& p, const QColor& ink, const QColor&) {
+    p.setPen(Stroke(ink, 2.4, Qt::SquareCap));
+    p.drawPolyline(QPolygonF({{3, 9}, {3, 3}, {9, 3}}));
+    p.drawPolyline(QPolygonF({{15, 3}, {21, 3}, {21, 9}}));
+    p.drawPolyline(QPolygonF({{21, 15}, {21, 21}, {15, 21}}));
+    p.drawPolyline(QPolygonF({{9, 21}, {3, 21}, {3, 15}}));
+}
+
+void Snapshot(QPainter& p, const QColor& ink, const QColor& face) {
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(2, 7, 20, 13), 2.5, 2.5);
+    p.drawRoundedRect(QRectF(8, 4, 8, 4), 1, 1);
+    p.setBrush(face);
+    p.drawEllipse(QPointF(12, 13.5), 4.6, 4.6);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(12, 13.5), 2.4, 2.4);
+    p.setBrush(face);
+    p.drawEllipse(QPointF(18.5, 9.8), 1, 1);
+}
+
+void Gear(QPainter& p, const QColor& ink, const QColor& face) {
+    p.setBrush(ink);
+    for (int i = 0; i < 8; ++i) {
+        p.save();
+        p.translate(12, 12);
+        p.rotate(i * 45.0);
+        p.drawRoundedRect(QRectF(-1.9, -10.5, 3.8, 5), 0.8, 0.8);
+        p.restore();
+    }
+    p.drawEllipse(QPointF(12, 12), 7.2, 7.2);
+    p.setBrush(face);
+    p.drawEllipse(QPointF(12, 12), 3.2, 3.2);
+}
+
+void Power(QPainter& p, const QColor& ink, const QColor&) {
+    p.setPen(Stroke(ink, 2.4));
+    p.drawArc(QRectF(4, 5, 16, 16), 125 * 16, 290 * 16);
+    p.drawLine(QPointF(12, 3), QPointF(12, 12));
+}
+
+void Playback(QPainter& p, const QColor& ink, const QColor&) {
+    ArcArrow(p, ink, 8.5, 70, -280);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPolygon(QPolygonF({{9.5, 7.5}, {16.5, 12}, {9.5, 16.5}}));
+}
+
+void Emap(QPainter& p, const QColor& ink, const QColor&) {
+    QColor shade = ink;
+    shade.setAlphaF(0.35);
+    p.setBrush(shade);
+    p.drawPolygon(QPolygonF({{9, 4}, {15, 6}, {15, 20}, {9, 18}}));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Stroke(ink, 2.0));
+    p.drawPolygon(QPolygonF({{3, 6}, {9, 4}, {15, 6}, {21, 4}, {21, 18}, {15, 20}, {9, 18}, {3, 20}}));
+    p.setPen(Stroke(ink, 1.4));
+    p.drawLine(QPointF(9, 4), QPointF(9, 18));
+    p.drawLine(QPointF(15, 6), QPointF(15, 20));
+}
+
+void EventsToZoom(QPainter& p, const QColor& ink, const QColor&) {
+    Magnifier(p, ink);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPolygon(QPolygonF({{11.2, 5.2}, {7.2, 10.8}, {9.8, 10.8}, {8.8, 14.8}, {12.8, 9.2}, {10.2, 9.2}}));
+}
+
+void Minimize(QPainter& p, const QColor& ink, const QColor&) { p.fillRect(QRectF(5, 16, 14, 3), ink); }
+
+void Floppy(QPainter& p, const QColor& ink, const QColor& face) {
+    QPainterPath body;
+    body.moveTo(3, 3);
+    body.lineTo(17.5, 3);
+    body.lineTo(21, 6.5);
+    body.lineTo(21, 21);
+    body.lineTo(3, 21);
+    body.closeSubpath();
+    p.fillPath(body, ink);
+    p.fillRect(QRectF(7, 3, 9, 6), face);
+    p.fillRect(QRectF(12.5, 4, 2, 4), ink);
+    p.fillRect(QRectF(6, 13, 12, 8), face);
+}
+
+void Pencil(QPainter& p, const QColor& ink, const QColor& face) {
+    p.setBrush(ink);
+    p.drawPolygon(QPolygonF({{3.5, 20.5}, {4.8, 15}, {15.5, 4.3}, {19.7, 8.5}, {9, 19.2}}));
+    p.setPen(Stroke(face, 1.2));
+    p.drawLine(QPointF(6.5, 14.5), QPointF(9.5, 17.5));
+    p.drawLine(QPointF(13.5, 6.3), QPointF(17.7, 10.5));
+}
+
+void Cross(QPainter& p, const QColor& ink, const QColor&) {
+    p.setPen(Stroke(ink, 3.0));
+    p.drawLine(QPointF(6, 6), QPointF(18, 18));
+    p.drawLine(QPointF(18, 6), QPointF(6, 18));
+}
+
+Glyph Triangle(qreal rotation) {
+    return [rotation](QPainter& p, const QColor& ink, const QColor&) {
+        p.translate(12, 12);
+        p.rotate(rotation);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({{0, -8}, {8.5, 6}, {-8.5, 6}}));
+    };
+}
+
+void FocusRing(QPainter& p, const QColor& ink) {
+    p.setPen(Stroke(ink, 2.0, Qt::FlatCap));
+    for (int i = 0; i < 4; ++i) p.drawArc(QRectF(3, 3, 18, 18), (i * 90 + 15) * 16, 60 * 16);
+}
+
+Glyph Focus(bool nearer) {
+    return [nearer](QPainter& p, const QColor& ink, const QColor&) {
+        FocusRing(p, ink);
+        p.setPen(Stroke(ink, 2.2, Qt::FlatCap));
+        p.drawLine(QPointF(8, 12), QPointF(16, 12));
+        if (nearer) p.drawLine(QPointF(12, 8), QPointF(12, 16));
+    };
+}
+
+void AutoFocus(QPainter& p, const QColor& ink, const QColor&) {
+    p.setPen(Stroke(ink, 2.0, Qt::SquareCap));
+    p.drawPolyline(QPolygonF({{3, 8}, {3, 3}, {8, 3}}));
+    p.drawPolyline(QPolygonF({{16, 3}, {21, 3}, {21, 8}}));
+    p.drawPolyline(QPolygonF({{21, 16}, {21, 21}, {16, 21}}));
+    p.drawPolyline(QPolygonF({{8, 21}, {3, 21}, {3, 16}}));
+    p.setPen(Stroke(ink, 1.8));
+    p.drawEllipse(QPointF(12, 12), 4.5, 4.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(12, 12), 1.6, 1.6);
+}
+
+Glyph Autopan(bool start) {
+    return [start](QPainter& p, const QColor& ink, const QColor&) {
+        CycleArrow(p, ink, 9);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        if (start) p.drawPolygon(QPolygonF({{9.5, 8}, {16, 12}, {9.5, 16}}));
+        else p.drawRect(QRectF(8.5, 8.5, 7, 7));
+    };
+}
+
+// A split layout: its windows as filled cells of the 20 x 20 area at (2, 2).
+Glyph Split(std::vector<QRectF> cells) {
+    return [cells](QPainter& p, const QColor& ink, const QColor&) {
+        const qreal gap = 0.9;
+        for (const QRectF& c : cells) {
+            const QRectF r(2 + c.x() * 20 + gap / 2, 2 + c.y() * 20 + gap / 2, c.width() * 20 - gap, c.height() * 20 - gap);
+            p.fillRect(r, ink);
+        }
+    };
+}
+
+// The cells of an n x n grid, leaving out the block of `skip` x `skip` cells
+// whose top-left cell is (skipRow, skipColumn).
+std::vector<QRectF> Grid(int n, int skip = 0, int skipRow = 0, int skipColumn = 0) {
+    std::vector<QRectF> cells;
+    const qreal step = 1.0 / n;
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            if (r >= skipRow && r < skipRow + skip && c >= skipColumn && c < skipColumn + skip) continue;
+            cells.emplace_back(c * step, r * step, step, step);
+        }
+    }
+    return cells;
+}
+
+std::vector<QRectF> WithLarge(std::vector<QRectF> large, const std::vector<QRectF>& rest) {
+    large.insert(large.end(), rest.begin(), rest.end());
+    return large;
+}
+
+void AddSplitButtons(std::vector<Picture>& out) {
+    const QSize size(36, 36);
+    const qreal scale = 0.78;
+    std::vector<QRectF> tenRest;
+    for (const QRectF& c : Grid(4)) {
+        if (c.y() >= 0.5) tenRest.push_back(c);
+    }
+    AddButton(out, "main/split_4", size, scale, Split(Grid(2)));
+    AddButton(out, "main/split_6", size, scale, Split(WithLarge({{0, 0, 2.0 / 3, 2.0 / 3}}, Grid(3, 2))));
+    AddButton(out, "main/split_8", size, scale, Split(WithLarge({{0, 0, 0.75, 0.75}}, Grid(4, 3))));
+    AddButton(out, "main/split_9", size, scale, Split(Grid(3)));
+    AddButton(out, "main/split_10", size, scale, Split(WithLarge({{0, 0, 0.5, 0.5}, {0.5, 0, 0.5, 0.5}}, tenRest)));
+    AddButton(out, "main/split_13", size, scale, Split(WithLarge({{0, 0, 0.5, 0.5}}, Grid(4, 2))));
+    AddButton(out, "main/split_16", size, scale, Split(Grid(4)));
+    AddButton(out, "main/split_25", size, scale, Split(Grid(5)));
+    AddButton(out, "main/split_36", size, scale, Split(Grid(6)));
+    AddButton(out, "main/split_64", size, scale, Split(Grid(8)));
+}
+
+// ---- DVR tree images ----------------------------------------------------
+
+const QColor kBody(0x6b, 0x76, 0x83);
+const QColor kGreen(0x3d, 0xdc, 0x5f);
+const QColor kAmber(0xf5, 0xb9, 0x35);
+const QColor kRed(0xe5, 0x48, 0x4d);
+
+QImage TreeCanvas() {
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage Dvr(const QColor& body, const QColor& led, const std::function<void(QPainter&)>& badge = {}) {
+    QImage image = TreeCanvas();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(body.darker(150), 1));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(1.5, 4.5, 13, 7), 1.5, 1.5);
+    p.setPen(QPen(body.lighter(140), 1));
+    p.drawLine(QPointF(3.5, 8), QPointF(8.5, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(led);
+    p.drawEllipse(QPointF(11.8, 8), 1.7, 1.7);
+    if (badge) badge(p);
+    return image;
+}
+
+QImage Camera(const QColor& body, const std::function<void(QPainter&)>& badge = {}) {
+    QImage image = TreeCanvas();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(body.darker(160), 1));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(1.5, 4.5, 9, 6.5), 1.2, 1.2);
+    p.drawPolygon(QPolygonF({{10.5, 6.5}, {14.5, 4.5}, {14.5, 11}, {10.5, 9}}));
+    p.setPen(QPen(body, 1.5));
+    p.drawLine(QPointF(5.5, 11.5), QPointF(5.5, 14));
+    p.drawLine(QPointF(3, 14.5), QPointF(8.5, 14.5));
+    if (badge) badge(p);
+    return image;
+}
+
+void WarningBadge(QPainter& p) {
+    p.setPen(QPen(QColor(0x4a, 0x2a, 0x08), 0.8));
+    p.setBrush(QColor(0xf0, 0x8c, 0x2e));
+    p.drawPolygon(QPolygonF({{8.5, 15.5}, {15.5, 15.5}, {12, 9}}));
+    p.setPen(QPen(QColor(0x2a, 0x18, 0x04), 1.2));
+    p.drawLine(QPointF(12, 11.5), QPointF(12, 13.4));
+    p.drawPoint(QPointF(12, 14.6));
+}
+
+void RefusedBadge(QPainter& p) {
+    p.setPen(QPen(kRed, 1.9, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10.5, 10.5), QPointF(14.5, 14.5));
+    p.drawLine(QPointF(14.5, 10.5), QPointF(10.5, 14.5));
+}
+
+void BusyBadge(QPainter& p) {
+    p.setPen(QPen(QColor(0x4a, 0x36, 0x08), 0.8));
+    p.setBrush(kAmber);
+    p.drawEllipse(QPointF(12, 12), 3.6, 3.6);
+    p.setPen(QPen(QColor(0x2a, 0x1e, 0x04), 1.1, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(12, 12), QPointF(12, 9.8));
+    p.drawLine(QPointF(12, 12), QPointF(13.6, 12));
+}
+
+void DisabledSlash(QPainter& p) {
+    p.setPen(QPen(QColor(0xa8, 0xae, 0xb6), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
+}
+
+void AddTreeImages(std::vector<Picture>& out) {
+    const QColor grey(0x8d, 0x96, 0xa1);
+    out.push_back({"tree/dvr_connected", Dvr(kBody, kGreen)});
+    out.push_back({"tree/dvr_disabled", Dvr(QColor(0x3b, 0x40, 0x48), QColor(0x5c, 0x63, 0x6d), DisabledSlash)});
+    out.push_back({"tree/dvr_connecting", Dvr(kBody, kAmber)});
+    out.push_back({"tree/dvr_mismatch", Dvr(kBody, kGreen, WarningBadge)});
+    out.push_back({"tree/dvr_stopped", Dvr(kBody, kRed)});
+    out.push_back({"tree/camera_idle", Camera(grey)});
+    out.push_back({"tree/camera_shown", Camera(QColor(0x41, 0xc7, 0x68))});
+    out.push_back({"tree/camera_refused", Camera(grey, RefusedBadge)});
+    out.push_back({"tree/camera_selected", Camera(QColor(0xe8, 0xf1, 0xff))});
+    out.push_back({"tree/camera_busy", Camera(grey, BusyBadge)});
+}
+
+// ---- the main window's corner picture -----------------------------------
+
+QImage Logo() {
+    QImage image(232, 60, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient band(0, 0, 232, 0);
+    band.setColorAt(0, QColor(0x0e, 0x24, 0x3b));
+    band.setColorAt(1, Qt::black);
+    p.fillRect(image.rect(), band);
+    QRadialGradient lens(QPointF(30, 30), 18);
+    lens.setColorAt(0, QColor(0x8c, 0xc8, 0xf5));
+    lens.setColorAt(1, QColor(0x17, 0x5f, 0xa3));
+    p.setPen(QPen(QColor(0xc9, 0xd1, 0xda), 2.5));
+    p.setBrush(lens);
+    p.drawEllipse(QPointF(30, 30), 17, 17);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x06, 0x12, 0x1e));
+    p.drawEllipse(QPointF(30, 30), 7, 7);
+    p.setBrush(QColor(0xff, 0xff, 0xff, 200));
+    p.drawEllipse(QPointF(25, 25), 2.6, 2.6);
+    p.setBrush(QColor(0xc9, 0xd1, 0xda));
+    p.drawRoundedRect(QRectF(60, 19, 132, 6), 3, 3);
+    p.setBrush(QColor(0x5a, 0xb0, 0xec));
+    p.drawRoundedRect(QRectF(60, 29, 96, 5), 2.5, 2.5);
+    p.setBrush(QColor(0x4d, 0x55, 0x60));
+    p.drawRoundedRect(QRectF(60, 38, 64, 4), 2, 2);
+    return image;
+}
+
+}  // namespace
+
+std::vector<Picture> DrawSkin() {
+    std::vector<Picture> out;
+
+    const QSize toolbar(44, 44);
+    AddButton(out, "main/toolbar_sequencer", toolbar, 0.6, Sequencer);
+    AddButton(out, "main/toolbar_fullscreen", toolbar, 0.6, Fullscreen);
+    AddButton(out, "main/toolbar_snapshot", toolbar, 0.6, Snapshot);
+    AddButton(out, "main/toolbar_setup", toolbar, 0.6, Gear);
+    AddButton(out, "main/toolbar_quit", toolbar, 0.6, Power);
+    AddButton(out, "main/toolbar_playback", toolbar, 0.6, Playback);
+    AddButton(out, "main/toolbar_emap", toolbar, 0.6, Emap);
+    AddButton(out, "main/toolbar_events_to_zoom", toolbar, 0.6, EventsToZoom);
+    AddButton(out, "main/toolbar_minimize", toolbar, 0.6, Minimize);
+
+    AddSplitButtons(out);
+
+    const QSize small(28, 28);
+    AddButton(out, "main/zoom_in", small, 0.68, MagnifierSign(true));
+    AddButton(out, "main/zoom_out", small, 0.68, MagnifierSign(false));
+    AddButton(out, "main/view_save", small, 0.64, Floppy);
+    AddButton(out, "main/view_rename", small, 0.64, Pencil);
+    AddButton(out, "main/view_delete", small, 0.64, Cross);
+    out.push_back({"main/logo", Logo()});
+
+    const QSize ptz(32, 32);
+    AddButton(out, "ptz/tilt_up", ptz, 0.6, Triangle(0));
+    AddButton(out, "ptz/tilt_down", ptz, 0.6, Triangle(180));
+    AddButton(out, "ptz/pan_left", ptz, 0.6, Triangle(270));
+    AddButton(out, "ptz/pan_right", ptz, 0.6, Triangle(90));
+    AddButton(out, "ptz/zoom_in", ptz, 0.64, MagnifierSign(true));
+    AddButton(out, "ptz/zoom_out", ptz, 0.64, MagnifierSign(false));
+    AddButton(out, "ptz/focus_near", ptz, 0.64, Focus(true));
+    AddButton(out, "ptz/focus_far", ptz, 0.64, Focus(false));
+    AddButton(out, "ptz/auto_focus", ptz, 0.64, AutoFocus);
+    AddButton(out, "ptz/autopan_start", ptz, 0.64, Autopan(true));
+    AddButton(out, "ptz/autopan_stop", ptz, 0.64, Autopan(false));
+
+    AddTreeImages(out);
+    return out;
+}
+
+}  // namespace controls::skinart

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include <pugixml.hpp>
+
+// The small XML class with which the programs read and write profiles.xml and
+// other flat lists: a root element whose direct children carry attributes.
+// Every operation looks only at the root's direct children; element and
+// attribute names are compared exactly. One object per file, owned by its
+// creator, used on one thread.
+class CXMLParser {
+public:
+    // How the file constructor came by its document.
+    enum class Source {
+        kLoaded,      // the file was read and parsed
+        kMissing,     // no file (or an empty one): a new document
+        kUnreadable,  // the file exists but cannot be read or parsed: a new document
+        kText,        // the text constructor
+    };
+
+    // Loads the file. When that fails for any reason, a new document (version
+    // "1.0", root "EMAP" with one child "GLOBALVALUE") takes its place and the
+    // modified flag is set; nothing is written yet. What was found is told by
+    // source().
+    explicit CXMLParser(const std::string& fileName);
+
+    // Parses XML text (the first argument has no meaning). When the text
+    // cannot be parsed the error flag is set and the parser holds no document:
+    // every lookup then finds nothing.
+    CXMLParser(int unused, const std::string& text);
+
+    CXMLParser(const CXMLParser&) = delete;
+    CXMLParser& operator=(const CXMLParser&) = delete;
+
+    Source source() const { return source_; }
+    bool error() const { return error_; }
+    bool modified() const { return modified_; }
+    // The reason a file could not be used, when source() is kUnreadable.
+    const std::string& loadProblem() const { return loadProblem_; }
+
+    // Writes the document without indentation, atomically (0600), and clears
+    // the modified flag. False when it could not be written; the document in
+    // memory stays as it is.
+    bool SaveToFile(const std::string& fileName);
+
+    int CountElements(const std::string& element, const std::string& attribute = {}) const;
+    // Appends a child after the last one, with the attribute set to the value.
+    void AppendElement(const std::string& element, const std::string& attribute,
+                       const std::string& value);
+    // Sets the attribute on every child named `element`; their number.
+    int SetAttributeOfAll(const std::string& element, const std::string& attribute,
+                          const std::string& value);
+    // On the first child named `element` whose `keyAttribute` equals
+    // `keyValue`, sets `attribute` to `value`: 1 when found, else 0. Sets the
+    // modified flag either way.
+    int SetAttributeWhere(const std::string& element, const std::string& keyAttribute,
+                          const std::string& value, const std::string& attribute,
+                          const std::string& keyValue);
+    // Removes the first such child; true when one was removed.
+    bool RemoveElementWhere(const std::string& element, const std::string& keyAttribute,
+                            const std::string& keyValue);
+    // On the first such child: `value` = its `wanted` attribute and 1; empty
+    // and 0 when it lacks that attribute; no such child: 0, `value` untouched.
+    int FindAttribute(const std::string& element, const std::string& keyAttribute,
+                      std::string& value, const std::string& wanted,
+                      const std::string& keyValue) const;
+    // The same, comparing the key values without regard to ASCII letter case.
+    int FindAttributeNoCase(const std::string& element, const std::string& keyAttribute,
+                            std::string& value, const std::string& wanted,
+                            const std::string& keyValue) const;
+    // The attribute of each child named `element`, in document order (empty
+    // when missing), into the caller's slots, never more than they hold; the
+    // number stored.
+    int GetAttributeList(const std::string& element, const std::string& attribute,
+                         std::span<std::string> values) const;
+
+private:
+    void StartNewDocument();
+    pugi::xml_node FindWhere(const std::string& element, const std::string& keyAttribute,
+                             const std::string& keyValue, bool noCase) const;
+
+    pugi::xml_document doc_;
+    pugi::xml_node root_;
+    Source source_ = Source::kMissing;
+    bool error_ = false;
+    bool modified_ = false;
+    std::string loadProblem_;
+};

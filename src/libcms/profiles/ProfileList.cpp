@@ -1,0 +1,179 @@
+#include "libcms/profiles/ProfileList.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include <QLoggingCategory>
+
+#include "libcms/profiles/ProfileName.h"
+#include "libcms/version/VersionSettings.h"
+#include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
+
+Q_LOGGING_CATEGORY(lcProfiles, "velmora.cms.profiles")
+
+namespace fs = std::filesystem;
+
+namespace cms {
+
+namespace {
+
+constexpr const char* kProfile = "PROFILE";
+constexpr const char* kAutologin = "autologin";
+
+struct VersionNumbers {
+    int major = 0;
+    int minor = 0;
+};
+
+// Reads "%d.%d" the way the C library would: leading blanks, a sign, digits;
+// whatever does not parse stays 0.
+VersionNumbers ParseVersion(const std::string& text) {
+    VersionNumbers v;
+    int major = 0;
+    int minor = 0;
+    int n = std::sscanf(text.c_str(), "%d.%d", &major, &minor);
+    if (n >= 1) v.major = major;
+    if (n >= 2) v.minor = minor;
+    return v;
+}
+
+// A name for the unreadable file that does not replace an earlier one.
+fs::path FreeBadName(const fs::path& file) {
+    fs::path bad = file;
+    bad += ".bad";
+    std::error_code ec;
+    for (int n = 1; fs::exists(bad, ec) && n < 1000; ++n) {
+        bad = file;
+        bad += "." + std::to_string(n) + ".bad";
+    }
+    return bad;
+}
+
+}  // namespace
+
+int CompareVersionText(const std::string& a, const std::string& b) {
+    VersionNumbers x = ParseVersion(a);
+    VersionNumbers y = ParseVersion(b);
+    if (x.major != y.major) return x.major < y.major ? -1 : 1;
+    if (x.minor != y.minor) return x.minor < y.minor ? -1 : 1;
+    return 0;
+}
+
+std::string GetVersionTag() { return "Velmora-" + GetVersionFolderName(); }
+
+std::optional<int> AutologinLevelFromType(const std::string& type) {
+    if (type.empty()) return 2;
+    const char* begin = type.data();
+    const char* end = begin + type.size();
+    if (*begin == '+') ++begin;
+    long long value = 0;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
+    return value == 1 ? 1 : 2;
+}
+
+ProfileList::ProfileList() : ProfileList(Options{}) {}
+
+ProfileList::ProfileList(Options options) : options_(std::move(options)) {
+    if (!options_.baseFolder) {
+        options_.baseFolder = []() -> std::optional<fs::path> {
+            fs::path base = platform::VelmoraDataDir();
+            if (base.empty()) return std::nullopt;
+            return base;
+        };
+    }
+    if (!options_.versionFolderName) options_.versionFolderName = [] { return GetVersionFolderName(); };
+}
+
+ProfileList::~ProfileList() = default;
+
+ProfileList::LoadResult ProfileList::Load() {
+    LoadResult result;
+    if (std::optional<fs::path> base = options_.baseFolder()) {
+        fs::path root = *base / options_.versionFolderName();
+        std::string why;
+        if (platform::EnsurePrivateDir(*base, false, &why) &&
+            platform::EnsurePrivateDir(root, false, &why)) {
+            root_ = root;
+        } else {
+            qCWarning(lcProfiles) << "cannot make the data folder" << root.c_str() << ":" << why.c_str();
+        }
+    }
+
+    if (!parser_) {
+        fs::path file = ProfilesXmlPath();
+        // Without a data folder there is no file to read: the list starts
+        // empty in memory rather than from the working folder.
+        parser_ = std::make_unique<CXMLParser>(root_.empty() ? std::string() : file.string());
+        if (parser_->source() == CXMLParser::Source::kUnreadable) {
+            // The profiles it lists must not vanish silently: the file stays
+            // beside the new one for the operator to recover.
+            fs::path bad = FreeBadName(file);
+            std::error_code ec;
+            fs::rename(file, bad, ec);
+            qCWarning(lcProfiles) << "profiles.xml cannot be read (" << parser_->loadProblem().c_str()
+                                  << "); kept as" << bad.c_str();
+            result.problem = parser_->loadProblem();
+            if (!ec) result.keptAs = bad;
+        }
+        // A missing file is written at once with its root and GLOBALVALUE.
+        Save();
+    }
+
+    std::string stored = GetStoredCmsVersion();
+    std::string current = options_.versionFolderName();
+    if (options_.migrate && CompareVersionText(stored, current) < 0 && options_.migrate(stored)) {
+        WriteSettingString("CMS Version", current);
+    }
+
+    int count = parser_->CountElements(kProfile);
+    std::vector<std::string> names(static_cast<std::size_t>(count));
+    parser_->GetAttributeList(kProfile, "NAME", names);
+    for (const std::string& name : names) {
+        if (!IsValidProfileName(name)) {
+            qCWarning(lcProfiles) << "profiles.xml lists a profile whose name cannot be used:"
+                                  << QString::fromStdString(name);
+            result.refused.push_back(name);
+            continue;
+        }
+        Entry entry{name, IsAutologinProfile(name)};
+        if (entry.autologin) result.autologinProfile = name;
+        result.profiles.push_back(std::move(entry));
+    }
+    return result;
+}
+
+bool ProfileList::Save() {
+    if (!parser_ || root_.empty()) return false;
+    if (!parser_->SaveToFile(ProfilesXmlPath().string())) {
+        qCWarning(lcProfiles) << "cannot write" << ProfilesXmlPath().c_str();
+        return false;
+    }
+    return true;
+}
+
+bool ProfileList::IsAutologinProfile(const std::string& name) const {
+    if (!parser_) return false;
+    // The first "autologin" element, whatever it names.
+    std::vector<std::string> values(1);
+    if (parser_->GetAttributeList(kAutologin, "profile", values) < 1) return false;
+    return values[0] == name;
+}
+
+void ProfileList::SaveAutologin(const std::string& name, bool on, int type) {
+    if (!parser_) return;
+    if (parser_->CountElements(kAutologin) == 0) parser_->AppendElement(kAutologin, "profile", "");
+    parser_->SetAttributeOfAll(kAutologin, "profile", on ? name : std::string());
+    parser_->SetAttributeOfAll(kAutologin, "type", std::to_string(type));
+    Save();
+}
+
+std::string ProfileList::AutologinType() const {
+    if (!parser_) return {};
+    std::vector<std::string> values(1);
+    if (parser_->GetAttributeList(kAutologin, "type", values) < 1) return {};
+    return values[0];
+}
+
+}  // namespace cms

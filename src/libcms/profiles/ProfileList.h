@@ -1,0 +1,103 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "libcms/profiles/CXMLParser.h"
+
+// The list of profiles, profiles.xml in the data root folder, and the
+// auto-login choice kept in it. velmora alone writes the file; fennick and
+// quillet read it through CXMLParser. Main thread.
+//
+// profiles.xml: root "EMAP"; its first child of a new document
+// "GLOBALVALUE"; one "PROFILE" (NAME, DATE) per profile in the order of
+// creation; at most one "autologin" (profile, type), appended the first time
+// the choice is saved, so it may stand between "PROFILE" elements.
+namespace cms {
+
+// Compares two version texts read as "%d.%d" (what does not parse counts as
+// 0): major numbers first, then minor ones. <0, 0 or >0.
+int CompareVersionText(const std::string& a, const std::string& b);
+
+// "Velmora-" and the version folder name, the VERSION of every profile header
+// the profile manager writes.
+std::string GetVersionTag();
+
+class ProfileList {
+public:
+    struct Options {
+        // The base folder below which the version folders live; nullopt when
+        // it cannot be found. Defaults to the user's data folder "Velmora".
+        std::function<std::optional<std::filesystem::path>()> baseFolder;
+        // Defaults to GetVersionFolderName().
+        std::function<std::string()> versionFolderName;
+        // Carries the profiles of an older version's folder over, given the
+        // stored version; true when the new version may be recorded. Without
+        // it nothing is carried over and nothing recorded, so a later build
+        // that can carry over still finds the older version.
+        std::function<bool(const std::string& storedVersion)> migrate;
+    };
+
+    struct Entry {
+        std::string name;
+        bool autologin = false;
+    };
+
+    struct LoadResult {
+        std::vector<Entry> profiles;  // document order
+        std::string autologinProfile;  // empty when no listed profile is the auto-login one
+        // Names that fail the profile-name check: left in the file, not listed.
+        std::vector<std::string> refused;
+        // Set at the load that found profiles.xml unreadable: where the file
+        // was kept before a new one took its place, and why.
+        std::optional<std::filesystem::path> keptAs;
+        std::string problem;
+    };
+
+    ProfileList();
+    explicit ProfileList(Options options);
+    ~ProfileList();
+
+    // Makes the base and root folders (0700), opens profiles.xml at the first
+    // call (a missing file is written at once with "EMAP" and "GLOBALVALUE";
+    // an unreadable one is first kept as profiles.xml.bad), runs the version
+    // carry-over when the stored version is older, and lists the profiles.
+    // Later calls use the document in memory.
+    LoadResult Load();
+
+    // The data root of the installed version; empty before the first Load
+    // found one.
+    const std::filesystem::path& RootFolder() const { return root_; }
+    std::filesystem::path ProfilesXmlPath() const { return root_ / "profiles.xml"; }
+
+    // Writes the document to profiles.xml when there is one; false when it
+    // could not be written (the document in memory stays).
+    bool Save();
+
+    // True when the "profile" of the first "autologin" equals the name exactly.
+    bool IsAutologinProfile(const std::string& name) const;
+    // On: "profile" = name, "type" = type; off: "profile" empty, "type" = type.
+    // Appends the element when there is none; saves profiles.xml.
+    void SaveAutologin(const std::string& name, bool on, int type);
+    // The "type" of the first "autologin" as written; empty when none.
+    std::string AutologinType() const;
+
+    // The document, for the commands that edit the list; null before Load.
+    CXMLParser* Parser() { return parser_.get(); }
+
+private:
+    Options options_;
+    std::filesystem::path root_;
+    std::unique_ptr<CXMLParser> parser_;
+};
+
+// The access level an auto-login opens at, from the stored "type": empty or
+// any number other than 1 gives 2; nullopt when the text is not a decimal
+// number.
+std::optional<int> AutologinLevelFromType(const std::string& type);
+
+}  // namespace cms

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cmsmain/Dialogs.h"
+#include "cmsmain/MainWindow.h"
+#include "cmsmain/TFORM_Profile.h"
+#include "libcms/eventdb/EventTypes.h"
+
+class TFORM_Prompt;
+
+namespace cmsmain_test {
+
+// Message boxes and modal dialogs answered by script, without nested loops.
+class ScriptedDialogs final : public cmsmain::Dialogs {
+public:
+    struct Box {
+        std::string text;
+        std::string caption;
+    };
+    // One answer to a password prompt; nullopt answers Cancel.
+    struct PromptAnswer {
+        std::string password;
+        std::optional<bool> autologin;  // leaves the box as the caller set it
+    };
+    struct PromptSeen {
+        std::string caption;
+        std::string title;
+        bool autologinShown = false;
+        bool autologinTicked = false;
+    };
+
+    ScriptedDialogs() { cmsmain::InstallDialogs(this); }
+    ~ScriptedDialogs() override { cmsmain::InstallDialogs(nullptr); }
+
+    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
+        boxes.push_back({text, caption});
+    }
+    int Exec(QDialog& dialog) override;
+
+    std::vector<Box> boxes;
+    std::deque<std::optional<PromptAnswer>> answers;
+    std::vector<PromptSeen> prompts;
+};
+
+// Records what the profile manager builds and shows; ShowModal runs `during`.
+struct FakeMainWindows {
+    struct Built {
+        std::filesystem::path rootFolder;
+        int accessLevel = 0;
+        std::string profileName;
+        int language = 0;
+        std::string adminPasswd;  // of the configuration handed over
+        bool startupFlag = false;
+        bool shown = false;
+        std::filesystem::path eventDatabaseWhileShown;
+    };
+    std::vector<Built> built;
+    std::function<void()> during;
+    bool failConstruction = false;
+
+    cmsmain::MainWindowFactory Factory();
+};
+
+// A data root with profiles, made before the profile manager reads it.
+class ProfileFixture {
+public:
+    ProfileFixture();
+
+    std::filesystem::path base;  // ".../Velmora"
+    std::filesystem::path root;  // base / "2.30"
+
+    // Adds a folder with server.xml (passwords hashed cheaply) and a PROFILE.
+    void AddProfile(const std::string& name, const std::string& rw, const std::string& ro);
+    // Adds a PROFILE whose folder has no server.xml.
+    void AddBareProfile(const std::string& name);
+    // Appends an "autologin" element.
+    void SetAutologin(const std::string& name, const std::string& type);
+    void WriteList();
+
+    cmsmain::ProfileServices Services(FakeMainWindows* windows, std::int64_t freeBytes);
+
+    std::vector<cms::EventRow> RootLobby() const;
+
+private:
+    std::string children_;
+};
+
+inline constexpr std::int64_t kMiB = 1048576;
+inline constexpr std::int64_t kPlenty = 50000 * kMiB;
+
+// Selects the list item with that caption, as a click would.
+void SelectProfile(TFORM_Profile& form, const std::string& name);
+
+}  // namespace cmsmain_test

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include "cmsmain/StandInMainWindow.h"
+#include "libcms/config/CmsConfig.h"
+
+namespace {
+
+TEST(StandInMainWindow, NamesTheProfileAndReturnsFromShowModalWhenClosed) {
+    auto config = std::make_unique<CMS_CONFIG>();
+    QWidget owner;
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        std::unique_ptr<cmsmain::IMainWindow> w =
+            cmsmain::MakeStandInMainWindow({&owner, "/root/", level, "Head Office", 1, config.get()});
+        QWidget* window = w->widget();
+        auto* label = window->findChild<QLabel*>("LABEL_Profile");
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().contains("Head Office"));
+        EXPECT_TRUE(label->text().contains(level == 1 ? "level 1" : "level 2"));
+        bool wasModal = false;
+        QTimer::singleShot(0, window, [&] {
+            wasModal = window->isVisible() && window->isModal();
+            window->close();
+        });
+        w->ShowModal();
+        EXPECT_TRUE(wasModal);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+}  // namespace

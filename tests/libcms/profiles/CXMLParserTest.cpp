@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "libcms/profiles/CXMLParser.h"
+#include "FileText.h"
+#include "support/TempHome.h"
+
+namespace fs = std::filesystem;
+using profiles_test::Read;
+using profiles_test::Write;
+
+namespace {
+
+TEST(CXMLParser, MissingOrEmptyFileGivesNewDocumentWrittenWithoutIndentation) {
+    fs::path dir = velmora::test::MakeTempDir();
+    Write(dir / "empty.xml", "");
+    for (const char* name : {"missing.xml", "empty.xml"}) {
+        SCOPED_TRACE(name);
+        CXMLParser parser((dir / name).string());
+        EXPECT_EQ(parser.source(), CXMLParser::Source::kMissing);
+        EXPECT_TRUE(parser.modified());
+        EXPECT_EQ(parser.CountElements("GLOBALVALUE"), 1);
+        ASSERT_TRUE(parser.SaveToFile((dir / "out.xml").string()));
+        EXPECT_FALSE(parser.modified());
+        EXPECT_EQ(Read(dir / "out.xml"), "<?xml version=\"1.0\"?><EMAP><GLOBALVALUE/></EMAP>");
+        EXPECT_EQ(fs::status(dir / "out.xml").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+TEST(CXMLParser, UnreadableFileIsToldApartFromMissingOne) {
+    fs::path dir = velmora::test::MakeTempDir();
+    for (const char* text : {"<EMAP><PROFILE NAME=\"a\">", "not xml at all", "<!-- only a comment -->"}) {
+        SCOPED_TRACE(text);
+        Write(dir / "p.xml", text);
+        CXMLParser parser((dir / "p.xml").string());
+        EXPECT_EQ(parser.source(), CXMLParser::Source::kUnreadable);
+        EXPECT_FALSE(parser.loadProblem().empty());
+        EXPECT_EQ(parser.CountElements("GLOBALVALUE"), 1);
+    }
+}
+
+TEST(CXMLParser, OperationsWorkOnDirectChildrenWithExactNames) {
+    fs::path dir = velmora::test::MakeTempDir();
+    Write(dir / "p.xml",
+          "<?xml version=\"1.0\"?><EMAP><GLOBALVALUE/><PROFILE NAME=\"One\" DATE=\"d1\"/>"
+          "<profile NAME=\"lower\"/><PROFILE NAME=\"Two\"/><X><PROFILE NAME=\"nested\"/></X>"
+          "<PROFILE DATE=\"no name\"/></EMAP>");
+    CXMLParser parser((dir / "p.xml").string());
+    ASSERT_EQ(parser.source(), CXMLParser::Source::kLoaded);
+    EXPECT_FALSE(parser.modified());
+    EXPECT_EQ(parser.CountElements("PROFILE"), 3);
+
+    std::string names[2];
+    EXPECT_EQ(parser.GetAttributeList("PROFILE", "NAME", names), 2) << "never more than the slots";
+    EXPECT_EQ(names[0], "One");
+    EXPECT_EQ(names[1], "Two");
+    std::string all[5];
+    EXPECT_EQ(parser.GetAttributeList("PROFILE", "NAME", all), 3);
+    EXPECT_EQ(all[2], "") << "a missing attribute reads empty";
+
+    std::string value = "untouched";
+    EXPECT_EQ(parser.FindAttribute("PROFILE", "NAME", value, "DATE", "one"), 0);
+    EXPECT_EQ(value, "untouched");
+    EXPECT_EQ(parser.FindAttributeNoCase("PROFILE", "NAME", value, "DATE", "one"), 1);
+    EXPECT_EQ(value, "d1");
+    EXPECT_EQ(parser.FindAttribute("PROFILE", "NAME", value, "DATE", "Two"), 0);
+    EXPECT_EQ(value, "") << "found, but without the wanted attribute";
+    EXPECT_EQ(parser.FindAttribute("PROFILE", "NAME", value, "NAME", "nested"), 0);
+
+    EXPECT_EQ(parser.SetAttributeWhere("PROFILE", "NAME", "d2", "DATE", "Two"), 1);
+    EXPECT_TRUE(parser.modified());
+    EXPECT_EQ(parser.SetAttributeWhere("PROFILE", "NAME", "x", "DATE", "Three"), 0);
+    parser.AppendElement("autologin", "profile", "");
+    parser.AppendElement("PROFILE", "NAME", "Three");
+    EXPECT_EQ(parser.SetAttributeOfAll("autologin", "type", "2"), 1);
+    EXPECT_TRUE(parser.RemoveElementWhere("PROFILE", "NAME", "One"));
+    EXPECT_FALSE(parser.RemoveElementWhere("PROFILE", "NAME", "One"));
+    ASSERT_TRUE(parser.SaveToFile((dir / "p.xml").string()));
+    EXPECT_EQ(Read(dir / "p.xml"),
+              "<?xml version=\"1.0\"?><EMAP><GLOBALVALUE/><profile NAME=\"lower\"/>"
+              "<PROFILE NAME=\"Two\" DATE=\"d2\"/><X><PROFILE NAME=\"nested\"/></X>"
+              "<PROFILE DATE=\"no name\"/><autologin profile=\"\" type=\"2\"/>"
+              "<PROFILE NAME=\"Three\"/></EMAP>");
+}
+
+TEST(CXMLParser, TextConstructorSetsErrorFlagOnBadText) {
+    CXMLParser good(0, "<supervision><cam no=\"1\"/></supervision>");
+    EXPECT_FALSE(good.error());
+    EXPECT_EQ(good.CountElements("cam"), 1);
+    CXMLParser bad(0, "<supervision><cam");
+    EXPECT_TRUE(bad.error());
+    EXPECT_EQ(bad.CountElements("cam"), 0);
+    std::string v;
+    EXPECT_EQ(bad.FindAttribute("cam", "no", v, "no", "1"), 0);
+}
+
+}  // namespace
