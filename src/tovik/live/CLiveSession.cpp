@@ -317,6 +317,8 @@ void CLiveSession::OnDataLinkEvent(WPARAM event) {
             link_->CloseAndWait();
             streamState_ = STREAM_STATE_CLOSING;
         } else {
+            // A session ended on request reports no error.
+            error_.reset();
             PostToSelf(LIVE_SESSION_CLOSE);
         }
         break;

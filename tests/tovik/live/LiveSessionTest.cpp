@@ -107,6 +107,20 @@ protected:
         return dvrsim::ReadFrameMarks(grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine()), marks);
     }
     std::vector<dvrsim::JournalEntry> Requests(const std::string& path) { return Answered(dvr->Requests(path)); }
+    // Requests whose path starts with `path` get `status`, or are held
+    // until released when it is 0; `times` of them, or all with -1.
+    void Fault(const std::string& path, int status, int times = -1, const std::string& method = "") {
+        dvr->AddFault(DeviceFault(path, status, times, method));
+    }
+    static dvrsim::Fault DeviceFault(const std::string& path, int status, int times, const std::string& method = "") {
+        dvrsim::Fault fault;
+        fault.pathPrefix = path;
+        fault.method = method;
+        fault.times = times;
+        fault.status = status;
+        if (status == 0) fault.delayBeforeHeaders = 1h;
+        return fault;
+    }
 
     platform::ManualClock clock;
     tovik::LiveSessionSettings settings;
@@ -225,13 +239,7 @@ TEST_F(LiveSessionTest, ReportsEachFailureBeforeTheFlowWithItsCodeAndAttempts) {
         {"hello without a token", live([](auto& l) { l.helloOmitHeader = "CRM-Hello-Auth"; }), helloGivenUp, 4, 0},
         {"hello without a channel count", live([](auto& l) { l.helloOmitHeader = "CRM-Hello-ChannelNum"; }), helloGivenUp, 4,
          0},
-        {"hello answered 500",
-         [](dvrsim::DvrServer& dvr) {
-             dvrsim::Fault fault;
-             fault.pathPrefix = "/qaxil/crm/hello";
-             fault.status = 500;
-             dvr.AddFault(fault);
-         },
+        {"hello answered 500", [](dvrsim::DvrServer& dvr) { dvr.AddFault(DeviceFault("/qaxil/crm/hello", 500, -1)); },
          helloGivenUp, 4, 0},
         {"client too old", live([](auto& l) { l.clientMinVersion = 258; }), {{0x8004, 0}}, 1, 0},
         {"client version 0", live([](auto& l) { l.clientMinVersion = 0; }), {{0x8004, 0}}, 1, 0},
@@ -303,16 +311,8 @@ TEST_F(LiveSessionTest, RefusesToPlayACameraWhoseCodecIsNotExactlyMpeg4) {
 
 TEST_F(LiveSessionTest, StoppingDuringTheSecondHelloReportsNoHelloError) {
     StartDevice();
-    dvrsim::Fault refused;
-    refused.pathPrefix = "/qaxil/crm/hello";
-    refused.status = 500;
-    refused.times = 1;
-    dvr->AddFault(refused);
-    dvrsim::Fault held;
-    held.pathPrefix = "/qaxil/crm/hello";
-    held.delayBeforeHeaders = 1h;
-    held.times = 1;
-    dvr->AddFault(held);
+    Fault("/qaxil/crm/hello", 500, 1);
+    Fault("/qaxil/crm/hello", 0, 1);
     StartSession({0});
     ASSERT_TRUE(WaitForNotice(RMMSG_E_HELLO_COMMAND, 1));
     ASSERT_TRUE(window.WaitFor([&] { return dvr->Waiting() == 1; }));
@@ -464,11 +464,7 @@ TEST_F(LiveSessionTest, ClosesTheFlowWhenAKeepAliveIsNotAnswered) {
     StartSession({}, timings);
     ASSERT_TRUE(WaitReady());
     ASSERT_TRUE(WaitForNotice(tovik::LIVE_NOTICE_STATUS_CHANGED));
-    dvrsim::Fault held;
-    held.method = "GET";
-    held.pathPrefix = "/";
-    held.delayBeforeHeaders = 1h;
-    dvr->AddFault(held);
+    Fault("/", 0, -1, "GET");
 
     clock.Advance(10s);
     ASSERT_TRUE(WaitEnded());
@@ -479,11 +475,7 @@ TEST_F(LiveSessionTest, ClosesTheFlowWhenAKeepAliveIsNotAnswered) {
 
 TEST_F(LiveSessionTest, TriesAgainWhenTheDeviceDoesNotAnswerTheFlowRequestInTime) {
     StartDevice();
-    dvrsim::Fault held;
-    held.pathPrefix = "/qaxil/crm/dataflow/open";
-    held.delayBeforeHeaders = 1h;
-    held.times = 1;
-    dvr->AddFault(held);
+    Fault("/qaxil/crm/dataflow/open", 0, 1);
     StartSession({0});
     ASSERT_TRUE(window.WaitFor([&] { return dvr->Waiting() == 1; }));
     clock.Advance(2s);
