@@ -79,7 +79,7 @@ export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
 
 grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
 
-"$BIN/velmora" >/tmp/velmora.log 2>&1 &
+"$BIN/velmora" >/dev/null 2>&1 &
 pids+=($!)
 # The profile manager counts six seconds down before it opens the profile.
 sleep 3
