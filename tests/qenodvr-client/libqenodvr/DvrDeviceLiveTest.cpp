@@ -2,32 +2,14 @@
 // the stream's waits run on a manual clock.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
-#include <thread>
-
-#include "DvrServer.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
-#include "tovik/live/stream/RemoteMonitorStream.h"
+#include "tovik/stream/StreamTestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-void Pump() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using stream_test::Pump;
+using stream_test::WaitFor;
 
 // A window's view of the device: what it was told, and which camera it
 // shows.
