@@ -32,10 +32,12 @@ launch() {
   fi
 }
 
-if [ -x "$BIN/velmora" ]; then
-  launch "$BIN/velmora"
-elif [ -x "$BIN/live-view" ]; then
+# Until velmora's main window shows live video, the live-view sample shows
+# the first simulated DVR; RUN=velmora starts velmora instead.
+if [ "${RUN:-live-view}" = live-view ] && [ -x "$BIN/live-view" ]; then
   launch "$BIN/live-view" 127.0.0.1 18081 admin admin 16
+elif [ -x "$BIN/velmora" ]; then
+  launch "$BIN/velmora"
 elif [ -x "$BIN/dvrsim" ]; then
   echo "velmora is not built yet: the DVR simulator runs alone (Ctrl+C ends it)."
   wait "${pids[0]}"

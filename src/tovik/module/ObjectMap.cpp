@@ -51,7 +51,7 @@ const ObjectMapEntry kObjectMap[] = {
      &CreatePlaceholder<IID_IRemoteSetup4>},
     {CLSID_RemoteMonitorStream, "RemoteMonitorStream", "Tovik.RemoteMonitorStream.1", "Tovik.RemoteMonitorStream",
      IID_IRemoteMonitorStream, &DIID__IRemoteMonitorStreamEvents, "RemoteMonitorStream Object", ClassKind::Object,
-     &CreatePlaceholder<IID_IRemoteMonitorStream>},
+     &CreateRemoteMonitorStream},
     {CLSID_SingleChannelMonitorView, "SingleChannelMonitorView", "Tovik.SingleChannelMonitorView.1", "Tovik.SingleChannelMonitorView",
      IID_IRemoteMonitorView, nullptr, "SingleChannelMonitorView Object", ClassKind::Control,
      &CreatePlaceholder<IID_IRemoteMonitorView>},

@@ -1,0 +1,91 @@
+// live-view: a sample container of the device library. It shows the live
+// cameras of one DVR in a 4, 9 or 16 split and ends cleanly when its window
+// is closed or it is asked to end (SIGINT, SIGTERM).
+//
+//   live-view HOST PORT USER PASSWORD [4|9|16]
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "LiveViewWindow.h"
+
+namespace {
+
+int g_signalSocket[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    // Only a write is safe here; the event loop does the rest.
+    [[maybe_unused]] ssize_t n = ::write(g_signalSocket[0], &byte, 1);
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: live-view HOST PORT USER PASSWORD [4|9|16]\n"
+                 "Shows the live cameras of the DVR at HOST:PORT in a split of 4, 9 or 16 windows (16 unless given).\n");
+}
+
+bool ValidPort(const std::string& text) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    const int port = std::stoi(text);
+    return port > 0 && port <= 65535;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5 && argc != 6) {
+        Usage();
+        return 2;
+    }
+    const std::string host = argv[1];
+    const std::string port = argv[2];
+    int split = 16;
+    if (argc == 6) {
+        const std::string s = argv[5];
+        split = s == "4" ? 4 : s == "9" ? 9 : s == "16" ? 16 : 0;
+    }
+    if (host.empty() || !ValidPort(port) || split == 0) {
+        Usage();
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0) {
+        std::perror("live-view: socketpair");
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    LiveViewWindow window(host, port, argv[3], argv[4], split);
+    QSocketNotifier signalNotifier(g_signalSocket[1], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &window, [&] {
+        char byte = 0;
+        [[maybe_unused]] ssize_t n = ::read(g_signalSocket[1], &byte, 1);
+        window.close();
+    });
+    if (!window.Start()) {
+        std::fprintf(stderr, "live-view: the device library could not make its objects\n");
+        return 1;
+    }
+    window.show();
+    const int result = app.exec();
+    ::close(g_signalSocket[0]);
+    ::close(g_signalSocket[1]);
+    return result;
+}
