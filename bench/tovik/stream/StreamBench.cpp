@@ -197,7 +197,7 @@ public:
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             const auto frames = r.counters.find("frames_per_pass");
             if (frames == r.counters.end()) continue;
-            const std::string name = r.run_name.str();
+            const std::string name = r.run_name.function_name;
             const double secondsPerPass = r.real_accumulated_time / double(r.iterations);
             usPerFrame[name] = secondsPerPass * 1e6 / frames->second.value;
             allocsPerFrame[name] = r.counters.at("allocs_per_frame").value;
@@ -306,17 +306,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nRead-thread path per frame (reassembly, decode, conversion, store) against libavcodec alone, 16 cameras:\n");
-    const QString resultsDir = QCoreApplication::applicationDirPath() + "/bench-results";
-    QDir().mkpath(resultsDir);
-    std::ofstream decodeCost((resultsDir + "/stream-decode.txt").toStdString());
-    decodeCost << "# libavcodec MPEG-4 decoding alone, microseconds per frame\n";
+    std::string decodeCost;
     for (const auto& [w, h] : kSizes) {
         const std::string size = SizeName(w, h);
         const auto alone = reporter.usPerFrame.find("DecodeAlone/16x" + size);
         const auto path = reporter.usPerFrame.find("ReadPath/16x" + size);
         const auto noticed = reporter.usPerFrame.find("ReadPathWithNotices/16x" + size);
         if (alone == reporter.usPerFrame.end()) continue;
-        decodeCost << size << " " << alone->second << "\n";
+        decodeCost += size + " " + std::to_string(alone->second) + "\n";
         if (path == reporter.usPerFrame.end()) continue;
         std::printf("  %-8s %.2fx  (%.0f us vs %.0f us%s)\n", size.c_str(), path->second / alone->second, path->second,
                     alone->second, h < w / 2 ? "; stored at twice the height" : "");
@@ -329,6 +326,13 @@ int main(int argc, char** argv) {
                         noticed->second / alone->second,
                         reporter.allocsPerFrame["ReadPathWithNotices/16x" + size] - aloneAllocs);
         }
+    }
+    // A run that measured no decoding leaves the last figures in place.
+    if (!decodeCost.empty()) {
+        const QString resultsDir = QCoreApplication::applicationDirPath() + "/bench-results";
+        QDir().mkpath(resultsDir);
+        std::ofstream((resultsDir + "/stream-decode.txt").toStdString())
+            << "# libavcodec MPEG-4 decoding alone, microseconds per frame\n" << decodeCost;
     }
     std::printf("Goal: at most 1.25x, no allocation per frame added to libavcodec's own.\n");
     benchmark::Shutdown();

@@ -22,8 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -198,6 +201,49 @@ void BM_ComposeWindow(benchmark::State& state) {
     }
 }
 
+// Keeps the GUI-thread CPU per frame of the live scenarios.
+class ViewCostReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const auto it = r.counters.find("cpu_us/frame");
+            // By the benchmark's own name, without its run options.
+            if (it != r.counters.end()) cpuUsPerFrame[r.run_name.function_name] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> cpuUsPerFrame;
+};
+
+// The view's cost per frame as a share of decoding that frame, with the
+// decode cost bench_stream measured on this machine.
+void PrintShareOfDecode(const std::map<std::string, double>& viewUs) {
+    std::ifstream in(QCoreApplication::applicationDirPath().toStdString() + "/bench-results/stream-decode.txt");
+    std::map<std::string, double> decodeUs;
+    std::string size;
+    double us = 0;
+    while (in >> size) {
+        if (size[0] == '#') {
+            std::getline(in, size);
+            continue;
+        }
+        if (in >> us) decodeUs[size] = us;
+    }
+    std::printf("\nThe view's GUI-thread cost per frame against decoding the frame (goal: under 0.25):\n");
+    const std::pair<const char*, const char*> scenarios[] = {{"BM_Live16D1", "704x480"}, {"BM_Live64Cif", "352x240"}};
+    for (const auto& [name, picture] : scenarios) {
+        const auto view = viewUs.find(name);
+        const auto decode = decodeUs.find(picture);
+        if (view == viewUs.end()) continue;
+        if (decode == decodeUs.end() || decode->second <= 0) {
+            std::printf("  %-13s %.0f us; no decode cost of %s (run bench_stream first)\n", name, view->second, picture);
+            continue;
+        }
+        std::printf("  %-13s %.2f  (%.0f us vs %.0f us decoding %s)\n", name, view->second / decode->second, view->second,
+                    decode->second, picture);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ComposeWindow);
@@ -229,7 +275,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    ViewCostReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintShareOfDecode(reporter.cpuUsPerFrame);
     benchmark::Shutdown();
     return 0;
 }

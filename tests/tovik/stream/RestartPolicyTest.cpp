@@ -19,16 +19,14 @@ dvrsim::Fault RefusedHello() {
     return f;
 }
 
-class RestartPolicy : public ::testing::Test {
+class RestartPolicy : public StreamFixture {
 protected:
     void Start(const std::function<void(dvrsim::DeviceState&)>& change, long autoRetry, long retryTimes,
                bool refuseHello = false) {
         dvrsim::DeviceState state = Device(4);
         if (change) change(state);
-        dvr = StartDevice(state);
+        Open(state);
         if (refuseHello) dvr->AddFault(RefusedHello());
-        stream = MakeStream(clock, dvr.get());
-        sink = AdviseSink(static_cast<IRemoteMonitorStream*>(stream.get()));
         ASSERT_EQ(stream->put_AutoRetry(autoRetry), S_OK);
         ASSERT_EQ(stream->put_RetryTimes(retryTimes), S_OK);
         ASSERT_EQ(stream->put_RetryInterval(kInterval), S_OK);
@@ -69,17 +67,6 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return Hellos() > hellos; }));
         return true;
     }
-
-    STREAM_STATE State() {
-        STREAM_STATE s = STREAM_STATE_FAILED;
-        EXPECT_EQ(stream->get_StreamState(&s), S_OK);
-        return s;
-    }
-
-    platform::ManualClock clock;
-    std::unique_ptr<dvrsim::DvrServer> dvr;
-    ComPtr<RemoteMonitorStream> stream;
-    ComPtr<Sink> sink;
 };
 
 }  // namespace

@@ -9,16 +9,14 @@ using namespace stream_test;
 
 namespace {
 
-class StreamCommands : public ::testing::Test {
+class StreamCommands : public StreamFixture {
 protected:
     void SetUp() override {
         dvrsim::DeviceState state = Device(4);
         state.dido = {{1, 1}, {2, 2}, {3, 3}};
-        dvr = StartDevice(state);
-        stream = MakeStream(clock, dvr.get());
-        sink = AdviseSink(static_cast<IRemoteMonitorStream*>(stream.get()));
+        Open(state);
         ASSERT_EQ(stream->Play(), S_OK);
-        ASSERT_TRUE(WaitFor([&] { return sink->Has({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}); }));
+        ASSERT_TRUE(WaitReady());
     }
 
     // Runs a command and waits for its one event.
@@ -40,11 +38,6 @@ protected:
         const auto requests = dvr->Requests(path);
         return requests.empty() ? "" : requests.back().query;
     }
-
-    platform::ManualClock clock;
-    std::unique_ptr<dvrsim::DvrServer> dvr;
-    ComPtr<RemoteMonitorStream> stream;
-    ComPtr<Sink> sink;
 };
 
 }  // namespace

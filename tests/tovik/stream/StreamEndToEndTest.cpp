@@ -51,15 +51,13 @@ const std::vector<Event> kConnected = {{"OnStatusInfo", RMMSG_I_HELLO_START},
                                        {"OnStatusInfo", RMMSG_I_DATALINK_START},
                                        {"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}};
 
-class StreamEndToEnd : public ::testing::Test {
+class StreamEndToEnd : public StreamFixture {
 protected:
     void Start(const dvrsim::DeviceState& state, const std::vector<long>& cameras) {
-        dvr = StartDevice(state);
-        stream = MakeStream(clock, dvr.get());
-        sink = AdviseSink(static_cast<IRemoteMonitorStream*>(stream.get()));
+        Open(state);
         for (long camera : cameras) ASSERT_EQ(stream->SetMonitorCH(camera, 1, CAMERA_RESOLUTION_QVGA), S_OK);
         ASSERT_EQ(stream->Play(), S_OK);
-        ASSERT_TRUE(WaitFor([&] { return sink->Has({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}); }));
+        ASSERT_TRUE(WaitReady());
     }
     bool WaitForImage(long camera) {
         const std::size_t seen = sink->Count("OnReceivedImage");
@@ -81,11 +79,6 @@ protected:
         EXPECT_EQ(stream->DeviceStatusGet(&status), S_OK);
         return status;
     }
-
-    platform::ManualClock clock;
-    std::unique_ptr<dvrsim::DvrServer> dvr;
-    ComPtr<RemoteMonitorStream> stream;
-    ComPtr<Sink> sink;
 };
 
 }  // namespace

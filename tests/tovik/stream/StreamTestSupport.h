@@ -151,4 +151,28 @@ inline platform::ComPtr<RemoteMonitorStream> MakeStream(platform::Clock& clock, 
     return stream;
 }
 
+// A device and a stream object on the test's clock, connected to it, with a
+// sink.
+class StreamFixture : public ::testing::Test {
+protected:
+    void Open(const dvrsim::DeviceState& state) {
+        dvr = StartDevice(state);
+        stream = MakeStream(clock, dvr.get());
+        sink = AdviseSink(static_cast<IRemoteMonitorStream*>(stream.get()));
+    }
+    bool WaitReady() {
+        return WaitFor([&] { return sink->Has({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}); });
+    }
+    STREAM_STATE State() {
+        STREAM_STATE s = STREAM_STATE_FAILED;
+        EXPECT_EQ(stream->get_StreamState(&s), S_OK);
+        return s;
+    }
+
+    platform::ManualClock clock;
+    std::unique_ptr<dvrsim::DvrServer> dvr;
+    platform::ComPtr<RemoteMonitorStream> stream;
+    platform::ComPtr<Sink> sink;
+};
+
 }  // namespace stream_test

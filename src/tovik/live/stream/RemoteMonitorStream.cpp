@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -107,11 +108,12 @@ void RemoteMonitorStream::StopAndWait(bool clearWanted) {
     commandLink_.ResetAbort();
 
     // The session thread has ended, so everything it posted is waiting for
-    // this thread; a marker posted now arrives after all of it.
-    flushSeen_ = false;
-    window_->Post(kFlushMessage, 0, 0);
+    // this thread; a marker posted now arrives after all of it. Markers are
+    // numbered, since an event inside this loop may stop the stream again.
+    const WPARAM marker = ++flushPosted_;
+    window_->Post(kFlushMessage, marker, 0);
     int idleRounds = 0;
-    while (!flushSeen_ && idleRounds < kIdleRoundsBeforeGivingUp) {
+    while (flushSeen_ < marker && idleRounds < kIdleRoundsBeforeGivingUp) {
         if (PumpMessages()) {
             idleRounds = 0;
         } else {
@@ -205,7 +207,7 @@ LRESULT RemoteMonitorStream::OnWindowMessage(platform::Message& msg) {
         OnCommandResult(msg.message, msg);
         break;
     case kFlushMessage:
-        flushSeen_ = true;
+        flushSeen_ = std::max(flushSeen_, msg.wParam);
         break;
     default:
         break;

@@ -60,7 +60,7 @@ public:
     static constexpr UINT kStreamMessage = WM_USER;           // wParam code, lParam parameter
     static constexpr UINT kPtzResultMessage = WM_USER + 1;    // payload tovik::StreamCommandResult
     static constexpr UINT kDoResultMessage = WM_USER + 2;     // payload tovik::StreamCommandResult
-    static constexpr UINT kFlushMessage = WM_USER + 3;        // marks the end of a stopped session's messages
+    static constexpr UINT kFlushMessage = WM_USER + 3;        // wParam: the number of a stop's marker
     static constexpr UINT_PTR kRestartTimer = 100;
 
     static constexpr long kDefaultRetryInterval = 2000;
@@ -212,7 +212,8 @@ private:
     std::array<UNATTENDED_OBJECT_INFO, TOVIK_MAX_CHANNEL> unattendedObjects_{};
     std::array<FLOW_COUNTING_INFO, TOVIK_MAX_CHANNEL> flowCounting_{};
 
-    bool flushSeen_ = false;
+    WPARAM flushPosted_ = 0;
+    WPARAM flushSeen_ = 0;
 
     // Used by the session thread only, apart from Abort on a stop.
     CRemoteLink commandLink_;
