@@ -6,14 +6,17 @@
 #include <QApplication>
 
 #include "cmsmain/Dialogs.h"
-#include "cmsmain/StandInMainWindow.h"
+#include "cmsmain/alarmserver/CAlarmServer.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
+#include "cmsmain/TFORM_Main.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_QueryLog.h"
 #include "cmsmain/TFORM_Sequencer.h"
 #include "cmsmain/TFORM_Wait.h"
 #include "libcms/version/VersionSettings.h"
+#include "platform/ComRuntime.h"
 #include "platform/NamedLock.h"
+#include "tovik/module/DllExports.h"
 
 namespace cmsmain {
 
@@ -30,7 +33,7 @@ void ShowFixedMessage(const char* text) {
 
 void CreateForms(const StartupOptions& options) {
     ProfileServices services = options.profileServices;
-    if (!services.mainWindow) services.mainWindow = MakeStandInMainWindow;
+    if (!services.mainWindow) services.mainWindow = MainWindowFactoryWith({});
     FORM_Profile = new TFORM_Profile(nullptr, std::move(services));
     QObject::connect(FORM_Profile, &TFORM_Profile::Closed, qApp, &QCoreApplication::quit);
     FORM_Event = new TFORM_Event();
@@ -65,6 +68,10 @@ int RunVelmora(const StartupOptions& options) {
     g_instanceLock = std::move(lock);
 
     try {
+        // The COM classes the program creates by identifier: tovik's, named
+        // here as a manifest would name them, and the alarm server.
+        platform::RegisterInprocServer(&DllGetClassObject);
+        RegisterAlarmServer();
         QApplication::setApplicationDisplayName("Velmora");
         // The profile manager is the main form: the program ends when it
         // closes, whatever other window is still open.

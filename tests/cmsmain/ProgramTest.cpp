@@ -13,70 +13,22 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include "XvfbSupport.h"
 #include "libcms/eventdb/EventDatabase.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using xvfb_test::WaitFor;
+using xvfb_test::XdoTool;
+using xvfb_test::XServer;
 
 namespace {
-
-// Generous: the machine running the suite may be busy.
-constexpr auto kPatience = 60s;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = kPatience) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
 
 std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-class XServer {
-public:
-    XServer() {
-        process_.setProgram("Xvfb");
-        // The server picks a free display and writes its number to stdout.
-        process_.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        process_.start();
-        if (!process_.waitForStarted(30000)) return;
-        WaitFor([&] {
-            process_.waitForReadyRead(100);
-            buffer_ += process_.readAllStandardOutput();
-            return buffer_.contains('\n');
-        });
-        bool ok = false;
-        int number = QString::fromUtf8(buffer_).trimmed().toInt(&ok);
-        if (ok) display_ = ":" + QString::number(number);
-    }
-    ~XServer() {
-        process_.terminate();
-        process_.waitForFinished(10000);
-    }
-    const QString& display() const { return display_; }
-
-private:
-    QProcess process_;
-    QByteArray buffer_;
-    QString display_;
-};
-
-// Runs xdotool on the display; its standard output.
-QString XdoTool(const QString& display, const QStringList& args) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    tool.setProcessEnvironment(env);
-    tool.start("xdotool", args, QIODevice::ReadOnly);
-    tool.waitForFinished(30000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 std::unique_ptr<QProcess> StartVelmora(const QString& display) {

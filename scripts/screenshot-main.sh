@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Saves pictures of the profile manager (counting down to its auto-login) and
+# of the main window it then opens on a profile of three simulated DVRs (one
+# without a name, one disabled): velmora and the DVR simulator under their
+# own Xvfb, with throw-away user folders. Nothing is kept but the pictures.
+#   scripts/screenshot-main.sh [folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+OUT=${1:-screenshots}
+BIN=${BUILD_DIR:-build}/bin
+for p in velmora dvrsim; do
+  [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
+done
+mkdir -p "$OUT"
+
+TMP=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$TMP"; }
+trap cleanup EXIT
+
+mkdir -p "$TMP"/{home,config,data,runtime}
+chmod 700 "$TMP/runtime"
+export HOME=$TMP/home XDG_CONFIG_HOME=$TMP/config XDG_DATA_HOME=$TMP/data XDG_RUNTIME_DIR=$TMP/runtime
+
+# Three free loopback ports for the simulated DVRs.
+read -r P1 P2 P3 < <(python3 -c '
+import socket
+s = [socket.socket() for _ in range(3)]
+for x in s: x.bind(("127.0.0.1", 0))
+print(*[x.getsockname()[1] for x in s])')
+
+cat > "$TMP/fleet.json" <<JSON
+{"dvrs": [
+  {"name": "Lobby", "port": $P1, "user": "admin", "password": "admin", "channels": 16},
+  {"name": "Warehouse", "port": $P2, "user": "admin", "password": "admin", "channels": 4},
+  {"name": "Gate", "port": $P3, "user": "admin", "password": "admin", "channels": 8}
+]}
+JSON
+
+cams() {
+  local n=$1 i out=""
+  for ((i = 0; i < n; i++)); do
+    out+="<CAM NO=\"$i\" NAME=\"\" ALARM_POPUP=\"0\" ALARM_AUDIO=\"0\" SAVE_LOG=\"0\" EXT_MSG=\"\""
+    out+=" ALIAS_NAME=\"Camera $((i + 1))\" MOTION_ALARM=\"0\" TASK_TYPE=\"\" TIME_RANGE=\"\""
+    out+=" START_DATE_TIME=\"\" FROM_DATE_TIME=\"\" TO_DATE_TIME=\"\" INTERVAL=\"\"/>"
+  done
+  printf '%s' "$out"
+}
+dvr() {  # name port uuid enabled cameras
+  printf '<DVR NAME="%s" IP="127.0.0.1" PORT="%s" USER_NAME="admin" USER_PASSWD="admin" UUID="%s"' "$1" "$2" "$3"
+  printf ' STREAM_MODE="0" NETWORK="5" NETWORK_SAVING_MODE="0" QUALITY="1" ENABLED_ALIAS="1" ENABLED="%s"' "$4"
+  printf ' BACKUP_ENABLE="" LAST_UPDATE="0" BACKUP_CAM="" BAND_WIDTH="0" GetList="" BACKUP_ORDER="" DIR="">'
+  cams "$5"
+  printf '</DVR>'
+}
+
+ROOT=$XDG_DATA_HOME/Velmora/2.30
+mkdir -p "$ROOT/Head Office" "$ROOT/Warehouse"
+{
+  printf '<?xml version="1.0"?><PROFILE VERSION="Velmora-2.30" ADMIN_PASSWD="" USER_PASSWD=""><DVR_LIST>'
+  dvr "Lobby" "$P1" "uuid-lobby" 1 16
+  dvr "" "$P2" "uuid-warehouse" 1 4
+  dvr "Gate" "$P3" "uuid-gate" 0 8
+  printf '</DVR_LIST><REMOTE_BACKUP_CONFIG BACKUP_MAX_TASK="" BACKUP_BW="" KEEP_DATE_RANGE="" GC_ENABLE=""'
+  printf ' GC_START_SIZE="" GC_TYPE="" ALARM_AUDIO_FILE="" ALARM_AUDIO_ALARM_SIZE="" ALARM_AUDIO_ENABLE=""/></PROFILE>'
+} > "$ROOT/Head Office/server.xml"
+echo '<?xml version="1.0"?><PROFILE VERSION="Velmora-2.30" ADMIN_PASSWD="" USER_PASSWD=""/>' > "$ROOT/Warehouse/server.xml"
+echo '<?xml version="1.0"?><EMAP><GLOBALVALUE/><PROFILE NAME="Head Office"/><PROFILE NAME="Warehouse"/><autologin profile="Head Office" type="1"/></EMAP>' \
+  > "$ROOT/profiles.xml"
+
+"$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
+pids+=($!)
+
+coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+pids+=("$XVFB_PID")
+read -r DISPLAY_NUMBER <&"${XVFB[0]}"
+export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
+
+grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
+
+"$BIN/velmora" >/dev/null 2>&1 &
+pids+=($!)
+# The profile manager counts six seconds down before it opens the profile.
+sleep 3
+grab "$OUT/profile-manager.png"
+sleep 9
+grab "$OUT/main-window.png"

@@ -1,0 +1,974 @@
+#include "cmsmain/TFORM_Main.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+#include "cmsmain/Dialogs.h"
+#include "cmsmain/DvrTree.h"
+#include "cmsmain/TFORM_AlarmPopup.h"
+#include "cmsmain/TFORM_Event.h"
+#include "cmsmain/TFORM_Wait.h"
+#include "controls/Skin.h"
+#include "controls/TImageBtn.h"
+#include "libcms/config/VelmoraXml.h"
+#include "libcms/perf/PerfCounters.h"
+#include "libcms/version/VersionSettings.h"
+#include "platform/ComRuntime.h"
+#include "platform/ConnectionPoint.h"
+#include "platform/IQtWidget.h"
+
+Q_LOGGING_CATEGORY(lcMain, "velmora.main")
+
+namespace {
+
+void RegisterMainTexts() {
+    platform::RegisterTexts("TFORM_Main", {
+        {"IDS_0", "Please Adjust Monitor Resolution larger than 1024x768\nPress OK to Close CMS"},
+        {"IDS_1", "Resolution"},
+        {"IDS_2", "[All]"},
+        {"IDS_3", "No Permission to open registry,press okay to close"},
+        {"IDS_20", "[Last]"},
+        {"IDS_26", "Please Adjust Monitor Resolution larger than 800x600"},
+        {"IDS_192", "Velmora"},
+        {"IDS_199", "CMS Version: %s"},
+        // Messages of this system's own checks.
+        {"IDS_AlarmServerMissing", "The alarm server cannot be created (error 0x%08X)."},
+        {"IDS_ViewFileUnreadable", "The views of this profile cannot be read: %s"},
+    });
+}
+
+// Only one rebuild of the devices runs at a time in the whole program.
+bool g_rebuildRunning = false;
+
+constexpr int kTreeImageStopped = 7;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kSelectedImageRole = Qt::UserRole + 2;
+constexpr int kDvrRole = Qt::UserRole;
+
+// Window counts of the split types 0..12.
+int SplitWindowCount(int type) {
+    static constexpr int kCounts[cmsmain::kSplitTypes] = {1, 4, 6, 8, 9, 10, 13, 16, 0, 1, 25, 36, 64};
+    return type >= 0 && type < cmsmain::kSplitTypes ? kCounts[type] : 0;
+}
+
+QIcon TreeIcon(int image, int selectedImage) {
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(controls::DvrTreeImage(image)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(controls::DvrTreeImage(selectedImage)), QIcon::Selected);
+    return icon;
+}
+
+void SetNodeImages(QTreeWidgetItem* node, int image, int selectedImage) {
+    node->setData(0, kImageRole, image);
+    node->setData(0, kSelectedImageRole, selectedImage);
+    node->setIcon(0, TreeIcon(image, selectedImage));
+}
+
+// The events of the video grid; the main window listens for the end of a
+// called-up camera's time.
+class GridSink final : public platform::ComObject<GridSink, _IMPCView2Events> {
+public:
+    HRESULT OnSelectChannel(long) override { return S_OK; }
+    HRESULT OnDeselectChannel(long) override { return S_OK; }
+    HRESULT OnExclusive(long, long) override { return S_OK; }
+    HRESULT OnKeyUp(long, long) override { return S_OK; }
+    HRESULT OnKeyDown(long, long) override { return S_OK; }
+    HRESULT OnMouseDown(long, long) override { return S_OK; }
+    HRESULT OnMouseUp(long, long) override { return S_OK; }
+    HRESULT OnDeselectMotion2Zoom(long, long) override { return S_OK; }
+};
+
+// The alarm server's events are connected to and ignored.
+class AlarmServerSink final : public platform::ComObject<AlarmServerSink, _CAlarmServerEvents> {};
+
+// The window as the profile manager holds it. The window frees itself once
+// closed; whatever is left is freed with the holder.
+class MainWindowHolder final : public cmsmain::IMainWindow {
+public:
+    explicit MainWindowHolder(TFORM_Main* window) : window_(window) {}
+    ~MainWindowHolder() override { delete window_.data(); }
+
+    QWidget* widget() override { return window_; }
+    void SetStartupFlag(bool on) override {
+        if (window_) window_->m_StartViewPending = on;
+    }
+    void ShowModal() override { cmsmain::RunWindowModal(window_); }
+
+private:
+    QPointer<TFORM_Main> window_;
+};
+
+}  // namespace
+
+namespace cmsmain {
+
+std::vector<DisplaySource> QtDisplays() {
+    std::vector<DisplaySource> displays;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (primary) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    for (QScreen* screen : screens) {
+        const QRect g = screen->geometry();
+        displays.push_back({g.x(), g.y(), g.width(), g.height(), false, true,
+                            reinterpret_cast<std::uintptr_t>(screen)});
+    }
+    return displays;
+}
+
+std::unique_ptr<IMainWindow> MakeMainWindow(const MainWindowArgs& args, MainWindowServices services) {
+    auto* window = new TFORM_Main(args.owner, args.rootFolder, args.accessLevel, args.profileName, args.language,
+                                  args.config, std::move(services));
+    return std::make_unique<MainWindowHolder>(window);
+}
+
+MainWindowFactory MainWindowFactoryWith(MainWindowServices services) {
+    return [services](const MainWindowArgs& args) { return MakeMainWindow(args, services); };
+}
+
+}  // namespace cmsmain
+
+TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, int accessLevel,
+                       const std::string& profileName, int language, const CMS_CONFIG* config,
+                       cmsmain::MainWindowServices services)
+    // The window has its own task-bar entry: the profile manager is not its
+    // parent, only the one that opened it.
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      services_(std::move(services)),
+      clock_(services_.clock ? *services_.clock : platform::SystemClock()),
+      dvrList_(std::make_unique<DVR_LIST>()),
+      cpuCounter_(nullptr, &CloseCpuCounter),
+      networkCounters_(nullptr, &CloseNetworkCounters),
+      messages_({}, clock_) {
+    (void)owner;
+    RegisterMainTexts();
+    setObjectName("FORM_Main");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    messages_.SetHandler([this](platform::Message& m) { return Dispatch(m); });
+
+    // 1, 2: the form and its language.
+    BuildControls();
+    siLang1.SetLanguage(language);
+
+    // 3: the video grid and its hooks.
+    CreateVideoGrid();
+
+    // 4, 5: the first log page; the log search covers today.
+    PAGECONTROL_Log->setCurrentIndex(0);
+    rootFolder_ = rootFolder;
+    m_HealthCountdown = 10;
+    const QDate today = QDate::currentDate();
+    DATETIMEPICKER_FromDate->setDate(today);
+    DATETIMEPICKER_ToDate->setDate(today);
+    DATETIMEPICKER_FromTime->setTime(QTime(0, 0, 0));
+    DATETIMEPICKER_ToTime->setTime(QTime(23, 59, 59, 99));
+
+    // 7: the clock shows at once.
+    ClockTick();
+
+    // 8: the system-information figures run only when both can be read.
+    cpuCounter_.reset(OpenCpuCounter());
+    networkCounters_.reset(OpenNetworkCounters());
+    systemInfoTimer_ = cpuCounter_ && networkCounters_;
+
+    // 9, 10: profile, tables, grid.
+    profileFolder_ = rootFolder_ / profileName;
+    accessLevel_ = accessLevel;
+    profileName_ = profileName;
+    m_StartViewPending = false;
+    if (VCL_Monitor) VCL_Monitor->DragMode(1);
+    splitMode_ = 12;
+
+    // 11: the window arrangements of pos.cfg.
+    positionTable_.Load(profileFolder_ / "pos.cfg");
+    for (int p = 0; p < cmsmain::kPositions; ++p) preSequencerArrangement_[p] = p;
+
+    // 13, 14: settings, and the alarm popup switch without a click.
+    LoadRegistryConfig();
+    {
+        const bool popups = registryConfig_.EnableAlarmPopup != 0;
+        QSignalBlocker quiet(CHECKBOX_Alarmpopup);
+        CHECKBOX_Alarmpopup->setChecked(popups);
+        CHECKBOX_Alarmpopup->setEnabled(popups);
+    }
+
+    // 15, 16: displays, then the screens and views of the profile.
+    EnumerateDisplays(singleScreen_);
+    configSet_ = CMS_CONFIG_SET{};
+    LoadMonitorViews(singleScreen_);
+
+    // 18: grid rows as high as their text.
+    for (QTableWidget* grid :
+         {STRINGGRID_MonitorEvent, STRINGGRID_Connect, STRINGGRID_Server, STRINGGRID_CH, STRINGGRID_Connectlog}) {
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().boundingRect("1").height() + 2);
+    }
+
+    // 20: the DVR list is copied when the devices are built.
+    dvrList_->fill(DVR_CONFIG{});
+    config_ = config;
+
+    // 21: the PTZ object.
+    HRESULT hr = platform::CoCreateInstance(CLSID_RemoteControl, nullptr, IID_IRemoteControl, ptzControl_.put_void());
+    if (FAILED(hr)) qCWarning(lcMain, "the PTZ object cannot be created (0x%08X)", static_cast<unsigned>(hr));
+
+    // 22: the alarm server; without it the profile does not open.
+    CreateAlarmServer();
+
+    // 24.
+    LABEL_Version->setText(QString::fromStdString(siLang1.Format("IDS_199", {GetProductVersion()})));
+    built_ = true;
+}
+
+TFORM_Main::~TFORM_Main() {
+    if (VCL_MonitorWidget) VCL_MonitorWidget->removeEventFilter(this);
+    for (CDvrDevice* device : m_DvrDevices) DeleteDvrDevice(device);
+    for (CDvrDevice* device : replacedDevices_) DeleteDvrDevice(device);
+    m_DvrDevices.clear();
+    replacedDevices_.clear();
+}
+
+void TFORM_Main::BuildControls() {
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    setPalette(black);
+    setWindowTitle("Velmora");
+
+    PANEL_RIGHT = new QWidget(this);
+    PANEL_RIGHT->setObjectName("PANEL_RIGHT");
+    IMAGE_Logo = new QLabel(PANEL_RIGHT);
+    IMAGE_Logo->setObjectName("IMAGE_Logo");
+    IMAGE_Logo->setPixmap(QPixmap::fromImage(controls::SkinImage("main/logo")));
+    IMAGE_Logo->setAlignment(Qt::AlignCenter);
+
+    PANEL_Tree = new QWidget(PANEL_RIGHT);
+    PANEL_Tree->setObjectName("PANEL_Tree");
+    TREEVIEW_Server = new QTreeWidget(PANEL_Tree);
+    TREEVIEW_Server->setObjectName("TREEVIEW_Server");
+    TREEVIEW_Server->setHeaderHidden(true);
+    TREEVIEW_Server->setIconSize(QSize(16, 16));
+
+    PANEL_Control = new QWidget(PANEL_RIGHT);
+    PANEL_Control->setObjectName("PANEL_Control");
+    PANEL_PTZPOS = new QWidget(PANEL_Control);
+    PANEL_PTZPOS->setObjectName("PANEL_PTZPOS");
+    PANEL_PTZPOS->resize(150, 150);
+
+    PAGECONTROL_Log = new QTabWidget(this);
+    PAGECONTROL_Log->setObjectName("PAGECONTROL_Log");
+    auto addGrid = [this](const char* name, const char* caption, int columns) {
+        auto* grid = new QTableWidget(0, columns);
+        grid->setObjectName(name);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->verticalHeader()->hide();
+        PAGECONTROL_Log->addTab(grid, caption);
+        return grid;
+    };
+    STRINGGRID_MonitorEvent = addGrid("STRINGGRID_MonitorEvent", "DVR Events", 9);
+    STRINGGRID_Connect = addGrid("STRINGGRID_Connect", "Connecting Status", 7);
+    STRINGGRID_Server = addGrid("STRINGGRID_Server", "DVR Status", 6);
+    STRINGGRID_CH = addGrid("STRINGGRID_CH", "Channel Status", 5);
+    STRINGGRID_Connectlog = addGrid("STRINGGRID_Connectlog", "Connecting Log", 3);
+
+    auto* search = new QWidget;
+    search->setObjectName("TABSHEET_LogSearch");
+    DATETIMEPICKER_FromDate = new QDateEdit(search);
+    DATETIMEPICKER_FromDate->setObjectName("DATETIMEPICKER_FromDate");
+    DATETIMEPICKER_FromTime = new QTimeEdit(search);
+    DATETIMEPICKER_FromTime->setObjectName("DATETIMEPICKER_FromTime");
+    DATETIMEPICKER_ToDate = new QDateEdit(search);
+    DATETIMEPICKER_ToDate->setObjectName("DATETIMEPICKER_ToDate");
+    DATETIMEPICKER_ToTime = new QTimeEdit(search);
+    DATETIMEPICKER_ToTime->setObjectName("DATETIMEPICKER_ToTime");
+    DATETIMEPICKER_FromTime->setDisplayFormat("HH:mm:ss");
+    DATETIMEPICKER_ToTime->setDisplayFormat("HH:mm:ss");
+    COMBOBOX_Server = new QComboBox(search);
+    COMBOBOX_Server->setObjectName("COMBOBOX_Server");
+    COMBOBOX_Device = new QComboBox(search);
+    COMBOBOX_Device->setObjectName("COMBOBOX_Device");
+    const int row = 24;
+    DATETIMEPICKER_FromDate->setGeometry(8, 8, 110, 22);
+    DATETIMEPICKER_FromTime->setGeometry(124, 8, 90, 22);
+    DATETIMEPICKER_ToDate->setGeometry(8, 8 + row + 4, 110, 22);
+    DATETIMEPICKER_ToTime->setGeometry(124, 8 + row + 4, 90, 22);
+    COMBOBOX_Server->setGeometry(230, 8, 180, 22);
+    COMBOBOX_Device->setGeometry(230, 8 + row + 4, 180, 22);
+    PAGECONTROL_Log->addTab(search, "Log Search");
+    auto* systemInfo = new QWidget;
+    systemInfo->setObjectName("TABSHEET_SystemInfo");
+    PAGECONTROL_Log->addTab(systemInfo, "System Info");
+
+    PANEL_BUTTON = new QWidget(this);
+    PANEL_BUTTON->setObjectName("PANEL_BUTTON");
+    auto addButton = [this](const char* name, const char* skin, const char* hint) {
+        auto* button = new TImageBtn(PANEL_BUTTON);
+        button->setObjectName(name);
+        controls::LoadButtonSkin(*button, skin);
+        button->setToolTip(hint);
+        return button;
+    };
+    IMAGEBTN_Setup = addButton("IMAGEBTN_Setup", "main/toolbar_setup", "Setup");
+    IMAGEBTN_Close = addButton("IMAGEBTN_Close", "main/toolbar_quit", "Quit");
+    IMAGEBTN_Close->OnClick = [this](QObject*) { QuitMainWindow(true); };
+    COMBOBOX_QuickSelect = new QComboBox(PANEL_BUTTON);
+    COMBOBOX_QuickSelect->setObjectName("COMBOBOX_QuickSelect");
+    Button_Save = addButton("Button_Save", "main/view_save", "Save");
+    Button_Rename = addButton("Button_Rename", "main/view_rename", "Rename");
+    Button_Delete = addButton("Button_Delete", "main/view_delete", "Delete");
+    CHECKBOX_Alarmpopup = new QCheckBox("Alarm popup switch", PANEL_BUTTON);
+    CHECKBOX_Alarmpopup->setObjectName("CHECKBOX_Alarmpopup");
+    LABEL_Time = new QLabel(PANEL_BUTTON);
+    LABEL_Time->setObjectName("LABEL_Time");
+    LABEL_Version = new QLabel(PANEL_BUTTON);
+    LABEL_Version->setObjectName("LABEL_Version");
+    // The form is black with white texts; the lists and pages keep the
+    // desktop's colours.
+    for (QWidget* w : {static_cast<QWidget*>(PAGECONTROL_Log), static_cast<QWidget*>(TREEVIEW_Server),
+                       static_cast<QWidget*>(COMBOBOX_QuickSelect)}) {
+        QPalette desktop = QApplication::palette();
+        desktop.setResolveMask(~QPalette::ResolveMask(0));
+        w->setPalette(desktop);
+    }
+}
+
+void TFORM_Main::CreateVideoGrid() {
+    HRESULT hr = platform::CoCreateInstance(CLSID_CMPCView2, nullptr, IID_IMPCView2, VCL_Monitor.put_void());
+    if (FAILED(hr)) {
+        qCWarning(lcMain, "the video grid cannot be created (0x%08X)", static_cast<unsigned>(hr));
+        return;
+    }
+    platform::ComPtr<IQtWidget> widget;
+    if (SUCCEEDED(VCL_Monitor.As(&widget))) VCL_MonitorWidget = widget->widget();
+    if (VCL_MonitorWidget) {
+        VCL_MonitorWidget->setParent(this);
+        VCL_MonitorWidget->setObjectName("VCL_Monitor");
+        VCL_MonitorWidget->installEventFilter(this);
+        VCL_MonitorWidget->show();
+    }
+    auto sink = platform::MakeComObject<GridSink>();
+    DWORD cookie = 0;
+    if (sink && SUCCEEDED(platform::AdviseSink(VCL_Monitor.get(), DIID__IMPCView2Events, sink.get(), &cookie))) {
+        gridSink_ = sink;
+    }
+}
+
+void TFORM_Main::CreateAlarmServer() {
+    platform::ComPtr<IUnknown> server;
+    HRESULT hr = platform::CoCreateInstance(CLSID_CAlarmServer, nullptr, IID_IUnknown, server.put_void());
+    if (SUCCEEDED(hr)) hr = server.As(&alarmServer_);
+    if (FAILED(hr)) {
+        throw std::runtime_error(siLang1.Format("IDS_AlarmServerMissing", {static_cast<unsigned>(hr)}));
+    }
+    platform::ComPtr<IAlarmServerLog> log;
+    if (SUCCEEDED(server.As(&log))) log->SetLogFolder(profileFolder_.string());
+    auto sink = platform::MakeComObject<AlarmServerSink>();
+    DWORD cookie = 0;
+    if (sink && SUCCEEDED(platform::AdviseSink(server.get(), DIID__CAlarmServerEvents, sink.get(), &cookie))) {
+        alarmServerSink_ = sink;
+    }
+    const CMS_GSM_DATA& gsm = configSet_.GSM_DATA;
+    alarmServer_->ConfigureAlarmServer(gsm.PHONE1, gsm.PHONE2, gsm.PHONE3, gsm.COM_PORT, gsm.BAUDRATE,
+                                       std::to_string(gsm.DURATION));
+}
+
+void TFORM_Main::LoadRegistryConfig() {
+    cmsmain::RegistryConfigRead read =
+        cmsmain::ReadRegistryConfig(services_.settings ? *services_.settings : platform::SettingsStore::Default());
+    registryConfig_ = read.config;
+    singleScreen_ = read.singleScreen;
+    if (!read.keyOpened) {
+        cmsmain::ShowMessage(this, siLang1("IDS_3"), siLang1("IDS_192"));
+        cmsmain::RequestTerminate();
+        return;
+    }
+    if (FORM_Event) FORM_Event->SetRangeOption(registryConfig_.RangeOption);
+}
+
+void TFORM_Main::EnumerateDisplays(bool singleScreen) {
+    displays_ = cmsmain::EnumerateDisplays(services_.displays ? services_.displays() : cmsmain::QtDisplays(),
+                                           singleScreen);
+    if (displays_.primaryTooNarrow) cmsmain::ShowMessage(this, siLang1("IDS_26"), siLang1("IDS_192"));
+}
+
+void TFORM_Main::LoadMonitorViews(bool multiScreenDisabled) {
+    const std::string last = siLang1("IDS_20");
+    cms::ConfigError error;
+    cms::ConfigSetLoad loaded = LoadConfigSetFromXml((profileFolder_ / "Velmora.xml").string(), &configSet_, &error);
+    std::vector<USER_MONITOR_DATA>& screens = configSet_.CONFIG_DATA.MONITOR_LIST;
+    if (loaded == cms::ConfigSetLoad::Read) {
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            if (!screens[i].POS_SET_LIST.empty()) screens[i].POS_SET_LIST.front().NAME = last;
+            if (screens[i].SCREEN_ID > displays_.Count()) screens[i].SCREEN_ID = i == 0 ? 1 : 0;
+        }
+    }
+    if (loaded == cms::ConfigSetLoad::NoRoot) {
+        cmsmain::ShowMessage(this, "< Multi-screen > Svae File Error.", siLang1("IDS_192"));
+    } else if (loaded == cms::ConfigSetLoad::Failed) {
+        // A broken file is reported and left as it is; the window opens with
+        // the views of a new profile.
+        cmsmain::ShowMessage(this, siLang1.Format("IDS_ViewFileUnreadable", {error.Message()}), siLang1("IDS_192"),
+                             cmsmain::Dialogs::Icon::kWarning);
+        configSet_ = CMS_CONFIG_SET{};
+    }
+    if (loaded == cms::ConfigSetLoad::NoRoot || loaded == cms::ConfigSetLoad::NoFile ||
+        loaded == cms::ConfigSetLoad::Failed) {
+        USER_MONITOR_DATA main;
+        main.NAME = "CMS Main";
+        main.SCREEN_ID = 1;
+        main.TYPE = cms::kScreenMain;
+        POS_SET_DATA view;
+        view.NAME = last;
+        view.SPLIT_MODE = 12;
+        for (auto& row : view.DRAWER_SPLIT) {
+            for (int p = 0; p < cms::kViewWindows; ++p) row[p] = p;
+        }
+        main.POS_SET_LIST.push_back(std::move(view));
+        screens.push_back(std::move(main));
+    }
+    if (multiScreenDisabled) {
+        for (USER_MONITOR_DATA& screen : screens) {
+            if (screen.TYPE == cms::kScreenMain) screen.SCREEN_ID = 1;
+            if (screen.TYPE == cms::kScreenMonitor) screen.SCREEN_ID = 0;
+        }
+    }
+    configSet_.CONFIG_DATA.SCREEN_COUNT = displays_.Count();
+    FillQuickSelect(-1);
+}
+
+void TFORM_Main::FillQuickSelect(int index) {
+    QSignalBlocker quiet(COMBOBOX_QuickSelect);
+    COMBOBOX_QuickSelect->clear();
+    const auto& screens = configSet_.CONFIG_DATA.MONITOR_LIST;
+    if (!screens.empty()) {
+        for (const POS_SET_DATA& view : screens.front().POS_SET_LIST) {
+            COMBOBOX_QuickSelect->addItem(QString::fromStdString(view.NAME));
+        }
+    }
+    COMBOBOX_QuickSelect->setCurrentIndex(index);
+}
+
+void TFORM_Main::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // The first start runs once the window is up, so that a display too
+    // small for a screen can close it again.
+    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+void TFORM_Main::FormShow() {
+    if (closing_ || closed_) return;
+    if (VCL_Monitor) {
+        VCL_Monitor->ChangeScreenMode(12);
+        for (long p = 0; p < cmsmain::kPositions; ++p) VCL_Monitor->SetPosCH(p, p);
+        VCL_Monitor->ChangeScreenMode(12);
+    }
+    splitMode_ = 12;
+    BUTTON_ServerClick();
+    BuildMonitorScreens();
+}
+
+void TFORM_Main::SetRebuildControlsEnabled(bool on) {
+    for (QWidget* w : {static_cast<QWidget*>(IMAGEBTN_Close), static_cast<QWidget*>(IMAGEBTN_Setup),
+                       static_cast<QWidget*>(COMBOBOX_QuickSelect), static_cast<QWidget*>(Button_Save),
+                       static_cast<QWidget*>(Button_Delete), static_cast<QWidget*>(Button_Rename)}) {
+        w->setEnabled(on);
+    }
+}
+
+void TFORM_Main::BUTTON_ServerClick() {
+    SetTimerEnabled(cmsmain::kTimerCalculate, false, cmsmain::kCalculateTimerMs);
+    SetRebuildControlsEnabled(false);
+    if (g_rebuildRunning) return;
+    g_rebuildRunning = true;
+    const int32_t popups = registryConfig_.EnableAlarmPopup;
+    registryConfig_.EnableAlarmPopup = 0;
+
+    CreateDevices();
+    ClearAllWindows();
+    FillServerTree();
+
+    COMBOBOX_Server->addItem(siLang1.q("IDS_2"), -1);
+    TREEVIEW_Server->viewport()->update();
+    cmsmain::ProcessPendingMessages();
+    show();
+
+    g_rebuildRunning = false;
+    SetRebuildControlsEnabled(true);
+    SetTimerEnabled(cmsmain::kTimerCalculate, true, cmsmain::kCalculateTimerMs);
+    registryConfig_.EnableAlarmPopup = popups;
+}
+
+void TFORM_Main::CreateDevices() {
+    if (config_) *dvrList_ = config_->DVR;
+    if (FORM_Event && FORM_Event->DvrList) *FORM_Event->DvrList = *dvrList_;
+    handledStatus_.fill(DEVICE_STATUS{});
+
+    replacedDevices_.insert(replacedDevices_.end(), m_DvrDevices.begin(), m_DvrDevices.end());
+    m_DvrDevices.clear();
+
+    const int count = config_ ? std::clamp(config_->DVR_COUNT, 0, MAX_SERVERS) : 0;
+    for (int i = 0; i < count; ++i) {
+        const DVR_CONFIG& slot = (*dvrList_)[i];
+        DEVICEINFO info;
+        info.name = slot.NAME;
+        info.host = slot.IP;
+        info.port = slot.PORT;
+        info.user = slot.USER_NAME;
+        info.password = slot.USER_PASSWD;
+        info.streamMode = slot.STREAM_MODE;
+        info.bandwidth = slot.NETWORK;
+        info.quality = slot.QUALITY;
+        info.retryTimes = registryConfig_.RetryTimes;
+        info.pollingDuration = registryConfig_.PollingDuration;
+        info.uuid = slot.UUID;
+        const int cameras = cmsmain::BoundedCount(slot.CAM_COUNT);
+        for (int c = 0; c < cameras; ++c) info.cameras.push_back({slot.ALIAS_NAME[c], slot.MOTION_ALARM[c]});
+
+        auto* device = new CDvrDevice(info, services_.streams);
+        device->AddDeviceStatusChangedHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceStatusChanged));
+        device->AddReceivedImageHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceImage));
+        device->AddChannelQueryHandler(qenodvr::Bind(this, &TFORM_Main::HandleChannelQuery));
+        device->AddStatusInfoHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceStatusInfo));
+        device->AddErrorHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceConnectState));
+        device->AddStartedHandler(qenodvr::Bind(this, &TFORM_Main::HandleDevicesStarted));
+        device->AddStoppedHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceStopped));
+        device->AddEventLogHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceEventLog));
+        device->AddLineCrossingHandler(qenodvr::Bind(this, &TFORM_Main::ShowLineCrossing));
+        device->AddMissingObjectHandler(qenodvr::Bind(this, &TFORM_Main::ShowMissingObject));
+        device->AddUnattendedObjectHandler(qenodvr::Bind(this, &TFORM_Main::ShowUnattendedObject));
+        device->AddFlowCountingHandler(qenodvr::Bind(this, &TFORM_Main::ShowFlowCounting));
+        device->AddDOStatusInfoHandler(qenodvr::Bind(this, &TFORM_Main::OnDeviceCameraDoStatusInfo));
+        device->index = i;
+        m_DvrDevices.push_back(device);
+    }
+}
+
+bool TFORM_Main::BuildMonitorScreens() {
+    // The replaced devices go only now: the monitor windows that subscribed
+    // to them are gone.
+    for (CDvrDevice* device : replacedDevices_) DeleteDvrDevice(device);
+    replacedDevices_.clear();
+
+    for (const USER_MONITOR_DATA& screen : configSet_.CONFIG_DATA.MONITOR_LIST) {
+        const int d = screen.SCREEN_ID;
+        const cmsmain::DISPLAY_INFO* display = displays_.Find(d);
+        if (display && cmsmain::LargeEnough(*display)) {
+            if (screen.TYPE == cms::kScreenMain) {
+                setWindowTitle(QString::fromStdString(screen.NAME));
+                if (!FormResize()) return false;
+            } else if (d > 0) {
+                if (services_.openMonitorWindow) {
+                    services_.openMonitorWindow(screen, *display);
+                } else {
+                    qCInfo(lcMain, "screen \"%s\" on display %d is not opened", screen.NAME.c_str(), d);
+                }
+            }
+        } else if (d > 0) {
+            cmsmain::ShowMessage(this, siLang1("IDS_0"), siLang1("IDS_1"));
+            QuitMainWindow(false);
+            cmsmain::RequestTerminate();
+            return false;
+        }
+    }
+    // Every device is started only now, when all screens exist.
+    const std::vector<CDvrDevice*> devices = m_DvrDevices;
+    for (CDvrDevice* device : devices) {
+        if (closing_ || closed_) break;
+        device->Start();
+    }
+    return true;
+}
+
+void TFORM_Main::ClearAllWindows() {
+    for (auto& row : m_CameraWindow) row.fill(0);
+    m_WindowCamera.fill(0);
+    if (!VCL_Monitor) return;
+    for (long w = 0; w < TOVIK_MAX_CHANNEL; ++w) VCL_Monitor->SetCHStatus(w, 100);
+}
+
+void TFORM_Main::FillServerTree() {
+    registryConfig_.EnableAlarmPopup = 0;
+    TREEVIEW_Server->clear();
+    COMBOBOX_Server->clear();
+    for (const cmsmain::ServerTreeEntry& entry :
+         cmsmain::ServerTreeEntries(*dvrList_, config_ ? config_->DVR_COUNT : 0)) {
+        auto* node = new QTreeWidgetItem(TREEVIEW_Server, QStringList(QString::fromStdString(entry.nodeText)));
+        node->setData(0, kDvrRole, entry.dvr);
+        SetNodeImages(node, entry.image, entry.image);
+        COMBOBOX_Server->addItem(QString::fromStdString(entry.listText), entry.dvr);
+    }
+    COMBOBOX_Server->setCurrentIndex(COMBOBOX_Server->count() > 0 ? 0 : -1);
+}
+
+QTreeWidgetItem* TFORM_Main::GetDvrNode(int dvr) const {
+    for (int i = 0; i < TREEVIEW_Server->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = TREEVIEW_Server->topLevelItem(i);
+        if (node->data(0, kDvrRole).toInt() == dvr) return node;
+    }
+    return nullptr;
+}
+
+void TFORM_Main::SetDvrNodeIcon(int dvr, int image, int selectedImage) {
+    if (QTreeWidgetItem* node = GetDvrNode(dvr)) SetNodeImages(node, image, selectedImage);
+}
+
+std::string TFORM_Main::GetDvrName(int dvr) const {
+    return dvr >= 0 && dvr < MAX_SERVERS ? (*dvrList_)[dvr].NAME : std::string();
+}
+
+void TFORM_Main::FillDeviceList(int dvr, int kind) {
+    COMBOBOX_Device->clear();
+    if (dvr < 0 || dvr >= MAX_SERVERS || kind < 0 || kind > 2) return;
+    for (const std::string& entry : cmsmain::DeviceListEntries((*dvrList_)[dvr], kind)) {
+        COMBOBOX_Device->addItem(QString::fromStdString(entry));
+    }
+    COMBOBOX_Device->addItem(siLang1.q("IDS_2"));
+}
+
+cmsmain::DISPLAY_INFO TFORM_Main::PrimaryDisplay() const {
+    const std::vector<cmsmain::DisplaySource> sources =
+        services_.displays ? services_.displays() : cmsmain::QtDisplays();
+    const cmsmain::DisplaySource* found = nullptr;
+    for (const cmsmain::DisplaySource& s : sources) {
+        if (1 >= s.left && 1 < s.left + s.width && 1 >= s.top && 1 < s.top + s.height) {
+            found = &s;
+            break;
+        }
+    }
+    if (!found && !sources.empty()) found = &sources.front();
+    if (!found) return {};
+    return {1, found->left, found->top, found->width, found->height, true, found->monitor};
+}
+
+void TFORM_Main::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (built_) ArrangeVideoGridForEmap();
+}
+
+bool TFORM_Main::FormResize() {
+    const cmsmain::DISPLAY_INFO primary = PrimaryDisplay();
+    if (!cmsmain::LargeEnough(primary)) {
+        cmsmain::ShowMessage(this, siLang1("IDS_0"), siLang1("IDS_1"));
+        QuitMainWindow(false);
+        cmsmain::RequestTerminate();
+        return false;
+    }
+    const auto& screens = configSet_.CONFIG_DATA.MONITOR_LIST;
+    const cmsmain::DISPLAY_INFO* display = screens.empty() ? nullptr : displays_.Find(screens.front().SCREEN_ID);
+    if (display) setGeometry(display->left, display->top, display->width, display->height);
+    ArrangeVideoGridForEmap();
+    m_FullScreen = false;
+    return true;
+}
+
+void TFORM_Main::ArrangeVideoGridForEmap() {
+    const int w = width();
+    const int h = height();
+    if (VCL_MonitorWidget) VCL_MonitorWidget->setGeometry(10, 10, std::max(0, w - 232), std::max(0, h - 173));
+
+    // The right-hand column: logo, DVR tree, and the control panel with the
+    // PTZ pad centred in it.
+    const int right = w - 212;
+    PANEL_RIGHT->setGeometry(right, 10, 202, std::max(0, h - 20));
+    IMAGE_Logo->setGeometry(0, 0, 202, 60);
+    const int treeHeight = std::max(0, (h - 20 - 70) / 2);
+    PANEL_Tree->setGeometry(0, 70, 202, treeHeight);
+    TREEVIEW_Server->setGeometry(0, 0, 202, treeHeight);
+    const int controlTop = PANEL_Tree->y() + treeHeight + 8;
+    PANEL_Control->setGeometry(0, controlTop, 202, std::max(0, PANEL_RIGHT->height() - controlTop - 120));
+    PANEL_PTZPOS->move((PANEL_Control->width() - PANEL_PTZPOS->width()) / 2,
+                       (PANEL_Control->height() - PANEL_PTZPOS->height()) / 2 + 10);
+
+    // The bottom band: the log pages, then the commands at the right.
+    const int bottom = h - 153;
+    PAGECONTROL_Log->setGeometry(10, bottom, std::max(0, w - 232 - 260), 143);
+    PANEL_BUTTON->setGeometry(std::max(0, w - 232 - 240), bottom, 240, 143);
+    int x = 0;
+    for (TImageBtn* button : {IMAGEBTN_Setup, IMAGEBTN_Close}) {
+        button->setGeometry(x, 0, 48, 48);
+        x += 52;
+    }
+    COMBOBOX_QuickSelect->setGeometry(0, 56, 120, 24);
+    x = 124;
+    for (TImageBtn* button : {Button_Save, Button_Rename, Button_Delete}) {
+        button->setGeometry(x, 56, 32, 24);
+        x += 36;
+    }
+    CHECKBOX_Alarmpopup->setGeometry(0, 86, 240, 20);
+    LABEL_Time->setGeometry(0, 106, 240, 18);
+    LABEL_Version->setGeometry(0, 124, 240, 18);
+}
+
+void TFORM_Main::ClockTick() {
+    LABEL_Time->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool TFORM_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == VCL_MonitorWidget && VideoGridWndProc(event)) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFORM_Main::VideoGridWndProc(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::FocusOut:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            // A middle press with nothing else held never reaches the grid.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            return mouse->button() == Qt::MiddleButton && mouse->buttons() == Qt::MiddleButton &&
+                   mouse->modifiers() == Qt::NoModifier;
+        }
+        default:
+            return false;
+    }
+}
+
+// ---- timers and the message map ----
+
+void TFORM_Main::SetTimerEnabled(UINT_PTR id, bool on, unsigned intervalMs) {
+    auto it = std::find(runningTimers_.begin(), runningTimers_.end(), id);
+    if (on) {
+        messages_.SetTimer(id, intervalMs);
+        if (it == runningTimers_.end()) runningTimers_.push_back(id);
+    } else {
+        messages_.KillTimer(id);
+        if (it != runningTimers_.end()) runningTimers_.erase(it);
+    }
+}
+
+bool TFORM_Main::TimerRunning(UINT_PTR id) const {
+    return std::find(runningTimers_.begin(), runningTimers_.end(), id) != runningTimers_.end();
+}
+
+bool TFORM_Main::PostSelf(UINT message, LPARAM lParam, std::unique_ptr<platform::MessagePayload> payload) {
+    return messages_.Post(message, 0, lParam, std::move(payload));
+}
+
+LRESULT TFORM_Main::Dispatch(platform::Message& message) {
+    switch (message.message) {
+        case WM_TIMER:
+            if (message.wParam == cmsmain::kTimerExit) TIMER_ExitTimer();
+            return 0;
+        case cmsmain::WM_CMS_RESELECT_VIEW:
+        case cmsmain::WM_CMS_DEVICE_STATUS:
+        case cmsmain::WM_CMS_ALARM_RULES:
+            return 0;
+        case cmsmain::WM_CMS_ALARM_NOTICE:
+            ForwardAlarmToServer(message);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void TFORM_Main::ForwardAlarmToServer(platform::Message& message) {
+    // The notice belongs to the message and goes with it, sent or not.
+    const SMS_MSG* notice = platform::PayloadAs<SMS_MSG>(message);
+    if (!notice || !alarmServer_) return;
+    alarmServer_->SendAlarmNotice(notice->text, notice->kind, notice->DVR, notice->channel);
+}
+
+void TFORM_Main::TIMER_ExitTimer() {
+    qCWarning(lcMain, "the devices did not stop within %u ms; the program ends", cmsmain::kExitTimerMs);
+    if (services_.exitProgram) {
+        services_.exitProgram();
+        return;
+    }
+    std::_Exit(0);
+}
+
+// ---- shut-down ----
+
+void TFORM_Main::QuitMainWindow(bool ask) {
+    const int32_t popups = registryConfig_.EnableAlarmPopup;
+    registryConfig_.EnableAlarmPopup = 0;
+    if (FORM_AlarmPopup) FORM_AlarmPopup->hide();
+    if (ask) {
+        QMessageBox box(QMessageBox::Question, "System Message", "Do you want to exit ?",
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (cmsmain::CurrentDialogs().Exec(box) != QMessageBox::Yes) {
+            registryConfig_.EnableAlarmPopup = popups;
+            return;
+        }
+    }
+    SetTimerEnabled(cmsmain::kTimerExit, true, cmsmain::kExitTimerMs);
+    // Closing from inside the first show, or from a handler of the close
+    // itself, waits for the event loop.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    registryConfig_.EnableAlarmPopup = popups;
+}
+
+void TFORM_Main::ShowWaitBox() {
+    if (!FORM_Wait) return;
+    FORM_Wait->move(geometry().center() - QPoint(FORM_Wait->width() / 2, FORM_Wait->height() / 2));
+    FORM_Wait->show();
+    FORM_Wait->raise();
+}
+
+void TFORM_Main::closeEvent(QCloseEvent* event) {
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    // A close asked for while the devices are being stopped waits for that.
+    if (closing_ || !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TFORM_Main::FormCloseQuery() {
+    closing_ = true;
+    ShowWaitBox();
+    cmsmain::ProcessPendingMessages();
+    SetTimerEnabled(cmsmain::kTimerExit, true, cmsmain::kExitTimerMs);
+    const std::vector<CDvrDevice*> devices = m_DvrDevices;
+    for (CDvrDevice* device : devices) device->Stop();
+    cmsmain::ProcessPendingMessages();
+    for (CDvrDevice* device : m_DvrDevices) DeleteDvrDevice(device);
+    m_DvrDevices.clear();
+    for (CDvrDevice* device : replacedDevices_) DeleteDvrDevice(device);
+    replacedDevices_.clear();
+    if (FORM_Wait) FORM_Wait->hide();
+    SetTimerEnabled(cmsmain::kTimerExit, false, cmsmain::kExitTimerMs);
+    return true;
+}
+
+void TFORM_Main::FormClose() {
+    // The arrangement on screen goes into its layout's record.
+    positionTable_.SetSplitType(splitMode_, splitMode_);
+    if (VCL_Monitor) {
+        for (int p = 0; p < cmsmain::kPositions; ++p) {
+            long channel = p;
+            if (SUCCEEDED(VCL_Monitor->get_PosCH(p, &channel))) positionTable_.SetArrangement(splitMode_, p, channel);
+        }
+    }
+    if (accessLevel_ == 1 && !positionTable_.Save(profileFolder_ / "pos.cfg")) {
+        qCWarning(lcMain, "pos.cfg cannot be written");
+    }
+    closed_ = true;
+    closing_ = false;
+    systemInfoTimer_ = false;
+    alarmServer_.reset();
+    alarmServerSink_.reset();
+    emit Closed();
+    deleteLater();
+}
+
+// ---- device handlers ----
+
+void TFORM_Main::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STATUS&, const DEVICE_STATUS& current) {
+    const int dvr = device->index;
+    if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    latestStatus_[dvr] = current;
+    PostSelf(cmsmain::WM_CMS_DEVICE_STATUS, dvr);
+}
+
+bool TFORM_Main::HandleDeviceImage(CDvrDevice* device, int32_t camera) {
+    const int dvr = device->index;
+    if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= TOVIK_MAX_CHANNEL) return false;
+    const int window = m_CameraWindow[dvr][camera] - 1;
+    if (window < 0) return false;
+    CDvrDevice* owner = static_cast<std::size_t>(dvr) < m_DvrDevices.size() ? m_DvrDevices[dvr] : nullptr;
+    if (!owner || !owner->stream || !VCL_Monitor) return true;
+    DEVICE_IMAGE picture;
+    if (FAILED(owner->stream->DeviceImageGet(camera, &picture))) return true;
+    VCL_Monitor->SetCHStatus(window, 102);
+    VCL_Monitor->SetImage(window, &picture);
+    owner->stream->DeviceImageRelease(&picture);
+    return true;
+}
+
+bool TFORM_Main::HandleChannelQuery(CDvrDevice* device, int32_t camera, bool* shown,
+                                    CAMERA_RESOLUTION* resolution) {
+    const int dvr = device->index;
+    if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= TOVIK_MAX_CHANNEL) return false;
+    *shown = m_CameraWindow[dvr][camera] > 0;
+    if (m_ExclusiveMode) {
+        *resolution = CAMERA_RESOLUTION_XGA;
+        return true;
+    }
+    const int windows = SplitWindowCount(splitMode_);
+    const int code = dvr * 1000 + camera + 1;
+    int channel = -1;
+    for (int i = 0; i < windows; ++i) {
+        if (m_WindowCamera[i] == code) {
+            channel = i;
+            break;
+        }
+    }
+    if (channel < 0 || !VCL_Monitor) return false;
+    int position = -1;
+    for (int j = 0; j < windows; ++j) {
+        long shownChannel = -1;
+        if (SUCCEEDED(VCL_Monitor->get_PosCH(j, &shownChannel)) && shownChannel == channel) position = j;
+    }
+    if (position < 0) return true;
+    VCL_Monitor->GetChannelResolution(position, resolution);
+    return true;
+}
+
+void TFORM_Main::HandleDeviceStatusInfo(CDvrDevice*, int32_t, int32_t) {}
+
+void TFORM_Main::HandleDeviceConnectState(CDvrDevice*, int32_t, int32_t) {}
+
+void TFORM_Main::HandleDevicesStarted(CDvrDevice*) {}
+
+void TFORM_Main::HandleDeviceStopped(CDvrDevice* device, uint32_t) {
+    const int dvr = device->index;
+    if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) {
+        const int window = m_CameraWindow[dvr][c] - 1;
+        if (window < 0) continue;
+        if (VCL_Monitor) VCL_Monitor->SetCHStatus(window, 100);
+        m_WindowCamera[window] = 0;
+        m_CameraWindow[dvr][c] = 0;
+    }
+    // The DVR's camera nodes go; the node shows the stopped image.
+    if (QTreeWidgetItem* node = GetDvrNode(dvr)) {
+        qDeleteAll(node->takeChildren());
+        SetNodeImages(node, kTreeImageStopped, kTreeImageStopped);
+    }
+    if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+}
+
+void TFORM_Main::HandleDeviceEventLog(CDvrDevice*, int32_t, EVENT_SOURCE_TYPE, EVENT_TYPE, const std::string&) {}
+
+void TFORM_Main::ShowLineCrossing(CDvrDevice*, int32_t) {}
+
+void TFORM_Main::ShowMissingObject(CDvrDevice*, int32_t) {}
+
+void TFORM_Main::ShowUnattendedObject(CDvrDevice*, int32_t) {}
+
+void TFORM_Main::ShowFlowCounting(CDvrDevice*, int32_t) {}
+
+void TFORM_Main::OnDeviceCameraDoStatusInfo(CDvrDevice*, int32_t, int32_t, int32_t) {}

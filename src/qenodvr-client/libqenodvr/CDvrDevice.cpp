@@ -1,0 +1,332 @@
+#include "qenodvr-client/libqenodvr/CDvrDevice.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include "platform/ComRuntime.h"
+#include "platform/ConnectionPoint.h"
+
+Q_LOGGING_CATEGORY(lcDevice, "velmora.device")
+
+namespace qenodvr {
+
+HRESULT CreateRemoteMonitorStream(IRemoteMonitorStream** stream) {
+    return platform::CoCreateInstance(CLSID_RemoteMonitorStream, nullptr, IRemoteMonitorStream::kIid,
+                                      reinterpret_cast<void**>(stream));
+}
+
+}  // namespace qenodvr
+
+namespace {
+
+// The post-processing level every camera's decoder gets at each start.
+constexpr long kPostProcessLevel = 5;
+
+// The stream errors after which the device stops itself.
+bool StopsTheDevice(int32_t code) {
+    switch (code) {
+        case RMMSG_E_HELLO_COMMAND:
+        case RMMSG_E_DATALINK_CONNECTION:
+        case RMMSG_E_RESERVED:
+        case RMMSG_E_DATALINK_UNEXPECTED_CLOSE:
+        case RMMSG_E_VERSION_MISMATCH:
+        case RMMSG_E_DATALINK_SERVER_DISABLE:
+        case RMMSG_E_DATALINK_RESOURCE_LIMIT:
+        case RMMSG_E_JPEG_MODE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int32_t BoundedChannelCount(long count) { return static_cast<int32_t>(std::clamp<long>(count, 0, TOVIK_MAX_CHANNEL)); }
+
+}  // namespace
+
+// Counts the device's own calls on the stack: relays, and the calls that may
+// run a nested event loop.
+class CDvrDevice::RelayScope {
+public:
+    explicit RelayScope(CDvrDevice* device) : device_(device) { ++device_->relayDepth_; }
+    ~RelayScope() {
+        if (--device_->relayDepth_ == 0 && device_->deletePending_ && !device_->deleteQueued_) {
+            // The stream that fired may still be running its own code below
+            // this relay; the device (and with it the stream's last
+            // reference) goes once the event loop is back.
+            CDvrDevice* device = device_;
+            device->deleteQueued_ = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [device] {
+                    device->deleteQueued_ = false;
+                    DeleteDvrDevice(device);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    RelayScope(const RelayScope&) = delete;
+    RelayScope& operator=(const RelayScope&) = delete;
+
+    // False once the owner has let the device go: its events reach nobody.
+    bool Live() const { return !device_->deletePending_; }
+
+private:
+    CDvrDevice* device_;
+};
+
+// Receives the stream's events on the GUI thread and hands them to the
+// device's relays. The device detaches it before it goes.
+class CDvrDevice::StreamSink final : public platform::ComObject<StreamSink, _IRemoteMonitorStreamEvents> {
+public:
+    explicit StreamSink(CDvrDevice* device) : device_(device) {}
+    void Detach() { device_ = nullptr; }
+
+    HRESULT OnError(long errorCode, long Param) override {
+        if (device_) device_->OnStreamError(errorCode, Param);
+        return S_OK;
+    }
+    HRESULT OnStatusInfo(long StatusCode, long Param) override {
+        if (device_) device_->OnStreamStatusInfo(StatusCode, Param);
+        return S_OK;
+    }
+    HRESULT OnReceivedStream(long, long, const unsigned char*, long) override { return S_OK; }
+    HRESULT OnReceivedImage(long Camera) override {
+        if (device_) device_->OnStreamReceivedImage(Camera);
+        return S_OK;
+    }
+    HRESULT OnDeviceStatusChanged() override {
+        if (device_) device_->OnStreamDeviceStatusChanged();
+        return S_OK;
+    }
+    HRESULT OnReceivedEventLog(long EventSourceType, long LogType, const std::string& EventContent) override {
+        if (device_) device_->OnStreamEventLog(EventSourceType, LogType, EventContent);
+        return S_OK;
+    }
+    HRESULT OnCameraStateChanged(long, long) override { return S_OK; }
+    HRESULT OnSetupStatusChanged() override { return S_OK; }
+    HRESULT OnPTZStatusInfo(long, long, long) override { return S_OK; }
+    HRESULT OnCameraLineCrossing(long Camera) override {
+        if (device_) device_->OnStreamLineCrossing(Camera);
+        return S_OK;
+    }
+    HRESULT OnCameraMissingObject(long Camera) override {
+        if (device_) device_->OnStreamMissingObject(Camera);
+        return S_OK;
+    }
+    HRESULT OnCameraUnattendedObject(long Camera) override {
+        if (device_) device_->OnStreamUnattendedObject(Camera);
+        return S_OK;
+    }
+    HRESULT OnCameraFlowCounting(long Camera) override {
+        if (device_) device_->OnStreamFlowCounting(Camera);
+        return S_OK;
+    }
+    HRESULT OnDOStatusInfo(long StatusCode, long Command, long Do) override {
+        if (device_) device_->OnStreamDOStatusInfo(StatusCode, Command, Do);
+        return S_OK;
+    }
+
+private:
+    CDvrDevice* device_;
+};
+
+CDvrDevice::CDvrDevice(const DEVICEINFO& info, qenodvr::StreamFactory streams)
+    : name(info.name),
+      host(info.host),
+      port(info.port),
+      user(info.user),
+      password(info.password),
+      streamMode(info.streamMode),
+      bandwidth(info.bandwidth),
+      quality(info.quality),
+      retryTimes(info.retryTimes),
+      pollingDuration(info.pollingDuration),
+      uuid(info.uuid),
+      cameras(info.cameras),
+      doCount(info.doCount),
+      streams_(streams ? std::move(streams) : qenodvr::StreamFactory(&qenodvr::CreateRemoteMonitorStream)) {}
+
+CDvrDevice::~CDvrDevice() {
+    if (sink_) {
+        sink_->Detach();
+        if (stream) platform::UnadviseSink(stream.get(), DIID__IRemoteMonitorStreamEvents, sinkCookie_);
+    }
+    // Releasing a running stream ends its connection.
+    stream.reset();
+}
+
+void DeleteDvrDevice(CDvrDevice* device) {
+    if (!device) return;
+    if (device->relayDepth_ > 0) {
+        device->deletePending_ = true;
+        return;
+    }
+    delete device;
+}
+
+void CDvrDevice::Start() {
+    RelayScope scope(this);
+    if (!scope.Live()) return;
+    if (!stream) {
+        platform::ComPtr<IRemoteMonitorStream> created;
+        HRESULT hr = streams_(created.put());
+        if (FAILED(hr) || !created) {
+            qCWarning(lcDevice, "DVR %d: the live stream object cannot be created (0x%08X)", index,
+                      static_cast<unsigned>(hr));
+            return;
+        }
+        sink_ = platform::MakeComObject<StreamSink>(this);
+        if (!sink_ || FAILED(platform::AdviseSink(created.get(), DIID__IRemoteMonitorStreamEvents, sink_.get(),
+                                                  &sinkCookie_))) {
+            qCWarning(lcDevice, "DVR %d: the live stream's events cannot be received", index);
+        }
+        created->put_EnableDecoder(1);
+        created->put_AutoRetry(1);
+        stream = std::move(created);
+    }
+
+    STREAM_STATE state = STREAM_STATE_STOP;
+    HRESULT hr = stream->get_StreamState(&state);
+    if (FAILED(hr)) {
+        qCWarning(lcDevice, "DVR %d: the stream's state cannot be read (0x%08X)", index, static_cast<unsigned>(hr));
+        return;
+    }
+    if (state != STREAM_STATE_STOP) return;
+
+    // A value the stream refuses leaves its previous one in force.
+    stream->put_RetryTimes(retryTimes);
+    stream->put_VideoStreamMode(static_cast<MONITOR_STREAM_MODE>(streamMode));
+    stream->put_NetworkBandwidth(static_cast<BandwidthEnumeration>(bandwidth));
+    stream->put_VideoQuality(quality);
+    stream->put_DvrPollingDuration(pollingDuration);
+    for (long camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) stream->SetPostProcessLevel(camera, kPostProcessLevel);
+    stream->ConnectTo(host, std::to_string(port), user, password);
+
+    long outputs = 0;
+    hr = stream->get_DOCount(&outputs);
+    if (FAILED(hr)) {
+        qCWarning(lcDevice, "DVR %d: the output count cannot be read (0x%08X)", index, static_cast<unsigned>(hr));
+        outputs = 0;
+    }
+    doCount = BoundedChannelCount(outputs);
+    if (!scope.Live()) return;
+
+    stream->Play();
+    startedHandlers.Raise(this);
+}
+
+void CDvrDevice::StopWithReason(uint32_t reason) {
+    RelayScope scope(this);
+    if (!stream || !scope.Live()) return;
+    stoppedHandlers.Raise(this, reason);
+    // Runs the event loop until the connection has ended.
+    stream->Stop();
+    lastDeviceStatus = DEVICE_STATUS{};
+}
+
+bool CDvrDevice::UpdateMonitorChannel(int32_t channel) {
+    bool shownByAny = false;
+    int32_t resolution = CAMERA_RESOLUTION_OVGA;
+    channelQueryHandlers.ForEach([&](const qenodvr::ChannelQueryHandler& handler) {
+        bool shown = false;
+        CAMERA_RESOLUTION wanted = CAMERA_RESOLUTION_OVGA;
+        handler(this, channel, &shown, &wanted);
+        if (shown) shownByAny = true;
+        // The largest size asked for, whether or not that window shows it.
+        if (static_cast<int32_t>(wanted) > resolution) resolution = wanted;
+    });
+    if (stream) stream->SetMonitorCH(channel, shownByAny ? 1 : 0, static_cast<CAMERA_RESOLUTION>(resolution));
+    return true;
+}
+
+void CDvrDevice::SendDOInfo(int32_t doNumber, int32_t durationSeconds) {
+    if (stream) stream->DOInfo(doNumber, durationSeconds);
+}
+
+int32_t CDvrDevice::DeviceCameraCount() const {
+    if (!stream) return 0;
+    long count = 0;
+    if (FAILED(stream->get_CameraCount(&count))) return 0;
+    return BoundedChannelCount(count);
+}
+
+std::string CDvrDevice::GetCameraAlias(int32_t camera) const {
+    if (camera < 0 || camera >= TOVIK_MAX_CHANNEL || static_cast<std::size_t>(camera) >= cameras.size()) return {};
+    return cameras[camera].alias;
+}
+
+int32_t CDvrDevice::GetCameraMotion(int32_t camera) const {
+    if (camera < 0 || camera >= TOVIK_MAX_CHANNEL || static_cast<std::size_t>(camera) >= cameras.size()) return 0;
+    return cameras[camera].motion;
+}
+
+void CDvrDevice::SetCameraMotion(int32_t camera, int32_t value) {
+    if (camera < 0 || camera >= TOVIK_MAX_CHANNEL || static_cast<std::size_t>(camera) >= cameras.size()) return;
+    cameras[camera].motion = value;
+}
+
+void CDvrDevice::OnStreamStatusInfo(int32_t code, int32_t param) {
+    RelayScope scope(this);
+    if (scope.Live()) statusInfoHandlers.Raise(this, code, param);
+}
+
+void CDvrDevice::OnStreamError(int32_t code, int32_t param) {
+    RelayScope scope(this);
+    if (!scope.Live()) return;
+    errorHandlers.Raise(this, code, param);
+    if (StopsTheDevice(code)) StopWithReason(static_cast<uint32_t>(code));
+}
+
+void CDvrDevice::OnStreamDeviceStatusChanged() {
+    RelayScope scope(this);
+    if (!scope.Live() || !stream) return;
+    DEVICE_STATUS current{};
+    stream->DeviceStatusGet(&current);
+    // The handlers may stop the device, which clears the last status.
+    const DEVICE_STATUS previous = lastDeviceStatus;
+    deviceStatusHandlers.Raise(this, previous, current);
+    lastDeviceStatus = current;
+}
+
+void CDvrDevice::OnStreamReceivedImage(int32_t camera) {
+    RelayScope scope(this);
+    if (scope.Live()) receivedImageHandlers.Raise(this, camera);
+}
+
+void CDvrDevice::OnStreamEventLog(int32_t source, int32_t type, const std::string& text) {
+    RelayScope scope(this);
+    if (!scope.Live()) return;
+    // Values the DVR should not send are passed on as the plainest kind.
+    const auto sourceType = source >= HX_NONE && source <= HX_POS ? static_cast<EVENT_SOURCE_TYPE>(source) : HX_NONE;
+    const auto logType =
+        type >= EVENT_INFO && type <= EVENTERROR_TIMESTAMP ? static_cast<EVENT_TYPE>(type) : EVENT_INFO;
+    eventLogHandlers.Raise(this, 0, sourceType, logType, text);
+}
+
+void CDvrDevice::OnStreamLineCrossing(int32_t camera) {
+    RelayScope scope(this);
+    if (scope.Live()) lineCrossingHandlers.Raise(this, camera);
+}
+
+void CDvrDevice::OnStreamMissingObject(int32_t camera) {
+    RelayScope scope(this);
+    if (scope.Live()) missingObjectHandlers.Raise(this, camera);
+}
+
+void CDvrDevice::OnStreamUnattendedObject(int32_t camera) {
+    RelayScope scope(this);
+    if (scope.Live()) unattendedObjectHandlers.Raise(this, camera);
+}
+
+void CDvrDevice::OnStreamFlowCounting(int32_t camera) {
+    RelayScope scope(this);
+    if (scope.Live()) flowCountingHandlers.Raise(this, camera);
+}
+
+void CDvrDevice::OnStreamDOStatusInfo(int32_t status, int32_t command, int32_t doNumber) {
+    RelayScope scope(this);
+    if (scope.Live()) doStatusHandlers.Raise(this, status, command, doNumber);
+}

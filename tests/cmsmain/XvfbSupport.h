@@ -1,0 +1,69 @@
+#pragma once
+
+// velmora's program tests on a real X server: an Xvfb of their own and
+// xdotool to look at and drive its windows.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace xvfb_test {
+
+// Polls until `done` holds; generous by default, the machine running the
+// suite may be busy.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// An Xvfb on a free display of 1280x1024, ended with the object.
+class XServer {
+public:
+    XServer() {
+        process_.setProgram("Xvfb");
+        // The server picks a free display and writes its number to stdout.
+        process_.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        process_.start();
+        if (!process_.waitForStarted(30000)) return;
+        WaitFor([&] {
+            process_.waitForReadyRead(100);
+            buffer_ += process_.readAllStandardOutput();
+            return buffer_.contains('\n');
+        });
+        bool ok = false;
+        const int number = QString::fromUtf8(buffer_).trimmed().toInt(&ok);
+        if (ok) display_ = ":" + QString::number(number);
+    }
+    ~XServer() {
+        process_.terminate();
+        process_.waitForFinished(10000);
+    }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess process_;
+    QByteArray buffer_;
+    QString display_;
+};
+
+// Runs xdotool on the display; its standard output.
+inline QString XdoTool(const QString& display, const QStringList& args) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    tool.setProcessEnvironment(env);
+    tool.start("xdotool", args, QIODevice::ReadOnly);
+    tool.waitForFinished(30000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace xvfb_test

@@ -1,0 +1,359 @@
+// The main window on the offscreen platform, with recording streams in place
+// of tovik's and a manual clock for its timers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <memory>
+
+#include "cmsmain/Dialogs.h"
+#include "cmsmain/TFORM_Main.h"
+#include "cmsmain/TFORM_Wait.h"
+#include "cmsmain/alarmserver/CAlarmServer.h"
+#include "controls/TImageBtn.h"
+#include "libcms/config/VelmoraXml.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegistryKey.h"
+#include "qenodvr-client/libqenodvr/RecordingStream.h"
+#include "support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using device_test::RecordingStream;
+
+// Message boxes are written down; a question is answered with Yes.
+class Answers final : public cmsmain::Dialogs {
+public:
+    Answers() { cmsmain::InstallDialogs(this); }
+    ~Answers() override { cmsmain::InstallDialogs(nullptr); }
+    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
+        boxes.push_back(caption + ": " + text);
+    }
+    int Exec(QDialog& dialog) override {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (!box) return QDialog::Rejected;
+        boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+        return QMessageBox::Yes;
+    }
+    std::vector<std::string> boxes;
+};
+
+struct MainFixture {
+    MainFixture() {
+        cmsmain::RegisterAlarmServer();
+        FORM_Wait = &wait;
+        fs::create_directories(root / profile);
+        const char* names[] = {"Lobby", "", "Gate"};
+        for (int i = 0; i < 3; ++i) {
+            DVR_CONFIG& dvr = config->DVR[i];
+            dvr.NAME = names[i];
+            dvr.IP = "127.0.0.1";
+            dvr.PORT = 18081 + i;
+            dvr.USER_NAME = "admin";
+            dvr.USER_PASSWD = "admin";
+            dvr.ENABLED = i == 2 ? 0 : 1;
+            dvr.CAM_COUNT = 4;
+            dvr.UUID = "uuid-" + std::to_string(i);
+            for (int c = 0; c < 4; ++c) dvr.ALIAS_NAME[c] = "cam" + std::to_string(c + 1);
+        }
+        config->DVR_COUNT = 3;
+    }
+    ~MainFixture() {
+        delete window.data();
+        FORM_Wait = nullptr;
+    }
+
+    cmsmain::MainWindowServices Services() {
+        cmsmain::MainWindowServices s;
+        s.clock = &clock;
+        s.displays = [this] { return displays; };
+        s.streams = [this](IRemoteMonitorStream** out) {
+            auto stream = platform::MakeComObject<RecordingStream>();
+            if (onStream) onStream(*stream);
+            streams.push_back(stream);
+            return device_test::FactoryFor(stream)(out);
+        };
+        s.exitProgram = [this] { ++exits; };
+        s.openMonitorWindow = [this](const USER_MONITOR_DATA& screen, const cmsmain::DISPLAY_INFO& display) {
+            monitors.push_back(screen.NAME + "@" + std::to_string(display.number));
+        };
+        return s;
+    }
+    TFORM_Main* Open(int level = 1) {
+        window = new TFORM_Main(nullptr, root, level, profile, 1, config.get(), Services());
+        return window;
+    }
+    // Shows the window and lets its first start run.
+    TFORM_Main* OpenAndShow(int level = 1) {
+        Open(level)->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return window;
+    }
+    void WriteViews(const CMS_CONFIG_SET& set) {
+        ASSERT_EQ(SaveConfigSetToXml((root / profile / "Velmora.xml").string(), &set), cms::ConfigSetSave::Written);
+    }
+    std::vector<std::string> AlarmLog() const {
+        std::vector<std::string> lines;
+        std::string text = platform::ReadFileBytes(root / profile / cmsmain::kAlarmServerLogName).value_or("");
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string line = text.substr(start, end - start);
+            lines.push_back(line.substr(line.find('\t') + 1));
+        }
+        return lines;
+    }
+    // Closes the window as the quit button does, and lets it go.
+    void Quit() {
+        window->QuitMainWindow(false);
+        for (int i = 0; i < 5 && window; ++i) QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Answers dialogs;
+    platform::ManualClock clock;
+    TFORM_Wait wait;
+    fs::path root = velmora::test::MakeTempDir("root");
+    std::string profile = "Head Office";
+    std::unique_ptr<CMS_CONFIG> config = std::make_unique<CMS_CONFIG>();
+    std::vector<cmsmain::DisplaySource> displays = {{0, 0, 1280, 1024}};
+    std::vector<platform::ComPtr<RecordingStream>> streams;
+    std::function<void(RecordingStream&)> onStream;
+    std::vector<std::string> monitors;
+    int exits = 0;
+    QPointer<TFORM_Main> window;
+};
+
+TEST(MainWindow, ConstructionReadsTheSettingsAndSetsUpTheAlarmServer) {
+    MainFixture f;
+    CMS_CONFIG_SET views;
+    views.GSM_DATA = {true, "COM3", "19200", true, false, false, false, false, 30, "0911", "0922", "0933"};
+    f.WriteViews(views);
+    TFORM_Main* w = f.Open();
+
+    EXPECT_EQ(f.AlarmLog(), (std::vector<std::string>{"setup\t0911\t0922\t0933\tCOM3\t19200\t30"}));
+    EXPECT_EQ(w->RegistryConfig().RetryTimes, 9);
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.Open(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey));
+    EXPECT_EQ(key.ReadInt("HealthCheck"), 2) << "missing defaults are written";
+    EXPECT_FALSE(w->CHECKBOX_Alarmpopup->isChecked());
+    EXPECT_FALSE(w->CHECKBOX_Alarmpopup->isEnabled());
+    EXPECT_TRUE(w->LABEL_Version->text().startsWith("CMS Version: "));
+    EXPECT_EQ(w->DATETIMEPICKER_FromDate->date(), QDate::currentDate());
+    EXPECT_EQ(w->DATETIMEPICKER_ToTime->time(), QTime(23, 59, 59, 99));
+    EXPECT_EQ(w->ProfileFolder(), f.root / f.profile);
+    EXPECT_TRUE(w->m_DvrDevices.empty()) << "devices are built when the window shows";
+    EXPECT_TRUE(f.streams.empty());
+    EXPECT_NE(w->PtzControl(), nullptr);
+    EXPECT_EQ(w->PositionTable().Arrangement(12, 63), 63);
+}
+
+TEST(MainWindow, WithoutTheAlarmServerNoWindowIsMade) {
+    MainFixture f;
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.Create(platform::HKEY_CURRENT_USER, cmsmain::kAlarmServerKey));
+    key.WriteString("Enabled", "N");
+    EXPECT_THROW(f.Open(), std::runtime_error);
+    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_NE(top->objectName(), "FORM_Main");
+}
+
+TEST(MainWindow, TheFirstShowListsTheDvrsAndStartsEveryDeviceLastInProfileOrder) {
+    MainFixture f;
+    TFORM_Main* w = f.OpenAndShow();
+
+    ASSERT_EQ(w->ConfigSet().CONFIG_DATA.MONITOR_LIST.size(), 1u) << "a profile without views gets its main screen";
+    EXPECT_EQ(w->ConfigSet().CONFIG_DATA.MONITOR_LIST[0].NAME, "CMS Main");
+    EXPECT_EQ(w->windowTitle(), "CMS Main");
+    EXPECT_EQ(w->COMBOBOX_QuickSelect->itemText(0), "[Last]");
+
+    ASSERT_EQ(w->TREEVIEW_Server->topLevelItemCount(), 2) << "the DVR without a name has no node";
+    const struct {
+        int dvr;
+        const char* text;
+        int image;
+    } nodes[] = {{0, "[1] Lobby", 4}, {2, "[3] Gate", 3}};
+    for (const auto& n : nodes) {
+        SCOPED_TRACE(n.text);
+        QTreeWidgetItem* node = w->GetDvrNode(n.dvr);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(0), n.text);
+        EXPECT_EQ(node->data(0, Qt::UserRole + 1).toInt(), n.image);
+        EXPECT_EQ(node->data(0, Qt::UserRole + 2).toInt(), n.image);
+    }
+    EXPECT_EQ(w->GetDvrNode(1), nullptr);
+    ASSERT_EQ(w->COMBOBOX_Server->count(), 3);
+    EXPECT_EQ(w->COMBOBOX_Server->itemText(1), "[3]Gate");
+    EXPECT_EQ(w->COMBOBOX_Server->itemData(1).toInt(), 2);
+    EXPECT_EQ(w->COMBOBOX_Server->itemText(2), "[All]");
+    w->FillDeviceList(2, 0);
+    EXPECT_EQ(w->COMBOBOX_Device->count(), 5);
+    EXPECT_EQ(w->COMBOBOX_Device->itemText(4), "[All]");
+
+    ASSERT_EQ(w->m_DvrDevices.size(), 3u) << "every configured DVR, the unnamed and disabled ones too";
+    ASSERT_EQ(f.streams.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        CDvrDevice* d = w->m_DvrDevices[i];
+        EXPECT_EQ(d->index, i);
+        EXPECT_EQ(d->port, 18081 + i);
+        EXPECT_EQ(d->retryTimes, 9);
+        EXPECT_EQ(d->cameras.size(), 4u);
+        EXPECT_EQ(d->stream.get(), static_cast<IRemoteMonitorStream*>(f.streams[i].get()));
+        EXPECT_TRUE(f.streams[i]->Called("ConnectTo(127.0.0.1," + std::to_string(18081 + i) + ",admin,admin)"));
+        EXPECT_EQ(f.streams[i]->calls.back(), "Play()");
+        for (std::size_t count : {d->statusInfoHandlers.Count(), d->errorHandlers.Count(),
+                                  d->deviceStatusHandlers.Count(), d->receivedImageHandlers.Count(),
+                                  d->channelQueryHandlers.Count(), d->startedHandlers.Count(),
+                                  d->stoppedHandlers.Count(), d->eventLogHandlers.Count(),
+                                  d->lineCrossingHandlers.Count(), d->missingObjectHandlers.Count(),
+                                  d->unattendedObjectHandlers.Count(), d->flowCountingHandlers.Count(),
+                                  d->doStatusHandlers.Count()}) {
+            EXPECT_EQ(count, 1u);
+        }
+    }
+    EXPECT_EQ(w->geometry(), QRect(0, 0, 1280, 1024));
+    ASSERT_NE(w->VCL_MonitorWidget, nullptr);
+    EXPECT_EQ(w->VCL_MonitorWidget->geometry(), QRect(10, 10, 1280 - 232, 1024 - 173));
+    EXPECT_TRUE(w->VCL_MonitorWidget->isVisible());
+    EXPECT_TRUE(w->TimerRunning(cmsmain::kTimerCalculate));
+    EXPECT_TRUE(w->IMAGEBTN_Setup->isEnabled());
+}
+
+TEST(MainWindow, ADeviceThatStopsShowsTheStoppedImage) {
+    MainFixture f;
+    TFORM_Main* w = f.OpenAndShow();
+    f.streams[2]->FireError(RMMSG_E_DATALINK_UNEXPECTED_CLOSE, 0);
+    EXPECT_EQ(w->GetDvrNode(2)->data(0, Qt::UserRole + 1).toInt(), 7);
+    EXPECT_EQ(w->GetDvrNode(0)->data(0, Qt::UserRole + 1).toInt(), 4);
+}
+
+TEST(MainWindow, ARebuildThatArrivesDuringARebuildReturnsAtOnce) {
+    MainFixture f;
+    TFORM_Main* w = f.Open();
+    bool nestedEnabled = true;
+    std::vector<CDvrDevice*> nestedDevices;
+    // The rebuild lets pending events run; one of them asks for a rebuild.
+    QMetaObject::invokeMethod(
+        w,
+        [&] {
+            w->BUTTON_ServerClick();
+            nestedEnabled = w->IMAGEBTN_Setup->isEnabled();
+            nestedDevices = w->m_DvrDevices;
+        },
+        Qt::QueuedConnection);
+    w->BUTTON_ServerClick();
+    EXPECT_FALSE(nestedEnabled) << "the controls stay off until the running rebuild ends";
+    EXPECT_EQ(nestedDevices, w->m_DvrDevices) << "no second set of devices";
+    EXPECT_TRUE(w->IMAGEBTN_Setup->isEnabled());
+}
+
+TEST(MainWindow, ClosingStopsAndDeletesEveryDeviceBehindTheWaitBoxUnderTheExitWatchdog) {
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        MainFixture f;
+        std::vector<std::string> seen;
+        f.onStream = [&](RecordingStream& s) {
+            s.duringStop = [&] {
+                seen.push_back(std::string(f.wait.isVisible() ? "wait" : "-") +
+                               (f.window->TimerRunning(cmsmain::kTimerExit) ? "+watchdog" : ""));
+            };
+        };
+        f.OpenAndShow(level);
+        f.Quit();
+
+        EXPECT_EQ(seen, (std::vector<std::string>(3, "wait+watchdog")));
+        EXPECT_FALSE(f.window) << "the window frees itself";
+        EXPECT_FALSE(f.wait.isVisible());
+        for (const auto& s : f.streams) EXPECT_EQ(s->SinkCount(), 0u) << "every device was deleted";
+        EXPECT_EQ(f.exits, 0);
+        EXPECT_EQ(fs::exists(f.root / f.profile / "pos.cfg"), level == 1) << "a view-only login writes nothing";
+    }
+}
+
+TEST(MainWindow, TheExitWatchdogEndsTheProgramWhenStoppingHangs) {
+    MainFixture f;
+    f.onStream = [&](RecordingStream& s) {
+        s.duringStop = [&] {
+            f.clock.Advance(std::chrono::milliseconds(cmsmain::kExitTimerMs));
+            QApplication::processEvents();
+        };
+    };
+    f.OpenAndShow();
+    f.Quit();
+    EXPECT_GE(f.exits, 1);
+}
+
+TEST(MainWindow, AnAlarmNoticeReachesTheServerOnceAndGoesWithItsMessage) {
+    MainFixture f;
+    TFORM_Main* w = f.Open();
+    EXPECT_TRUE(w->PostSelf(cmsmain::WM_CMS_ALARM_NOTICE, 0,
+                            platform::MakePayload<SMS_MSG>(SMS_MSG{"CMS:Head Office, DVR:Lobby, Retry Stop", 0, 0, 0})));
+    EXPECT_TRUE(w->PostSelf(cmsmain::WM_CMS_ALARM_NOTICE, 0, platform::MakePayload<SMS_MSG>(SMS_MSG{"", 2, 2, 3})));
+    EXPECT_TRUE(w->PostSelf(cmsmain::WM_CMS_ALARM_NOTICE, 0));  // no notice at all
+    QApplication::processEvents();
+    std::vector<std::string> log = f.AlarmLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "notice\t0\t0\t0\tCMS:Head Office, DVR:Lobby, Retry Stop");
+    EXPECT_EQ(log[2], "notice\t2\t2\t3\t") << "an empty text arrives as an empty string";
+}
+
+TEST(MainWindow, EveryScreenNeedsADisplayOfAtLeast1024By768AndFurtherOnesTheMultiscreenSetting) {
+    struct Case {
+        const char* name;
+        const char* multiscreen;  // null: not set
+        cmsmain::DisplaySource first;
+        cmsmain::DisplaySource second;
+        std::vector<std::string> opened;
+        bool devicesStart;
+    };
+    const cmsmain::DisplaySource large{0, 0, 1280, 1024};
+    const Case cases[] = {
+        {"setting absent", nullptr, large, {1280, 0, 1920, 1080}, {}, true},
+        {"large second display", "Y", large, {1280, 0, 1920, 1080}, {"Wall@2"}, true},
+        {"second display of 1280x720", "Y", large, {1280, 0, 1280, 720}, {}, false},
+        {"first display of 1280x720", nullptr, {0, 0, 1280, 720}, {1280, 0, 1920, 1080}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainFixture f;
+        platform::RegistryKey key;
+        ASSERT_TRUE(key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey));
+        if (c.multiscreen) {
+            key.WriteString("EnableMultiscreen", c.multiscreen);
+        } else {
+            key.DeleteValue("EnableMultiscreen");
+        }
+        f.displays = {c.first, c.second};
+        CMS_CONFIG_SET views;
+        views.CONFIG_DATA.MONITOR_LIST = {{"Desk", 1, cms::kScreenMain, {POS_SET_DATA{}}},
+                                          {"Wall", 2, cms::kScreenMonitor, {POS_SET_DATA{}}}};
+        f.WriteViews(views);
+        TFORM_Main* w = f.OpenAndShow();
+        EXPECT_EQ(w->Displays().Count(), c.multiscreen ? 2 : 1);
+        EXPECT_EQ(f.monitors, c.opened);
+        EXPECT_EQ(!f.streams.empty(), c.devicesStart);
+        if (c.devicesStart) {
+            EXPECT_EQ(w->windowTitle(), "Desk");
+            EXPECT_TRUE(f.dialogs.boxes.empty());
+        } else {
+            EXPECT_EQ(f.dialogs.boxes,
+                      (std::vector<std::string>{
+                          "Resolution: Please Adjust Monitor Resolution larger than 1024x768\nPress OK to Close CMS"}));
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(f.window) << "the window closed without asking";
+            EXPECT_TRUE(cmsmain::TerminateRequested());
+        }
+    }
+}
+
+}  // namespace
