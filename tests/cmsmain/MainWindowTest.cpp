@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "cmsmain/StandInMainWindow.h"
+#include "StandInMainWindow.h"
 #include "libcms/config/CmsConfig.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "cmsmain/StandInMainWindow.h"
+#include "StandInMainWindow.h"
 
 #include <QLabel>
 #include <QMainWindow>
