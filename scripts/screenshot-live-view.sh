@@ -13,14 +13,7 @@ for program in live-view dvrsim; do
   [ -x "$BIN/$program" ] || { echo "build $program first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
 done
 
-TMP=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$TMP"; }
-trap cleanup EXIT
-
-mkdir -p "$TMP"/{home,config,data,runtime}
-chmod 700 "$TMP/runtime"
-export HOME=$TMP/home XDG_CONFIG_HOME=$TMP/config XDG_DATA_HOME=$TMP/data XDG_RUNTIME_DIR=$TMP/runtime
+. scripts/lib/throwaway-session.sh
 
 # One DVR of 16 cameras on a free port.
 cat > "$TMP/dvr.json" <<'EOF'

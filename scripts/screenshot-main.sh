@@ -14,14 +14,7 @@ for p in velmora dvrsim; do
 done
 mkdir -p "$OUT"
 
-TMP=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$TMP"; }
-trap cleanup EXIT
-
-mkdir -p "$TMP"/{home,config,data,runtime}
-chmod 700 "$TMP/runtime"
-export HOME=$TMP/home XDG_CONFIG_HOME=$TMP/config XDG_DATA_HOME=$TMP/data XDG_RUNTIME_DIR=$TMP/runtime
+. scripts/lib/throwaway-session.sh
 
 # Three free loopback ports for the simulated DVRs.
 read -r P1 P2 P3 < <(python3 -c '

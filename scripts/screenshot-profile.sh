@@ -9,14 +9,7 @@ OUT=${1:-profile-manager.png}
 BIN=${BUILD_DIR:-build}/bin/velmora
 [ -x "$BIN" ] || { echo "build velmora first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
 
-TMP=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$TMP"; }
-trap cleanup EXIT
-
-mkdir -p "$TMP"/{home,config,data,runtime}
-chmod 700 "$TMP/runtime"
-export HOME=$TMP/home XDG_CONFIG_HOME=$TMP/config XDG_DATA_HOME=$TMP/data XDG_RUNTIME_DIR=$TMP/runtime
+. scripts/lib/throwaway-session.sh
 ROOT=$XDG_DATA_HOME/Velmora/2.30
 for name in "Head Office" "Warehouse"; do
   mkdir -p "$ROOT/$name"

@@ -13,7 +13,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
-#include "XvfbSupport.h"
+#include "support/XvfbSupport.h"
 #include "libcms/eventdb/EventDatabase.h"
 
 namespace fs = std::filesystem;

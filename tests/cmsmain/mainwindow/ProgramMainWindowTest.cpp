@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "DvrServer.h"
-#include "cmsmain/XvfbSupport.h"
+#include "support/XvfbSupport.h"
 #include "cmsmain/RegistryConfig.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/config/VelmoraXml.h"

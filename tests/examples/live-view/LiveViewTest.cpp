@@ -17,6 +17,7 @@
 #include "DvrServer.h"
 #include "LiveVideo.h"
 #include "support/TempHome.h"
+#include "support/XvfbSupport.h"
 #include "tovik/view/ScreenLayout.h"
 
 using namespace std::chrono_literals;
@@ -27,58 +28,11 @@ namespace {
 constexpr auto kPatience = 60s;
 constexpr int kCameras = 16;
 
-bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
+using xvfb_test::DisplayEnvironment;
+using xvfb_test::XdoTool;
+using VirtualDisplay = xvfb_test::XServer;
 
-QProcessEnvironment DisplayEnvironment(const QString& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    return env;
-}
-
-// An X server of its own, on the display number it picked.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        server_.setProgram("Xvfb");
-        server_.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        server_.start();
-        if (!server_.waitForStarted(30000)) return;
-        QByteArray told;
-        WaitFor([&] {
-            server_.waitForReadyRead(100);
-            told += server_.readAllStandardOutput();
-            return told.contains('\n') || server_.state() != QProcess::Running;
-        });
-        bool ok = false;
-        const int number = QString::fromUtf8(told).trimmed().toInt(&ok);
-        if (ok) name_ = ":" + QString::number(number);
-    }
-    ~VirtualDisplay() {
-        server_.terminate();
-        server_.waitForFinished(10000);
-    }
-    const QString& name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
-
-QString XdoTool(const QString& display, const QStringList& args) {
-    QProcess tool;
-    tool.setProcessEnvironment(DisplayEnvironment(display));
-    tool.start("xdotool", args, QIODevice::ReadOnly);
-    tool.waitForFinished(30000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
+bool WaitFor(const std::function<bool()>& done) { return xvfb_test::WaitFor(done, kPatience); }
 
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -126,7 +80,7 @@ TEST(LiveViewSample, ShowsSixteenLiveCamerasAndEndsCleanly) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is needed (scripts/install-deps.sh)";
     }
     VirtualDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    ASSERT_FALSE(display.display().isEmpty()) << "Xvfb did not start";
 
     dvrsim::DeviceState state;
     state.channels = kCameras;
@@ -136,7 +90,7 @@ TEST(LiveViewSample, ShowsSixteenLiveCamerasAndEndsCleanly) {
     ASSERT_TRUE(dvr.Start());
 
     QProcess sample;
-    sample.setProcessEnvironment(DisplayEnvironment(display.name()));
+    sample.setProcessEnvironment(DisplayEnvironment(display.display()));
     sample.setProcessChannelMode(QProcess::MergedChannels);
     sample.start(LIVE_VIEW_BIN, {"127.0.0.1", QString::number(dvr.Port()), "admin", "p\xC3\xA4ss", "16"});
     ASSERT_TRUE(sample.waitForStarted(30000));
@@ -153,11 +107,11 @@ TEST(LiveViewSample, ShowsSixteenLiveCamerasAndEndsCleanly) {
     const QString pid = QString::number(sample.processId());
     QString window;
     ASSERT_TRUE(WaitFor([&] {
-        window = XdoTool(display.name(), {"search", "--onlyvisible", "--pid", pid}).section('\n', -1);
+        window = XdoTool(display.display(), {"search", "--onlyvisible", "--pid", pid}).section('\n', -1);
         return !window.isEmpty();
     }));
     WindowGeometry g;
-    for (const QString& line : XdoTool(display.name(), {"getwindowgeometry", "--shell", window}).split('\n')) {
+    for (const QString& line : XdoTool(display.display(), {"getwindowgeometry", "--shell", window}).split('\n')) {
         const int value = line.section('=', 1).toInt();
         if (line.startsWith("X=")) g.x = value;
         if (line.startsWith("Y=")) g.y = value;
@@ -166,14 +120,14 @@ TEST(LiveViewSample, ShowsSixteenLiveCamerasAndEndsCleanly) {
     }
     ASSERT_GT(g.width, 600);
     ASSERT_GT(g.height, 400);
-    XdoTool(display.name(), {"windowfocus", "--sync", window, "key", "F2"});
+    XdoTool(display.display(), {"windowfocus", "--sync", window, "key", "F2"});
 
     // Every window shows its own camera, then each one's counter moves on.
     const std::string folder = velmora::test::MakeTempDir("screen");
     int shot = 0;
     std::vector<Shown> first;
     ASSERT_TRUE(WaitFor([&] {
-        first = ReadScreen(display.name(), g, folder, shot++);
+        first = ReadScreen(display.display(), g, folder, shot++);
         for (int pos = 0; pos < kCameras; ++pos) {
             if (first[pos].camera != pos) return false;
         }
@@ -185,7 +139,7 @@ TEST(LiveViewSample, ShowsSixteenLiveCamerasAndEndsCleanly) {
     }();
     std::vector<Shown> later;
     ASSERT_TRUE(WaitFor([&] {
-        later = ReadScreen(display.name(), g, folder, shot++);
+        later = ReadScreen(display.display(), g, folder, shot++);
         for (int pos = 0; pos < kCameras; ++pos) {
             if (later[pos].camera != pos || later[pos].counter == first[pos].counter) return false;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-// velmora's program tests on a real X server: an Xvfb of their own and
-// xdotool to look at and drive its windows.
+// Tests of programs on a real X server: an Xvfb of their own and xdotool to
+// look at and drive its windows.
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -37,7 +37,7 @@ public:
         WaitFor([&] {
             process_.waitForReadyRead(100);
             buffer_ += process_.readAllStandardOutput();
-            return buffer_.contains('\n');
+            return buffer_.contains('\n') || process_.state() != QProcess::Running;
         });
         bool ok = false;
         const int number = QString::fromUtf8(buffer_).trimmed().toInt(&ok);
@@ -55,12 +55,18 @@ private:
     QString display_;
 };
 
+// The environment of a Qt program shown on the display.
+inline QProcessEnvironment DisplayEnvironment(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+}
+
 // Runs xdotool on the display; its standard output.
 inline QString XdoTool(const QString& display, const QStringList& args) {
     QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    tool.setProcessEnvironment(env);
+    tool.setProcessEnvironment(DisplayEnvironment(display));
     tool.start("xdotool", args, QIODevice::ReadOnly);
     tool.waitForFinished(30000);
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
