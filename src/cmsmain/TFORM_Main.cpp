@@ -489,6 +489,9 @@ void TFORM_Main::FormShow() {
     }
     splitMode_ = 12;
     BUTTON_ServerClick();
+    // A close handled while the rebuild let pending events run has already
+    // stopped and deleted the devices.
+    if (closing_ || closed_) return;
     BuildMonitorScreens();
 }
 
@@ -515,12 +518,14 @@ void TFORM_Main::BUTTON_ServerClick() {
     COMBOBOX_Server->addItem(siLang1.q("IDS_2"), -1);
     TREEVIEW_Server->viewport()->update();
     cmsmain::ProcessPendingMessages();
+    g_rebuildRunning = false;
+    registryConfig_.EnableAlarmPopup = popups;
+    // The window closed meanwhile: it is not shown or armed again.
+    if (closing_ || closed_) return;
     show();
 
-    g_rebuildRunning = false;
     SetRebuildControlsEnabled(true);
     SetTimerEnabled(cmsmain::kTimerCalculate, true, cmsmain::kCalculateTimerMs);
-    registryConfig_.EnableAlarmPopup = popups;
 }
 
 void TFORM_Main::CreateDevices() {

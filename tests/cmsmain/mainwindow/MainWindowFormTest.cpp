@@ -279,6 +279,30 @@ TEST(MainWindow, ClosingStopsAndDeletesEveryDeviceBehindTheWaitBoxUnderTheExitWa
     }
 }
 
+TEST(MainWindow, AClosingDuringTheFirstStartEndsTheStart) {
+    MainFixture f;
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey));
+    key.WriteString("EnableMultiscreen", "Y");
+    f.displays = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    CMS_CONFIG_SET views;
+    views.CONFIG_DATA.MONITOR_LIST = {{"Desk", 1, cms::kScreenMain, {POS_SET_DATA{}}},
+                                      {"Wall", 2, cms::kScreenMonitor, {POS_SET_DATA{}}}};
+    f.WriteViews(views);
+    TFORM_Main* w = f.Open();
+    // The close arrives while the first start lets pending events run.
+    QMetaObject::invokeMethod(w, [w] { w->close(); }, Qt::QueuedConnection);
+    w->FormShow();
+
+    ASSERT_TRUE(f.window);
+    EXPECT_FALSE(w->isVisible()) << "the closed window is not shown again";
+    EXPECT_TRUE(f.monitors.empty()) << "no monitor window for a closed window";
+    EXPECT_TRUE(f.streams.empty()) << "no device started";
+    EXPECT_FALSE(w->TimerRunning(cmsmain::kTimerCalculate));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.window);
+}
+
 TEST(MainWindow, TheExitWatchdogEndsTheProgramWhenStoppingHangs) {
     MainFixture f;
     f.onStream = [&](RecordingStream& s) {
