@@ -417,7 +417,11 @@ void TFORM_Main::EnumerateDisplays(bool singleScreen) {
 void TFORM_Main::LoadMonitorViews(bool multiScreenDisabled) {
     const std::string last = siLang1("IDS_20");
     cms::ConfigError error;
-    cms::ConfigSetLoad loaded = LoadConfigSetFromXml((profileFolder_ / "Velmora.xml").string(), &configSet_, &error);
+    const std::string file = (profileFolder_ / "Velmora.xml").string();
+    cms::ConfigSetLoad loaded = LoadConfigSetFromXml(file, &configSet_, &error);
+    // A file of the older layout holds the same screens and views; read as
+    // the current one it would leave the window without its main screen.
+    if (loaded == cms::ConfigSetLoad::UnknownLayout) loaded = LoadConfigSetFromXmlV1(file, &configSet_, &error);
     std::vector<USER_MONITOR_DATA>& screens = configSet_.CONFIG_DATA.MONITOR_LIST;
     if (loaded == cms::ConfigSetLoad::Read) {
         for (std::size_t i = 0; i < screens.size(); ++i) {
