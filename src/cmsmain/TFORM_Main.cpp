@@ -417,7 +417,11 @@ void TFORM_Main::EnumerateDisplays(bool singleScreen) {
 void TFORM_Main::LoadMonitorViews(bool multiScreenDisabled) {
     const std::string last = siLang1("IDS_20");
     cms::ConfigError error;
-    cms::ConfigSetLoad loaded = LoadConfigSetFromXml((profileFolder_ / "Velmora.xml").string(), &configSet_, &error);
+    const std::string file = (profileFolder_ / "Velmora.xml").string();
+    cms::ConfigSetLoad loaded = LoadConfigSetFromXml(file, &configSet_, &error);
+    // A file of the older layout holds the same screens and views; read as
+    // the current one it would leave the window without its main screen.
+    if (loaded == cms::ConfigSetLoad::UnknownLayout) loaded = LoadConfigSetFromXmlV1(file, &configSet_, &error);
     std::vector<USER_MONITOR_DATA>& screens = configSet_.CONFIG_DATA.MONITOR_LIST;
     if (loaded == cms::ConfigSetLoad::Read) {
         for (std::size_t i = 0; i < screens.size(); ++i) {
@@ -489,6 +493,9 @@ void TFORM_Main::FormShow() {
     }
     splitMode_ = 12;
     BUTTON_ServerClick();
+    // A close handled while the rebuild let pending events run has already
+    // stopped and deleted the devices.
+    if (closing_ || closed_) return;
     BuildMonitorScreens();
 }
 
@@ -515,12 +522,14 @@ void TFORM_Main::BUTTON_ServerClick() {
     COMBOBOX_Server->addItem(siLang1.q("IDS_2"), -1);
     TREEVIEW_Server->viewport()->update();
     cmsmain::ProcessPendingMessages();
+    g_rebuildRunning = false;
+    registryConfig_.EnableAlarmPopup = popups;
+    // The window closed meanwhile: it is not shown or armed again.
+    if (closing_ || closed_) return;
     show();
 
-    g_rebuildRunning = false;
     SetRebuildControlsEnabled(true);
     SetTimerEnabled(cmsmain::kTimerCalculate, true, cmsmain::kCalculateTimerMs);
-    registryConfig_.EnableAlarmPopup = popups;
 }
 
 void TFORM_Main::CreateDevices() {

@@ -374,6 +374,11 @@ void TFORM_Profile::OpenProfile(const std::string& name, int mode) {
         }
         if (level == 0) return;
     }
+    // The profile opens all the same; its DVRs without their passwords would
+    // otherwise only fail to log in, with nothing to say why.
+    if (error.kind == cms::ConfigError::Kind::SecretUnreadable) {
+        cmsmain::ShowMessage(nullptr, error.Message(), caption, cmsmain::Dialogs::Icon::kWarning);
+    }
 
     LogLobbyEvent(cms::kLobbyEnterMainScreen, 0, name);
     if (!FORM_Event) return;

@@ -1,13 +1,13 @@
 #include "cmsmain/TFORM_Prompt.h"
 
-#include <charconv>
-
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "libcms/config/ConfigText.h"
 
 TFORM_Prompt* FORM_Prompt = nullptr;
 
@@ -18,11 +18,7 @@ const platform::TextTableRegistration kTexts("TFORM_Prompt", {
     {"IDS_1", "Enter Password"},
 });
 
-int ModeNumber(const std::string& text) {
-    int mode = -1;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), mode);
-    return ec == std::errc() && ptr == text.data() + text.size() ? mode : -1;
-}
+int ModeNumber(const std::string& text) { return cms::ParseDecimal(text).value_or(-1); }
 
 }  // namespace
 

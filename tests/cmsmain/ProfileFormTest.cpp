@@ -249,6 +249,36 @@ TEST_F(ProfileForm, ProfileWithoutItsConfigurationCannotBeOpened) {
     }
 }
 
+TEST_F(ProfileForm, DvrPasswordsThatDoNotOpenAreToldBeforeTheProfileOpens) {
+    data.AddProfile("Head Office", "rw", "ro");
+    // A DVR whose password was sealed under another user's key.
+    fs::path server = data.root / "Head Office" / "server.xml";
+    std::string text;
+    {
+        std::ifstream in(server);
+        std::getline(in, text, '\0');
+    }
+    const std::string dvr = "<DVR NAME=\"Gate\" IP=\"10.0.0.9\" PORT=\"80\" USER_NAME=\"admin\" "
+                            "USER_PASSWD=\"enc:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\" UUID=\"u1\" "
+                            "NETWORK=\"0\" QUALITY=\"0\" ENABLED_ALIAS=\"0\" ENABLED=\"1\"/>";
+    const std::size_t list = text.find("<DVR_LIST/>");
+    ASSERT_NE(list, std::string::npos) << text;
+    text.replace(list, 11, "<DVR_LIST>" + dvr + "</DVR_LIST>");
+    std::ofstream(server) << text;
+
+    TFORM_Profile& f = Start();
+    SelectProfile(f, "Head Office");
+    dialogs.answers = {ScriptedDialogs::PromptAnswer{"rw", {}}};
+    f.SpeedButton6Click();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "server.xml: the saved passwords of \"Gate\" cannot be decrypted by this user; enter them again in "
+              "the DVR setup.");
+    EXPECT_EQ(dialogs.boxes[0].caption, "Velmora");
+    ASSERT_EQ(windows.built.size(), 1u) << "the profile opens all the same";
+    EXPECT_EQ(windows.built[0].accessLevel, 1);
+}
+
 TEST_F(ProfileForm, AutologinChoiceFollowsTheBoxAtLogin) {
     data.AddProfile("A", "a-rw", "a-ro");
     data.AddProfile("B", "b-rw", "b-ro");

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/statvfs.h>
@@ -91,16 +92,21 @@ int GetCpuUsage(CPU_COUNTER* counter) {
     std::uint64_t total = 0;
     std::uint64_t idle = 0;
     bool readable = false;
-    if (!ReadCpuTimes(counter->sources, &total, &idle, &readable) || total < counter->total ||
-        idle < counter->idle) {
+    if (!ReadCpuTimes(counter->sources, &total, &idle, &readable)) {
         qCWarning(lcPerf) << "Read counter value failed!";
         counter->status = -1;
         return -1;
     }
-    std::uint64_t elapsed = total - counter->total;
-    std::uint64_t idled = idle - counter->idle;
-    counter->total = total;
-    counter->idle = idle;
+    const std::uint64_t previousTotal = std::exchange(counter->total, total);
+    const std::uint64_t previousIdle = std::exchange(counter->idle, idle);
+    // Times that went back give no rate; the next reading counts from these.
+    if (total < previousTotal || idle < previousIdle) {
+        qCWarning(lcPerf) << "Read counter value failed!";
+        counter->status = -1;
+        return -1;
+    }
+    std::uint64_t elapsed = total - previousTotal;
+    std::uint64_t idled = idle - previousIdle;
     counter->status = 0;
     if (elapsed == 0) return 0;
     if (idled > elapsed) idled = elapsed;

@@ -1,10 +1,10 @@
 #include "libcms/profiles/ProfileList.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include <QLoggingCategory>
 
+#include "libcms/config/ConfigText.h"
 #include "libcms/profiles/ProfileName.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/AppPaths.h"
@@ -64,13 +64,9 @@ std::string GetVersionTag() { return "Velmora-" + GetVersionFolderName(); }
 
 std::optional<int> AutologinLevelFromType(const std::string& type) {
     if (type.empty()) return 2;
-    const char* begin = type.data();
-    const char* end = begin + type.size();
-    if (*begin == '+') ++begin;
-    long long value = 0;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
-    return value == 1 ? 1 : 2;
+    std::optional<int32_t> value = ParseDecimal(type);
+    if (!value) return std::nullopt;
+    return *value == 1 ? 1 : 2;
 }
 
 ProfileList::ProfileList() : ProfileList(Options{}) {}

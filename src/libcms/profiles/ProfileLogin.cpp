@@ -5,6 +5,7 @@
 #include "libcms/config/ProfileInfo.h"
 #include "libcms/config/ProfilePassword.h"
 #include "libcms/config/ServerXml.h"
+#include "libcms/profiles/ProfileName.h"
 #include "platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
@@ -46,19 +47,30 @@ int AccessLevelForPassword(const std::string& typed, const PROFILE_INFO& header)
     return 0;
 }
 
-fs::path ListFilePath(const fs::path& root, const std::string& name) {
+std::optional<fs::path> ListFilePath(const fs::path& root, const std::string& name) {
+    if (root.empty() || !IsValidProfileName(name)) return std::nullopt;
     return root / ("LIST_" + name + ".cfg");
 }
 
+namespace {
+
+std::optional<std::string> ReadListBytes(const fs::path& root, const std::string& name) {
+    std::optional<fs::path> file = ListFilePath(root, name);
+    if (!file) return std::nullopt;
+    return platform::ReadFileBytes(*file, kProfileInfoImageSize);
+}
+
+}  // namespace
+
 std::optional<PROFILE_INFO> ReadListFile(const fs::path& root, const std::string& name) {
-    std::optional<std::string> bytes = platform::ReadFileBytes(ListFilePath(root, name), kProfileInfoImageSize);
+    std::optional<std::string> bytes = ReadListBytes(root, name);
     if (!bytes) return std::nullopt;
     return ProfileInfoFromImage(bytes->data(), bytes->size());
 }
 
 int ListFileAutologinKind(const fs::path& root, const std::string& name,
                           const std::string& versionFolderName) {
-    std::optional<std::string> bytes = platform::ReadFileBytes(ListFilePath(root, name), kProfileInfoImageSize);
+    std::optional<std::string> bytes = ReadListBytes(root, name);
     if (!bytes || bytes->size() != kProfileInfoImageSize) return -1;
     if (versionFolderName.size() > kVersionMax + 1 ||
         std::memcmp(bytes->data(), versionFolderName.data(), versionFolderName.size()) != 0) {

@@ -39,13 +39,16 @@ PasswordRead ReadProfilePasswords(const std::filesystem::path& profileFolder, CM
 // first), 2 for the read-only one, 0 for neither.
 int AccessLevelForPassword(const std::string& typed, const PROFILE_INFO& header);
 
-// The LIST file of a profile in the root folder ("LIST_<name>.cfg").
-std::filesystem::path ListFilePath(const std::filesystem::path& root, const std::string& name);
-// The header a LIST file holds; nullopt when it is missing or not 324 bytes.
+// The LIST file of a profile in the root folder ("LIST_<name>.cfg"); nullopt
+// when there is no root or the name fails the profile-name check, so no name
+// reaches a file outside the root.
+std::optional<std::filesystem::path> ListFilePath(const std::filesystem::path& root, const std::string& name);
+// The header a LIST file holds; nullopt when it is missing or not 324 bytes,
+// or the name is refused.
 std::optional<PROFILE_INFO> ReadListFile(const std::filesystem::path& root, const std::string& name);
 // What fennick and quillet take from it: 2 or 1 as stored, 0 for another
-// kind, -1 for a missing or unreadable file or one of another version (its
-// first bytes must equal the version folder name).
+// kind, -1 for a refused name, a missing or unreadable file or one of another
+// version (its first bytes must equal the version folder name).
 int ListFileAutologinKind(const std::filesystem::path& root, const std::string& name,
                           const std::string& versionFolderName);
 

@@ -1,8 +1,8 @@
 #include "libcms/version/VersionSettings.h"
 
-#include <charconv>
 #include <optional>
 
+#include "libcms/config/ConfigText.h"
 #include "platform/AppPaths.h"
 #include "platform/RegistryKey.h"
 
@@ -12,17 +12,6 @@ constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVers
 constexpr const char* kSettingsKey = "SOFTWARE\\DVR\\DVR\\Velmora200";
 constexpr const char* kLanguageKey = "Software\\DVR\\DVR\\Velmora200";
 constexpr int kLanguageCount = 10;
-
-// A whole decimal integer, sign allowed; nullopt for anything else.
-std::optional<int> ParseDecimal(const std::string& text) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin;
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -69,8 +58,8 @@ int GetLanguageIndex() {
     if (!key.Create(platform::HKEY_CURRENT_USER, kLanguageKey)) return 1;
     auto stored = key.ReadValue("Language");
     if (!stored) return 1;
-    std::optional<int> index;
-    if (stored->type == platform::SettingValue::Type::String) index = ParseDecimal(stored->text);
+    std::optional<int32_t> index;
+    if (stored->type == platform::SettingValue::Type::String) index = cms::ParseDecimal(stored->text);
     // Every language may be used on any system here: only an index that is
     // no language at all is corrected.
     if (index && *index >= 1 && *index <= kLanguageCount) return *index;

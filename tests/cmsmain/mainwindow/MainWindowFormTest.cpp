@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "cmsmain/Dialogs.h"
@@ -228,6 +229,31 @@ TEST(MainWindow, TheFirstShowListsTheDvrsAndStartsEveryDeviceLastInProfileOrder)
     EXPECT_TRUE(w->IMAGEBTN_Setup->isEnabled());
 }
 
+TEST(MainWindow, AViewFileOfTheOlderLayoutGivesItsScreensAndViews) {
+    MainFixture f;
+    std::ofstream(f.root / f.profile / "Velmora.xml")
+        << "<?xml version=\"1.0\"?><Velmora CONFIG_VERSION=\"1.00\"><MULTI_SCREEN DEF_POS=\"Night\">"
+           "<AP TYPE=\"Main\" NAME=\"Desk\" SCREEN_ID=\"1\">"
+           "<POS_SET NAME=\"Day\" SPLIT_MODE=\"1\" SEQ_MODE=\"0\"><POS DVR=\"10.0.0.1\" CAM=\"2\"/></POS_SET>"
+           "<POS_SET NAME=\"Night\" SPLIT_MODE=\"7\" SEQ_MODE=\"0\"/></AP></MULTI_SCREEN></Velmora>";
+    TFORM_Main* w = f.OpenAndShow();
+
+    EXPECT_TRUE(f.dialogs.boxes.empty());
+    const CMS_CONFIG_DATA& data = w->ConfigSet().CONFIG_DATA;
+    EXPECT_EQ(data.DEF_POS, "Night");
+    ASSERT_EQ(data.MONITOR_LIST.size(), 1u);
+    const USER_MONITOR_DATA& screen = data.MONITOR_LIST[0];
+    EXPECT_EQ(screen.NAME, "Desk");
+    ASSERT_EQ(screen.POS_SET_LIST.size(), 2u);
+    EXPECT_EQ(screen.POS_SET_LIST[0].NAME, "[Last]");
+    EXPECT_EQ(screen.POS_SET_LIST[0].POS[0], (POS_DATA{"10.0.0.1", 2}));
+    EXPECT_EQ(screen.POS_SET_LIST[1].SPLIT_MODE, 7);
+    EXPECT_EQ(w->windowTitle(), "Desk");
+    EXPECT_EQ(w->geometry(), QRect(0, 0, 1280, 1024));
+    ASSERT_EQ(w->COMBOBOX_QuickSelect->count(), 2);
+    EXPECT_EQ(w->COMBOBOX_QuickSelect->itemText(1), "Night");
+}
+
 TEST(MainWindow, ADeviceThatStopsShowsTheStoppedImage) {
     MainFixture f;
     TFORM_Main* w = f.OpenAndShow();
@@ -277,6 +303,30 @@ TEST(MainWindow, ClosingStopsAndDeletesEveryDeviceBehindTheWaitBoxUnderTheExitWa
         EXPECT_EQ(f.exits, 0);
         EXPECT_EQ(fs::exists(f.root / f.profile / "pos.cfg"), level == 1) << "a view-only login writes nothing";
     }
+}
+
+TEST(MainWindow, AClosingDuringTheFirstStartEndsTheStart) {
+    MainFixture f;
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey));
+    key.WriteString("EnableMultiscreen", "Y");
+    f.displays = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    CMS_CONFIG_SET views;
+    views.CONFIG_DATA.MONITOR_LIST = {{"Desk", 1, cms::kScreenMain, {POS_SET_DATA{}}},
+                                      {"Wall", 2, cms::kScreenMonitor, {POS_SET_DATA{}}}};
+    f.WriteViews(views);
+    TFORM_Main* w = f.Open();
+    // The close arrives while the first start lets pending events run.
+    QMetaObject::invokeMethod(w, [w] { w->close(); }, Qt::QueuedConnection);
+    w->FormShow();
+
+    ASSERT_TRUE(f.window);
+    EXPECT_FALSE(w->isVisible()) << "the closed window is not shown again";
+    EXPECT_TRUE(f.monitors.empty()) << "no monitor window for a closed window";
+    EXPECT_TRUE(f.streams.empty()) << "no device started";
+    EXPECT_FALSE(w->TimerRunning(cmsmain::kTimerCalculate));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.window);
 }
 
 TEST(MainWindow, TheExitWatchdogEndsTheProgramWhenStoppingHangs) {

@@ -102,6 +102,14 @@ TEST(PerfCounters, CpuCounterFailures) {
     proc.Stat("cpu  2 0 0 1");
     EXPECT_EQ(GetCpuUsage(cpu.get()), 100);
     EXPECT_EQ(cpu->status, 0);
+
+    // The kernel's idle and I/O-wait times may go back (a processor taken
+    // offline, a wait count corrected): that reading fails, and the next one
+    // counts from it.
+    proc.Stat("cpu  2 0 0 0");
+    EXPECT_EQ(GetCpuUsage(cpu.get()), -1);
+    proc.Stat("cpu  5 0 0 1");
+    EXPECT_EQ(GetCpuUsage(cpu.get()), 75);
 }
 
 TEST(PerfCounters, UsedMemoryIsTheCommittedMemoryInMiB) {

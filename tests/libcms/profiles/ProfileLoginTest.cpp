@@ -79,14 +79,14 @@ TEST(ProfileLogin, ListFileKinds) {
         info.PROFILE_NAME = name;
         info.AUTO_LOGIN = kind;
         cms::ProfileInfoImage image = cms::ProfileInfoToImage(info);
-        std::ofstream(cms::ListFilePath(root, name), std::ios::binary)
+        std::ofstream(root / ("LIST_" + name + ".cfg"), std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), image.size());
     };
     write("one", "2.30", 1);
     write("two", "2.30", 2);
     write("odd", "2.30", 7);
     write("old", "2.20", 1);
-    std::ofstream(cms::ListFilePath(root, "short")) << "2.30";
+    std::ofstream(root / "LIST_short.cfg") << "2.30";
     EXPECT_EQ(cms::ListFilePath(root, "one"), root / "LIST_one.cfg");
     EXPECT_EQ(cms::ListFileAutologinKind(root, "one", "2.30"), 1);
     EXPECT_EQ(cms::ListFileAutologinKind(root, "two", "2.30"), 2);
@@ -97,6 +97,19 @@ TEST(ProfileLogin, ListFileKinds) {
     ASSERT_TRUE(cms::ReadListFile(root, "two"));
     EXPECT_EQ(cms::ReadListFile(root, "two")->PROFILE_NAME, "two");
     EXPECT_FALSE(cms::ReadListFile(root, "short"));
+
+    // A name that fails the profile-name check reads nothing, not even a
+    // file its path would reach beside the root.
+    fs::create_directory(root / "LIST_in");
+    write("in/../../escaped", "2.30", 2);
+    ASSERT_TRUE(fs::exists(root.parent_path() / "escaped.cfg"));
+    for (const char* bad : {"in/../../escaped", "", ".."}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(cms::ListFilePath(root, bad));
+        EXPECT_EQ(cms::ListFileAutologinKind(root, bad, "2.30"), -1);
+        EXPECT_FALSE(cms::ReadListFile(root, bad));
+    }
+    EXPECT_FALSE(cms::ListFilePath("", "one")) << "no root, no file";
 }
 
 }  // namespace
