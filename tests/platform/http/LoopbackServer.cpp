@@ -19,6 +19,7 @@ LoopbackServer::LoopbackServer() {
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         std::lock_guard<std::mutex> lock(mutex_);
         clientPorts_.insert(req.remote_port);
+        ++requests_;
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
@@ -91,6 +92,11 @@ LoopbackServer::~LoopbackServer() {
 std::set<int> LoopbackServer::ClientPorts() {
     std::lock_guard<std::mutex> lock(mutex_);
     return clientPorts_;
+}
+
+std::size_t LoopbackServer::RequestCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
 }
 
 void LoopbackServer::Release() {
