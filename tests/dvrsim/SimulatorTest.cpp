@@ -9,7 +9,6 @@
 #include <future>
 #include <regex>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "Config.h"
@@ -17,6 +16,7 @@
 #include "Fleet.h"
 #include "platform/http/HttpClient.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 using platform::HttpClient;
@@ -165,7 +165,7 @@ TEST_F(SimulatorTest, FaultsApplyAsSetAndEndOnRelease) {
     dvr->AddFault(delay);
     auto stalled = std::async(std::launch::async, [&] { return Get("/qaxil/info/productinfo.php"); });
     auto delayed = std::async(std::launch::async, [&] { return Get("/class/fun_camname.php"); });
-    while (dvr->Waiting() < 2) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return dvr->Waiting() == 2; }));
     dvr->Release();
     EXPECT_EQ(stalled.get().body, whole);
     EXPECT_EQ(delayed.get().status, 200);

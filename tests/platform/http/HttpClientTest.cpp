@@ -279,7 +279,7 @@ TEST_F(HttpClientTest, AbortFromAnotherThreadEndsABlockedTransfer) {
         if (c.headersReceived) {
             started.get_future().wait();
         } else {
-            while (server.ClientPorts().empty()) std::this_thread::sleep_for(5ms);
+            ASSERT_TRUE(velmora::test::WaitFor([&] { return !server.ClientPorts().empty(); }));
         }
         client.Abort();
         HttpResponse r = result.get();
