@@ -28,7 +28,8 @@ public:
     const std::string& name() const { return name_; }
 
     // True when anyone holds the lock of that name: another process, or
-    // another NamedLock object of this one. Never takes the lock.
+    // another NamedLock object of this one. It probes by taking a free lock
+    // for an instant, so a TryAcquire elsewhere at that very moment fails.
     static bool Exists(std::string_view name);
 
     // The lock file of a name: every byte outside [A-Za-z0-9_-] is escaped as

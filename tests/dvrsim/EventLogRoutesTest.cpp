@@ -6,6 +6,7 @@
 
 #include "DvrServer.h"
 #include "platform/http/HttpClient.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -143,9 +144,7 @@ TEST_F(EventLogRoutesTest, TheStreamCanBeHeldMidwayUntilReleased) {
         std::lock_guard<std::mutex> lock(mutex);
         return Count(received, "<log ");
     };
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while ((dvr.Waiting() == 0 || records() < 10) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+    velmora::test::WaitFor([&] { return dvr.Waiting() > 0 && records() >= 10; });
     EXPECT_EQ(dvr.Waiting(), 1u);
     EXPECT_EQ(records(), 10u) << "held after ten records";
     dvr.Release();

@@ -8,13 +8,15 @@
 #include <fstream>
 #include <future>
 #include <regex>
-#include <thread>
+#include <sstream>
+#include <vector>
 
 #include "Config.h"
 #include "DvrServer.h"
 #include "Fleet.h"
 #include "platform/http/HttpClient.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 using platform::HttpClient;
@@ -163,7 +165,7 @@ TEST_F(SimulatorTest, FaultsApplyAsSetAndEndOnRelease) {
     dvr->AddFault(delay);
     auto stalled = std::async(std::launch::async, [&] { return Get("/qaxil/info/productinfo.php"); });
     auto delayed = std::async(std::launch::async, [&] { return Get("/class/fun_camname.php"); });
-    while (dvr->Waiting() < 2) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return dvr->Waiting() == 2; }));
     dvr->Release();
     EXPECT_EQ(stalled.get().body, whole);
     EXPECT_EQ(delayed.get().status, 200);
@@ -223,6 +225,41 @@ TEST(SimulatorFleet, AdminPortSteersTheDevices) {
     EXPECT_EQ(Send(admin, "GET", "/dvrs/0/connections").body.find("\"count\":"), 1u);
     EXPECT_EQ(Send(admin, "DELETE", "/dvrs/0/journal").status, 204);
     EXPECT_EQ(Send(admin, "GET", "/dvrs/0/journal").body, "[\n]\n");
+}
+
+// The local addresses of the sockets listening on `port`, as /proc/net/tcp
+// and /proc/net/tcp6 print them ("0100007F" is 127.0.0.1).
+std::vector<std::string> ListeningAddresses(int port) {
+    std::vector<std::string> out;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the column titles
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            const std::size_t colon = local.rfind(':');
+            if (colon == std::string::npos || state != "0A") continue;  // 0A: listening
+            if (std::stoi(local.substr(colon + 1), nullptr, 16) == port) out.push_back(local.substr(0, colon));
+        }
+    }
+    return out;
+}
+
+TEST(SimulatorFleet, ListensOnLoopbackOnly) {
+    dvrsim::FleetConfig config;
+    std::string error;
+    ASSERT_TRUE(dvrsim::ParseFleetConfig("{\"admin_port\": 0, \"dvrs\": [{\"name\": \"A\"}, {\"name\": \"B\"}]}", config, &error))
+        << error;
+    dvrsim::Fleet fleet;
+    ASSERT_TRUE(fleet.Start(config, &error)) << error;
+    std::vector<int> ports{fleet.AdminPort()};
+    for (const auto& dvr : fleet.Dvrs()) ports.push_back(dvr->Port());
+    for (int port : ports) {
+        SCOPED_TRACE(port);
+        EXPECT_EQ(ListeningAddresses(port), std::vector<std::string>{"0100007F"});
+    }
 }
 
 TEST(SimulatorProgram, RunsStandaloneUntilTerminated) {

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
-#include <functional>
 #include <thread>
 #include <vector>
 
 #include "platform/HiddenWindow.h"
 #include "platform/ThreadMessageQueue.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 using platform::HiddenWindow;
@@ -17,16 +16,6 @@ using platform::Message;
 namespace {
 
 using Token = std::shared_ptr<int>;
-
-// Runs the owner thread's event loop until `done` holds; generous, since
-// other threads may be slow on a loaded machine.
-bool PumpUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 void PumpPending() { QCoreApplication::sendPostedEvents(); }
 
@@ -53,7 +42,7 @@ TEST(HiddenWindow, MessagesPostedByWorkersArriveInOrderOnTheOwnerThread) {
         });
     }
     for (auto& w : workers) w.join();
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(velmora::test::WaitFor([&] {
         return bySender[0].size() == kEach && bySender[1].size() == kEach && bySender[2].size() == kEach;
     }));
     EXPECT_EQ(wrongThread, 0);
@@ -177,5 +166,5 @@ TEST(HiddenWindow, TimersRunOnTheRealClockToo) {
         return 0;
     });
     window.SetTimer(9, 10);
-    EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return ticks >= 3; }));
 }

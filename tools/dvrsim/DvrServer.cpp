@@ -7,6 +7,7 @@
 #include <list>
 #include <tuple>
 
+#include "LoopbackPort.h"
 #include "routes/Routes.h"
 
 namespace dvrsim {
@@ -114,18 +115,11 @@ std::string DvrServer::ContentType(const httplib::Request& request) {
 
 bool DvrServer::Start(std::string* error) {
     if (thread_.joinable()) return true;
-    if (requestedPort_ == 0) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    } else {
-        port_ = server_->bind_to_port("127.0.0.1", requestedPort_) ? requestedPort_ : -1;
-    }
+    port_ = ServeOnLoopback(*server_, requestedPort_, thread_);
     if (port_ <= 0) {
         if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(requestedPort_);
         return false;
     }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // The library ignores stop() until its accept loop runs.
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "LoopbackPort.h"
+
 namespace dvrsim {
 
 Fleet::Fleet() = default;
@@ -111,14 +113,12 @@ bool Fleet::StartAdmin(int port, std::string* error) {
         }
     });
 
-    adminPort_ = port == 0 ? admin_->bind_to_any_port("127.0.0.1") : (admin_->bind_to_port("127.0.0.1", port) ? port : -1);
+    adminPort_ = ServeOnLoopback(*admin_, port, adminThread_);
     if (adminPort_ <= 0) {
         if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + " for the admin port";
         admin_.reset();
         return false;
     }
-    adminThread_ = std::thread([this] { admin_->listen_after_bind(); });
-    while (!admin_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -1,11 +1,28 @@
 #include "LoopbackPort.h"
 
+#include <httplib.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace dvrsim {
+
+namespace {
+constexpr const char* kLoopback = "127.0.0.1";
+}  // namespace
+
+int ServeOnLoopback(httplib::Server& server, int port, std::thread& thread) {
+    const int bound = port == 0 ? server.bind_to_any_port(kLoopback) : (server.bind_to_port(kLoopback, port) ? port : -1);
+    if (bound <= 0) return -1;
+    thread = std::thread([&server] { server.listen_after_bind(); });
+    // The library ignores stop() until its accept loop runs.
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return bound;
+}
 
 int UnusedLoopbackPort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);

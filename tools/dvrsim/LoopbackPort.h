@@ -1,6 +1,18 @@
 #pragma once
 
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
 namespace dvrsim {
+
+// Binds `server` to 127.0.0.1 (port 0: a free one) and serves it on `thread`
+// until server.stop(); returns once the server accepts, with the port, or -1
+// when the port cannot be had. Every server of the simulator starts here, so
+// none ever listens beyond loopback.
+int ServeOnLoopback(httplib::Server& server, int port, std::thread& thread);
 
 // A loopback port on which nothing listens (bound once, then released), for
 // tests of what a client does when no device answers.

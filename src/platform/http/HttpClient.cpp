@@ -15,8 +15,6 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A reply's header block larger than this is refused: a device has no
 // reason to send more, and the block is kept in memory whole.
 constexpr std::size_t kMaxHeaderBytes = 64u << 10;
@@ -42,11 +40,11 @@ struct Transfer {
     const HttpRequest& request;
     const HttpHandlers* handlers = nullptr;  // null: collect the body
     std::atomic<bool>& abortFlag;
+    Clock& clock;
     HttpResponse response;
 
-    Clock::time_point start;
-    Clock::time_point lastActivity;
-    Clock::time_point watchdogBase;
+    Clock::TimePoint lastActivity;
+    Clock::TimePoint watchdogBase;
     bool connected = false;
     bool finalHeaders = false;
     curl_off_t uploaded = 0;
@@ -58,8 +56,8 @@ struct Transfer {
     int blockStatus = 0;
     bool blockComplete = false;
 
-    Transfer(const HttpRequest& r, const HttpHandlers* h, std::atomic<bool>& abort)
-        : request(r), handlers(h), abortFlag(abort) {}
+    Transfer(const HttpRequest& r, const HttpHandlers* h, std::atomic<bool>& abort, Clock& c)
+        : request(r), handlers(h), abortFlag(abort), clock(c) {}
 
     bool UploadDone() const {
         return request.body == nullptr || uploaded >= static_cast<curl_off_t>(request.bodyLength);
@@ -68,7 +66,7 @@ struct Transfer {
     // The headers of the reply that carries the body are known: the first
     // body byte arrived, the transfer ended, or a block ended whose status
     // cannot be followed by another reply.
-    bool FinalizeHeaders(Clock::time_point now) {
+    bool FinalizeHeaders(Clock::TimePoint now) {
         if (finalHeaders) return stopReason == HttpError::None;
         finalHeaders = true;
         response.headersReceived = true;
@@ -100,7 +98,7 @@ int ParseStatusLine(std::string_view line) {
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    const auto now = Clock::now();
+    const auto now = t->clock.Now();
     t->lastActivity = now;
     if (t->finalHeaders) return n;  // trailers of a chunked body
     std::string_view line(data, n);
@@ -126,7 +124,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    const auto now = Clock::now();
+    const auto now = t->clock.Now();
     t->lastActivity = now;
     if (t->abortFlag.load()) {
         t->stopReason = HttpError::Aborted;
@@ -158,7 +156,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
     auto* t = static_cast<Transfer*>(user);
     if (ulnow != t->uploaded) {
         t->uploaded = ulnow;
-        t->lastActivity = Clock::now();
+        t->lastActivity = t->clock.Now();
     }
     if (t->abortFlag.load()) {
         t->stopReason = HttpError::Aborted;
@@ -171,7 +169,7 @@ int OnConnected(void* user, char*, char*, int, int) {
     auto* t = static_cast<Transfer*>(user);
     t->connected = true;
     t->uploaded = 0;
-    t->lastActivity = Clock::now();
+    t->lastActivity = t->clock.Now();
     return CURL_PREREQFUNC_OK;
 }
 
@@ -207,7 +205,12 @@ std::string BuildUrl(const HttpRequest& r) {
 
 struct HttpClient::Impl {
     Connection mode;
-    std::mutex mutex;  // guards `multi` against Abort during CloseConnections and destruction
+    Clock& clock;
+    // A manual clock wakes the transfer's wait whenever it moves.
+    std::uint64_t listener = 0;
+    // Guards `multi` against Abort and the clock's listener during
+    // CloseConnections and destruction.
+    std::mutex mutex;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     std::atomic<bool> abort{false};
@@ -217,12 +220,16 @@ struct HttpClient::Impl {
     // unasked.
     std::string basicServer;
 
-    explicit Impl(Connection m) : mode(m) {
+    Impl(Connection m, Clock& c) : mode(m), clock(c) {
         GlobalInit();
         multi = curl_multi_init();
         easy = curl_easy_init();
+        if (clock.IsManual()) listener = clock.AddListener([this] { Wake(); });
     }
     ~Impl() {
+        // First, and outside `mutex`: the clock holds its own lock while it
+        // calls the listener, which takes `mutex`.
+        if (listener) clock.RemoveListener(listener);
         std::lock_guard<std::mutex> lock(mutex);
         if (easy) curl_easy_cleanup(easy);
         if (multi) curl_multi_cleanup(multi);
@@ -230,10 +237,16 @@ struct HttpClient::Impl {
         multi = nullptr;
     }
 
+    // Ends the current wait of the transfer loop, or the next one.
+    void Wake() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (multi) curl_multi_wakeup(multi);
+    }
+
     HttpResponse Run(const HttpRequest& request, const HttpHandlers* handlers);
 };
 
-HttpClient::HttpClient(Connection mode) : impl_(std::make_unique<Impl>(mode)) {}
+HttpClient::HttpClient(Connection mode, Clock& clock) : impl_(std::make_unique<Impl>(mode, clock)) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -247,8 +260,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpHandlers&
 
 void HttpClient::Abort() {
     impl_->abort.store(true);
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (impl_->multi) curl_multi_wakeup(impl_->multi);
+    impl_->Wake();
 }
 
 void HttpClient::ClearAbort() { impl_->abort.store(false); }
@@ -262,7 +274,7 @@ void HttpClient::CloseConnections() {
 }
 
 HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandlers* handlers) {
-    Transfer t(request, handlers, abort);
+    Transfer t(request, handlers, abort, clock);
     auto fail = [&](HttpError error, std::string text) {
         t.response.error = error;
         t.response.errorText = std::move(text);
@@ -357,7 +369,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
         return fail(HttpError::Setup, "cannot start the transfer");
     }
 
-    t.start = t.lastActivity = t.watchdogBase = Clock::now();
+    t.lastActivity = t.watchdogBase = clock.Now();
     bool done = false;
     CURLcode result = CURLE_OK;
     HttpError own = HttpError::None;  // an end decided by this loop
@@ -380,8 +392,8 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
             break;
         }
 
-        const auto now = Clock::now();
-        Clock::time_point deadline = now + kMaxWait;
+        const auto now = clock.Now();
+        Clock::TimePoint deadline = now + kMaxWait;
         const bool watchdogRuns = request.watchdog.count() > 0 && (!t.finalHeaders || request.watchdogPerChunk);
         if (watchdogRuns) {
             const auto expiry = t.watchdogBase + request.watchdog;
@@ -408,7 +420,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
 
     if (done && result == CURLE_OK && t.stopReason == HttpError::None && own == HttpError::None) {
         // An empty body after an interim-looking block: that block was final.
-        if (!t.finalHeaders && t.blockComplete) t.FinalizeHeaders(Clock::now());
+        if (!t.finalHeaders && t.blockComplete) t.FinalizeHeaders(clock.Now());
         if (!t.finalHeaders) return fail(HttpError::Send, "no reply headers");
         if (t.stopReason != HttpError::None) return fail(t.stopReason, "stopped by the headers handler");
         long code = 0;

@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include "platform/Clock.h"
 #include "platform/http/HttpTypes.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcHttp)
@@ -17,6 +18,10 @@ namespace platform {
 // redirect, uses no proxy and speaks plain HTTP only. Credentials answer the
 // server's Basic or Digest challenge; they are never logged.
 //
+// The watchdog and the send and receive time-outs run on the clock given at
+// construction, so tests move them with a ManualClock instead of waiting; the
+// connect time-out is libcurl's and runs on real time.
+//
 // Threads: Perform, CloseConnections and destruction belong to one thread at
 // a time. Abort and ClearAbort may be called from any thread while the
 // client exists; they never touch a libcurl handle, they only set a flag and
@@ -28,7 +33,8 @@ public:
         Keep,            // a connection to the same host and port is reused
     };
 
-    explicit HttpClient(Connection mode = Connection::CloseAfterEach);
+    // The clock must outlive the client.
+    explicit HttpClient(Connection mode = Connection::CloseAfterEach, Clock& clock = SystemClock());
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
 #include "LoopbackPort.h"
 #include "LoopbackServer.h"
+#include "support/WaitFor.h"
 
 using platform::HttpClient;
 using platform::HttpError;
@@ -190,40 +192,58 @@ TEST_F(HttpClientTest, AnswersBasicChallengeWithUtf8Credentials) {
 }
 
 TEST_F(HttpClientTest, ReportsWhyAnExchangeFailed) {
+    // The limits run on a manual clock, moved once the exchange stands still
+    // where the case wants it: before the reply ("/delay" never answers), or
+    // after the 1000 bytes that "/stall" sends before it stops.
     struct Case {
         const char* name;
         std::string path;
         std::chrono::milliseconds watchdog;
         bool perChunk;
         std::chrono::milliseconds receive;
+        std::chrono::milliseconds advance;  // 0: the exchange ends by itself
         HttpError error;
         bool headersReceived;
     };
     const Case cases[] = {
-        {"watchdog before the reply's headers", "/delay", 200ms, false, 60s, HttpError::Watchdog, false},
-        {"receive time-out before the headers", "/delay", 0ms, false, 200ms, HttpError::Timeout, false},
-        {"receive time-out inside the body", "/stall", 0ms, false, 200ms, HttpError::Timeout, true},
-        {"watchdog restarted per chunk", "/stall", 200ms, true, 60s, HttpError::Watchdog, true},
-        {"body cut short", "/cut", 0ms, false, 60s, HttpError::Body, true},
+        {"watchdog before the reply's headers", "/delay", 200ms, false, 60s, 200ms, HttpError::Watchdog, false},
+        {"receive time-out before the headers", "/delay", 0ms, false, 200ms, 200ms, HttpError::Timeout, false},
+        {"receive time-out inside the body", "/stall", 0ms, false, 200ms, 200ms, HttpError::Timeout, true},
+        {"watchdog restarted per chunk", "/stall", 200ms, true, 60s, 200ms, HttpError::Watchdog, true},
+        // A watchdog that only guards the headers lets a slow body go on.
+        {"watchdog past the headers", "/stall", 200ms, false, 600ms, 600ms, HttpError::Timeout, true},
+        {"body cut short", "/cut", 0ms, false, 60s, 0ms, HttpError::Body, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HttpClient client;
+        platform::ManualClock clock;
+        HttpClient client(HttpClient::Connection::CloseAfterEach, clock);
         HttpRequest req = Request(c.path);
         req.watchdog = c.watchdog;
         req.watchdogPerChunk = c.perChunk;
         req.timeouts.receive = c.receive;
-        HttpResponse r = client.Perform(req);
+        std::atomic<std::size_t> received{0};
+        platform::HttpHandlers handlers;
+        handlers.onChunk = [&](const char*, std::size_t size) {
+            received += size;
+            return true;
+        };
+        const std::size_t requestsBefore = server.RequestCount();
+        auto result = std::async(std::launch::async, [&] { return client.Perform(req, handlers); });
+        if (c.path == "/delay") {
+            ASSERT_TRUE(velmora::test::WaitFor([&] { return server.RequestCount() > requestsBefore; }));
+        } else if (c.path == "/stall") {
+            ASSERT_TRUE(velmora::test::WaitFor([&] { return received.load() == 1000; }));
+        }
+        if (c.advance.count() > 0) {
+            clock.Advance(c.advance - 1ms);
+            EXPECT_EQ(result.wait_for(0ms), std::future_status::timeout) << "ended before its limit";
+            clock.Advance(1ms);
+        }
+        HttpResponse r = result.get();
         EXPECT_EQ(r.error, c.error) << platform::HttpErrorName(r.error);
         EXPECT_EQ(r.headersReceived, c.headersReceived);
     }
-
-    // A watchdog that only guards the headers lets a slow body go on.
-    HttpClient client;
-    HttpRequest req = Request("/stall");
-    req.watchdog = 200ms;
-    req.timeouts.receive = 600ms;
-    EXPECT_EQ(client.Perform(req).error, HttpError::Timeout);
 }
 
 TEST_F(HttpClientTest, NothingListeningIsAConnectFailure) {
@@ -259,7 +279,7 @@ TEST_F(HttpClientTest, AbortFromAnotherThreadEndsABlockedTransfer) {
         if (c.headersReceived) {
             started.get_future().wait();
         } else {
-            while (server.ClientPorts().empty()) std::this_thread::sleep_for(5ms);
+            ASSERT_TRUE(velmora::test::WaitFor([&] { return !server.ClientPorts().empty(); }));
         }
         client.Abort();
         HttpResponse r = result.get();

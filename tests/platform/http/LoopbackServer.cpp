@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "LoopbackPort.h"
+
 namespace velmora::test {
 
 namespace {
@@ -19,6 +21,7 @@ LoopbackServer::LoopbackServer() {
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         std::lock_guard<std::mutex> lock(mutex_);
         clientPorts_.insert(req.remote_port);
+        ++requests_;
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
@@ -75,11 +78,8 @@ LoopbackServer::LoopbackServer() {
         res.set_content("secret", "text/plain");
     });
 
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    port_ = dvrsim::ServeOnLoopback(server_, 0, thread_);
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() is ignored until the accept loop runs.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -91,6 +91,11 @@ LoopbackServer::~LoopbackServer() {
 std::set<int> LoopbackServer::ClientPorts() {
     std::lock_guard<std::mutex> lock(mutex_);
     return clientPorts_;
+}
+
+std::size_t LoopbackServer::RequestCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
 }
 
 void LoopbackServer::Release() {

@@ -21,6 +21,8 @@ public:
     int port() const { return port_; }
     // Remote ports seen, one per client connection.
     std::set<int> ClientPorts();
+    // Requests whose headers have arrived.
+    std::size_t RequestCount();
     // Ends every stall and delay at once.
     void Release();
 
@@ -34,6 +36,7 @@ private:
     std::condition_variable cv_;
     bool released_ = false;
     std::set<int> clientPorts_;
+    std::size_t requests_ = 0;
 };
 
 }  // namespace velmora::test
