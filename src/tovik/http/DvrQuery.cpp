@@ -7,6 +7,7 @@
 
 #include "platform/http/PercentEncode.h"
 #include "tovik/http/CRemoteLinkW.h"
+#include "tovik/http/DeviceCommand.h"
 #include "tovik/http/DvrParsers.h"
 
 namespace {
@@ -127,7 +128,7 @@ bool DvrQueryLogMessage(const DVR_CONNECT_INFO& info, const unsigned char* recor
 
 bool DvrQueryPtzStatus(const DVR_CONNECT_INFO& info, int camera, PTZ_STATUS_INFO& result) {
     if (camera < 0 || camera > 63) return false;
-    auto body = FetchOnce(info, Format("/qaxil/misc/ptz?channel=%ld&command=status&arg0=", static_cast<long>(camera)));
+    auto body = FetchOnce(info, tovik::PtzStatusPath(camera));
     return body && ParsePtzStatus(*body, result);
 }
 
