@@ -185,6 +185,10 @@ LRESULT CDataLink::OnMessage(platform::Message& msg) {
 }
 
 void CDataLink::NotifyClosed() {
+    // The reading's end and a Close that found nothing open both come here;
+    // a stop right after the link closed itself sends both.
+    if (endReported_) return;
+    endReported_ = true;
     platform::ThreadMessageQueue::Post(sessionThread_, sessionMessage_, 1, 0);
 }
 

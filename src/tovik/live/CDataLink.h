@@ -149,6 +149,8 @@ private:
     bool exchangeOpen_ = false;
     platform::WindowHandle windowHandle_ = 0;
     std::atomic<bool> closing_{false};
+    // Session thread only: DATALINK_EVENT_ENDED went out.
+    bool endReported_ = false;
 
     platform::HttpClient client_;
     std::thread readThread_;
