@@ -198,7 +198,9 @@ bool CLiveSession::HandleThreadMessage(platform::Message& msg) {
             const int camera = static_cast<int>(msg.wParam);
             StopCamera(camera);
             Pause(timings_.cameraRestartDelay);
-            if (link_) PlayCamera(link_->DataflowHandler(), camera, static_cast<int>(msg.lParam));
+            // A stop that came meanwhile cut the drop short; the device is
+            // asked nothing more, so the stop never waits for it.
+            if (link_ && !Stopping()) PlayCamera(link_->DataflowHandler(), camera, static_cast<int>(msg.lParam));
         }
         break;
     case LIVE_SESSION_QUIT:

@@ -367,6 +367,24 @@ TEST_F(LiveSessionTest, DropsACameraSwitchedOffAndRestartsOneWithItsNewResolutio
     }));
 }
 
+TEST_F(LiveSessionTest, AStopDuringACamerasRestartAsksTheDeviceNothingMore) {
+    StartDevice();
+    StartSession({0});
+    ASSERT_TRUE(WaitRunning({0}));
+    // The device does not answer the drop; the stop must not wait for it,
+    // nor for a new configuration of the camera.
+    Fault("/qaxil/crm/control/destroy", 0, 1);
+    ASSERT_TRUE(session->PostToSession(tovik::LIVE_SESSION_RESTART_CAMERA, 0, CAMERA_RESOLUTION_D1));
+    ASSERT_TRUE(window.WaitFor([&] { return dvr->Waiting() == 1; }));
+
+    session->StopSession();
+    window.Pump();
+    EXPECT_EQ(session->StreamState(), STREAM_STATE_STOP);
+    EXPECT_EQ(Requests("/qaxil/crm/control/config").size(), 1u);
+    EXPECT_TRUE(Errors(window).empty());
+    dvr->Release();
+}
+
 TEST_F(LiveSessionTest, TurnsEventsStatusAndAnalyticsIntoNotices) {
     StartDevice();
     StartSession({});
