@@ -91,7 +91,6 @@ void CLiveSession::StopSession() {
         if (auto crm = Crm()) crm->Close();
         platform::ThreadMessageQueue::Post(threadId_.load(), LIVE_SESSION_DATALINK_EVENT, DATALINK_EVENT_STOP_REQUESTED, 0);
         thread_.join();
-        threadId_ = 0;
     }
     FreeCrm();
     SetStopping(false);
@@ -167,6 +166,7 @@ void CLiveSession::SessionThread() {
     }
     EndSession();
     platform::ThreadMessageQueue::DestroyCurrent();
+    threadId_ = 0;
 }
 
 bool CLiveSession::HandleThreadMessage(platform::Message& msg) {

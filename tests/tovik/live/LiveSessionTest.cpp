@@ -257,6 +257,7 @@ TEST_F(LiveSessionTest, ReportsEachFailureBeforeTheFlowWithItsCodeAndAttempts) {
         EXPECT_EQ(Errors(window), c.errors);
         EXPECT_FALSE(window.Has(RMMSG_I_DATALINK_SUCCEEDED));
         EXPECT_EQ(session->RunResult(), 1);
+        EXPECT_EQ(session->SessionThreadId(), platform::ThreadId{0}) << "no session thread is left";
         EXPECT_EQ(Requests("/qaxil/crm/hello").size(), c.hellos);
         EXPECT_EQ(Requests("/qaxil/crm/dataflow/open").size(), c.opens);
         EXPECT_TRUE(Requests("/qaxil/crm/control").empty());

@@ -136,6 +136,8 @@ TEST_F(RestartPolicy, RestartsAfterARefusedHelloOnlyWhileRetriesRemain) {
     EXPECT_TRUE(EndsAndRestarts(0));
     EXPECT_TRUE(EndsAndRestarts(1));
     EXPECT_FALSE(EndsAndRestarts(2));
+    // No session is left to carry a command out.
+    EXPECT_EQ(stream->CameraLeft(0, 5), E_FAIL);
     EXPECT_EQ(sink->Named("OnError"),
               (std::vector<Event>{{"OnError", 0x8000, 1}, {"OnError", 0x8000, 2}, {"OnError", 0x8000, 0}}));
     EXPECT_EQ(Hellos(), 12u) << "three sessions of four attempts";
