@@ -1,12 +1,10 @@
 #include "tovik/remote/RemoteInfo.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
-#include "platform/http/PercentEncode.h"
+#include "tovik/http/DvrQuery.h"
 #include "tovik/module/ObjectMap.h"
 #include "tovik/remote/RemoteSupport.h"
 #include "tovik/remote/RemoteLog.h"
@@ -388,17 +386,9 @@ HRESULT RemoteInfo::CheckQAXILVersion(const std::string& Host, long Port, long* 
 HRESULT RemoteInfo::GetLog(const unsigned char* log_record, const std::string& language, std::string* log) {
     JoinWorker();
     if (!log_record || !log) return E_POINTER;
-    const std::string path =
-        "/qaxil/device/storage?type=log&control=message-query&language=" + platform::PercentEncode(language);
+    const std::string path = LogMessagePath(language);
     if (path.size() > kLogPathLimit) return E_INVALIDARG;
     status_ = RMINFO_POST_ERROR;
-
-    char boundary[32];
-    QRandomGenerator* random = QRandomGenerator::global();
-    std::snprintf(boundary, sizeof boundary, "--------%04X%04X%04X", random->bounded(32768u), random->bounded(32768u),
-                  random->bounded(32768u));
-    const std::string headers = std::string("\nContent-Type: multipart/form-data; boundary=") + boundary +
-                                "\nContent-Length: " + std::to_string(CRemoteLink::kFixedBodySize) + "\n";
 
     bool judged = false;
     link_.SetReplyCallback(
@@ -415,7 +405,7 @@ HRESULT RemoteInfo::GetLog(const unsigned char* log_record, const std::string& l
         },
         this);
     link_.SetTarget(host_, tovik::LinkPort(port_), path, user_, password_);
-    link_.SetExtraHeaders(headers);
+    link_.SetExtraHeaders(LogMessageHeaders());
     link_.SetFixedBody(log_record);
     const bool ok = link_.SendRequest("POST", true);
     link_.SetFixedBody(nullptr);
