@@ -571,12 +571,7 @@ HRESULT RemoteMonitorStream::CameraFlowCountingInfoGet(long Camera, FLOW_COUNTIN
 // --- queries on the caller's thread ---
 
 bool RemoteMonitorStream::ConnectInfo(DVR_CONNECT_INFO& info) const {
-    uint16_t port = 80;
-    if (!tovik::SplitHostPort(hostPort_, info.host, port)) return false;
-    info.port = port;
-    info.user = user_;
-    info.password = password_;
-    return true;
+    return tovik::ConnectInfoFor(hostPort_, user_, password_, info);
 }
 
 bool RemoteMonitorStream::QueryPtz(long Camera, PTZ_STATUS_INFO& ptz) const {
