@@ -22,10 +22,6 @@ namespace {
 constexpr int kLastApiWithoutHelloVersion = 100;
 constexpr int kLastApiWithoutResolution = 729;
 
-constexpr uint32_t kLineCrossingBytes = 42;
-constexpr uint32_t kObjectAreasBytes = 136;
-constexpr uint32_t kFlowCountingBytes = 82;
-
 bool ValidCamera(int camera) { return camera >= 0 && camera < TOVIK_MAX_CHANNEL; }
 
 }  // namespace
