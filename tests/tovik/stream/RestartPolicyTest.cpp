@@ -173,3 +173,27 @@ TEST_F(RestartPolicy, ACameraThatCannotBePlayedLeavesTheStreamRunning) {
     Pump();
     EXPECT_EQ(Hellos(), 1u);
 }
+
+TEST_F(RestartPolicy, APlayFromInsideTheEventsOfAnotherPlayIsTheOnlyNewSession) {
+    Start({}, 0, 10);
+    ASSERT_TRUE(WaitFor([&] { return sink->Has({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}); }));
+    // A second Play ends the running session and delivers its last events
+    // before it goes on; the container answers the closing notice with a
+    // Play of its own, against a device that now refuses every hello.
+    bool replayed = false;
+    sink->onEvent = [&](const Event& e) {
+        if (e == Event("OnStatusInfo", RMMSG_I_DATALINK_CLOSED) && !replayed) {
+            replayed = true;
+            dvr->AddFault(RefusedHello());
+            EXPECT_EQ(stream->Play(), S_OK);
+        }
+    };
+    ASSERT_EQ(stream->Play(), S_OK);
+    sink->onEvent = nullptr;
+    ASSERT_TRUE(replayed);
+    ASSERT_TRUE(WaitFor([&] { return State() == STREAM_STATE_STOP; }));
+    Pump();
+    // The first session's hello, then the four of the container's own.
+    EXPECT_EQ(Hellos(), 5u);
+    EXPECT_EQ(sink->Named("OnError"), std::vector<Event>{Event("OnError", 0x8000, 0)});
+}

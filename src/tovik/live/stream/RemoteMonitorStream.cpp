@@ -77,10 +77,10 @@ void RemoteMonitorStream::FinalRelease() {
 // --- session control ---
 
 HRESULT RemoteMonitorStream::Play() {
-    if (session_->RunResult() == kRunRunning) {
-        StopAndWait(false);
-        session_->WaitSessionEnd();
-    }
+    // The stop has joined the session's thread by the time it returns; a
+    // session running after it is one that a sink started from inside the
+    // stop's events, and it stays.
+    if (session_->RunResult() == kRunRunning) StopAndWait(false);
     // A session that failed is still winding down by itself.
     if (session_->StreamState() != STREAM_STATE_STOP) return S_OK;
     if (session_->StartSession(SessionSettings())) {
