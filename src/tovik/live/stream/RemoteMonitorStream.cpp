@@ -77,6 +77,8 @@ void RemoteMonitorStream::FinalRelease() {
 // --- session control ---
 
 HRESULT RemoteMonitorStream::Play() {
+    // A sink may release the object from inside the events the stop runs.
+    platform::ComPtr<IUnknown> hold(static_cast<IRemoteMonitorStream*>(this));
     // The stop has joined the session's thread by the time it returns; a
     // session running after it is one that a sink started from inside the
     // stop's events, and it stays.
@@ -93,6 +95,7 @@ HRESULT RemoteMonitorStream::Play() {
 }
 
 HRESULT RemoteMonitorStream::Stop() {
+    platform::ComPtr<IUnknown> hold(static_cast<IRemoteMonitorStream*>(this));
     StopAndWait(true);
     session_->SetRunResult(kRunEnded);
     return S_OK;
