@@ -118,7 +118,7 @@ private:
     void CheckIdle();
     void StartKeepAlive();
     void ReadLoop(platform::HttpRequest request);
-    bool AcceptOpenReply(const platform::HttpResponse& head);
+    bool ReadOpenReply(const platform::HttpResponse& head);
     platform::HttpRequest BaseRequest(const std::string& verb, const std::string& path) const;
     int64_t NowNs() const;
 
