@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tovik/util/DecimalText.h"
+#include "tovik/util/TextPieces.h"
 #include "tovik/util/TextConvert.h"
 #include "tovik/util/VersionText.h"
 
@@ -24,21 +25,6 @@ int Number(const pugi::xml_attribute& attribute) { return ReadDecimal(std::strin
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 int Number(std::wstring_view text) { return ReadDecimal(text); }
-
-// The text split at every character of `separators`; runs of separators
-// count as one and empty pieces are dropped.
-template <class Fn>
-void ForEachToken(std::string_view text, std::string_view separators, Fn fn) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t start = text.find_first_not_of(separators, pos);
-        if (start == std::string_view::npos) return;
-        std::size_t end = text.find_first_of(separators, start);
-        if (end == std::string_view::npos) end = text.size();
-        if (!fn(text.substr(start, end - start))) return;
-        pos = end;
-    }
-}
 
 TIMEMAP_DATE* DateAt(TIMEMAP_LIST& map, int camera, int date) {
     if (camera < 0 || static_cast<std::size_t>(camera) >= map.size()) return nullptr;
@@ -176,23 +162,20 @@ bool ParseLegacyDateList(std::string_view text, TIMEMAP_LIST& map) {
     map.resize(kLegacyCameras);
     int current = -1;
     int highest = -1;
-    bool ok = true;
-    ForEachToken(text, "~@#", [&](std::string_view token) {
+    for (std::string_view token : SplitPieces(text, "~@#")) {
         if (token.front() == '[') {
             std::size_t close = token.find(']');
-            if (close == std::string_view::npos || close == 1) return ok = false;
+            if (close == std::string_view::npos || close == 1) return false;
             int n = ReadDecimal(token.substr(1, close - 1));
-            if (n < 1 || n > static_cast<int>(kLegacyCameras)) return ok = false;
+            if (n < 1 || n > static_cast<int>(kLegacyCameras)) return false;
             current = n - 1;
             map[static_cast<std::size_t>(current)].camera = current;
             highest = std::max(highest, current);
-            return true;
+            continue;
         }
         TIMEMAP_DATE date;
         if (current >= 0 && ParseDateText(token, date)) map[static_cast<std::size_t>(current)].dates.push_back(date);
-        return true;
-    });
-    if (!ok) return false;
+    }
     // Each date went to the front of its camera's list.
     for (TIMEMAP_CAMERA& camera : map) std::reverse(camera.dates.begin(), camera.dates.end());
     map.resize(static_cast<std::size_t>(highest + 1 > 0 ? highest + 1 : 1));
@@ -229,14 +212,13 @@ bool ParseLegacyHourList(std::string_view text, int camera, int date, TIMEMAP_LI
     TIMEMAP_DATE* target = DateAt(map, camera, date);
     if (!target) return false;
     target->hours.clear();
-    ForEachToken(text, "#", [&](std::string_view token) {
+    for (std::string_view token : SplitPieces(text, "#")) {
         TIMEMAP_HOUR hour;
         if (ParseTimeText(token, hour)) {
             hour.daylight = "out";
             target->hours.push_back(hour);
         }
-        return true;
-    });
+    }
     return true;
 }
 

@@ -1,12 +1,14 @@
 #include "tovik/http/DvrQuery.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <random>
 
 #include "platform/http/PercentEncode.h"
 #include "tovik/http/CRemoteLinkW.h"
+#include "tovik/http/DeviceCommand.h"
 #include "tovik/http/DvrParsers.h"
 
 namespace {
@@ -104,30 +106,33 @@ bool DvrQueryMinuteMapsLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map) {
     return true;
 }
 
+std::string LogMessagePath(std::string_view languageWord) {
+    return "/qaxil/device/storage?type=log&control=message-query&language=" +
+           platform::PercentEncode(languageWord);
+}
+
+std::string LogMessageHeaders() {
+    QRandomGenerator* random = QRandomGenerator::global();
+    const std::string boundary = Format("--------%04X%04X%04X", random->bounded(32768u), random->bounded(32768u),
+                                        random->bounded(32768u));
+    return Format("\nContent-Type: multipart/form-data; boundary=%s\nContent-Length: %d\n", boundary.c_str(),
+                  static_cast<int>(kEventRecordSize));
+}
+
 bool DvrQueryLogMessage(const DVR_CONNECT_INFO& info, const unsigned char* record, EVENT_LOG_TEXT& result,
                         MULTI_LANGUAGE language) {
     if (!record) return false;
-    static thread_local std::minstd_rand random{std::random_device{}()};
-    std::uniform_int_distribution<int> below32768(0, 32767);
-    const std::string boundary =
-        Format("--------%04X%04X%04X", below32768(random), below32768(random), below32768(random));
-    const std::string headers =
-        Format("\nContent-Type: multipart/form-data; boundary=%s\nContent-Length: %d\n", boundary.c_str(),
-               static_cast<int>(kEventRecordSize));
-    const std::string path = "/qaxil/device/storage?type=log&control=message-query&language=" +
-                             platform::PercentEncode(LogLanguageWord(language));
-
     CRemoteLinkW link;
     if (!link.Connect(info)) return false;
-    link.SetExtraHeaders(headers);
+    link.SetExtraHeaders(LogMessageHeaders());
     link.SetRequestBody(record, kEventRecordSize);
-    if (!link.Request("POST", path) || link.HttpStatus() != 200) return false;
+    if (!link.Request("POST", LogMessagePath(LogLanguageWord(language))) || link.HttpStatus() != 200) return false;
     return ParseLogMessage(link.ResponseBody(), result);
 }
 
 bool DvrQueryPtzStatus(const DVR_CONNECT_INFO& info, int camera, PTZ_STATUS_INFO& result) {
     if (camera < 0 || camera > 63) return false;
-    auto body = FetchOnce(info, Format("/qaxil/misc/ptz?channel=%ld&command=status&arg0=", static_cast<long>(camera)));
+    auto body = FetchOnce(info, tovik::PtzStatusPath(camera));
     return body && ParsePtzStatus(*body, result);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "tovik/http/DvrRecords.h"
 
@@ -28,6 +29,7 @@ bool DvrQueryHourList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year,
 bool DvrQueryMinuteMapsLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map);
 
 // The readable text of a 128-byte event record, in the given language.
+// The record is POSTed as the whole body under multipart headers.
 bool DvrQueryLogMessage(const DVR_CONNECT_INFO& info, const unsigned char* record, EVENT_LOG_TEXT& result,
                         MULTI_LANGUAGE language);
 
@@ -37,3 +39,9 @@ bool DvrQueryPtzStatus(const DVR_CONNECT_INFO& info, int camera, PTZ_STATUS_INFO
 // The model of a camera (0-based) from the device's configuration; empty
 // when the request fails or the device names none.
 std::string DvrQueryCameraModel(const DVR_CONNECT_INFO& info, int camera);
+
+// The event-text request, for RemoteInfo's own link as well: its path for a
+// language word (encoded), and its extra headers with a fresh boundary and
+// the record's length.
+std::string LogMessagePath(std::string_view languageWord);
+std::string LogMessageHeaders();

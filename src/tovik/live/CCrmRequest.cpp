@@ -24,6 +24,16 @@ bool SplitHostPort(const std::string& hostPort, std::string& host, uint16_t& por
     return port != 0;
 }
 
+bool ConnectInfoFor(const std::string& hostPort, const std::string& user, const std::string& password,
+                    DVR_CONNECT_INFO& info) {
+    uint16_t port = 80;
+    if (!SplitHostPort(hostPort, info.host, port)) return false;
+    info.port = port;
+    info.user = user;
+    info.password = password;
+    return true;
+}
+
 bool ResolveDeviceHost(const std::string& host, std::string& address) {
     char resolved[64] = {};
     switch (ConvertHostName(host.c_str(), resolved, sizeof resolved)) {

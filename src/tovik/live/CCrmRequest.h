@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/http/HttpClient.h"
+#include "tovik/http/DvrRecords.h"
 
 // What the DVR's hello tells a live session.
 struct CRM_HELLO_RESULT {
@@ -108,6 +109,11 @@ namespace tovik {
 // Splits "host" or "host:port" the way a URL "http://host:port" reads
 // (port 80 when none is given); false when it is no such text.
 bool SplitHostPort(const std::string& hostPort, std::string& host, uint16_t& port);
+
+// The connection of a device query from a "host" or "host:port" text and a
+// login; false when the text is no such text.
+bool ConnectInfoFor(const std::string& hostPort, const std::string& user, const std::string& password,
+                    DVR_CONNECT_INFO& info);
 
 // The address to connect to for a host name: the looked-up IPv4 address, or
 // the name itself when the lookup fails; false when there is no host.

@@ -103,7 +103,7 @@ bool CDataLink::Open(const std::string& hostPort, const std::string& user, const
 
 void CDataLink::ReadLoop(platform::HttpRequest request) {
     platform::HttpHandlers handlers;
-    handlers.onHeaders = [this](const platform::HttpResponse& head) { return AcceptOpenReply(head); };
+    handlers.onHeaders = [this](const platform::HttpResponse& head) { return ReadOpenReply(head); };
     handlers.onChunk = [this](const char* data, std::size_t size) {
         lastDataNs_ = NowNs();
         if (closing_) return false;
@@ -115,7 +115,7 @@ void CDataLink::ReadLoop(platform::HttpRequest request) {
     platform::HiddenWindow::Post(windowHandle_, kMsgReadEnded, 0, 0);
 }
 
-bool CDataLink::AcceptOpenReply(const platform::HttpResponse& head) {
+bool CDataLink::ReadOpenReply(const platform::HttpResponse& head) {
     headersSeen_ = true;
     if (head.status == 200) {
         if (const auto code = head.Header("DLERRORCODE")) {
@@ -185,6 +185,10 @@ LRESULT CDataLink::OnMessage(platform::Message& msg) {
 }
 
 void CDataLink::NotifyClosed() {
+    // The reading's end and a Close that found nothing open both come here;
+    // a stop right after the link closed itself sends both.
+    if (endReported_) return;
+    endReported_ = true;
     platform::ThreadMessageQueue::Post(sessionThread_, sessionMessage_, 1, 0);
 }
 

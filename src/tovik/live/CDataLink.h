@@ -118,7 +118,7 @@ private:
     void CheckIdle();
     void StartKeepAlive();
     void ReadLoop(platform::HttpRequest request);
-    bool AcceptOpenReply(const platform::HttpResponse& head);
+    bool ReadOpenReply(const platform::HttpResponse& head);
     platform::HttpRequest BaseRequest(const std::string& verb, const std::string& path) const;
     int64_t NowNs() const;
 
@@ -149,6 +149,8 @@ private:
     bool exchangeOpen_ = false;
     platform::WindowHandle windowHandle_ = 0;
     std::atomic<bool> closing_{false};
+    // Session thread only: DATALINK_EVENT_ENDED went out.
+    bool endReported_ = false;
 
     platform::HttpClient client_;
     std::thread readThread_;

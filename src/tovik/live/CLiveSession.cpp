@@ -22,11 +22,6 @@ namespace {
 constexpr int kLastApiWithoutHelloVersion = 100;
 constexpr int kLastApiWithoutResolution = 729;
 
-constexpr std::size_t kEventRecordBytes = 128;
-constexpr uint32_t kLineCrossingBytes = 42;
-constexpr uint32_t kObjectAreasBytes = 136;
-constexpr uint32_t kFlowCountingBytes = 82;
-
 bool ValidCamera(int camera) { return camera >= 0 && camera < TOVIK_MAX_CHANNEL; }
 
 }  // namespace
@@ -91,7 +86,6 @@ void CLiveSession::StopSession() {
         if (auto crm = Crm()) crm->Close();
         platform::ThreadMessageQueue::Post(threadId_.load(), LIVE_SESSION_DATALINK_EVENT, DATALINK_EVENT_STOP_REQUESTED, 0);
         thread_.join();
-        threadId_ = 0;
     }
     FreeCrm();
     SetStopping(false);
@@ -167,6 +161,7 @@ void CLiveSession::SessionThread() {
     }
     EndSession();
     platform::ThreadMessageQueue::DestroyCurrent();
+    threadId_ = 0;
 }
 
 bool CLiveSession::HandleThreadMessage(platform::Message& msg) {
@@ -198,7 +193,9 @@ bool CLiveSession::HandleThreadMessage(platform::Message& msg) {
             const int camera = static_cast<int>(msg.wParam);
             StopCamera(camera);
             Pause(timings_.cameraRestartDelay);
-            if (link_) PlayCamera(link_->DataflowHandler(), camera, static_cast<int>(msg.lParam));
+            // A stop that came meanwhile cut the drop short; the device is
+            // asked nothing more, so the stop never waits for it.
+            if (link_ && !Stopping()) PlayCamera(link_->DataflowHandler(), camera, static_cast<int>(msg.lParam));
         }
         break;
     case LIVE_SESSION_QUIT:
@@ -427,11 +424,7 @@ void CLiveSession::QueryEventText(platform::Message& msg) {
     const LiveBlock* block = platform::PayloadAs<LiveBlock>(msg);
     if (!block || waitingTexts_.load() > kMaxWaitingEventTexts || Stopping()) return;
     DVR_CONNECT_INFO info;
-    uint16_t port = 80;
-    if (!SplitHostPort(settings_.hostPort, info.host, port)) return;
-    info.port = port;
-    info.user = settings_.user;
-    info.password = settings_.password;
+    if (!ConnectInfoFor(settings_.hostPort, settings_.user, settings_.password, info)) return;
     EVENT_LOG_TEXT text;
     if (!DvrQueryLogMessage(info, block->bytes.data(), text, settings_.logLanguage)) return;
     ++waitingTexts_;
@@ -487,9 +480,9 @@ void CLiveSession::OnPacket(uint8_t type, const uint8_t* payload, uint32_t lengt
     case LIVE_PACKET_EVENT_TEXT: {
         if (Stopping()) break;
         const bool notice = type == LIVE_PACKET_EVENT_NOTICE;
-        if (notice && length < kEventRecordBytes) break;
+        if (notice && length < kEventRecordSize) break;
         auto block = std::make_unique<platform::Payload<LiveBlock>>();
-        block->value.length = notice ? kEventRecordBytes : std::min<std::size_t>(length, LiveBlock::kSize);
+        block->value.length = notice ? kEventRecordSize : std::min<std::size_t>(length, LiveBlock::kSize);
         std::memcpy(block->value.bytes.data(), payload, block->value.length);
         PostToSession(notice ? LIVE_SESSION_EVENT_NOTICE : LIVE_SESSION_EVENT_TEXT, 0, 0, std::move(block));
         break;

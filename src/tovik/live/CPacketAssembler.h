@@ -27,6 +27,12 @@ enum LivePacketType : uint8_t {
 inline constexpr std::size_t kLivePacketHeaderBytes = 5;
 inline constexpr uint32_t kLivePacketMaxPayload = 1000020;
 
+// Payload bytes the analytics packets' layouts take: line crossing (type
+// 8), missing and unattended objects (9 and 16), flow counting (17).
+inline constexpr uint32_t kLineCrossingBytes = 42;
+inline constexpr uint32_t kObjectAreasBytes = 136;
+inline constexpr uint32_t kFlowCountingBytes = 82;
+
 bool IsKnownLivePacketType(uint8_t type);
 
 // Cuts the body of the data flow, read in chunks of any size, back into

@@ -16,6 +16,7 @@
 #include "platform/ConnectionPoint.h"
 #include "platform/IQtWidget.h"
 #include "tovik/http/CRemoteLink.h"
+#include "tovik/http/DeviceCommand.h"
 #include "tovik/module/TovikObject.h"
 #include "tovik/remote/ControlWidget.h"
 #include "tovik/typelib/RemoteTypes.h"
@@ -27,7 +28,7 @@ public:
     // PTZ commands in interface order (CameraLeft .. CameraPreset), 13 the
     // recording, output and colour commands.
     static constexpr long kCommandPtzStatus = 0;
-    static constexpr long kCommandPreset = 12;
+    static constexpr long kCommandPreset = tovik::kCommandPreset;
     static constexpr long kCommandDevice = 13;
 
     RemoteControl();
@@ -41,17 +42,21 @@ public:
     HRESULT ConnectTo(const std::string& Host, long Port, const std::string& UserName,
                       const std::string& Password) override;
     HRESULT CameraPTZStatus(long Camera, long* pEnabled) override;
-    HRESULT CameraLeft(long Camera, long Speed) override { return Move(1, Camera, Speed); }
-    HRESULT CameraRight(long Camera, long Speed) override { return Move(2, Camera, Speed); }
-    HRESULT CameraUp(long Camera, long Speed) override { return Move(3, Camera, Speed); }
-    HRESULT CameraDown(long Camera, long Speed) override { return Move(4, Camera, Speed); }
-    HRESULT CameraFocusNear(long Camera, long Speed) override { return Move(5, Camera, Speed); }
-    HRESULT CameraFocusFar(long Camera, long Speed) override { return Move(6, Camera, Speed); }
-    HRESULT CameraAutoFocus(long Camera, long Speed) override { return Move(7, Camera, Speed); }
-    HRESULT CameraZoomIn(long Camera, long Speed) override { return Move(8, Camera, Speed); }
-    HRESULT CameraZoomOut(long Camera, long Speed) override { return Move(9, Camera, Speed); }
-    HRESULT CameraAutoPanStart(long Camera, long Speed) override { return Move(10, Camera, Speed); }
-    HRESULT CameraAutoPanStop(long Camera, long Speed) override { return Move(11, Camera, Speed); }
+    HRESULT CameraLeft(long Camera, long Speed) override { return Move(tovik::kCommandLeft, Camera, Speed); }
+    HRESULT CameraRight(long Camera, long Speed) override { return Move(tovik::kCommandRight, Camera, Speed); }
+    HRESULT CameraUp(long Camera, long Speed) override { return Move(tovik::kCommandUp, Camera, Speed); }
+    HRESULT CameraDown(long Camera, long Speed) override { return Move(tovik::kCommandDown, Camera, Speed); }
+    HRESULT CameraFocusNear(long Camera, long Speed) override { return Move(tovik::kCommandFocusNear, Camera, Speed); }
+    HRESULT CameraFocusFar(long Camera, long Speed) override { return Move(tovik::kCommandFocusFar, Camera, Speed); }
+    HRESULT CameraAutoFocus(long Camera, long Speed) override { return Move(tovik::kCommandAutoFocus, Camera, Speed); }
+    HRESULT CameraZoomIn(long Camera, long Speed) override { return Move(tovik::kCommandZoomIn, Camera, Speed); }
+    HRESULT CameraZoomOut(long Camera, long Speed) override { return Move(tovik::kCommandZoomOut, Camera, Speed); }
+    HRESULT CameraAutoPanStart(long Camera, long Speed) override {
+        return Move(tovik::kCommandAutoPanStart, Camera, Speed);
+    }
+    HRESULT CameraAutoPanStop(long Camera, long Speed) override {
+        return Move(tovik::kCommandAutoPanStop, Camera, Speed);
+    }
     HRESULT CameraPreset(long Camera, long Point) override;
     HRESULT get_LastCommandStatus(long* pStatus) override;
     HRESULT CameraRecording(const std::string& EventType, long Camera, long Frate, long Recording_Sec) override;
@@ -68,14 +73,12 @@ public:
     static constexpr std::size_t kLongPathLimit = 511;
 
 private:
-    enum class Reply { Command, PtzStatus };
-
     // A PTZ command (1 to 11) with its speed; the four moves need 1 to 10.
     HRESULT Move(long command, long Camera, long Speed);
-    // Sends the request and reports its outcome; always S_OK.
-    HRESULT Send(const std::string& path, Reply reply, long command, long camera);
-    void JudgeCommand(CRemoteLink* link, int httpStatus, bool* accept);
-    void JudgePtzStatus(int httpStatus, const char* body, bool* accept);
+    // Sends a command and reports its outcome; always S_OK.
+    HRESULT Send(const std::string& path, long command, long camera);
+    // Reads a PTZ status reply into the PTZ fields; the reply's status.
+    long JudgePtzStatus(int httpStatus, const char* body, bool* accept);
     void Fire(long status, long command, long camera);
 
     std::string host_;
@@ -88,8 +91,6 @@ private:
     long ptzChannel_ = -1;
     long maxPresetPoint_ = 0;
     long autoPanIsSupp_ = -1;
-    // What the reply judge decided, read when it refused the reply.
-    long judgedStatus_ = RMINFO_UNKNOWN_ERROR;
 
     CRemoteLink link_;
     tovik::ControlWidget window_;

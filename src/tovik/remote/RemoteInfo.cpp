@@ -1,12 +1,10 @@
 #include "tovik/remote/RemoteInfo.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
-#include "platform/http/PercentEncode.h"
+#include "tovik/http/DvrQuery.h"
 #include "tovik/module/ObjectMap.h"
 #include "tovik/remote/RemoteSupport.h"
 #include "tovik/remote/RemoteLog.h"
@@ -69,6 +67,11 @@ void RemoteInfo::Fire(long status) {
 // ---- requests ----
 
 bool RemoteInfo::Request(const std::string& path, Check check) {
+    return Request(host_, port_, user_, password_, path, check);
+}
+
+bool RemoteInfo::Request(const std::string& host, long port, const std::string& user, const std::string& password,
+                         const std::string& path, Check check) {
     judged_ = RMINFO_UNKNOWN_ERROR;
     link_.SetReplyCallback(
         [this, check](CRemoteLink*, void*, int httpStatus, const char* body, std::size_t lengthPlusOne, bool* accept) {
@@ -82,7 +85,7 @@ bool RemoteInfo::Request(const std::string& path, Check check) {
             *accept = true;
         },
         this);
-    const bool ok = link_.Get(host_, tovik::LinkPort(port_), path, user_, password_, "");
+    const bool ok = link_.Get(host, tovik::LinkPort(port), path, user, password, "");
     link_.SetReplyCallback(nullptr, nullptr);
     qCDebug(lcTovikRemote) << "info" << path.c_str() << "link status" << link_.LinkStatus();
     return ok;
@@ -98,6 +101,11 @@ bool RemoteInfo::StepProduct() { return Request("/qaxil/info/productinfo.php", &
 
 bool RemoteInfo::CheckProduct(const char* body, std::size_t) {
     return XmlParse(&productDocument_, body) && tovik::ReadProductFields(productDocument_, product_, apiNumber_);
+}
+
+bool RemoteInfo::CheckVersion(const char* body, std::size_t length) {
+    checkedVersion_ = length > 0 ? VersionTextToNumber(body) : 0;
+    return checkedVersion_ > 0;
 }
 
 bool RemoteInfo::StepCameraNames() { return Request("/class/fun_camname.php", &RemoteInfo::CheckCameraNames); }
@@ -356,31 +364,13 @@ HRESULT RemoteInfo::CheckQAXILVersion(const std::string& Host, long Port, long* 
     JoinWorker();
     if (!Result) return E_POINTER;
     *Result = -1;
-    int number = 0;
-    judged_ = RMINFO_UNKNOWN_ERROR;
-    link_.SetReplyCallback(
-        [this, &number](CRemoteLink*, void*, int httpStatus, const char* body, std::size_t lengthPlusOne, bool* accept) {
-            if (httpStatus == 401) {
-                status_ = judged_ = RMINFO_AUTH_ERROR;
-                return;
-            }
-            status_ = judged_ = RMINFO_INFO_ERROR;
-            if (httpStatus != 200 || lengthPlusOne <= 1) return;
-            number = VersionTextToNumber(body);
-            if (number <= 0) return;
-            status_ = judged_ = RMINFO_UPDATE_OK;
-            *accept = true;
-        },
-        this);
     // This request asks whether the device speaks a supported API at all; it
     // needs no login.
-    const bool ok = link_.Get(Host, tovik::LinkPort(Port), "/qaxil/version.php?content=qaxil", "", "", "");
-    link_.SetReplyCallback(nullptr, nullptr);
-    if (!ok) {
+    if (!Request(Host, Port, "", "", "/qaxil/version.php?content=qaxil", &RemoteInfo::CheckVersion)) {
         Fire(Fail());
         return S_OK;
     }
-    *Result = (number >= tovik::kXmlTimemapVersion && number <= QAXIL_MAX_SUPPORT_VERSION) ? 1 : 0;
+    *Result = (checkedVersion_ >= tovik::kXmlTimemapVersion && checkedVersion_ <= QAXIL_MAX_SUPPORT_VERSION) ? 1 : 0;
     Fire(status_ = RMINFO_UPDATE_OK);
     return S_OK;
 }
@@ -388,17 +378,9 @@ HRESULT RemoteInfo::CheckQAXILVersion(const std::string& Host, long Port, long* 
 HRESULT RemoteInfo::GetLog(const unsigned char* log_record, const std::string& language, std::string* log) {
     JoinWorker();
     if (!log_record || !log) return E_POINTER;
-    const std::string path =
-        "/qaxil/device/storage?type=log&control=message-query&language=" + platform::PercentEncode(language);
+    const std::string path = LogMessagePath(language);
     if (path.size() > kLogPathLimit) return E_INVALIDARG;
     status_ = RMINFO_POST_ERROR;
-
-    char boundary[32];
-    QRandomGenerator* random = QRandomGenerator::global();
-    std::snprintf(boundary, sizeof boundary, "--------%04X%04X%04X", random->bounded(32768u), random->bounded(32768u),
-                  random->bounded(32768u));
-    const std::string headers = std::string("\nContent-Type: multipart/form-data; boundary=") + boundary +
-                                "\nContent-Length: " + std::to_string(CRemoteLink::kFixedBodySize) + "\n";
 
     bool judged = false;
     link_.SetReplyCallback(
@@ -415,7 +397,7 @@ HRESULT RemoteInfo::GetLog(const unsigned char* log_record, const std::string& l
         },
         this);
     link_.SetTarget(host_, tovik::LinkPort(port_), path, user_, password_);
-    link_.SetExtraHeaders(headers);
+    link_.SetExtraHeaders(LogMessageHeaders());
     link_.SetFixedBody(log_record);
     const bool ok = link_.SendRequest("POST", true);
     link_.SetFixedBody(nullptr);

@@ -93,6 +93,9 @@ private:
     // RMINFO_AUTH_ERROR, a 200 reply that passes `check` RMINFO_UPDATE_OK,
     // anything else RMINFO_INFO_ERROR. True when it was accepted.
     bool Request(const std::string& path, Check check);
+    // The same to another target.
+    bool Request(const std::string& host, long port, const std::string& user, const std::string& password,
+                 const std::string& path, Check check);
     // The failure rule: everything read is cleared and the link's outcome
     // becomes the status.
     long Fail();
@@ -109,6 +112,7 @@ private:
     bool AllMinutes();
 
     bool CheckProduct(const char* body, std::size_t length);
+    bool CheckVersion(const char* body, std::size_t length);
     bool CheckCameraNames(const char* body, std::size_t length);
     bool CheckLegacyDates(const char* body, std::size_t length);
     bool CheckTimemapDates(const char* body, std::size_t length);
@@ -140,6 +144,8 @@ private:
 
     tovik::InfoProduct product_;
     int apiNumber_ = 0;
+    // The API version number CheckQAXILVersion's reply told.
+    int checkedVersion_ = 0;
     tovik::InfoTimeMap map_;
     int cursorCamera_ = -1;
     int cursorDate_ = -1;

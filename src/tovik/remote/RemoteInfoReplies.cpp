@@ -8,25 +8,13 @@
 #include "tovik/http/DvrParsers.h"
 #include "tovik/http/LinkStatus.h"
 #include "tovik/util/DecimalText.h"
+#include "tovik/util/TextPieces.h"
 #include "tovik/util/VersionText.h"
 #include "tovik/xml/XmlPath.h"
 
 namespace tovik {
 
 namespace {
-
-// The pieces between runs of separators; empty pieces are dropped.
-std::vector<std::string_view> Pieces(std::string_view text, std::string_view separators) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = text.find_first_not_of(separators);
-    while (start != std::string_view::npos) {
-        std::size_t end = text.find_first_of(separators, start);
-        if (end == std::string_view::npos) end = text.size();
-        pieces.push_back(text.substr(start, end - start));
-        start = text.find_first_not_of(separators, end);
-    }
-    return pieces;
-}
 
 bool SameWord(const char* text, const char* word) { return strcasecmp(text, word) == 0; }
 
@@ -94,7 +82,7 @@ bool ReadProductFields(TiXmlDocument& document, InfoProduct& fields, int& apiNum
 
 std::vector<std::string> SplitCameraNames(std::string_view body) {
     std::vector<std::string> names;
-    for (std::string_view piece : Pieces(body, "\n")) {
+    for (std::string_view piece : SplitPieces(body, "\n")) {
         if (names.size() == kMaxInfoCameras) break;
         names.emplace_back(piece);
     }
@@ -103,7 +91,7 @@ std::vector<std::string> SplitCameraNames(std::string_view body) {
 
 void ReadLegacyDates(std::string_view body, InfoTimeMap& map) {
     INFO_CAMERA* camera = nullptr;
-    for (std::string_view piece : Pieces(body, "~@#")) {
+    for (std::string_view piece : SplitPieces(body, "~@#")) {
         if (piece.front() == '[') {
             const std::size_t close = piece.find(']');
             if (close == std::string_view::npos) return;
@@ -132,7 +120,7 @@ void ReadTimemapDates(TiXmlDocument& document, InfoTimeMap& map) {
 std::vector<TIMEMAP_HOUR> ReadLegacyHours(std::string_view body) {
     std::vector<TIMEMAP_HOUR> hours;
     if (body.find("No") != std::string_view::npos) return hours;
-    for (std::string_view piece : Pieces(body, "#")) {
+    for (std::string_view piece : SplitPieces(body, "#")) {
         TIMEMAP_HOUR hour;
         hour.daylight = "out";
         if (ParseTimeText(piece, hour)) hours.push_back(hour);

@@ -171,6 +171,31 @@ TEST(DataLink, TellsWhyTheDeviceRefusedTheFlow) {
     }
 }
 
+TEST(DataLink, ReportsItsEndOnceHoweverOftenItIsClosed) {
+    // A link the idle watch closed can be closed again by a stop before its
+    // reading's end has reached the session.
+    RawReplyServer server("HTTP/1.1 200 OK\r\nHandler: 12\r\nConnection: close\r\n\r\n");
+    auto& queue = platform::ThreadMessageQueue::ForCurrentThread();
+    CDataLink link([](const uint8_t*, std::size_t) { return true; }, queue.threadId(), tovik::LIVE_SESSION_DATALINK_EVENT,
+                   "t", 1, 768000, 10, 0);
+    ASSERT_TRUE(link.Open("127.0.0.1:" + std::to_string(server.port()), "admin", "pw"));
+    link.Close();
+    link.CloseAndWait();
+    link.Close();
+
+    // Nothing but this thread posts any more, so what is queued is all there is.
+    int ended = 0;
+    platform::Message msg;
+    while (queue.Peek(msg, true)) {
+        if (msg.window) {
+            platform::ThreadMessageQueue::Dispatch(msg);
+        } else if (msg.message == tovik::LIVE_SESSION_DATALINK_EVENT && msg.wParam == tovik::DATALINK_EVENT_ENDED) {
+            ++ended;
+        }
+    }
+    EXPECT_EQ(ended, 1);
+}
+
 TEST(DataLink, RefusesHostTextsItCannotUseWithoutReportingAnEnd) {
     for (const char* host : {"", "127.0.0.1:99999", "127.0.0.1:http", "user@127.0.0.1:80", "127.0.0.1/path"}) {
         SCOPED_TRACE(host);

@@ -257,6 +257,7 @@ TEST_F(LiveSessionTest, ReportsEachFailureBeforeTheFlowWithItsCodeAndAttempts) {
         EXPECT_EQ(Errors(window), c.errors);
         EXPECT_FALSE(window.Has(RMMSG_I_DATALINK_SUCCEEDED));
         EXPECT_EQ(session->RunResult(), 1);
+        EXPECT_EQ(session->SessionThreadId(), platform::ThreadId{0}) << "no session thread is left";
         EXPECT_EQ(Requests("/qaxil/crm/hello").size(), c.hellos);
         EXPECT_EQ(Requests("/qaxil/crm/dataflow/open").size(), c.opens);
         EXPECT_TRUE(Requests("/qaxil/crm/control").empty());
@@ -365,6 +366,24 @@ TEST_F(LiveSessionTest, DropsACameraSwitchedOffAndRestartsOneWithItsNewResolutio
         dvrsim::FrameMarks marks;
         return ReadPicture(0, width, height, marks) && width == 704 && height == 480 && marks.camera == 0;
     }));
+}
+
+TEST_F(LiveSessionTest, AStopDuringACamerasRestartAsksTheDeviceNothingMore) {
+    StartDevice();
+    StartSession({0});
+    ASSERT_TRUE(WaitRunning({0}));
+    // The device does not answer the drop; the stop must not wait for it,
+    // nor for a new configuration of the camera.
+    Fault("/qaxil/crm/control/destroy", 0, 1);
+    ASSERT_TRUE(session->PostToSession(tovik::LIVE_SESSION_RESTART_CAMERA, 0, CAMERA_RESOLUTION_D1));
+    ASSERT_TRUE(window.WaitFor([&] { return dvr->Waiting() == 1; }));
+
+    session->StopSession();
+    window.Pump();
+    EXPECT_EQ(session->StreamState(), STREAM_STATE_STOP);
+    EXPECT_EQ(Requests("/qaxil/crm/control/config").size(), 1u);
+    EXPECT_TRUE(Errors(window).empty());
+    dvr->Release();
 }
 
 TEST_F(LiveSessionTest, TurnsEventsStatusAndAnalyticsIntoNotices) {

@@ -169,6 +169,36 @@ TEST_F(RemoteControlTest, TheDevicesResultHeaderDecidesTheStatus) {
     }
 }
 
+TEST_F(RemoteControlTest, AResultOf309KeepsTheStatusOfTheReplyThatCarriedIt) {
+    struct Case {
+        const char* name;
+        int httpStatus;       // 0: the route answers
+        long long cutAfter;   // -1: the whole body arrives
+        long status;
+    };
+    const Case cases[] = {
+        {"login refused", 401, -1, RMINFO_AUTH_ERROR},
+        {"server error", 500, -1, RMINFO_INFO_ERROR},
+        {"reply cut short", 0, 10, RMINFO_NETWORK_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dvr.ClearFaults();
+        dvrsim::Fault fault;
+        fault.status = c.httpStatus;
+        fault.headers = {{"RIZOD-Result", "309"}};
+        fault.replaceBody = true;
+        fault.body = std::string(100, 'x');
+        fault.closeAfterBytes = c.cutAfter;
+        dvr.AddFault(fault);
+        ASSERT_EQ(control->CameraZoomIn(1, 2), S_OK);
+        EXPECT_EQ(sink->events.back(), (StatusEvent{c.status, 8, 1}));
+        long enabled = -5;
+        ASSERT_EQ(control->CameraPTZStatus(1, &enabled), S_OK);
+        EXPECT_EQ(sink->events.back(), (StatusEvent{c.status, RemoteControl::kCommandPtzStatus, 1}));
+    }
+}
+
 TEST_F(RemoteControlTest, PtzStatusReadsItsReplyAttributeByAttribute) {
     struct Case {
         const char* name;

@@ -136,6 +136,8 @@ TEST_F(RestartPolicy, RestartsAfterARefusedHelloOnlyWhileRetriesRemain) {
     EXPECT_TRUE(EndsAndRestarts(0));
     EXPECT_TRUE(EndsAndRestarts(1));
     EXPECT_FALSE(EndsAndRestarts(2));
+    // No session is left to carry a command out.
+    EXPECT_EQ(stream->CameraLeft(0, 5), E_FAIL);
     EXPECT_EQ(sink->Named("OnError"),
               (std::vector<Event>{{"OnError", 0x8000, 1}, {"OnError", 0x8000, 2}, {"OnError", 0x8000, 0}}));
     EXPECT_EQ(Hellos(), 12u) << "three sessions of four attempts";
@@ -170,4 +172,28 @@ TEST_F(RestartPolicy, ACameraThatCannotBePlayedLeavesTheStreamRunning) {
     clock.Advance(std::chrono::milliseconds(kInterval * 2));
     Pump();
     EXPECT_EQ(Hellos(), 1u);
+}
+
+TEST_F(RestartPolicy, APlayFromInsideTheEventsOfAnotherPlayIsTheOnlyNewSession) {
+    Start({}, 0, 10);
+    ASSERT_TRUE(WaitFor([&] { return sink->Has({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}); }));
+    // A second Play ends the running session and delivers its last events
+    // before it goes on; the container answers the closing notice with a
+    // Play of its own, against a device that now refuses every hello.
+    bool replayed = false;
+    sink->onEvent = [&](const Event& e) {
+        if (e == Event("OnStatusInfo", RMMSG_I_DATALINK_CLOSED) && !replayed) {
+            replayed = true;
+            dvr->AddFault(RefusedHello());
+            EXPECT_EQ(stream->Play(), S_OK);
+        }
+    };
+    ASSERT_EQ(stream->Play(), S_OK);
+    sink->onEvent = nullptr;
+    ASSERT_TRUE(replayed);
+    ASSERT_TRUE(WaitFor([&] { return State() == STREAM_STATE_STOP; }));
+    Pump();
+    // The first session's hello, then the four of the container's own.
+    EXPECT_EQ(Hellos(), 5u);
+    EXPECT_EQ(sink->Named("OnError"), std::vector<Event>{Event("OnError", 0x8000, 0)});
 }

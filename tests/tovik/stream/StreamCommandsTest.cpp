@@ -123,8 +123,20 @@ TEST_F(StreamCommands, ReportTheDevicesAnswerAsTheStatus) {
         std::function<void()> device;
         long status;
     };
+    auto cutWith309 = [this] {
+        dvrsim::Fault f;
+        f.pathPrefix = "/qaxil/";
+        f.method = "GET";
+        f.headers = {{"RIZOD-Result", "309"}};
+        f.replaceBody = true;
+        f.body = std::string(100, 'x');
+        f.closeAfterBytes = 10;
+        f.times = 1;
+        dvr->AddFault(f);
+    };
     const Case cases[] = {
         {"accepted with result 2", result(2), RMINFO_UPDATE_OK},
+        {"reply cut short, result 309", cutWith309, RMINFO_NETWORK_ERROR},
         {"refused with result 3", result(3), 3},
         {"refused with result 7", result(7), 7},
         {"no result header", result(std::nullopt), RMINFO_UNKNOWN_ERROR},
@@ -221,7 +233,7 @@ TEST(StreamCommandReplies, StatusOfAFinishedExchange) {
         SCOPED_TRACE(c.linkStatus);
         EXPECT_EQ(tovik::CommandStatus(c.sent, c.linkStatus, c.judged), c.status);
     }
-    EXPECT_STREQ(tovik::StreamCommandWord(0), "");
-    EXPECT_STREQ(tovik::StreamCommandWord(16), "");
+    EXPECT_STREQ(tovik::DeviceCommandWord(0), "");
+    EXPECT_STREQ(tovik::DeviceCommandWord(16), "");
     EXPECT_EQ(tovik::PtzCommandPath(70, 99, 4), "/qaxil/misc/ptz?channel=70&command=&arg0=4");
 }

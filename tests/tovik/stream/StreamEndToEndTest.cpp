@@ -389,3 +389,20 @@ TEST_F(StreamEndToEnd, AContainerMayStopOrLetGoOfTheStreamInsideAnEvent) {
     ASSERT_TRUE(WaitFor([&] { return released; }));
     ASSERT_TRUE(dvr->Live().WaitFor([&] { return dvr->Live().OpenFlowCount() == 0; }, std::chrono::seconds(30)));
 }
+
+TEST_F(StreamEndToEnd, AContainerMayLetGoOfTheStreamInsideTheEventsAStopDelivers) {
+    Start(Device(4), {0});
+    // The last reference goes while Stop runs the ended session's messages;
+    // the object lives until Stop has returned.
+    RemoteMonitorStream* raw = stream.detach();
+    bool released = false;
+    sink->onEvent = [&](const Event& e) {
+        if (e == Event("OnStatusInfo", RMMSG_I_DATALINK_CLOSED) && !released) {
+            released = true;
+            raw->Release();
+        }
+    };
+    EXPECT_EQ(raw->Stop(), S_OK);
+    EXPECT_TRUE(released);
+    ASSERT_TRUE(dvr->Live().WaitFor([&] { return dvr->Live().OpenFlowCount() == 0; }, std::chrono::seconds(30)));
+}

@@ -11,9 +11,6 @@ namespace tovik {
 
 namespace {
 
-constexpr std::size_t kLineCrossingBytes = 42;
-constexpr std::size_t kObjectAreasBytes = 136;
-constexpr std::size_t kFlowCountingBytes = 82;
 constexpr std::size_t kFlowLineBytes = 37;
 constexpr uint32_t kMaxAreas = 8;
 constexpr uint32_t kMaxLines = 2;

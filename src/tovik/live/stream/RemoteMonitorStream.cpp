@@ -77,10 +77,12 @@ void RemoteMonitorStream::FinalRelease() {
 // --- session control ---
 
 HRESULT RemoteMonitorStream::Play() {
-    if (session_->RunResult() == kRunRunning) {
-        StopAndWait(false);
-        session_->WaitSessionEnd();
-    }
+    // A sink may release the object from inside the events the stop runs.
+    platform::ComPtr<IUnknown> hold(static_cast<IRemoteMonitorStream*>(this));
+    // The stop has joined the session's thread by the time it returns; a
+    // session running after it is one that a sink started from inside the
+    // stop's events, and it stays.
+    if (session_->RunResult() == kRunRunning) StopAndWait(false);
     // A session that failed is still winding down by itself.
     if (session_->StreamState() != STREAM_STATE_STOP) return S_OK;
     if (session_->StartSession(SessionSettings())) {
@@ -93,6 +95,7 @@ HRESULT RemoteMonitorStream::Play() {
 }
 
 HRESULT RemoteMonitorStream::Stop() {
+    platform::ComPtr<IUnknown> hold(static_cast<IRemoteMonitorStream*>(this));
     StopAndWait(true);
     session_->SetRunResult(kRunEnded);
     return S_OK;
@@ -571,12 +574,7 @@ HRESULT RemoteMonitorStream::CameraFlowCountingInfoGet(long Camera, FLOW_COUNTIN
 // --- queries on the caller's thread ---
 
 bool RemoteMonitorStream::ConnectInfo(DVR_CONNECT_INFO& info) const {
-    uint16_t port = 80;
-    if (!tovik::SplitHostPort(hostPort_, info.host, port)) return false;
-    info.port = port;
-    info.user = user_;
-    info.password = password_;
-    return true;
+    return tovik::ConnectInfoFor(hostPort_, user_, password_, info);
 }
 
 bool RemoteMonitorStream::QueryPtz(long Camera, PTZ_STATUS_INFO& ptz) const {

@@ -1,60 +1,22 @@
 #pragma once
 
-// PTZ and digital-output commands of the live stream: their codes and
-// words, the requests they make, how a reply is judged, and the records
-// that carry a command to the session thread and its outcome back.
+// PTZ and digital-output commands of the live stream: which arguments the
+// session carries out, and the records that carry a command to the session
+// thread and its outcome back. Codes, words, paths and the judgement of a
+// reply are those of every device command (tovik/http/DeviceCommand.h).
 
 #include <string>
 
 #include "platform/Message.h"
+#include "tovik/http/DeviceCommand.h"
 
 class CRemoteLink;
 
 namespace tovik {
 
-// The Command argument of OnPTZStatusInfo (1..12) and OnDOStatusInfo
-// (13..15).
-enum StreamCommandCode : long {
-    kCommandLeft = 1,
-    kCommandRight = 2,
-    kCommandUp = 3,
-    kCommandDown = 4,
-    kCommandFocusNear = 5,
-    kCommandFocusFar = 6,
-    kCommandAutoFocus = 7,
-    kCommandZoomIn = 8,
-    kCommandZoomOut = 9,
-    kCommandAutoPanStart = 10,
-    kCommandAutoPanStop = 11,
-    kCommandPreset = 12,
-    kCommandDoInfo = 13,
-    kCommandDoWarn = 14,
-    kCommandDoError = 15,
-};
-
-inline constexpr long kMinCommandSpeed = 1;
-inline constexpr long kMaxCommandSpeed = 10;
-
-// The word a command sends ("left" ... "error"); empty outside 1..15.
-const char* StreamCommandWord(long code);
-
-// "/qaxil/misc/ptz?channel=%ld&command=%s&arg0=%ld"
-std::string PtzCommandPath(long camera, long code, long argument);
-// "/qaxil/device/do?event-type=%s&control=trigger&do=%ld&duration-sec=%ld"
-std::string DoCommandPath(long output, long code, long seconds);
-
 // Whether the session carries the command out: a move needs a speed of
 // 1..10, a preset a point of 1 or more, an output a duration of 0 or more.
 bool CommandArgumentValid(long code, long argument);
-
-// The status a command's reply gives (RMInfoStatusCode values, or the
-// device's refusal code 1, 3, 4 or 7) and whether it is accepted. Called
-// from inside the link's reply callback.
-long JudgeCommandReply(CRemoteLink* link, int httpStatus, bool* accept);
-
-// The status of a finished exchange: the reply's judgement when the link
-// refused it, else accepted or a failed exchange.
-long CommandStatus(bool sent, int linkStatus, long judged);
 
 // The outcome of one command, posted to the stream's window.
 struct StreamCommandResult {
