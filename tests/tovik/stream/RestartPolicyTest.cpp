@@ -191,7 +191,9 @@ TEST_F(RestartPolicy, APlayFromInsideTheEventsOfAnotherPlayIsTheOnlyNewSession) 
     ASSERT_EQ(stream->Play(), S_OK);
     sink->onEvent = nullptr;
     ASSERT_TRUE(replayed);
-    ASSERT_TRUE(WaitFor([&] { return State() == STREAM_STATE_STOP; }));
+    // The state turns to STOP on the session thread; its error still has to
+    // come through the stream's window.
+    ASSERT_TRUE(WaitFor([&] { return State() == STREAM_STATE_STOP && sink->Count("OnError") > 0; }));
     Pump();
     // The first session's hello, then the four of the container's own.
     EXPECT_EQ(Hellos(), 5u);
