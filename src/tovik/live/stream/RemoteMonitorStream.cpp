@@ -79,13 +79,16 @@ void RemoteMonitorStream::FinalRelease() {
 HRESULT RemoteMonitorStream::Play() {
     // A sink may release the object from inside the events the stop runs.
     platform::ComPtr<IUnknown> hold(static_cast<IRemoteMonitorStream*>(this));
-    // The stop has joined the session's thread by the time it returns; a
-    // session running after it is one that a sink started from inside the
-    // stop's events, and it stays.
+    // A sink may play from inside the events the stop delivers; the session
+    // it starts is the one this call was to start, and it stays, whether it
+    // still runs or has already ended by itself.
+    const std::uint64_t started = sessionsStarted_;
     if (session_->RunResult() == kRunRunning) StopAndWait(false);
+    if (sessionsStarted_ != started) return S_OK;
     // A session that failed is still winding down by itself.
     if (session_->StreamState() != STREAM_STATE_STOP) return S_OK;
     if (session_->StartSession(SessionSettings())) {
+        ++sessionsStarted_;
         session_->SetRunResult(kRunRunning);
         window_->KillTimer(kRestartTimer);
     } else {
@@ -102,6 +105,7 @@ HRESULT RemoteMonitorStream::Stop() {
 }
 
 void RemoteMonitorStream::StopAndWait(bool clearWanted) {
+    const std::uint64_t started = sessionsStarted_;
     session_->SetStopping(true);
     if (clearWanted) {
         for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) session_->Store().SetCameraWanted(camera, false);
@@ -124,9 +128,14 @@ void RemoteMonitorStream::StopAndWait(bool clearWanted) {
             std::this_thread::yield();
         }
     }
-    // A session that ended without a word counts as ended by the stop.
-    if (session_->RunResult() == kRunRunning) session_->SetRunResult(kRunEnded);
-    session_->ResetReassembly();
+    // A session that a sink started from inside the events above is not the
+    // one this stop ended: its run result and its data flow's reassembly
+    // are its own.
+    if (sessionsStarted_ == started) {
+        // A session that ended without a word counts as ended by the stop.
+        if (session_->RunResult() == kRunRunning) session_->SetRunResult(kRunEnded);
+        session_->ResetReassembly();
+    }
     session_->SetStopping(false);
 }
 
@@ -248,10 +257,14 @@ void RemoteMonitorStream::OnStreamMessage(WPARAM code, LPARAM param, platform::M
     case tovik::LIVE_NOTICE_FLOW_COUNTING:
         OnAnalytics(code, msg);
         break;
-    case RMMSG_I_DATALINK_CLOSED:
+    case RMMSG_I_DATALINK_CLOSED: {
+        // A sink may answer the notice with a Play; the session it starts
+        // is running, not ended.
+        const std::uint64_t started = sessionsStarted_;
         FireStatusInfo(RMMSG_I_DATALINK_CLOSED, 0);
-        session_->SetRunResult(kRunEnded);
+        if (sessionsStarted_ == started) session_->SetRunResult(kRunEnded);
         break;
+    }
     case RMMSG_I_DATALINK_SUCCEEDED:
         // The session plays every wanted camera at the first resolution;
         // remembering that lets a later SetMonitorCH with the resolution

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -214,6 +215,9 @@ private:
 
     WPARAM flushPosted_ = 0;
     WPARAM flushSeen_ = 0;
+    // Sessions Play has started; tells a Play or a stop whether a sink
+    // started one from inside the events they delivered.
+    std::uint64_t sessionsStarted_ = 0;
 
     // Used by the session thread only, apart from Abort on a stop.
     CRemoteLink commandLink_;
