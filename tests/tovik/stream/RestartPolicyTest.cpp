@@ -2,6 +2,10 @@
 // whether it starts again after RetryInterval on its clock.
 #include "StreamTestSupport.h"
 
+#include <QDeadlineTimer>
+
+#include <thread>
+
 #include "platform/ConnectionPoint.h"
 
 using platform::ComPtr;
@@ -35,11 +39,30 @@ protected:
     }
 
     // Hellos the device judged, without the rounds that only fetched its
-    // authentication challenge.
+    // authentication challenge. A hello still being answered has no status
+    // yet, and may still turn out to be a challenge.
     std::size_t Hellos() const {
         std::size_t n = 0;
-        for (const auto& e : dvr->Requests("/qaxil/crm/hello")) n += e.status != 401;
+        for (const auto& e : dvr->Requests("/qaxil/crm/hello")) n += e.status != 401 && e.status != 0;
         return n;
+    }
+
+    // Sessions the stream has begun: each one's first notice is
+    // RMMSG_I_HELLO_START.
+    std::size_t Starts() const { return sink->CountOf({"OnStatusInfo", RMMSG_I_HELLO_START}); }
+
+    // Whether a session began since `startsBefore`, asked right after a
+    // Pump that may have run the restart timer. The stream's state alone
+    // cannot tell: against a device that refuses every hello, the pauses
+    // pass at once on the manual clock, so a restarted session may run to
+    // its end inside that Pump. Play returns only once the new session has
+    // left STOP, so a session it started either runs still, or has ended,
+    // and then its first notice was posted before its state went back to
+    // STOP and the next Pump delivers it.
+    bool Started(std::size_t startsBefore) {
+        const bool running = State() != STREAM_STATE_STOP;
+        Pump();
+        return running || Starts() > startsBefore;
     }
 
     // Waits for the session to end with an OnError, then tells whether a
@@ -51,16 +74,17 @@ protected:
         Pump();
         if (heal) heal();
         const std::size_t hellos = Hellos();
+        const std::size_t starts = Starts();
         clock.Advance(std::chrono::milliseconds(kInterval - 1));
         Pump();
-        EXPECT_EQ(State(), STREAM_STATE_STOP) << "restarted before RetryInterval";
+        EXPECT_FALSE(Started(starts)) << "restarted before RetryInterval";
         clock.Advance(1ms);
         Pump();
-        if (State() == STREAM_STATE_STOP) {
+        if (!Started(starts)) {
             // Nothing ever comes back: a long wait changes nothing either.
             clock.Advance(std::chrono::milliseconds(kInterval * 10));
             Pump();
-            EXPECT_EQ(State(), STREAM_STATE_STOP);
+            EXPECT_FALSE(Started(starts));
             EXPECT_EQ(Hellos(), hellos);
             return false;
         }
@@ -150,7 +174,11 @@ TEST_F(RestartPolicy, RestartsAfterARefusedHelloOnlyWhileRetriesRemain) {
     dvr->Live().DropFlows();
     EXPECT_TRUE(EndsAndRestarts(3));
     EXPECT_TRUE(EndsAndRestarts(4));
-    EXPECT_EQ(sink->Named("OnError").back(), Event("OnError", 0x8000, 1));
+    // The session restarted last is refused too; its error ends the count.
+    ASSERT_TRUE(WaitFor([&] { return sink->Count("OnError") == 6; }));
+    const std::vector<Event> errors = sink->Named("OnError");
+    EXPECT_EQ(std::vector<Event>(errors.begin() + 3, errors.end()),
+              (std::vector<Event>{{"OnError", 0x8003, 0}, {"OnError", 0x8000, 1}, {"OnError", 0x8000, 2}}));
 }
 
 TEST_F(RestartPolicy, RestartsAfterEveryRefusedHelloWithoutALimit) {
@@ -159,7 +187,11 @@ TEST_F(RestartPolicy, RestartsAfterEveryRefusedHelloWithoutALimit) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(EndsAndRestarts(round));
     }
-    EXPECT_EQ(sink->Named("OnError").back(), Event("OnError", 0x8000, 12));
+    // The session restarted last is refused too and counts on.
+    ASSERT_TRUE(WaitFor([&] { return sink->Count("OnError") == 13; }));
+    std::vector<Event> counted;
+    for (long n = 1; n <= 13; ++n) counted.emplace_back("OnError", 0x8000, n);
+    EXPECT_EQ(sink->Named("OnError"), counted);
 }
 
 TEST_F(RestartPolicy, ACameraThatCannotBePlayedLeavesTheStreamRunning) {
@@ -174,28 +206,60 @@ TEST_F(RestartPolicy, ACameraThatCannotBePlayedLeavesTheStreamRunning) {
     EXPECT_EQ(Hellos(), 1u);
 }
 
+// A second Play ends the running session and delivers its last events
+// before it goes on; the container answers the closing notice with a Play
+// of its own. Each case holds the stop's delivery until the container's
+// session has reached a state, without running the thread's events.
 TEST_F(RestartPolicy, APlayFromInsideTheEventsOfAnotherPlayIsTheOnlyNewSession) {
-    Start({}, 0, 10);
-    ASSERT_TRUE(WaitFor([&] { return sink->Has({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}); }));
-    // A second Play ends the running session and delivers its last events
-    // before it goes on; the container answers the closing notice with a
-    // Play of its own, against a device that now refuses every hello.
-    bool replayed = false;
-    sink->onEvent = [&](const Event& e) {
-        if (e == Event("OnStatusInfo", RMMSG_I_DATALINK_CLOSED) && !replayed) {
-            replayed = true;
-            dvr->AddFault(RefusedHello());
-            EXPECT_EQ(stream->Play(), S_OK);
-        }
+    struct Case {
+        const char* name;
+        bool refuseHello;      // the device refuses the container's session
+        STREAM_STATE reached;  // what that session reaches before the stop goes on
+        std::size_t hellos;    // by the end of the case
+        std::vector<Event> errors;
     };
-    ASSERT_EQ(stream->Play(), S_OK);
-    sink->onEvent = nullptr;
-    ASSERT_TRUE(replayed);
-    // The state turns to STOP on the session thread; its error still has to
-    // come through the stream's window.
-    ASSERT_TRUE(WaitFor([&] { return State() == STREAM_STATE_STOP && sink->Count("OnError") > 0; }));
-    Pump();
-    // The first session's hello, then the four of the container's own.
-    EXPECT_EQ(Hellos(), 5u);
-    EXPECT_EQ(sink->Named("OnError"), std::vector<Event>{Event("OnError", 0x8000, 0)});
+    const Case cases[] = {
+        // The first session's hello, then the four of the container's own.
+        {"ended by itself", true, STREAM_STATE_STOP, 5, {{"OnError", 0x8000, 0}}},
+        // A later Play replaces the container's session like any other.
+        {"streaming", false, STREAM_STATE_READY, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({}, 0, 10);
+        ASSERT_TRUE(WaitReady());
+        bool replayed = false;
+        sink->onEvent = [&](const Event& e) {
+            if (e == Event("OnStatusInfo", RMMSG_I_DATALINK_CLOSED) && !replayed) {
+                replayed = true;
+                if (c.refuseHello) dvr->AddFault(RefusedHello());
+                EXPECT_EQ(stream->Play(), S_OK);
+                // Against a refusing device the pauses pass at once on the
+                // manual clock, so the session can end before the stop goes
+                // on; here it always has.
+                QDeadlineTimer deadline(30000);
+                while (State() != c.reached && !deadline.hasExpired()) std::this_thread::yield();
+                EXPECT_EQ(State(), c.reached);
+            }
+        };
+        ASSERT_EQ(stream->Play(), S_OK);
+        sink->onEvent = nullptr;
+        ASSERT_TRUE(replayed);
+        if (c.refuseHello) {
+            // The state turns to STOP on the session thread; its error still
+            // has to come through the stream's window.
+            ASSERT_TRUE(WaitFor([&] { return State() == STREAM_STATE_STOP && sink->Count("OnError") > 0; }));
+            Pump();
+        } else {
+            EXPECT_EQ(State(), STREAM_STATE_READY);
+            ASSERT_EQ(stream->Play(), S_OK);
+            EXPECT_EQ(sink->CountOf({"OnStatusInfo", RMMSG_I_DATALINK_CLOSED}), 2u) << "the container's session ended";
+            ASSERT_TRUE(WaitFor([&] { return Starts() == 3; }));
+            ASSERT_TRUE(WaitFor([&] { return Hellos() == c.hellos; }));
+        }
+        EXPECT_EQ(Hellos(), c.hellos);
+        EXPECT_EQ(sink->Named("OnError"), c.errors);
+        stream.reset();
+        dvr.reset();
+    }
 }

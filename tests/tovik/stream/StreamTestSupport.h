@@ -79,6 +79,7 @@ public:
     }
     std::size_t Count(const std::string& name) const { return Named(name).size(); }
     bool Has(const Event& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+    std::size_t CountOf(const Event& e) const { return std::size_t(std::count(events.begin(), events.end(), e)); }
     // OnStatusInfo and OnError in arrival order.
     std::vector<Event> SessionEvents() const {
         std::vector<Event> out;
