@@ -26,6 +26,13 @@ constexpr std::int32_t kMaxPictureSide = 32768;
 // No offset or size of a sane file comes near this; keeps sums from wrapping.
 constexpr std::uint64_t kMaxObjectSize = std::uint64_t{1} << 62;
 
+// True when an object of `size` bytes at `start` ends by `end`. The size
+// comes from the file: compared unsigned, a huge one cannot wrap into a
+// small or negative offset.
+bool EndsBy(std::int64_t start, std::uint64_t size, std::int64_t end) {
+    return start <= end && size <= static_cast<std::uint64_t>(end - start);
+}
+
 }  // namespace
 
 // ---- streams -------------------------------------------------------------
@@ -267,7 +274,7 @@ int CVQ5ReadFile::ParseHeaderExtension(std::int64_t start, std::uint64_t size) {
         ReadGuid(&id);
         std::uint64_t subSize = m_io.GetLE64U();
         if (subSize < kVq5ObjectHeadSize || subSize > static_cast<std::uint64_t>(left) ||
-            subStart + static_cast<std::int64_t>(subSize) > end) {
+            !EndsBy(subStart, subSize, end)) {
             SetErrorText("file corrupted.\n");
             return 2005;
         }
@@ -415,7 +422,7 @@ int CVQ5ReadFile::ParseCurrentIndex(std::int64_t start, std::uint64_t size) {
         ReadGuid(&id);
         std::uint64_t subSize = m_io.GetLE64U();
         if (id == VQ5_Current_Simple_Index) {
-            if (subSize < 34 || subStart + static_cast<std::int64_t>(subSize) > end) {
+            if (subSize < 34 || !EndsBy(subStart, subSize, end)) {
                 SetErrorText("Current Simple index size error\n");
                 return 1002;
             }
@@ -437,7 +444,7 @@ int CVQ5ReadFile::ParseCurrentIndex(std::int64_t start, std::uint64_t size) {
             SetErrorText("Current Index End Objects GUID Error\n");
             return 2005;
         }
-        if (subSize < kVq5ObjectHeadSize || subStart + static_cast<std::int64_t>(subSize) > end) {
+        if (subSize < kVq5ObjectHeadSize || !EndsBy(subStart, subSize, end)) {
             SetErrorText("Current Index End Objects Size Error\n");
             return 2005;
         }
@@ -488,7 +495,7 @@ int CVQ5ReadFile::ParseIndexObject() {
         const std::int64_t subStart = m_io.IOTell();
         ReadGuid(&id);
         std::uint64_t subSize = m_io.GetLE64U();
-        if (subSize < kVq5ObjectHeadSize || subStart + static_cast<std::int64_t>(subSize) > end) return 1002;
+        if (subSize < kVq5ObjectHeadSize || !EndsBy(subStart, subSize, end)) return 1002;
         if (id == VQ5_Simple_Index) {
             auto index = std::make_unique<CVQ5SimpleIndex>();
             if (subSize < 34 || !index->Read(&m_io, (subSize - 34) / 4)) return 1002;

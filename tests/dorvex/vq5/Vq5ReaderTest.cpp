@@ -117,6 +117,8 @@ TEST(Vq5Reader, OpenReportsWhatIsWrongWithTheFile) {
         {"current index all zero", [](Bytes& b) { std::fill(b.begin() + kArea, b.begin() + kData, 0); }, 1003,
          "Read Current Index object failed.\n"},
         {"current index entries beyond its size", [](Bytes& b) { PutLE32At(b, kArea + 30, 5000); }, 1002, nullptr},
+        {"current simple index larger than any file", [](Bytes& b) { PutLE64At(b, kArea + 16, 1ull << 63); }, 1002,
+         "Read Current Index object failed.\n"},
         {"current index end with a wrong identifier", [&](Bytes& b) { b[endObject] ^= 1; }, 2005,
          "Read Current Index object failed.\n"},
         {"no data object",
@@ -129,6 +131,8 @@ TEST(Vq5Reader, OpenReportsWhatIsWrongWithTheFile) {
         {"data packet count differs from the header's", [](Bytes& b) { PutLE64At(b, kData + 40, 4); }, 2005, nullptr},
         {"index object missing", [&](Bytes& b) { b.resize(index); }, 2002, "Read index object failed.\n"},
         {"index entries beyond their object", [&](Bytes& b) { PutLE32At(b, simple + 30, 1000000); }, 1002, nullptr},
+        {"index sub-object larger than any file", [&](Bytes& b) { PutLE64At(b, simple + 16, 1ull << 63); }, 1002,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
