@@ -74,6 +74,9 @@ CVQ5WriteStream* CVQ5WriteFile::StreamById(int id) const {
 }
 
 bool CVQ5WriteFile::AddStream(std::unique_ptr<CVQ5WriteStream> stream) {
+    // The header is rewritten in place while recording: one more stream
+    // object would lengthen it over the current index and the packets.
+    if (m_headerWritten) return false;
     try {
         m_streams.push_back(std::move(stream));
     } catch (const std::bad_alloc&) {
