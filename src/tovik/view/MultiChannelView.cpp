@@ -243,8 +243,12 @@ HRESULT MultiChannelView::ChannelOsdSet(long ViewChannel, const std::string& Cam
 
 HRESULT MultiChannelView::ChannelCameraSet(long ViewChannel, long CameraStatus, long CameraMotionMark) {
     if (OutOfRange(ViewChannel)) return E_FAIL;
-    canvases_[ViewChannel].SetCameraStatus(static_cast<int32_t>(CameraStatus), static_cast<int32_t>(CameraMotionMark));
-    RepaintChannel(static_cast<int>(ViewChannel));
+    // Containers restate every camera's state whenever a device reports; an
+    // unchanged state leaves the window as it is drawn.
+    if (canvases_[ViewChannel].SetCameraStatus(static_cast<int32_t>(CameraStatus),
+                                               static_cast<int32_t>(CameraMotionMark))) {
+        RepaintChannel(static_cast<int>(ViewChannel));
+    }
     return S_OK;
 }
 
