@@ -93,6 +93,10 @@ private:
     void PutGuid(const dorvex::Vq5Guid& id);
     void PatchSize(std::int64_t objectStart);
     void SignHeader();
+    // One index object of this kind per video stream that holds a frame and
+    // entries of it; returns how many were written.
+    template <typename Index>
+    int PutIndexObjects(const dorvex::Vq5Guid& id, const Index& (CVQ5WriteStream::*which)() const);
     void CurrentIndexUpdate();
     std::shared_ptr<const dorvex::Vq5Keys> Keys(std::string* error);
 
