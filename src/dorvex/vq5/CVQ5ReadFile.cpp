@@ -7,8 +7,10 @@
 #include "dorvex/vq5/Vq5Log.h"
 #include "dorvex/vq5/Vq5Scramble.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include <fcntl.h>
@@ -62,16 +64,31 @@ CVQ5ReadFile::~CVQ5ReadFile() { Close(); }
 
 void CVQ5ReadFile::SetKeys(std::shared_ptr<const Vq5Keys> keys) { m_keys = std::move(keys); }
 
+// Everything a file told is forgotten with it: a file opened next that lacks
+// an object must not show the values of the one before.
 void CVQ5ReadFile::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_streams.clear();
+    m_fileSize = m_startTime = m_packetCount = m_duration = 0;
+    m_reserved = m_flags = 0;
+    std::fill(std::begin(m_reserved2), std::end(m_reserved2), 0u);
+    m_timeZoneOffset = 0;
+    m_cameraInfo.clear();
+    m_networkMac.clear();
+    m_cameraModel.clear();
+    m_cameraName.clear();
+    std::fill(std::begin(m_cameraWords), std::end(m_cameraWords), 0u);
+    m_minuteBitmap = 0;
+    m_resolutionClass = m_daylightStatus = 0;
     m_signature.clear();
     m_signatureType = 0;
     m_signatureOffset = 0;
     m_indexPresent = false;
     m_dataStart = m_dataSize = m_position = 0;
     m_dataPacketCount = 0;
+    m_firstPacketTime = 0;
+    m_fileLength = 0;
     m_io.Init(m_buffer.get(), kBufferSize, false, -1);
 }
 

@@ -221,6 +221,35 @@ TEST(Vq5Reader, PacketsAreCheckedAgainstTheirRoom) {
     EXPECT_EQ(-2000, r->ReadPacket(&packet));
 }
 
+TEST(Vq5Reader, AReusedReaderTellsOnlyOfTheFileItHolds) {
+    // Sub-objects a file lacks are skipped; nothing of the file read before
+    // may stand in for them.
+    Bytes bare = ReadAll(UnsignedRecording("bare.vq5", 2));
+    bare[kFirstSubObject] ^= 1;       // time zone
+    bare[kFirstSubObject + 28] ^= 1;  // camera info
+    const std::string barePath = TempFile("bare-mutated.vq5");
+    WriteAll(barePath, bare);
+
+    CVQ5ReadFile reader;
+    reader.SetKeys(TestKeys());
+    ASSERT_TRUE(reader.Open(SignedRecording().c_str()));
+    ASSERT_EQ("Gate 1", reader.GetCameraName());
+    ASSERT_EQ(28800, reader.GetTimeZoneOffset());
+
+    ASSERT_TRUE(reader.Open(barePath.c_str())) << reader.GetLastError();
+    EXPECT_EQ("", reader.GetCameraName());
+    EXPECT_EQ(0, reader.GetTimeZoneOffset());
+    EXPECT_EQ(0, reader.GetSignatureType());
+    EXPECT_EQ(2u, ReadPackets(reader).size());
+
+    ASSERT_TRUE(reader.Open(SignedRecording().c_str()));
+    EXPECT_FALSE(reader.Open(TempFile("gone.vq5").c_str()));
+    EXPECT_EQ("", reader.GetCameraName());
+    EXPECT_EQ(0u, reader.GetStartTime());
+    EXPECT_EQ(0u, reader.GetPacketCount());
+    EXPECT_EQ(0u, reader.GetMinuteBitmap());
+}
+
 TEST(Vq5Reader, SeekStaysWithinThePacketData) {
     auto reader = OpenReader(SignedRecording());
     const std::int64_t start = reader->GetDataStart();
