@@ -7,8 +7,10 @@
 #include "dorvex/vq5/Vq5Log.h"
 #include "dorvex/vq5/Vq5Scramble.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include <fcntl.h>
@@ -25,6 +27,13 @@ constexpr int kBufferSize = 0x20000;
 constexpr std::int32_t kMaxPictureSide = 32768;
 // No offset or size of a sane file comes near this; keeps sums from wrapping.
 constexpr std::uint64_t kMaxObjectSize = std::uint64_t{1} << 62;
+
+// True when an object of `size` bytes at `start` ends by `end`. The size
+// comes from the file: compared unsigned, a huge one cannot wrap into a
+// small or negative offset.
+bool EndsBy(std::int64_t start, std::uint64_t size, std::int64_t end) {
+    return start <= end && size <= static_cast<std::uint64_t>(end - start);
+}
 
 }  // namespace
 
@@ -55,16 +64,31 @@ CVQ5ReadFile::~CVQ5ReadFile() { Close(); }
 
 void CVQ5ReadFile::SetKeys(std::shared_ptr<const Vq5Keys> keys) { m_keys = std::move(keys); }
 
+// Everything a file told is forgotten with it: a file opened next that lacks
+// an object must not show the values of the one before.
 void CVQ5ReadFile::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_streams.clear();
+    m_fileSize = m_startTime = m_packetCount = m_duration = 0;
+    m_reserved = m_flags = 0;
+    std::fill(std::begin(m_reserved2), std::end(m_reserved2), 0u);
+    m_timeZoneOffset = 0;
+    m_cameraInfo.clear();
+    m_networkMac.clear();
+    m_cameraModel.clear();
+    m_cameraName.clear();
+    std::fill(std::begin(m_cameraWords), std::end(m_cameraWords), 0u);
+    m_minuteBitmap = 0;
+    m_resolutionClass = m_daylightStatus = 0;
     m_signature.clear();
     m_signatureType = 0;
     m_signatureOffset = 0;
     m_indexPresent = false;
     m_dataStart = m_dataSize = m_position = 0;
     m_dataPacketCount = 0;
+    m_firstPacketTime = 0;
+    m_fileLength = 0;
     m_io.Init(m_buffer.get(), kBufferSize, false, -1);
 }
 
@@ -267,7 +291,7 @@ int CVQ5ReadFile::ParseHeaderExtension(std::int64_t start, std::uint64_t size) {
         ReadGuid(&id);
         std::uint64_t subSize = m_io.GetLE64U();
         if (subSize < kVq5ObjectHeadSize || subSize > static_cast<std::uint64_t>(left) ||
-            subStart + static_cast<std::int64_t>(subSize) > end) {
+            !EndsBy(subStart, subSize, end)) {
             SetErrorText("file corrupted.\n");
             return 2005;
         }
@@ -415,7 +439,7 @@ int CVQ5ReadFile::ParseCurrentIndex(std::int64_t start, std::uint64_t size) {
         ReadGuid(&id);
         std::uint64_t subSize = m_io.GetLE64U();
         if (id == VQ5_Current_Simple_Index) {
-            if (subSize < 34 || subStart + static_cast<std::int64_t>(subSize) > end) {
+            if (subSize < 34 || !EndsBy(subStart, subSize, end)) {
                 SetErrorText("Current Simple index size error\n");
                 return 1002;
             }
@@ -437,7 +461,7 @@ int CVQ5ReadFile::ParseCurrentIndex(std::int64_t start, std::uint64_t size) {
             SetErrorText("Current Index End Objects GUID Error\n");
             return 2005;
         }
-        if (subSize < kVq5ObjectHeadSize || subStart + static_cast<std::int64_t>(subSize) > end) {
+        if (subSize < kVq5ObjectHeadSize || !EndsBy(subStart, subSize, end)) {
             SetErrorText("Current Index End Objects Size Error\n");
             return 2005;
         }
@@ -488,7 +512,7 @@ int CVQ5ReadFile::ParseIndexObject() {
         const std::int64_t subStart = m_io.IOTell();
         ReadGuid(&id);
         std::uint64_t subSize = m_io.GetLE64U();
-        if (subSize < kVq5ObjectHeadSize || subStart + static_cast<std::int64_t>(subSize) > end) return 1002;
+        if (subSize < kVq5ObjectHeadSize || !EndsBy(subStart, subSize, end)) return 1002;
         if (id == VQ5_Simple_Index) {
             auto index = std::make_unique<CVQ5SimpleIndex>();
             if (subSize < 34 || !index->Read(&m_io, (subSize - 34) / 4)) return 1002;

@@ -74,6 +74,9 @@ CVQ5WriteStream* CVQ5WriteFile::StreamById(int id) const {
 }
 
 bool CVQ5WriteFile::AddStream(std::unique_ptr<CVQ5WriteStream> stream) {
+    // The header is rewritten in place while recording: one more stream
+    // object would lengthen it over the current index and the packets.
+    if (m_headerWritten) return false;
     try {
         m_streams.push_back(std::move(stream));
     } catch (const std::bad_alloc&) {
@@ -443,15 +446,27 @@ VQ5_PUSH_RESULT CVQ5WriteFile::PushFrame(std::uint64_t time, int streamId, bool 
     return VQ5_PUSH_WRITTEN;
 }
 
+template <typename Index>
+int CVQ5WriteFile::PutIndexObjects(const Vq5Guid& id, const Index& (CVQ5WriteStream::*which)() const) {
+    int count = 0;
+    for (const auto& s : m_streams) {
+        const Index& index = (s.get()->*which)();
+        if (!s->IsVideo() || s->GetSimpleIndex().Count() == 0 || index.Count() == 0) continue;
+        PutGuid(id);
+        m_io.PutLE64(kVq5ObjectHeadSize + index.BodySize());
+        index.Write(&m_io);
+        ++count;
+    }
+    return count;
+}
+
 void CVQ5WriteFile::CurrentIndexUpdate() {
     const std::int64_t resume = m_io.IOTell();
 
     std::uint64_t needed = kVq5ObjectHeadSize;  // the closing filler
-    int count = 0;
     for (const auto& s : m_streams) {
         if (s->IsVideo() && s->GetSimpleIndex().Count() > 0) {
             needed += kVq5ObjectHeadSize + s->GetSimpleIndex().BodySize();
-            ++count;
         }
     }
     // The area has a fixed size between header and data. Once the indexes
@@ -464,13 +479,7 @@ void CVQ5WriteFile::CurrentIndexUpdate() {
 
     if (!m_indexFrozen) {
         m_io.IOSeek(m_areaStart, 0);
-        for (const auto& s : m_streams) {
-            const CVQ5SimpleIndex& index = s->GetSimpleIndex();
-            if (!s->IsVideo() || index.Count() == 0) continue;
-            PutGuid(VQ5_Current_Simple_Index);
-            m_io.PutLE64(kVq5ObjectHeadSize + index.BodySize());
-            index.Write(&m_io);
-        }
+        const int count = PutIndexObjects(VQ5_Current_Simple_Index, &CVQ5WriteStream::GetSimpleIndex);
         if (count == 0) Vq5DebugText("WARNING: no current simple index.\n");
         if (count > 1) Vq5DebugText("MSG : there are %d current simple index objects.\n", count);
         std::int64_t at = m_io.IOTell();
@@ -511,27 +520,11 @@ void CVQ5WriteFile::WriteClose() {
     const std::int64_t start = m_io.IOTell();
     PutGuid(VQ5_Index_Object);
     m_io.PutLE64(0);
-    int simple = 0;
-    for (const auto& s : m_streams) {
-        const CVQ5SimpleIndex& index = s->GetSimpleIndex();
-        if (!s->IsVideo() || index.Count() == 0) continue;
-        PutGuid(VQ5_Simple_Index);
-        m_io.PutLE64(kVq5ObjectHeadSize + index.BodySize());
-        index.Write(&m_io);
-        ++simple;
-    }
+    const int simple = PutIndexObjects(VQ5_Simple_Index, &CVQ5WriteStream::GetSimpleIndex);
     m_io.FlushData();
     if (simple == 0) Vq5DebugText("WARNING: no simple index.\n");
     if (simple > 1) Vq5DebugText("MSG : there are %d simple index objects.\n", simple);
-    int keys = 0;
-    for (const auto& s : m_streams) {
-        const CVQ5KeyFrameIndex& index = s->GetKeyFrameIndex();
-        if (!s->IsVideo() || s->GetSimpleIndex().Count() == 0 || index.Count() == 0) continue;
-        PutGuid(VQ5_Key_Frame_Index);
-        m_io.PutLE64(kVq5ObjectHeadSize + index.BodySize());
-        index.Write(&m_io);
-        ++keys;
-    }
+    const int keys = PutIndexObjects(VQ5_Key_Frame_Index, &CVQ5WriteStream::GetKeyFrameIndex);
     m_io.FlushData();
     if (keys == 0) Vq5DebugText("WARNING: no key frame index.\n");
     if (keys > 1) Vq5DebugText("MSG : there are %d key frame index objects.\n", keys);

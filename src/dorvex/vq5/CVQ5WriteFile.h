@@ -48,7 +48,7 @@ public:
     CVQ5WriteFile& operator=(const CVQ5WriteFile&) = delete;
 
     // Adds a video stream. The writer owns the descriptor from this call on,
-    // also when the call fails. Open streams before WriteHeader.
+    // also when the call fails. False after WriteHeader.
     bool video_stream_open(int number, CVideoCodec* codec);
     // Adds a scrambled-video stream (mode 0 none, 1 XOR, 2 AES-128-OFB) with
     // its 150-byte privacy mask (zero when null); owns the descriptor as above.
@@ -93,6 +93,10 @@ private:
     void PutGuid(const dorvex::Vq5Guid& id);
     void PatchSize(std::int64_t objectStart);
     void SignHeader();
+    // One index object of this kind per video stream that holds a frame and
+    // entries of it; returns how many were written.
+    template <typename Index>
+    int PutIndexObjects(const dorvex::Vq5Guid& id, const Index& (CVQ5WriteStream::*which)() const);
     void CurrentIndexUpdate();
     std::shared_ptr<const dorvex::Vq5Keys> Keys(std::string* error);
 

@@ -16,6 +16,7 @@
 using tovik::view::APoint;
 using tovik::view::CellFont;
 using tovik::view::FontFace;
+using tovik::view::LaidOutText;
 
 namespace {
 
@@ -31,12 +32,6 @@ const QColor kBlack(0, 0, 0);
 
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// Text placed by the top-left of its character cell.
-void TextAt(QPainter& p, int x, int y, const QString& text, const QColor& color) {
-    p.setPen(color);
-    p.drawText(x, y + p.fontMetrics().ascent(), text);
-}
-
 // Analytics coordinates come from the DVR: scaled, and kept far inside the
 // integer range whatever they were.
 int Scaled(long long v, float s) {
@@ -46,17 +41,20 @@ int Scaled(long long v, float s) {
 
 QPoint ScaledPoint(long long x, long long y, float s) { return {Scaled(x, s), Scaled(y, s)}; }
 
-void DrawStatusText(QPainter& p, int W, int H, const char* text, const QColor& color) {
+}  // namespace
+
+void CChannelCanvas::DrawStatusText(QPainter& p, int W, int H, const char* text, const QColor& color) const {
     p.fillRect(0, 0, W, H, Qt::black);
-    p.setFont(CellFont(FontFace::TimesNewRoman, static_cast<int>(H * 0.19), 0));
+    const QFont& font = CellFont(FontFace::TimesNewRoman, static_cast<int>(H * 0.19), 0);
+    p.setFont(font);
     const QString s = QString::fromLatin1(text);
     const QFontMetrics fm = p.fontMetrics();
     const int x = (W - fm.horizontalAdvance(s)) / 2;
     const int y = (H - fm.height()) / 2;
-    if (x >= 0 && y >= 0 && !s.isEmpty()) TextAt(p, x, y, s, color);
+    if (x < 0 || y < 0 || s.isEmpty()) return;
+    status_.Set(s, font);
+    status_.Draw(p, x, y, color);
 }
-
-}  // namespace
 
 CChannelCanvas::CChannelCanvas() { RecreateBitmap(kDefaultWidth, kDefaultHeight); }
 
@@ -224,31 +222,32 @@ void CChannelCanvas::DrawOverlays(QPainter& p, int W, int H, bool osd, bool fram
                          Qt::MiterJoin);
 
     if (cameraStatus != CAMERA_STATUS_NOSIGNAL) {
-        p.setFont(CellFont(FontFace::Arial, static_cast<int>((H / 15) * 1.5), static_cast<int>((W / 15) * 0.5)));
+        const QFont& font = CellFont(FontFace::Arial, static_cast<int>((H / 15) * 1.5), static_cast<int>((W / 15) * 0.5));
+        p.setFont(font);
         auto drawFrame = [&] {
             p.setPen(borderPen);
             p.drawRect(QRect(1, 1, W - 3, H - 3));
         };
-        auto mark = [&](const char* text, double row, const QColor& color) {
-            const QString s = QString::fromLatin1(text);
+        auto mark = [&](LaidOutText& text, const char* s, double row, const QColor& color) {
+            text.Set(QString::fromLatin1(s), font);
             const int y = static_cast<int>(H * row);
-            TextAt(p, 3, y, s, kBlack);
-            TextAt(p, 4, y, s, kBlack);
-            TextAt(p, 5, y, s, color);
+            text.Draw(p, 3, y, kBlack);
+            text.Draw(p, 4, y, kBlack);
+            text.Draw(p, 5, y, color);
         };
         if ((eventFlags & CAMERA_EVENT_FLAG_MOTION) && motionMark != 0) {
             if (frame) drawFrame();
-            if (osd) mark("Motion", 0.1, kRed);
+            if (osd) mark(marks_[0], "Motion", 0.1, kRed);
         }
         // Masking and scene changes are shown whatever the OSD switch: an
         // operator must always see that the picture is not the scene.
         if (eventFlags & CAMERA_EVENT_FLAG_MASK) {
             if (frame) drawFrame();
-            mark("Masking", 0.2, kWhite);
+            mark(marks_[1], "Masking", 0.2, kWhite);
         }
         if (eventFlags & CAMERA_EVENT_FLAG_SCENE_CHANGED) {
             if (frame) drawFrame();
-            mark("Scene Changed", 0.3, kWhite);
+            mark(marks_[2], "Scene Changed", 0.3, kWhite);
         }
         if (analytics) DrawAnalytics(p, W, H, nowTick);
     }
@@ -335,7 +334,8 @@ void CChannelCanvas::DrawAnalytics(QPainter& p, int W, int H, uint32_t nowTick) 
 
     const int lines = std::clamp(flowCounting.Count, 0, 2);
     if (lines == 0) return;
-    p.setFont(ContextDefaultFont());
+    const QFont& labelFont = ContextDefaultFont();
+    p.setFont(labelFont);
     const QFontMetrics fm = p.fontMetrics();
     for (int i = 0; i < lines; ++i) {
         const FLOW_COUNT_LINE& fl = flowCounting.ref_line[i];
@@ -356,6 +356,8 @@ void CChannelCanvas::DrawAnalytics(QPainter& p, int W, int H, uint32_t nowTick) 
 
         auto label = [&](int32_t count, int px, int py, bool atEnd) {
             const QString text = QString::fromLatin1(atEnd ? "B %1" : "A %1").arg(count);
+            LaidOutText& laid = flowLabels_[2 * i + (atEnd ? 1 : 0)];
+            laid.Set(text, labelFont);
             const int tw = static_cast<int>(text.size()) * fm.averageCharWidth();
             const int th = fm.height();
             const int x = ClampLabel(W, px, tw);
@@ -363,17 +365,17 @@ void CChannelCanvas::DrawAnalytics(QPainter& p, int W, int H, uint32_t nowTick) 
             if (atEnd) {
                 for (const QPoint o : {QPoint(5, 5), QPoint(3, 5), QPoint(3, 3), QPoint(5, 3), QPoint(2, 4),
                                        QPoint(2, 4)}) {
-                    TextAt(p, x + o.x(), y + o.y(), text, kBlack);
+                    laid.Draw(p, x + o.x(), y + o.y(), kBlack);
                 }
-                TextAt(p, x + 4, y + 4, text, kWhite);
+                laid.Draw(p, x + 4, y + 4, kWhite);
             } else {
                 const int X = x - tw;
                 const int Y = y - th;
                 for (const QPoint o : {QPoint(-3, -3), QPoint(-5, -3), QPoint(-5, -5), QPoint(-3, -5),
                                        QPoint(-6, -4), QPoint(-6, -4)}) {
-                    TextAt(p, X + o.x(), Y + o.y(), text, kBlack);
+                    laid.Draw(p, X + o.x(), Y + o.y(), kBlack);
                 }
-                TextAt(p, X - 4, Y - 4, text, kWhite);
+                laid.Draw(p, X - 4, Y - 4, kWhite);
             }
         };
         if (fl.positive_count >= 0) label(fl.positive_count, Scaled(fl.end_x, s), Scaled(fl.end_y, s), true);

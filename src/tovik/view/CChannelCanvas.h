@@ -13,11 +13,13 @@
 #include "tovik/typelib/StreamTypes.h"
 #include "tovik/typelib/TovikTypeLib.h"
 #include "tovik/typelib/ViewTypes.h"
+#include "tovik/view/LaidOutText.h"
 
 #include <QFont>
 #include <QImage>
 #include <QStaticText>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -93,6 +95,7 @@ private:
     void DrawAnalytics(QPainter& p, int W, int H, uint32_t nowTick) const;
     void DrawTimeStamp(QPainter& p, int W, int H) const;
     void DrawCameraName(QPainter& p, int w, int h, bool osd) const;
+    void DrawStatusText(QPainter& p, int W, int H, const char* text, const QColor& color) const;
 
     mutable CachedLine stamp_;
     mutable QString stampString_;
@@ -101,4 +104,7 @@ private:
     mutable CachedLine name_;
     mutable std::string nameSource_;
     mutable QString nameString_;
+    mutable tovik::view::LaidOutText status_;
+    mutable std::array<tovik::view::LaidOutText, 3> marks_;       // motion, masking, scene change
+    mutable std::array<tovik::view::LaidOutText, 4> flowLabels_;  // "A" and "B" of each flow line
 };

@@ -243,8 +243,12 @@ HRESULT MultiChannelView::ChannelOsdSet(long ViewChannel, const std::string& Cam
 
 HRESULT MultiChannelView::ChannelCameraSet(long ViewChannel, long CameraStatus, long CameraMotionMark) {
     if (OutOfRange(ViewChannel)) return E_FAIL;
-    canvases_[ViewChannel].SetCameraStatus(static_cast<int32_t>(CameraStatus), static_cast<int32_t>(CameraMotionMark));
-    RepaintChannel(static_cast<int>(ViewChannel));
+    // Containers restate every camera's state whenever a device reports; an
+    // unchanged state leaves the window as it is drawn.
+    if (canvases_[ViewChannel].SetCameraStatus(static_cast<int32_t>(CameraStatus),
+                                               static_cast<int32_t>(CameraMotionMark))) {
+        RepaintChannel(static_cast<int>(ViewChannel));
+    }
     return S_OK;
 }
 
@@ -767,19 +771,18 @@ void MultiChannelView::PaintZoom(QPainter& p) {
     if (!dest.isEmpty()) {
         ComposeWindow(p, dest, canvases_[ch], [&](int W, int H) {
             if (!zoomLabel_) return;
-            p.setFont(CellFont(FontFace::Arial, 60, 0));
+            const QFont& font = CellFont(FontFace::Arial, 60, 0);
+            p.setFont(font);
             const QString label = QString::fromLatin1(ZoomLabel(zoomIndex_, zoomFull_));
             const QFontMetrics fm = p.fontMetrics();
             const int x = (W - fm.horizontalAdvance(label)) / 2;
             const int y = (H - fm.height()) / 2;
             if (x < 0 || y < 0) return;
-            const int base = y + fm.ascent();
-            p.setPen(Qt::black);
+            zoomLabelText_.Set(label, font);
             for (const QPoint o : {QPoint(1, 1), QPoint(-1, 1), QPoint(-1, -1), QPoint(1, -1), QPoint(-2, 0)}) {
-                p.drawText(x + o.x(), base + o.y(), label);
+                zoomLabelText_.Draw(p, x + o.x(), y + o.y(), Qt::black);
             }
-            p.setPen(QColor(0, 255, 0));
-            p.drawText(x, base, label);
+            zoomLabelText_.Draw(p, x, y, QColor(0, 255, 0));
         });
     }
     PaintSeparators(p, cell);

@@ -25,6 +25,7 @@
 #include "tovik/typelib/StreamTypes.h"
 #include "tovik/typelib/ViewTypes.h"
 #include "tovik/view/CChannelCanvas.h"
+#include "tovik/view/LaidOutText.h"
 #include "tovik/view/ScreenLayout.h"
 
 #include <QImage>
@@ -207,6 +208,7 @@ private:
     std::array<bool, kWindowCount> zoomLocks_{};
     QImage snapshot_;
     QRegion uncovered_;
+    LaidOutText zoomLabelText_;
 
     QPoint cursor_;
     bool cursorKnown_ = false;

@@ -63,7 +63,8 @@ void StretchPicture(const QImage& src, const PixelRect& source, QImage& dst) {
         p.drawImage(QRect(0, 0, W, H), src, QRect(source.x, source.y, source.w, source.h));
         return;
     }
-    // Column map kept between frames: the sizes rarely change.
+    // The column map's storage is kept between frames, so a stretch
+    // allocates nothing once the size is known.
     thread_local std::vector<int> columns;
     if (columns.size() < static_cast<size_t>(W)) columns.resize(W);
     for (int x = 0; x < W; ++x) {

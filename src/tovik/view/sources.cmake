@@ -6,6 +6,7 @@ target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CChannelCanvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMPCView2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/COffscreenBitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LaidOutText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MultiChannelView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MultiChannelView.h
   ${CMAKE_CURRENT_LIST_DIR}/PictureCopy.cpp

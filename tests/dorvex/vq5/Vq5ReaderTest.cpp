@@ -117,6 +117,8 @@ TEST(Vq5Reader, OpenReportsWhatIsWrongWithTheFile) {
         {"current index all zero", [](Bytes& b) { std::fill(b.begin() + kArea, b.begin() + kData, 0); }, 1003,
          "Read Current Index object failed.\n"},
         {"current index entries beyond its size", [](Bytes& b) { PutLE32At(b, kArea + 30, 5000); }, 1002, nullptr},
+        {"current simple index larger than any file", [](Bytes& b) { PutLE64At(b, kArea + 16, 1ull << 63); }, 1002,
+         "Read Current Index object failed.\n"},
         {"current index end with a wrong identifier", [&](Bytes& b) { b[endObject] ^= 1; }, 2005,
          "Read Current Index object failed.\n"},
         {"no data object",
@@ -129,6 +131,8 @@ TEST(Vq5Reader, OpenReportsWhatIsWrongWithTheFile) {
         {"data packet count differs from the header's", [](Bytes& b) { PutLE64At(b, kData + 40, 4); }, 2005, nullptr},
         {"index object missing", [&](Bytes& b) { b.resize(index); }, 2002, "Read index object failed.\n"},
         {"index entries beyond their object", [&](Bytes& b) { PutLE32At(b, simple + 30, 1000000); }, 1002, nullptr},
+        {"index sub-object larger than any file", [&](Bytes& b) { PutLE64At(b, simple + 16, 1ull << 63); }, 1002,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,6 +219,35 @@ TEST(Vq5Reader, PacketsAreCheckedAgainstTheirRoom) {
     auto r = OpenReader(one);
     CVq5Packet packet;
     EXPECT_EQ(-2000, r->ReadPacket(&packet));
+}
+
+TEST(Vq5Reader, AReusedReaderTellsOnlyOfTheFileItHolds) {
+    // Sub-objects a file lacks are skipped; nothing of the file read before
+    // may stand in for them.
+    Bytes bare = ReadAll(UnsignedRecording("bare.vq5", 2));
+    bare[kFirstSubObject] ^= 1;       // time zone
+    bare[kFirstSubObject + 28] ^= 1;  // camera info
+    const std::string barePath = TempFile("bare-mutated.vq5");
+    WriteAll(barePath, bare);
+
+    CVQ5ReadFile reader;
+    reader.SetKeys(TestKeys());
+    ASSERT_TRUE(reader.Open(SignedRecording().c_str()));
+    ASSERT_EQ("Gate 1", reader.GetCameraName());
+    ASSERT_EQ(28800, reader.GetTimeZoneOffset());
+
+    ASSERT_TRUE(reader.Open(barePath.c_str())) << reader.GetLastError();
+    EXPECT_EQ("", reader.GetCameraName());
+    EXPECT_EQ(0, reader.GetTimeZoneOffset());
+    EXPECT_EQ(0, reader.GetSignatureType());
+    EXPECT_EQ(2u, ReadPackets(reader).size());
+
+    ASSERT_TRUE(reader.Open(SignedRecording().c_str()));
+    EXPECT_FALSE(reader.Open(TempFile("gone.vq5").c_str()));
+    EXPECT_EQ("", reader.GetCameraName());
+    EXPECT_EQ(0u, reader.GetStartTime());
+    EXPECT_EQ(0u, reader.GetPacketCount());
+    EXPECT_EQ(0u, reader.GetMinuteBitmap());
 }
 
 TEST(Vq5Reader, SeekStaysWithinThePacketData) {

@@ -1,5 +1,6 @@
 #include "dorvex/vq5/CVQ5ReadFile.h"
 #include "dorvex/vq5/CVQ5WriteFile.h"
+#include "dorvex/vq5/CVideoCodec.h"
 #include "dorvex/vq5/Vq5DsCheck.h"
 #include "dorvex/vq5/Vq5Guids.h"
 
@@ -164,6 +165,36 @@ TEST(Vq5Writer, SetDSTakesTypeSeventeenWithinItsIntervalRange) {
     auto w = OpenWriter(TempFile("setds-late"), false);
     w->WriteHeader();
     EXPECT_FALSE(w->SetDS(17, 10000));
+}
+
+TEST(Vq5Writer, StreamsOpenOnlyBeforeTheHeader) {
+    // The header is rewritten in place while recording; a stream added
+    // later would lengthen it over the packets.
+    const std::string path = TempFile("late-stream");
+    auto w = OpenWriter(path, true);
+    w->WriteHeader();
+    auto* late = new CVideoCodec(9);
+    late->Init(352, 240);
+    EXPECT_FALSE(w->video_stream_open(1, late));
+    auto* scrambled = new CVideoCodec(9);
+    scrambled->Init(352, 240);
+    EXPECT_FALSE(w->scrambled_video_stream_open(2, scrambled, 1, nullptr));
+
+    std::vector<Bytes> payloads;
+    for (int i = 0; i < 3; ++i) {
+        payloads.push_back(Payload(i, 100));
+        ASSERT_EQ(VQ5_PUSH_WRITTEN, w->PushFrame(kT0 + 1000 * i, 0, i == 0, 0, payloads.back().data(), 100));
+    }
+    EXPECT_EQ(VQ5_PUSH_REJECTED, w->PushFrame(kT0 + 3000, 1, true, 0, payloads[0].data(), 100));
+    w->WriteClose();
+
+    auto reader = OpenReader(path);
+    std::vector<CVQ5ReadStream*> streams;
+    reader->GetStreams(streams);
+    EXPECT_EQ(1u, streams.size());
+    const std::vector<PacketInfo> packets = ReadPackets(*reader);
+    ASSERT_EQ(3u, packets.size());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(payloads[i], packets[i].payload);
 }
 
 TEST(Vq5Writer, MinuteBitmapCountsWallClockMinutesFromTheFirstFrame) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -563,7 +564,7 @@ TEST_F(MultiChannelViewTest, SelectionAndHoverFrames) {
                           {403, 150, kBlue.rgb(), "window 1 without frame"}});
 }
 
-TEST_F(MultiChannelViewTest, ANewPictureRepaintsOnlyItsWindow) {
+TEST_F(MultiChannelViewTest, ChangesRepaintOnlyTheirWindow) {
     view.ChangeScreenMode(7);
     Play(6, SolidPicture(320, 240, kBlue));
     QApplication::processEvents();
@@ -574,13 +575,29 @@ TEST_F(MultiChannelViewTest, ANewPictureRepaintsOnlyItsWindow) {
             if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
             return false;
         }
-    } spy;
-    view.installEventFilter(&spy);
+    };
     const DEVICE_IMAGE next = MakeDeviceImage(SolidPicture(320, 240, Qt::green));
-    view.SetImage(6, &next);
-    QApplication::processEvents();
-    view.removeEventFilter(&spy);
-    EXPECT_EQ(spy.painted, QRegion(view.CellRect(6)));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QRegion painted;
+    };
+    const Case cases[] = {
+        {"a new picture", [&] { view.SetImage(6, &next); }, QRegion(view.CellRect(6))},
+        {"an unchanged camera state", [&] { view.ChannelCameraSet(6, CAMERA_STATUS_NORMAL, 0); }, QRegion()},
+        {"a new motion mark", [&] { view.ChannelCameraSet(6, CAMERA_STATUS_NORMAL, 1); }, QRegion(view.CellRect(6))},
+        {"a new camera status", [&] { view.ChannelCameraSet(6, CAMERA_STATUS_NOSIGNAL, 1); },
+         QRegion(view.CellRect(6))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintSpy spy;
+        view.installEventFilter(&spy);
+        c.change();
+        QApplication::processEvents();
+        view.removeEventFilter(&spy);
+        EXPECT_EQ(spy.painted, c.painted);
+    }
 }
 
 TEST_F(MultiChannelViewTest, DroppedCamerasGoToTheContainer) {
