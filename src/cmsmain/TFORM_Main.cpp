@@ -521,8 +521,11 @@ void TFORM_Main::BUTTON_ServerClick() {
 
     COMBOBOX_Server->addItem(siLang1.q("IDS_2"), -1);
     TREEVIEW_Server->viewport()->update();
+    // The events run here may close the window, and even free it.
+    const QPointer<TFORM_Main> alive(this);
     cmsmain::ProcessPendingMessages();
     g_rebuildRunning = false;
+    if (!alive) return;
     registryConfig_.EnableAlarmPopup = popups;
     // The window closed meanwhile: it is not shown or armed again.
     if (closing_ || closed_) return;

@@ -282,6 +282,25 @@ TEST(MainWindow, ARebuildThatArrivesDuringARebuildReturnsAtOnce) {
     EXPECT_TRUE(w->IMAGEBTN_Setup->isEnabled());
 }
 
+TEST(MainWindow, AWindowClosedDuringARebuildIsLeftAloneAndLaterRebuildsStillRun) {
+    MainFixture f;
+    TFORM_Main* w = f.OpenAndShow();
+    // The rebuild lets pending events run; one of them quits, and the
+    // window frees itself before the rebuild goes on.
+    QMetaObject::invokeMethod(
+        w, [&] { f.window->close(); }, Qt::QueuedConnection);
+    w->BUTTON_ServerClick();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.window);
+
+    MainFixture next;
+    TFORM_Main* again = next.OpenAndShow();
+    const std::vector<CDvrDevice*> before = again->m_DvrDevices;
+    again->BUTTON_ServerClick();
+    EXPECT_NE(again->m_DvrDevices, before) << "a rebuild in a later window is not taken for a running one";
+    EXPECT_TRUE(again->IMAGEBTN_Setup->isEnabled());
+}
+
 TEST(MainWindow, ClosingStopsAndDeletesEveryDeviceBehindTheWaitBoxUnderTheExitWatchdog) {
     for (int level : {1, 2}) {
         SCOPED_TRACE(level);
