@@ -32,7 +32,8 @@ launch() {
   fi
 }
 
-# Until velmora's main window shows live video, the live-view sample shows
+# velmora's main window does not yet place cameras in its views, and its
+# profile manager cannot make a profile yet, so the live-view sample shows
 # the first simulated DVR; RUN=velmora starts velmora instead.
 if [ "${RUN:-live-view}" = live-view ] && [ -x "$BIN/live-view" ]; then
   launch "$BIN/live-view" 127.0.0.1 18081 admin admin 16
