@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -225,6 +231,225 @@ TEST(SimulatorFleet, AdminPortSteersTheDevices) {
     EXPECT_EQ(Send(admin, "GET", "/dvrs/0/connections").body.find("\"count\":"), 1u);
     EXPECT_EQ(Send(admin, "DELETE", "/dvrs/0/journal").status, 204);
     EXPECT_EQ(Send(admin, "GET", "/dvrs/0/journal").body, "[\n]\n");
+}
+
+// A data flow opened the way a client opens one and read on a thread of its
+// own until the device ends it or the reader goes.
+class FlowReader {
+public:
+    struct Packet {
+        uint8_t type;
+        std::string payload;
+    };
+
+    explicit FlowReader(int port) : thread_([this, port] { Run(port); }) {}
+    ~FlowReader() {
+        client_.Abort();
+        thread_.join();
+    }
+    // The whole packets so far.
+    std::vector<Packet> Packets() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<Packet> out;
+        for (std::size_t at = 0; bytes_.size() - at >= 5;) {
+            uint32_t length = 0;
+            std::memcpy(&length, bytes_.data() + at + 1, 4);
+            if (bytes_.size() - at - 5 < length) break;
+            out.push_back({uint8_t(bytes_[at]), bytes_.substr(at + 5, length)});
+            at += 5 + length;
+        }
+        return out;
+    }
+    std::size_t Count(uint8_t type) const {
+        std::size_t n = 0;
+        for (const Packet& p : Packets()) n += p.type == type;
+        return n;
+    }
+    // The payload of the last packet of the type.
+    std::string Last(uint8_t type) const {
+        std::string last;
+        for (const Packet& p : Packets()) {
+            if (p.type == type) last = p.payload;
+        }
+        return last;
+    }
+    bool Ended() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return ended_;
+    }
+
+private:
+    void Run(int port) {
+        HttpRequest hello;
+        hello.host = "127.0.0.1";
+        hello.port = static_cast<std::uint16_t>(port);
+        hello.path = "/qaxil/crm/hello";
+        hello.user = hello.password = "admin";
+        const std::string token = client_.Perform(hello).Header("CRM-Hello-Auth").value_or("");
+        HttpRequest open = hello;
+        open.verb = "POST";
+        open.path = "/qaxil/crm/dataflow/open";
+        open.extraHeaders = "HX-Auth: " + token + "\n";
+        platform::HttpHandlers handlers;
+        handlers.onChunk = [this](const char* data, std::size_t size) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            bytes_.append(data, size);
+            return true;
+        };
+        client_.Perform(open, handlers);
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+    }
+
+    HttpClient client_;
+    mutable std::mutex mutex_;
+    std::string bytes_;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
+uint32_t Le32(const std::string& bytes, std::size_t at) {
+    uint32_t value = 0;
+    if (bytes.size() >= at + 4) std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// One DVR of four cameras behind the admin port.
+class AdminLiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dvrsim::FleetConfig config;
+        std::string error;
+        ASSERT_TRUE(dvrsim::ParseFleetConfig("{\"admin_port\": 0, \"dvrs\": [{\"channels\": 4}]}", config, &error))
+            << error;
+        ASSERT_TRUE(fleet.Start(config, &error)) << error;
+        // Status packets then come only from changes.
+        fleet.Dvrs()[0]->Update([](dvrsim::DeviceState& s) { s.live.statusIntervalMs = 3600 * 1000; });
+    }
+    int Port() const { return fleet.Dvrs()[0]->Port(); }
+    HttpResponse Post(const std::string& action, const std::string& body) {
+        return Send(fleet.AdminPort(), "POST", "/dvrs/0/live/" + action, body);
+    }
+    QJsonObject Live() {
+        const std::string body = Send(fleet.AdminPort(), "GET", "/dvrs/0/live").body;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+    }
+
+    dvrsim::Fleet fleet;
+};
+
+TEST_F(AdminLiveTest, MakesTheLiveSideSendAndBreak) {
+    FlowReader flow(Port());
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return flow.Count(dvrsim::kPacketStatus16) == 1; }));
+    EXPECT_EQ(Live()["open_flows"].toInt(), 1);
+
+    // A camera played on the flow shows with its picture size.
+    HttpRequest control;
+    control.host = "127.0.0.1";
+    control.port = static_cast<std::uint16_t>(Port());
+    control.path = "/qaxil/crm/control/config";
+    control.user = control.password = "admin";
+    control.extraHeaders = "Handler: 0\nDataflow: 1\nCamera: 2\n";
+    const HttpResponse configured = HttpClient().Perform(control);
+    ASSERT_EQ(configured.Header("CRM-Config-Code"), "0");
+    control.path = "/qaxil/crm/control/play";
+    control.extraHeaders = "Handler: " + configured.Header("CRM-Config-Handler").value_or("") + "\n";
+    ASSERT_EQ(HttpClient().Perform(control).status, 200);
+    EXPECT_EQ(Live()["played_cameras"].toArray(),
+              (QJsonArray{QJsonObject{{"camera", 2}, {"width", 352}, {"height", 240}}}));
+
+    struct Case {
+        const char* action;
+        std::string body;
+        uint8_t packet;
+        std::function<bool(const std::string& payload)> shows;
+    };
+    const Case cases[] = {
+        {"status", "{\"camera\": 3, \"word\": 4294967295}", dvrsim::kPacketStatus16,
+         [](const std::string& p) { return Le32(p, 12) == 0xFFFFFFFFu && Le32(p, 0) == 0x10; }},
+        {"dido", "{\"word\": 196609}", dvrsim::kPacketStatus16,
+         [](const std::string& p) { return Le32(p, 64) == 0x00030001u; }},
+        {"notice", "{\"log_type\": 2, \"source\": 5, \"camera\": 1, \"content\": \"door\"}", dvrsim::kPacketEventNotice,
+         [](const std::string& p) {
+             return p.size() == 128 && p[0] == 2 && p[1] == 5 && p[2] == 1 && p.substr(4, 5) == std::string("door\0", 5);
+         }},
+        {"text", "{\"log_type\": 1, \"source\": 3, \"content\": \"a<b\"}", dvrsim::kPacketEventText,
+         [](const std::string& p) {
+             return p.size() == 512 && p.find("log_type=\"Warn\"") != std::string::npos &&
+                    p.find("event_type=\"Device\"") != std::string::npos &&
+                    p.find("content=\"a&lt;b\"") != std::string::npos;
+         }},
+        {"analytics", "{\"type\": 17, \"camera\": 3}", dvrsim::kPacketFlowCounting,
+         [](const std::string& p) { return Le32(p, 0) == 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const std::size_t before = flow.Count(c.packet);
+        EXPECT_EQ(Post(c.action, c.body).status, 204);
+        ASSERT_TRUE(velmora::test::WaitFor([&] { return flow.Count(c.packet) == before + 1; }));
+        EXPECT_TRUE(c.shows(flow.Last(c.packet)));
+    }
+    const QJsonObject live = Live();
+    EXPECT_EQ(live["status_words"].toArray(), (QJsonArray{0x10, 0x10, 0x10, qint64{0xFFFFFFFF}}));
+    EXPECT_EQ(live["dido"].toInteger(), 0x00030001);
+
+    // What is sent while the flow is stalled comes once it is released.
+    EXPECT_EQ(Post("stall", "{\"stalled\": true}").status, 204);
+    EXPECT_EQ(Live()["stalled_flows"].toInt(), 1);
+    EXPECT_EQ(Post("analytics", "{\"type\": 8, \"camera\": 0}").status, 204);
+    EXPECT_EQ(Post("stall", "{\"stalled\": false}").status, 204);
+    EXPECT_EQ(Live()["stalled_flows"].toInt(), 0);
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return flow.Count(dvrsim::kPacketLineCrossing) == 1; }));
+
+    EXPECT_EQ(Post("drop", "").status, 204);
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return flow.Ended(); }));
+    EXPECT_EQ(Live()["open_flows"].toInt(), 0);
+    EXPECT_TRUE(Live()["played_cameras"].toArray().isEmpty());
+}
+
+TEST_F(AdminLiveTest, RefusesWhatItCannotCarryOut) {
+    const std::string notice = "{\"log_type\": 0, \"source\": 0, \"camera\": 0, \"content\": \"";
+    struct Case {
+        const char* path;
+        std::string body;
+        int status;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/dvrs/0/live/status", "{\"camera\": 4, \"word\": 1}", 400, "\"camera\" must be a number 0..3"},
+        {"/dvrs/0/live/status", "{\"camera\": 1.5, \"word\": 1}", 400, "\"camera\" must be a number 0..3"},
+        {"/dvrs/0/live/status", "{\"camera\": 1}", 400, "\"word\" is missing"},
+        {"/dvrs/0/live/dido", "{\"word\": -1}", 400, "\"word\" must be a number 0..4294967295"},
+        {"/dvrs/0/live/dido", "{\"word\": 4294967296}", 400, "\"word\" must be a number 0..4294967295"},
+        {"/dvrs/0/live/dido", "[1]", 400, "not a JSON object"},
+        {"/dvrs/0/live/notice", "{\"log_type\": 4, \"source\": 0, \"camera\": 0, \"content\": \"\"}", 400,
+         "\"log_type\" must be a number 0..3"},
+        {"/dvrs/0/live/notice", notice + std::string(124, 'x') + "\"}", 400,
+         "\"content\" must be a text of at most 123 bytes"},
+        {"/dvrs/0/live/text", "{\"log_type\": 0, \"source\": 8, \"content\": \"\"}", 400,
+         "\"source\" must be a number 0..7"},
+        {"/dvrs/0/live/text", "{\"log_type\": 0, \"source\": 0, \"content\": \"" + std::string(100, '&') + "\"}", 400,
+         "\"content\" must be a text that fits the 512-byte event text"},
+        {"/dvrs/0/live/text", "{\"log_type\": 0, \"source\": 0, \"content\": 5}", 400, "\"content\" must be a text"},
+        {"/dvrs/0/live/analytics", "{\"type\": 7, \"camera\": 0}", 400, "\"type\" must be one of 8, 9, 16, 17"},
+        {"/dvrs/0/live/stall", "{\"stalled\": \"yes\"}", 400, "\"stalled\" must be true or false"},
+        {"/dvrs/0/live/drop", "{\"now\": true}", 400, "unknown key \"now\""},
+        {"/dvrs/0/live/reboot", "{}", 404, ""},
+        {"/dvrs/1/live/drop", "", 404, "no such DVR"},
+        {"/dvrs/1/live", "", 404, "no such DVR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (" " + c.body));
+        const std::string verb = std::string(c.path).ends_with("/live") ? "GET" : "POST";
+        const HttpResponse reply = Send(fleet.AdminPort(), verb, c.path, c.body);
+        EXPECT_EQ(reply.status, c.status);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(reply.body, c.reason + "\n");
+        }
+    }
+    const QJsonObject live = Live();
+    EXPECT_EQ(live["status_words"].toArray(), (QJsonArray{0x10, 0x10, 0x10, 0x10})) << "nothing refused was applied";
+    EXPECT_EQ(live["dido"].toInteger(), 0);
 }
 
 // The local addresses of the sockets listening on `port`, as /proc/net/tcp

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+#include <map>
 #include <set>
 
 namespace dvrsim {
@@ -30,6 +32,16 @@ bool ParseObject(const std::string& json, QJsonObject& object, std::string* erro
 // Checks a key's type; `error` names the key.
 bool Expect(const char* key, bool ok, const char* what, std::string* error) {
     return ok || Fail(error, std::string("\"") + key + "\" must be " + what);
+}
+
+// A whole number in [low, high] under `key`.
+bool Whole(const QJsonObject& o, const char* key, qint64 low, qint64 high, qint64& out, std::string* error) {
+    const double value = o[key].toDouble();
+    const bool ok = o[key].isDouble() && value == std::floor(value) && value >= double(low) && value <= double(high);
+    const std::string range = "a number " + std::to_string(low) + ".." + std::to_string(high);
+    if (!Expect(key, ok, range.c_str(), error)) return false;
+    out = static_cast<qint64>(value);
+    return true;
 }
 
 bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
@@ -238,6 +250,93 @@ bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error) {
     fault.stallFor = std::chrono::milliseconds(o["stall_ms"].toInteger(0));
     fault.closeAfterBytes = o["close_after_bytes"].toInteger(-1);
     return true;
+}
+
+bool ApplyLiveJson(const std::string& action, const std::string& json, int channels, LiveHub& live, std::string* error) {
+    static const std::map<std::string, std::set<QString>> kKeys = {
+        {"status", {"camera", "word"}},
+        {"dido", {"word"}},
+        {"notice", {"log_type", "source", "camera", "content"}},
+        {"text", {"log_type", "source", "content", "chinese"}},
+        {"analytics", {"type", "camera"}},
+        {"drop", {}},
+        {"stall", {"stalled"}}};
+    const auto keys = kKeys.find(action);
+    if (keys == kKeys.end()) return Fail(error, "no live action \"" + action + "\"");
+    QJsonObject o;
+    if (!json.empty() && !ParseObject(json, o, error)) return false;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!keys->second.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
+    }
+    for (const QString& key : keys->second) {
+        if (key != "chinese" && !o.contains(key)) return Fail(error, "\"" + key.toStdString() + "\" is missing");
+    }
+
+    struct NumberKey {
+        const char* key;
+        qint64 low;
+        qint64 high;
+        qint64 value = 0;
+    };
+    NumberKey numbers[] = {
+        {"camera", 0, channels - 1}, {"word", 0, 0xFFFFFFFF}, {"log_type", 0, 3}, {"source", 0, 7}, {"type", 0, 255}};
+    for (NumberKey& n : numbers) {
+        if (o.contains(n.key) && !Whole(o, n.key, n.low, n.high, n.value, error)) return false;
+    }
+    const int camera = static_cast<int>(numbers[0].value);
+    const auto word = static_cast<uint32_t>(numbers[1].value);
+    const int logType = static_cast<int>(numbers[2].value);
+    const int source = static_cast<int>(numbers[3].value);
+    const auto type = static_cast<uint8_t>(numbers[4].value);
+    static const std::set<uint8_t> kAnalytics = {kPacketLineCrossing, kPacketMissingObject, kPacketUnattendedObject,
+                                                 kPacketFlowCounting};
+    if (o.contains("type") && !Expect("type", kAnalytics.count(type) > 0, "one of 8, 9, 16, 17", error)) return false;
+    for (const char* key : {"chinese", "stalled"}) {
+        if (o.contains(key) && !Expect(key, o[key].isBool(), "true or false", error)) return false;
+    }
+    if (o.contains("content") && !Expect("content", o["content"].isString(), "a text", error)) return false;
+    const std::string content = Text(o["content"]);
+    const bool chinese = o["chinese"].toBool(false);
+
+    if (action == "status") {
+        live.SetStatusWord(camera, word);
+    } else if (action == "dido") {
+        live.SetDido(word);
+    } else if (action == "notice") {
+        // The record keeps its last byte zero after the content.
+        const std::size_t longest = kEventRecordSize - 5;
+        const std::string bound = "a text of at most " + std::to_string(longest) + " bytes";
+        if (!Expect("content", content.size() <= longest, bound.c_str(), error)) return false;
+        live.SendEventNotice(logType, source, camera, content);
+    } else if (action == "text") {
+        // A block cut off before its zero padding would carry a broken element.
+        const bool fits = EventTextBlock(logType, source, content, chinese).back() == '\0';
+        if (!Expect("content", fits, "a text that fits the 512-byte event text", error)) return false;
+        live.SendEventText(logType, source, content, chinese);
+    } else if (action == "analytics") {
+        live.SendAnalytics(type, camera);
+    } else if (action == "drop") {
+        live.DropFlows();
+    } else {
+        live.StallFlows(o["stalled"].toBool());
+    }
+    return true;
+}
+
+std::string LiveToJson(const LiveHub& live, const DeviceState& state) {
+    QJsonArray played;
+    for (const LiveHub::PlayedCamera& c : live.PlayedCameras())
+        played.append(QJsonObject{{"camera", c.camera}, {"width", c.width}, {"height", c.height}});
+    QJsonArray words;
+    for (int c = 0; c < state.channels; ++c) words.append(static_cast<qint64>(state.live.StatusWord(c)));
+    QJsonObject o;
+    o["open_flows"] = static_cast<qint64>(live.OpenFlowCount());
+    o["stalled_flows"] = static_cast<qint64>(live.StalledFlowCount());
+    o["played_cameras"] = played;
+    o["frames_sent"] = static_cast<qint64>(live.FramesSent());
+    o["status_words"] = words;
+    o["dido"] = static_cast<qint64>(state.live.dido);
+    return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
 }
 
 std::string StateToJson(const DeviceState& s) {

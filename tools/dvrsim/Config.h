@@ -6,6 +6,7 @@
 #include "DeviceModel.h"
 #include "Fault.h"
 #include "Journal.h"
+#include "LiveHub.h"
 
 namespace dvrsim {
 
@@ -43,6 +44,25 @@ bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* er
 // headers ({name: value}), omit_result_header, stall_after_bytes, stall_ms,
 // close_after_bytes.
 bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error);
+
+// Makes the live side of a device with `channels` cameras do `action`, from
+// a JSON object whose keys are all required unless marked optional:
+//   status    {"camera", "word"}                  a camera's status word
+//   dido      {"word"}                            the DI/DO word
+//   notice    {"log_type", "source", "camera", "content"}   an event notice
+//   text      {"log_type", "source", "content", "chinese" (optional)}
+//   analytics {"type" (8, 9, 16 or 17), "camera"}
+//   drop      {} or no body                       every open flow ends
+//   stall     {"stalled": true | false}
+// Cameras are 0..channels-1, words 0..4294967295, log types 0..3, sources
+// 0..7; a notice's content fits its event record, a text's the 512-byte
+// event text.
+bool ApplyLiveJson(const std::string& action, const std::string& json, int channels, LiveHub& live, std::string* error);
+
+// The live side as JSON for the admin port: open and stalled flows, the
+// cameras played with their sizes, frames sent, the status word of every
+// camera and the DI/DO word.
+std::string LiveToJson(const LiveHub& live, const DeviceState& state);
 
 // The device as JSON for the admin port (the password left out).
 std::string StateToJson(const DeviceState& state);

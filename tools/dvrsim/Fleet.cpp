@@ -112,6 +112,19 @@ bool Fleet::StartAdmin(int port, std::string* error) {
             res.status = 204;
         }
     });
+    admin_->Get(R"(/dvrs/(\d{1,4})/live)", [dvrOf, json](const httplib::Request& req, httplib::Response& res) {
+        if (DvrServer* dvr = dvrOf(req, res)) json(res, LiveToJson(dvr->Live(), dvr->State()));
+    });
+    admin_->Post(R"(/dvrs/(\d{1,4})/live/(status|dido|notice|text|analytics|drop|stall))",
+                 [dvrOf, bad](const httplib::Request& req, httplib::Response& res) {
+                     DvrServer* dvr = dvrOf(req, res);
+                     if (!dvr) return;
+                     const int channels = dvr->Read([](const DeviceState& s) { return s.channels; });
+                     std::string why;
+                     if (!ApplyLiveJson(req.matches[2].str(), req.body, channels, dvr->Live(), &why))
+                         return bad(res, 400, why);
+                     res.status = 204;
+                 });
 
     adminPort_ = ServeOnLoopback(*admin_, port, adminThread_);
     if (adminPort_ <= 0) {

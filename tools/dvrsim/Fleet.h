@@ -26,6 +26,10 @@ namespace dvrsim {
 //   POST   /dvrs/<i>/faults          add a fault (keys of ParseFaultJson)
 //   DELETE /dvrs/<i>/faults
 //   POST   /dvrs/<i>/release         end every delay and stall
+//   GET    /dvrs/<i>/live            flows, played cameras, status words
+//   POST   /dvrs/<i>/live/<action>   make the live side send or break
+//                                    (status, dido, notice, text, analytics,
+//                                    drop, stall: keys of ApplyLiveJson)
 class Fleet {
 public:
     Fleet();

@@ -314,6 +314,12 @@ std::size_t LiveHub::OpenFlowCount() const {
     return static_cast<std::size_t>(std::count_if(flows_.begin(), flows_.end(), [](const auto& f) { return f.second.open; }));
 }
 
+std::size_t LiveHub::StalledFlowCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<std::size_t>(
+        std::count_if(flows_.begin(), flows_.end(), [](const auto& f) { return f.second.open && f.second.stalled; }));
+}
+
 std::vector<LiveHub::PlayedCamera> LiveHub::PlayedCameras() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<PlayedCamera> out;

@@ -110,6 +110,8 @@ public:
     void StallFlows(bool stalled);
 
     std::size_t OpenFlowCount() const;
+    // Open flows held by StallFlows.
+    std::size_t StalledFlowCount() const;
     // Cameras being played, over all flows, with their picture sizes.
     struct PlayedCamera {
         int camera;

@@ -235,6 +235,18 @@ TEST_F(LiveSessionTest, ReportsEachFailureBeforeTheFlowWithItsCodeAndAttempts) {
     auto live = [](auto change) {
         return [change](dvrsim::DvrServer& dvr) { dvr.Update([&](dvrsim::DeviceState& s) { change(s.live); }); };
     };
+    // A device of API 1.00 or older tells its version only in the product
+    // information.
+    auto oldDevice = [](dvrsim::Fault fault) {
+        return [fault](dvrsim::DvrServer& dvr) {
+            dvr.Update([](dvrsim::DeviceState& s) { s.apiVersion = "1.0"; });
+            dvr.AddFault(fault);
+        };
+    };
+    dvrsim::Fault noVersion;
+    noVersion.pathPrefix = "/qaxil/info/productinfo.php";
+    noVersion.replaceBody = true;
+    noVersion.body = "<supervision><dvr product=\"hx1600\"/></supervision>";
     const Case cases[] = {
         {"hello without a token", live([](auto& l) { l.helloOmitHeader = "CRM-Hello-Auth"; }), helloGivenUp, 4, 0},
         {"hello without a channel count", live([](auto& l) { l.helloOmitHeader = "CRM-Hello-ChannelNum"; }), helloGivenUp, 4,
@@ -247,6 +259,9 @@ TEST_F(LiveSessionTest, ReportsEachFailureBeforeTheFlowWithItsCodeAndAttempts) {
         {"flow refused 200", live([](auto& l) { l.dataflowErrorCode = 200; }), {{0x8006, 0}}, 1, 1},
         {"flow refused 1007", live([](auto& l) { l.dataflowErrorCode = 1007; }), {{0x8008, 0}}, 1, 1},
         {"flow refused otherwise", live([](auto& l) { l.dataflowErrorCode = 5; }), linkGivenUp, 1, 4},
+        {"old device's product information answered 500", oldDevice(DeviceFault("/qaxil/info/productinfo.php", 500, -1)),
+         {{0x8000, -1}}, 1, 0},
+        {"old device's product information without a version", oldDevice(noVersion), {{0x8000, -1}}, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

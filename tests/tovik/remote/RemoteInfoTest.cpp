@@ -194,7 +194,6 @@ TEST_F(RemoteInfoTest, ReadsTheProductAndTheWholeTimeMapInBothApiFamilies) {
 }
 
 TEST_F(RemoteInfoTest, AFailedProductReadClearsTheFieldsAndReportsTheCause) {
-    Start();
     const std::string noSetup =
         "<supervision><dvr product=\"kp\" version=\"1.0\" channel=\"4\" uptime=\"1\"/>"
         "<qaxil version=\"6.40\"><user type=\"admin\"/><monitor option=\"jpeg\"/></qaxil></supervision>";
@@ -207,39 +206,42 @@ TEST_F(RemoteInfoTest, AFailedProductReadClearsTheFieldsAndReportsTheCause) {
         std::optional<dvrsim::Fault> fault;
         const char* password;
         long status;
-        unsigned long version;  // the API version number is kept by failures
+        unsigned long version;  // the API version number is kept by failures; 0: the device's own
     };
     const Case cases[] = {
-        {"login refused", std::nullopt, "wrong", RMINFO_AUTH_ERROR, 743},
+        {"login refused", std::nullopt, "wrong", RMINFO_AUTH_ERROR, 0},
         {"setup element missing", ReplyWith("/qaxil/info", noSetup), kPassword, RMINFO_INFO_ERROR, 640},
-        {"not XML", ReplyWith("/qaxil/info", "<supervision"), kPassword, RMINFO_INFO_ERROR, 743},
-        {"server error", StatusFor("/qaxil/info", 500), kPassword, RMINFO_INFO_ERROR, 743},
-        {"password expired", result309, kPassword, RMINFO_AUTH_EXPIRED, 743},
-        {"reply cut short", cut, kPassword, RMINFO_DVR_NOAVAIL_ERROR, 743},
+        {"not XML", ReplyWith("/qaxil/info", "<supervision"), kPassword, RMINFO_INFO_ERROR, 0},
+        {"server error", StatusFor("/qaxil/info", 500), kPassword, RMINFO_INFO_ERROR, 0},
+        {"password expired", result309, kPassword, RMINFO_AUTH_EXPIRED, 0},
+        {"reply cut short", cut, kPassword, RMINFO_DVR_NOAVAIL_ERROR, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dvr->ClearFaults();
-        ASSERT_EQ(Connect(), S_OK);
-        ASSERT_EQ(Product(), "hx1600");
-        ASSERT_EQ(info->GetInfo(RMINFO_GET_STORAGE_CAMNAME), S_OK);
-        Events();
+    for (const auto& [api, number] : {std::pair<const char*, unsigned long>{"7.43", 743}, {"1.31", 131}}) {
+        Start(api);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(api) + " " + c.name);
+            dvr->ClearFaults();
+            ASSERT_EQ(Connect(), S_OK);
+            ASSERT_EQ(Product(), "hx1600");
+            ASSERT_EQ(info->GetInfo(RMINFO_GET_STORAGE_CAMNAME), S_OK);
+            Events();
 
-        if (c.fault) dvr->AddFault(*c.fault);
-        ASSERT_EQ(Connect(c.password), S_OK);
-        EXPECT_EQ(Events(), std::vector<long>{c.status}) << "fired once";
-        EXPECT_EQ(Status(), c.status);
-        EXPECT_EQ(Product(), "");
-        std::string text = "?";
-        info->get_DvrVersion(&text);
-        EXPECT_EQ(text, "");
-        long value = -1;
-        info->get_DvrChannel(&value);
-        EXPECT_EQ(value, 0);
-        unsigned long version = 0;
-        info->get_QaxilVersion(&version);
-        EXPECT_EQ(version, c.version);
-        EXPECT_EQ(CameraCount(), 0);
+            if (c.fault) dvr->AddFault(*c.fault);
+            ASSERT_EQ(Connect(c.password), S_OK);
+            EXPECT_EQ(Events(), std::vector<long>{c.status}) << "fired once";
+            EXPECT_EQ(Status(), c.status);
+            EXPECT_EQ(Product(), "");
+            std::string text = "?";
+            info->get_DvrVersion(&text);
+            EXPECT_EQ(text, "");
+            long value = -1;
+            info->get_DvrChannel(&value);
+            EXPECT_EQ(value, 0);
+            unsigned long version = 0;
+            info->get_QaxilVersion(&version);
+            EXPECT_EQ(version, c.version != 0 ? c.version : number);
+            EXPECT_EQ(CameraCount(), 0);
+        }
     }
 }
 
