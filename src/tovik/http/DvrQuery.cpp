@@ -121,9 +121,13 @@ std::string LogMessageHeaders() {
 
 bool DvrQueryLogMessage(const DVR_CONNECT_INFO& info, const unsigned char* record, EVENT_LOG_TEXT& result,
                         MULTI_LANGUAGE language) {
-    if (!record) return false;
     CRemoteLinkW link;
-    if (!link.Connect(info)) return false;
+    return link.Connect(info) && DvrQueryLogMessage(link, record, result, language);
+}
+
+bool DvrQueryLogMessage(CRemoteLinkW& link, const unsigned char* record, EVENT_LOG_TEXT& result,
+                        MULTI_LANGUAGE language) {
+    if (!record) return false;
     link.SetExtraHeaders(LogMessageHeaders());
     link.SetRequestBody(record, kEventRecordSize);
     if (!link.Request("POST", LogMessagePath(LogLanguageWord(language))) || link.HttpStatus() != 200) return false;

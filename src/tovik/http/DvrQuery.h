@@ -5,6 +5,8 @@
 
 #include "tovik/http/DvrRecords.h"
 
+class CRemoteLinkW;
+
 // Small blocking queries of a DVR. Each opens its own connection with a
 // CRemoteLinkW, sends its requests on it, accepts a reply only when the
 // request succeeded with HTTP 200, and parses it (DvrParsers.h). They run on
@@ -31,6 +33,10 @@ bool DvrQueryMinuteMapsLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map);
 // The readable text of a 128-byte event record, in the given language.
 // The record is POSTed as the whole body under multipart headers.
 bool DvrQueryLogMessage(const DVR_CONNECT_INFO& info, const unsigned char* record, EVENT_LOG_TEXT& result,
+                        MULTI_LANGUAGE language);
+// The same over a link the caller has connected, so that another thread can
+// abort it while the device takes its time.
+bool DvrQueryLogMessage(CRemoteLinkW& link, const unsigned char* record, EVENT_LOG_TEXT& result,
                         MULTI_LANGUAGE language);
 
 // The PTZ state of a camera (0..63); false without a request for any other.

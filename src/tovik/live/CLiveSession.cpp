@@ -82,6 +82,10 @@ bool CLiveSession::StartSession(const LiveSessionSettings& settings) {
 
 void CLiveSession::StopSession() {
     SetStopping(true);
+    {
+        std::lock_guard<std::mutex> lock(textLinkMutex_);
+        if (textLink_) textLink_->Abort();
+    }
     if (thread_.joinable()) {
         if (auto crm = Crm()) crm->Close();
         platform::ThreadMessageQueue::Post(threadId_.load(), LIVE_SESSION_DATALINK_EVENT, DATALINK_EVENT_STOP_REQUESTED, 0);
@@ -425,8 +429,22 @@ void CLiveSession::QueryEventText(platform::Message& msg) {
     if (!block || waitingTexts_.load() > kMaxWaitingEventTexts || Stopping()) return;
     DVR_CONNECT_INFO info;
     if (!ConnectInfoFor(settings_.hostPort, settings_.user, settings_.password, info)) return;
+    CRemoteLinkW link;
+    if (!link.Connect(info)) return;
+    {
+        // A stop that came before this point has been seen here; one that
+        // comes after finds the link and aborts it.
+        std::lock_guard<std::mutex> lock(textLinkMutex_);
+        if (Stopping()) return;
+        textLink_ = &link;
+    }
     EVENT_LOG_TEXT text;
-    if (!DvrQueryLogMessage(info, block->bytes.data(), text, settings_.logLanguage)) return;
+    const bool read = DvrQueryLogMessage(link, block->bytes.data(), text, settings_.logLanguage);
+    {
+        std::lock_guard<std::mutex> lock(textLinkMutex_);
+        textLink_ = nullptr;
+    }
+    if (!read) return;
     ++waitingTexts_;
     PostToWindow(LIVE_NOTICE_EVENT_TEXT, 0, platform::MakePayload<EVENT_LOG_TEXT>(std::move(text)));
 }

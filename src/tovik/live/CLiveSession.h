@@ -14,6 +14,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Message.h"
+#include "tovik/http/CRemoteLinkW.h"
 #include "tovik/http/DvrRecords.h"
 #include "tovik/live/CDataLink.h"
 #include "tovik/live/CPacketAssembler.h"
@@ -186,6 +187,10 @@ private:
     std::atomic<int> waitingTexts_{0};
     std::mutex stopMutex_;
     std::condition_variable stopCv_;
+    // The event-text query under way on the session thread, if any: a stop
+    // aborts it rather than wait out the device's reply.
+    std::mutex textLinkMutex_;
+    CRemoteLinkW* textLink_ = nullptr;
 
     // Session thread only, apart from Crm() which the stop uses to end a
     // blocked request.

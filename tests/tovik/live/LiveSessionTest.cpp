@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -462,6 +463,27 @@ TEST_F(LiveSessionTest, TurnsEventsStatusAndAnalyticsIntoNotices) {
     session->Store().StatusBlock().CopyDeviceStatus(&status);
     EXPECT_EQ(status.Dido, 0x00010002u);
     EXPECT_EQ(session->StreamState(), STREAM_STATE_READY);
+    EXPECT_TRUE(Errors(window).empty());
+}
+
+TEST_F(LiveSessionTest, AStopEndsAnEventTextQueryTheDeviceHoldsBack) {
+    StartDevice();
+    StartSession({});
+    ASSERT_TRUE(WaitReady());
+    Fault("/qaxil/device/storage", 0);
+    dvr->Live().SendEventNotice(1, 4, 2, "Disk 1 full");
+    ASSERT_TRUE(window.WaitFor([&] { return dvr->Waiting() == 1; }));
+
+    // Left alone, the query would hold the stop for its two-minute receive
+    // limit.
+    auto stopped = std::async(std::launch::async, [&] { session->StopSession(); });
+    const bool inTime = stopped.wait_for(kRealWait) == std::future_status::ready;
+    dvr->Release();
+    stopped.wait();
+    ASSERT_TRUE(inTime) << "the stop waited for the device's reply";
+    window.Pump();
+    EXPECT_EQ(session->StreamState(), STREAM_STATE_STOP);
+    EXPECT_EQ(session->EventTextsWaiting(), 0);
     EXPECT_TRUE(Errors(window).empty());
 }
 
