@@ -69,6 +69,22 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content
     return true;
 }
 
+bool AppendToFile(const std::filesystem::path& path, std::string_view content, mode_t mode, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0) {
+        SetError(error, "cannot open " + path.string(), errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, content);
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) SetError(error, "cannot write " + path.string(), err);
+    return ok;
+}
+
 bool EnsurePrivateDir(const std::filesystem::path& dir, bool tighten, std::string* error) {
     if (dir.empty()) return false;
     std::error_code ec;

@@ -16,6 +16,12 @@ namespace platform {
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view content,
                      mode_t mode = 0600, std::string* error = nullptr);
 
+// Adds the content at the end of the file in one write, creating the file
+// with `mode` when it is missing. For logs: a crash may lose the last lines,
+// never the earlier ones.
+bool AppendToFile(const std::filesystem::path& path, std::string_view content,
+                  mode_t mode = 0600, std::string* error = nullptr);
+
 // Creates the folder and its missing parents; the folders it creates get 0700.
 // An existing folder keeps its permissions unless `tighten` is set.
 bool EnsurePrivateDir(const std::filesystem::path& dir, bool tighten = false,

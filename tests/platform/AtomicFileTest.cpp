@@ -48,6 +48,18 @@ TEST(AtomicFile, FailureLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(entries, 1);
 }
 
+TEST(AtomicFile, AppendCreatesPrivatelyAddsAtTheEndAndReportsAFailure) {
+    fs::path dir = velmora::test::MakeTempDir();
+    fs::path log = dir / "alarm.log";
+    ASSERT_TRUE(platform::AppendToFile(log, "one\n"));
+    ASSERT_TRUE(platform::AppendToFile(log, "two\n"));
+    EXPECT_EQ(platform::ReadFileBytes(log).value(), "one\ntwo\n");
+    EXPECT_EQ(ModeOf(log), 0600u);
+    std::string error;
+    EXPECT_FALSE(platform::AppendToFile(dir / "missing" / "alarm.log", "x", 0600, &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(AtomicFile, ReadRefusesMissingAndOversizedFiles) {
     fs::path dir = velmora::test::MakeTempDir();
     std::string error;

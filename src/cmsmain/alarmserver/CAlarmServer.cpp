@@ -1,6 +1,7 @@
 #include "cmsmain/alarmserver/CAlarmServer.h"
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include <QLoggingCategory>
@@ -81,17 +82,25 @@ HRESULT CAlarmServer::SetLogFolder(const std::string& folder) {
 void CAlarmServer::Append(const std::string& fields) {
     if (folder_.empty()) return;
     const std::filesystem::path file = folder_ / kAlarmServerLogName;
-    std::string content = platform::ReadFileBytes(file, 2 * kAlarmServerLogLimit).value_or(std::string());
-    if (content.size() > kAlarmServerLogLimit) {
-        // Keep the newer half, from a line start.
-        std::size_t cut = content.find('\n', content.size() - kAlarmServerLogLimit / 2);
-        content.erase(0, cut == std::string::npos ? content.size() : cut + 1);
-    }
-    content += Now() + "\t" + fields + "\n";
+    const std::string line = Now() + "\t" + fields + "\n";
     std::string error;
-    if (!platform::WriteFileAtomic(file, content, 0600, &error)) {
-        qCWarning(lcAlarmServer, "the alarm server log cannot be written: %s", error.c_str());
+    bool written = false;
+    // A burst of notices only adds lines; the whole file is rewritten once it
+    // has outgrown its limit.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size <= kAlarmServerLogLimit) {
+        written = platform::AppendToFile(file, line, 0600, &error);
+    } else {
+        std::string content = platform::ReadFileBytes(file, 2 * kAlarmServerLogLimit).value_or(std::string());
+        if (content.size() > kAlarmServerLogLimit) {
+            // Keep the newer half, from a line start.
+            std::size_t cut = content.find('\n', content.size() - kAlarmServerLogLimit / 2);
+            content.erase(0, cut == std::string::npos ? content.size() : cut + 1);
+        }
+        written = platform::WriteFileAtomic(file, content + line, 0600, &error);
     }
+    if (!written) qCWarning(lcAlarmServer, "the alarm server log cannot be written: %s", error.c_str());
 }
 
 HRESULT CreateAlarmServer(IUnknown* outer, const IID& iid, void** ppv) {
