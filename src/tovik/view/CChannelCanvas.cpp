@@ -125,17 +125,6 @@ bool CChannelCanvas::SetCameraStatus(int32_t status, int32_t mark) {
     return true;
 }
 
-void CChannelCanvas::CachedLine::Set(const QString& t, const QFont& f) {
-    if (t == text && f == font && layout.text() == t) return;
-    text = t;
-    font = f;
-    layout.setText(t);
-    layout.setTextFormat(Qt::PlainText);
-    const QFontMetrics fm(f);
-    width = fm.horizontalAdvance(t);
-    height = fm.height();
-}
-
 void CChannelCanvas::DrawTimeStamp(QPainter& p, int W, int H) const {
     const int32_t local = featureFlags & IMAGE_FEATURE_LOCAL_TIMESTAMP;
     if (stampTime_ != pictureTime || stampFlags_ != local) {
@@ -152,14 +141,12 @@ void CChannelCanvas::DrawTimeStamp(QPainter& p, int W, int H) const {
     const QFont& font = CellFont(FontFace::Arial, static_cast<int>((H / 15) * 1.5), static_cast<int>((W / 15) * 0.5));
     stamp_.Set(stampString_, font);
     p.setFont(font);
-    const int a = W - stamp_.width - 1;
-    const int b = H - stamp_.height - 1;
+    const int a = W - stamp_.Width() - 1;
+    const int b = H - stamp_.Height() - 1;
     if (a < 0 || b < 0) return;
-    p.setPen(kBlack);
-    p.drawStaticText(a - 10, b - 3, stamp_.layout);
-    p.drawStaticText(a - 9, b - 4, stamp_.layout);
-    p.setPen(kOsdGreen);
-    p.drawStaticText(a - 9, b - 4, stamp_.layout);
+    stamp_.Draw(p, a - 10, b - 3, kBlack);
+    stamp_.Draw(p, a - 9, b - 4, kBlack);
+    stamp_.Draw(p, a - 9, b - 4, kOsdGreen);
 }
 
 void CChannelCanvas::DrawCameraName(QPainter& p, int w, int h, bool osd) const {
@@ -171,11 +158,9 @@ void CChannelCanvas::DrawCameraName(QPainter& p, int w, int h, bool osd) const {
         nameString_ = QString::fromStdString(cameraName);
     }
     name_.Set(nameString_, font);
-    p.setPen(kBlack);
-    p.drawStaticText(3, 0, name_.layout);
-    p.drawStaticText(4, 1, name_.layout);
-    p.setPen(kOsdGreen);
-    p.drawStaticText(4, 1, name_.layout);
+    name_.Draw(p, 3, 0, kBlack);
+    name_.Draw(p, 4, 1, kBlack);
+    name_.Draw(p, 4, 1, kOsdGreen);
 }
 
 void CChannelCanvas::DrawChannel(QPainter& p, int W, int H, bool osd) const {

@@ -17,7 +17,6 @@
 
 #include <QFont>
 #include <QImage>
-#include <QStaticText>
 
 #include <array>
 #include <cstdint>
@@ -81,27 +80,17 @@ public:
     float zoomY = 50.0f;
 
 private:
-    // A line of text drawn every frame, laid out once until it changes.
-    struct CachedLine {
-        QString text;
-        QFont font;
-        QStaticText layout;
-        int width = 0;
-        int height = 0;
-        void Set(const QString& t, const QFont& f);
-    };
-
     void RecreateBitmap(int w, int h);
     void DrawAnalytics(QPainter& p, int W, int H, uint32_t nowTick) const;
     void DrawTimeStamp(QPainter& p, int W, int H) const;
     void DrawCameraName(QPainter& p, int w, int h, bool osd) const;
     void DrawStatusText(QPainter& p, int W, int H, const char* text, const QColor& color) const;
 
-    mutable CachedLine stamp_;
+    mutable tovik::view::LaidOutText stamp_;
     mutable QString stampString_;
     mutable uint32_t stampTime_ = 0;
     mutable int32_t stampFlags_ = -1;
-    mutable CachedLine name_;
+    mutable tovik::view::LaidOutText name_;
     mutable std::string nameSource_;
     mutable QString nameString_;
     mutable tovik::view::LaidOutText status_;

@@ -17,7 +17,10 @@ void LaidOutText::Set(const QString& text, const QFont& font) {
     layout_.beginLayout();
     QTextLine line = layout_.createLine();
     layout_.endLayout();
-    baselineShift_ = QFontMetrics(font).ascent() - (line.isValid() ? line.ascent() : 0);
+    const QFontMetrics fm(font);
+    baselineShift_ = fm.ascent() - (line.isValid() ? line.ascent() : 0);
+    width_ = fm.horizontalAdvance(text);
+    height_ = fm.height();
     laidOut_ = true;
 }
 

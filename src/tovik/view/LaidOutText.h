@@ -27,12 +27,17 @@ public:
     void Set(const QString& text, const QFont& font);
     // Draws it in `color` with the top of its character cell at (x, y).
     void Draw(QPainter& p, int x, int y, const QColor& color) const;
+    // Its advance and its font's line height, in pixels.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
 private:
     QString text_;
     QFont font_;
     QTextLayout layout_;
     bool laidOut_ = false;
+    int width_ = 0;
+    int height_ = 0;
     // drawText callers put the baseline at the font's rounded ascent; the
     // layout's own ascent is exact.
     qreal baselineShift_ = 0;
