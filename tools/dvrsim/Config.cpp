@@ -90,10 +90,9 @@ bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
     }
 
     if (o.contains("channels")) {
-        int channels = o["channels"].toInt(-1);
-        if (!Expect("channels", o["channels"].isDouble() && channels >= 1 && channels <= 64, "a number 1..64", error))
-            return false;
-        s.channels = channels;
+        qint64 channels = 0;
+        if (!Whole(o, "channels", 1, 64, channels, error)) return false;
+        s.channels = static_cast<int>(channels);
     }
     if (o.contains("uptime")) {
         if (!Expect("uptime", o["uptime"].isDouble(), "a number", error)) return false;
