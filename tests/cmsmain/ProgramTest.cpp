@@ -58,7 +58,7 @@ TEST(Program, FirstStartAndSecondCopy) {
         if (db.OpenEventDatabase(root, cms::OpenMode::kExistingOnly) != cms::OpenOutcome::kOpened) return false;
         lobby = db.LobbyRows();
         return !lobby.empty();
-    })) << first->readAllStandardError().toStdString();
+    })) << (first->waitForReadyRead(1000), first->readAllStandardError().toStdString());
     ASSERT_EQ(lobby.size(), 1u);
     EXPECT_EQ(lobby[0].param1, 4);
     EXPECT_EQ(lobby[0].param2, 10);

@@ -294,7 +294,7 @@ bool EventDatabase::OpenConnection(bool* created, int* damageCode, std::string* 
     try {
         db_ = std::make_unique<SQLite::Database>(path_.string(), SQLite::OPEN_READWRITE,
                                                  static_cast<int>(options_.busyTimeout.count()));
-        db_->exec("PRAGMA journal_mode=WAL");
+        SwitchToWal();
         // In WAL mode a commit without a sync loses at most the last rows on a
         // power cut, never the file's consistency.
         db_->exec("PRAGMA synchronous=NORMAL");
@@ -319,6 +319,25 @@ bool EventDatabase::OpenConnection(bool* created, int* damageCode, std::string* 
     }
     db_.reset();
     return false;
+}
+
+void EventDatabase::SwitchToWal() {
+    // SQLite refuses to switch a new file at once, without waiting out the
+    // busy time-out, while another program is writing to it, as when two
+    // programs open a new file together: the later one would fail to start.
+    constexpr std::chrono::milliseconds kStep{10};
+    std::chrono::milliseconds waited{0};
+    for (;;) {
+        try {
+            db_->exec("PRAGMA journal_mode=WAL");
+            return;
+        } catch (const SQLite::Exception& e) {
+            const int primary = e.getErrorCode() & 0xff;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || waited >= options_.busyTimeout) throw;
+        }
+        options_.sleep(kStep);
+        waited += kStep;
+    }
 }
 
 bool EventDatabase::RepairLocked(std::string* error) {

@@ -126,6 +126,7 @@ private:
     class Call;
     enum class PopupQuery { kNewestTen, kAllDvr, kLiveOnly };
 
+    void SwitchToWal();
     bool OpenConnection(bool* created, int* damageCode, std::string* error);
     bool RepairLocked(std::string* error);
     // Runs one step on the open connection, up to `attempts` times; a damaged

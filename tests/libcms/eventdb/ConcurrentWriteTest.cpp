@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,34 @@ TEST(ConcurrentWrite, TwoProcessesWritingTheSameDatabaseLoseNothing) {
         }
     }
     EXPECT_EQ(raw.execAndGet("PRAGMA integrity_check").getString(), "ok");
+}
+
+// Another program still setting up the new file when velmora opens it (both
+// started together): the open waits for it instead of failing.
+TEST(ConcurrentWrite, OpenWaitsForAnotherProgramSettingUpTheFile) {
+    struct Case {
+        const char* name;
+        bool otherUsesWal;
+    };
+    for (const Case& c : {Case{"switching the file's journal", false}, Case{"creating its tables", true}}) {
+        SCOPED_TRACE(c.name);
+        fs::path folder = velmora::test::MakeTempDir("setup");
+        SQLite::Database other((folder / EventDatabase::kFileName).string(),
+                               SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        if (c.otherUsesWal) other.exec("PRAGMA journal_mode=WAL");
+        other.exec("BEGIN IMMEDIATE");
+        other.exec("CREATE TABLE other_program (a INTEGER)");
+        std::thread finish([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other.exec("COMMIT");
+        });
+        EventDatabase db;  // real sleeps and time-outs
+        const cms::OpenOutcome outcome = db.OpenEventDatabase(folder);
+        finish.join();
+        EXPECT_EQ(outcome, cms::OpenOutcome::kOpened);
+        EXPECT_TRUE(db.WriteLog(cms::kEventClassLobby, 1, 0, 0, 0, 0, 0, 0, 0, "start", "", "", 0, 0, 0));
+        EXPECT_EQ(db.LobbyRows().size(), 1u);
+    }
 }
 
 }  // namespace
