@@ -5,9 +5,11 @@
 class QDialog;
 class QWidget;
 
-// How velmora's forms show message boxes and run modal dialogs. Production
-// code uses the Qt boxes; tests install a recorder that answers without a
-// nested event loop. GUI thread only.
+// How velmora's forms and the device layer's dialogs show message boxes and
+// run modal dialogs. Production code uses the Qt boxes; tests install a
+// recorder that answers without a nested event loop. GUI thread only. The
+// namespace is the program's: velmora installs the hook, every dialog of the
+// process follows it.
 namespace cmsmain {
 
 class Dialogs {
