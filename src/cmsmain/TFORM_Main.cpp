@@ -558,7 +558,7 @@ void TFORM_Main::CreateDevices() {
         const int cameras = cmsmain::BoundedCount(slot.CAM_COUNT);
         for (int c = 0; c < cameras; ++c) info.cameras.push_back({slot.ALIAS_NAME[c], slot.MOTION_ALARM[c]});
 
-        auto* device = new CDvrDevice(info, services_.streams);
+        auto* device = new CDvrDevice(info, services_.streams, services_.outputCounts);
         device->AddDeviceStatusChangedHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceStatusChanged));
         device->AddReceivedImageHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceImage));
         device->AddChannelQueryHandler(qenodvr::Bind(this, &TFORM_Main::HandleChannelQuery));

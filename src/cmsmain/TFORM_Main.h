@@ -91,6 +91,9 @@ struct MainWindowServices {
     platform::SettingsStore* settings = nullptr;
     // The devices' live stream objects; null: tovik's.
     qenodvr::StreamFactory streams;
+    // How a device reads its DVR's output count; null: the product
+    // information request.
+    qenodvr::OutputCountQuery outputCounts;
     // Ends the program when the exit watchdog runs out; null: at once.
     std::function<void()> exitProgram;
     // Opens the monitor window of a further screen on its display; null:

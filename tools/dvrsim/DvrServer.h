@@ -16,6 +16,7 @@
 #include "Fault.h"
 #include "Journal.h"
 #include "LiveHub.h"
+#include "VoiceServer.h"
 
 namespace httplib {
 class Server;
@@ -75,8 +76,11 @@ public:
     void ClearFaults();
     // Ends every delay and stall at once; later faults wait again.
     void Release();
-    // Requests now held by a delay or a stall.
+    // Requests now held by a hold, a delay or a stall.
     std::size_t Waiting() const;
+    // Requests held by a hold fault now, and since the start.
+    std::size_t Holding() const;
+    std::size_t HeldCount() const;
 
     std::vector<JournalEntry> Requests() const { return journal_.Entries(); }
     // The requests whose path starts with the prefix.
@@ -89,6 +93,12 @@ public:
 
     // The live side: sessions, data flows and what tests make them send.
     LiveHub& Live() { return *live_; }
+
+    // Two-way audio on its own loopback address and port (0: a free one),
+    // checking logins against the device's user and password. Not started
+    // with the HTTP side; Stop ends it too.
+    bool StartVoice(const std::string& address, int port, std::string* error = nullptr);
+    VoiceServer& Voice() { return *voice_; }
 
     // For route files; routes are added before Start.
     void Route(const std::string& method, const std::string& path, Handler handler, RouteOptions options = {});
@@ -109,10 +119,14 @@ private:
     void Dispatch(const httplib::Request& request, httplib::Response& response);
     const RouteEntry* FindRoute(const httplib::Request& request) const;
     bool TakeFault(const httplib::Request& request, Fault& fault);
+    // Holds the request until a release, the client's close or the stop;
+    // true after a release.
+    bool Hold(const httplib::Request& request);
     void ApplyBodyFault(const Fault& fault, httplib::Response& response);
 
     std::unique_ptr<httplib::Server> server_;
     std::unique_ptr<LiveHub> live_;
+    std::unique_ptr<VoiceServer> voice_;
     std::thread thread_;
     int port_ = 0;
     int requestedPort_ = 0;
@@ -128,6 +142,8 @@ private:
     std::condition_variable wake_;
     std::uint64_t releases_ = 0;
     std::size_t waiting_ = 0;
+    std::size_t holding_ = 0;
+    std::size_t held_ = 0;
     std::atomic<bool> stopping_{false};
 };
 

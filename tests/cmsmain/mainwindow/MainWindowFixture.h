@@ -85,6 +85,10 @@ struct MainFixture {
             return device_test::FactoryFor(stream)(out);
         };
         s.exitProgram = [this] { ++exits; };
+        s.outputCounts = [](const DVR_CONNECT_INFO&, CRemoteLinkW&, long& count) {
+            count = 4;
+            return true;
+        };
         // The requests the window sends of its own never leave the process.
         s.queryApiVersion = [this](const cmsmain::DeviceAddress&) { return apiVersion; };
         s.queryPtz = [this](const cmsmain::DeviceAddress&, int camera) {

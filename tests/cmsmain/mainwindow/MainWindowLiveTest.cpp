@@ -36,7 +36,7 @@ using std::chrono::milliseconds;
 // disabled in the profile.
 struct LiveFixture : MainFixture {
     LiveFixture() {
-        for (int i = 0; i < 3; ++i) config->DVR[i].IP = "10.0.0." + std::to_string(i + 1);
+        for (int i = 0; i < 3; ++i) config->DVR[i].IP = "127.0.0." + std::to_string(i + 11);
         config->DVR[0].CAM_COUNT = 16;
         for (int c = 0; c < 16; ++c) config->DVR[0].ALIAS_NAME[c] = "Lobby " + std::to_string(c + 1);
         config->DVR[0].MOTION_ALARM[3] = 1;
@@ -118,7 +118,7 @@ TEST(MainWindowLive, TheSplitButtonsSwitchTheLayoutAndKeepTheLastView) {
     const POS_SET_DATA& last = stored.CONFIG_DATA.MONITOR_LIST.at(0).POS_SET_LIST.at(0);
     EXPECT_EQ(last.NAME, "[Last]");
     EXPECT_EQ(last.SPLIT_MODE, 7);
-    EXPECT_EQ(last.POS[0], (POS_DATA{"10.0.0.1", 5}));
+    EXPECT_EQ(last.POS[0], (POS_DATA{"127.0.0.11", 5}));
 }
 
 TEST(MainWindowLive, AConnectedDeviceListsItsCamerasAndAStoppedOneLosesThem) {
@@ -473,7 +473,7 @@ TEST(MainWindowLive, TheDefaultViewIsAppliedOnceNoDeviceIsConnectingAnyMore) {
     screen.SCREEN_ID = 1;
     screen.POS_SET_LIST = {qenodvr::EmptyView("[Last]"), qenodvr::EmptyView("Start")};
     screen.POS_SET_LIST[1].SPLIT_MODE = 1;
-    screen.POS_SET_LIST[1].POS[0] = {"10.0.0.1", 7};
+    screen.POS_SET_LIST[1].POS[0] = {"127.0.0.11", 7};
     views.CONFIG_DATA.MONITOR_LIST = {screen};
     views.CONFIG_DATA.DEF_POS = "Start";
     f.WriteViews(views);
