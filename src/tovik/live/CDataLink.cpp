@@ -80,7 +80,7 @@ bool CDataLink::Open(const std::string& hostPort, const std::string& user, const
     windowHandle_ = window_->handle();
     if (!tovik::SplitHostPort(hostPort, hostName_, port_)) return false;
     state_ = 1;
-    if (!tovik::ResolveDeviceHost(hostName_, host_)) return false;
+    if (!tovik::ResolveDeviceHost(hostName_, host_, giveUp_) || (giveUp_ && giveUp_())) return false;
     user_ = user;
     password_ = password;
 

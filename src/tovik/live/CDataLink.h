@@ -78,6 +78,8 @@ public:
     CDataLink& operator=(const CDataLink&) = delete;
 
     void SetLanguage(MULTI_LANGUAGE language) { language_ = language; }
+    // Asked while Open looks the host up; true ends the lookup (a stop).
+    void SetGiveUp(std::function<bool()> giveUp) { giveUp_ = std::move(giveUp); }
 
     // Starts the open request and its read thread. False when the link was
     // opened before, the host text cannot be used or the thread cannot
@@ -130,6 +132,7 @@ private:
     const std::chrono::milliseconds keepAlive_;
     const std::string streamMode_;
     MULTI_LANGUAGE language_ = MULTI_LANGUAGE_ENG;
+    std::function<bool()> giveUp_;
     platform::Clock& clock_;
     const DataLinkTimings timings_;
 

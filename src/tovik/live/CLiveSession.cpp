@@ -313,6 +313,7 @@ void CLiveSession::OnOpenDataLink() {
                                         BandwidthBitRate(settings_.networkBandwidth), settings_.dvrPollingDuration,
                                         settings_.videoStreamMode, clock_, timings_.dataLink);
     link_->SetLanguage(settings_.logLanguage);
+    link_->SetGiveUp([this] { return Stopping(); });
     if (!link_->Open(settings_.hostPort, settings_.user, settings_.password))
         PostToSelf(LIVE_SESSION_DATALINK_EVENT, DATALINK_EVENT_ENDED);
 }
