@@ -85,7 +85,7 @@ struct MainFixture {
             return device_test::FactoryFor(stream)(out);
         };
         s.exitProgram = [this] { ++exits; };
-        s.outputCounts = [](const DVR_CONNECT_INFO&, CRemoteLinkW&, long& count) {
+        s.outputCounts = [](const DVR_CONNECT_INFO&, CRemoteLinkW&, const std::atomic<bool>&, long& count) {
             count = 4;
             return true;
         };

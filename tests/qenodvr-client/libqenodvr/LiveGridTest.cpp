@@ -52,7 +52,9 @@ struct LiveGridFixture {
             info.host = "10.0.0." + std::to_string(d + 1);
             for (int c = 0; c < cameras; ++c) info.cameras.push_back({"cam" + std::to_string(c + 1), 0});
             auto* device = new CDvrDevice(info, device_test::FactoryFor(stream),
-                                          [](const DVR_CONNECT_INFO&, CRemoteLinkW&, long&) { return false; });
+                                          [](const DVR_CONNECT_INFO&, CRemoteLinkW&, const std::atomic<bool>&, long&) {
+                                              return false;
+                                          });
             device->index = d;
             device->AddChannelQueryHandler(qenodvr::Bind(&host, &Host::Query));
             device->Start();
