@@ -607,7 +607,10 @@ bool TFORM_Main::BuildMonitorScreens() {
             return false;
         }
     }
-    // Every device is started only now, when all screens exist.
+    // Every device is started only now, when all screens exist, and the
+    // window is painted at its full size first: a start asks the DVR
+    // nothing on this thread, so the window stays live from here on.
+    if (isVisible()) repaint();
     const std::vector<CDvrDevice*> devices = m_DvrDevices;
     for (CDvrDevice* device : devices) {
         if (closing_ || closed_) break;
