@@ -604,7 +604,10 @@ bool TFORM_Main::BuildMonitorScreens() {
             return false;
         }
     }
-    // Every device is started only now, when all screens exist.
+    // Every device is started only now, when all screens exist, and the
+    // window is painted at its full size first: a start asks the DVR
+    // nothing on this thread, so the window stays live from here on.
+    if (isVisible()) repaint();
     const std::vector<CDvrDevice*> devices = m_DvrDevices;
     for (CDvrDevice* device : devices) {
         if (closing_ || closed_) break;
@@ -822,15 +825,6 @@ void TFORM_Main::ForwardAlarmToServer(platform::Message& message) {
     alarmServer_->SendAlarmNotice(notice->text, notice->kind, notice->DVR, notice->channel);
 }
 
-void TFORM_Main::TIMER_ExitTimer() {
-    qCWarning(lcMain, "the devices did not stop within %u ms; the program ends", cmsmain::kExitTimerMs);
-    if (services_.exitProgram) {
-        services_.exitProgram();
-        return;
-    }
-    std::_Exit(0);
-}
-
 // ---- shut-down ----
 
 void TFORM_Main::QuitMainWindow(bool ask) {
@@ -846,7 +840,7 @@ void TFORM_Main::QuitMainWindow(bool ask) {
             return;
         }
     }
-    SetTimerEnabled(cmsmain::kTimerExit, true, cmsmain::kExitTimerMs);
+    ArmExitWatchdog();
     // Closing from inside the first show, or from a handler of the close
     // itself, waits for the event loop.
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -878,16 +872,15 @@ bool TFORM_Main::FormCloseQuery() {
     closing_ = true;
     ShowWaitBox();
     cmsmain::ProcessPendingMessages();
-    SetTimerEnabled(cmsmain::kTimerExit, true, cmsmain::kExitTimerMs);
-    const std::vector<CDvrDevice*> devices = m_DvrDevices;
-    for (CDvrDevice* device : devices) device->Stop();
+    ArmExitWatchdog();
+    StopDevicesUnderWatchdog();
     cmsmain::ProcessPendingMessages();
     for (CDvrDevice* device : m_DvrDevices) DeleteDvrDevice(device);
     m_DvrDevices.clear();
     for (CDvrDevice* device : replacedDevices_) DeleteDvrDevice(device);
     replacedDevices_.clear();
     if (FORM_Wait) FORM_Wait->hide();
-    SetTimerEnabled(cmsmain::kTimerExit, false, cmsmain::kExitTimerMs);
+    DisarmExitWatchdog();
     return true;
 }
 

@@ -158,13 +158,22 @@ void CLiveGrid::ClearAllWindows() {
     host_->ForgetHandledStatus();
 }
 
-void CLiveGrid::StoreArrangement() {
+void CLiveGrid::StoreArrangement() { StoreArrangementInto(m_PositionTable, false); }
+
+void CLiveGrid::StoreArrangementInto(PositionTable& table, bool withType) const {
     if (m_SplitMode < 0 || m_SplitMode >= kSplitTypes) return;
+    if (withType) table.SetSplitType(m_SplitMode, m_SplitMode);
     if (shownArrangement_ >= 0 && shownArrangement_ != m_SplitMode) return;
     for (int p = 0; p < kPositions; ++p) {
         const int ch = PosCH(p);
-        if (ch >= 0) m_PositionTable.SetArrangement(m_SplitMode, p, ch);
+        if (ch >= 0) table.SetArrangement(m_SplitMode, p, ch);
     }
+}
+
+PositionTable CLiveGrid::CurrentPositions() const {
+    PositionTable table = m_PositionTable;
+    StoreArrangementInto(table, true);
+    return table;
 }
 
 void CLiveGrid::ApplyArrangement(int type) {
@@ -179,8 +188,7 @@ bool CLiveGrid::SetSplitMode(int type) {
         if (grid_) grid_->ChangeScreenMode(type);
         return false;
     }
-    if (m_SplitMode >= 0 && m_SplitMode < kSplitTypes) m_PositionTable.SetSplitType(m_SplitMode, m_SplitMode);
-    StoreArrangement();
+    StoreArrangementInto(m_PositionTable, true);
     if (type == kStoreSplitOnly) return true;
     host_->SaveLastView();
     if (grid_) grid_->ChangeScreenMode(type);

@@ -123,6 +123,9 @@ public:
     void RequestWindowCameras(int count);
     // Puts a layout's arrangement on the grid.
     void ApplyArrangement(int type);
+    // The position table with the current layout's arrangement, as on the
+    // grid, stored in it (what pos.cfg gets at close).
+    PositionTable CurrentPositions() const;
 
     // --- the enlarged window ---
 
@@ -202,6 +205,7 @@ public:
 
 private:
     void StoreArrangement();
+    void StoreArrangementInto(PositionTable& table, bool withType) const;
 
     IMPCView2* grid_ = nullptr;
     const std::vector<CDvrDevice*>* devices_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -139,7 +140,8 @@ struct MainFixture {
     std::vector<platform::ComPtr<RecordingStream>> streams;
     std::function<void(RecordingStream&)> onStream;
     std::vector<std::string> monitors;
-    int exits = 0;
+    // The exit watchdog counts on a thread of its own.
+    std::atomic<int> exits{0};
     std::optional<unsigned long> apiVersion;
     int ptzCameras = 0;
     long presets = 0;
