@@ -1,10 +1,10 @@
-#include "cmsmain/Dialogs.h"
+#include "libcms/forms/Dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 
-namespace cmsmain {
+namespace forms {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool TerminateRequested() { return g_terminate; }
 
 void ProcessPendingMessages() { QCoreApplication::processEvents(); }
 
-}  // namespace cmsmain
+}  // namespace forms
