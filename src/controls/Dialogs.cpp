@@ -1,10 +1,10 @@
-#include "libcms/forms/Dialogs.h"
+#include "controls/Dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 
-namespace forms {
+namespace cmsmain {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool TerminateRequested() { return g_terminate; }
 
 void ProcessPendingMessages() { QCoreApplication::processEvents(); }
 
-}  // namespace forms
+}  // namespace cmsmain

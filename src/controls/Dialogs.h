@@ -5,10 +5,12 @@
 class QDialog;
 class QWidget;
 
-// How the programs' forms show message boxes and run modal dialogs.
-// Production code uses the Qt boxes; tests install a recorder that answers
-// without a nested event loop. GUI thread only.
-namespace forms {
+// How velmora's forms and the device layer's dialogs show message boxes and
+// run modal dialogs. Production code uses the Qt boxes; tests install a
+// recorder that answers without a nested event loop. GUI thread only. The
+// namespace is the program's: velmora installs the hook, every dialog of the
+// process follows it.
+namespace cmsmain {
 
 class Dialogs {
 public:
@@ -38,4 +40,4 @@ bool TerminateRequested();
 // Lets the application handle the events that are waiting.
 void ProcessPendingMessages();
 
-}  // namespace forms
+}  // namespace cmsmain
