@@ -31,22 +31,26 @@ void TImage::paintEvent(QPaintEvent*) {
 void TImage::mousePressEvent(QMouseEvent* event) {
     controls::MouseButton button;
     const QPoint at = event->position().toPoint();
-    if (OnMouseDown && controls::ToMouseButton(event->button(), &button)) {
-        OnMouseDown(this, button, controls::ShiftStateOf(*event), at.x(), at.y());
+    // A handler may replace the control's handlers while it runs.
+    const controls::MouseEvent handler = OnMouseDown;
+    if (handler && controls::ToMouseButton(event->button(), &button)) {
+        handler(this, button, controls::ShiftStateOf(*event), at.x(), at.y());
     }
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     controls::MouseButton button;
     const QPoint at = event->position().toPoint();
-    if (OnMouseUp && controls::ToMouseButton(event->button(), &button)) {
-        OnMouseUp(this, button, controls::ShiftStateOf(*event), at.x(), at.y());
+    const controls::MouseEvent handler = OnMouseUp;
+    if (handler && controls::ToMouseButton(event->button(), &button)) {
+        handler(this, button, controls::ShiftStateOf(*event), at.x(), at.y());
     }
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (OnMouseMove) OnMouseMove(this, controls::ShiftStateOf(*event), at.x(), at.y());
+    const controls::MouseMoveEvent handler = OnMouseMove;
+    if (handler) handler(this, controls::ShiftStateOf(*event), at.x(), at.y());
 }
 
 bool TImage::TakesDrop(const QMimeData* data, QPoint at) {
