@@ -64,6 +64,7 @@ CXMLParser::CXMLParser(int, const std::string& text) : source_(Source::kText) {
         error_ = true;
         return;
     }
+    EnsureDeclaration(doc_);
     root_ = doc_.document_element();
 }
 
@@ -73,6 +74,8 @@ void CXMLParser::StartNewDocument() {
     root_.append_child("GLOBALVALUE");
     modified_ = true;
 }
+
+std::string CXMLParser::Text() const { return root_ ? cms::xml::DocumentText(doc_) : std::string(); }
 
 bool CXMLParser::SaveToFile(const std::string& fileName) {
     try {

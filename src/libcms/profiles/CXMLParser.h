@@ -41,6 +41,11 @@ public:
     // The reason a file could not be used, when source() is kUnreadable.
     const std::string& loadProblem() const { return loadProblem_; }
 
+    // The name of the root element; empty without a document.
+    std::string RootName() const { return root_ ? root_.name() : std::string(); }
+    // The document as SaveToFile writes it; empty without a document.
+    std::string Text() const;
+
     // Writes the document without indentation, atomically (0600), and clears
     // the modified flag. False when it could not be written; the document in
     // memory stays as it is.
