@@ -36,6 +36,9 @@ public:
         bool autologinTicked = false;
     };
 
+    // Runs one dialog other than the prompt; its result.
+    using Script = std::function<int(QDialog&)>;
+
     ScriptedDialogs() { cmsmain::InstallDialogs(this); }
     ~ScriptedDialogs() override { cmsmain::InstallDialogs(nullptr); }
 
@@ -47,7 +50,32 @@ public:
     std::vector<Box> boxes;
     std::deque<std::optional<PromptAnswer>> answers;
     std::vector<PromptSeen> prompts;
+    // Answers to the other dialogs, in the order they come; none left
+    // cancels.
+    std::deque<Script> scripts;
+    // The other dialogs that ran: their object names, and for a question box
+    // "caption: text".
+    std::vector<std::string> seen;
+    // Runs inside every dialog before it is answered.
+    std::function<void(QDialog&)> inside;
 };
+
+// Scripts for the profile manager's dialogs.
+// The profile setup dialog: fills the boxes and presses Save; Rejected when
+// a rule kept it open. `readOnly` nullopt leaves Edit's read-only pair alone.
+ScriptedDialogs::Script FillPasswd(const std::string& name, const std::string& readWrite,
+                                   std::optional<std::string> readOnly,
+                                   std::optional<std::string> readWriteConfirm = std::nullopt,
+                                   std::optional<std::string> readOnlyConfirm = std::nullopt);
+// A question box: the button pressed.
+ScriptedDialogs::Script Answer(int button);
+// A file dialog: the file chosen.
+ScriptedDialogs::Script ChooseFile(const std::filesystem::path& file);
+// The import's rename query: the text entered.
+ScriptedDialogs::Script EnterText(const std::string& text);
+// The package password dialog.
+ScriptedDialogs::Script PackagePassword(const std::string& password,
+                                        std::optional<std::string> confirm = std::nullopt);
 
 // Records what the profile manager builds and shows; ShowModal runs `during`.
 struct FakeMainWindows {
@@ -80,6 +108,10 @@ public:
     void AddProfile(const std::string& name, const std::string& rw, const std::string& ro);
     // Adds a PROFILE whose folder has no server.xml.
     void AddBareProfile(const std::string& name);
+    // Adds a profile whose DVR "Gate" (at 127.0.0.1 and the port) logs in
+    // with the password, sealed under the current user's key.
+    void AddProfileWithDvr(const std::string& name, const std::string& rw, const std::string& ro, int port,
+                           const std::string& dvrPassword);
     // Appends an "autologin" element.
     void SetAutologin(const std::string& name, const std::string& type);
     void WriteList();
