@@ -15,6 +15,7 @@
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_Passwd.h"
 #include "cmsmain/TFORM_Profile.h"
+#include "libcms/config/DvrSecretBox.h"
 #include "libcms/config/ProfilePassword.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/profiles/ProfileName.h"
@@ -270,6 +271,28 @@ TEST_F(ProfileCommands, BusyProfileAndFailedRenameChangeNothing) {
     EXPECT_TRUE(fs::exists(data.root / "Site" / "server.xml"));
     EXPECT_EQ(ReadFile(data.root / "profiles.xml"), before);
     EXPECT_EQ(Lobby(), std::vector<Row>{}) << "nothing edited";
+}
+
+TEST_F(ProfileCommands, EditKeepsDvrPasswordsSealedUnderAnotherUsersKey) {
+    data.AddProfileWithDvr("Site", "rw", "ro", 8080, "");
+    cms::DvrSecretBox stranger(data.base / "stranger.key");
+    const std::string foreign = stranger.Seal("gate-pw").value();
+    const fs::path server = data.root / "Site" / "server.xml";
+    std::string text = ReadFile(server);
+    const std::size_t at = text.find("USER_PASSWD=\"\"", text.find("<DVR "));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 14, "USER_PASSWD=\"" + foreign + "\"");
+    std::ofstream(server, std::ios::binary) << text;
+
+    TFORM_Profile& f = Start();
+    SelectProfile(f, "Site");
+    dialogs.answers = {ScriptedDialogs::PromptAnswer{"rw", {}}};
+    dialogs.scripts = {FillPasswd("Site 2", "rw2", std::string("ro2"))};
+    f.SpeedButton3Click();
+    ASSERT_EQ(Listed(), std::vector<std::string>{"Site 2"}) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+    const std::string edited = ReadFile(data.root / "Site 2" / "server.xml");
+    EXPECT_NE(edited.find("USER_PASSWD=\"" + foreign + "\""), std::string::npos) << edited;
+    EXPECT_TRUE(cms::CheckProfilePassword("rw2", Stored("Site 2")->HEADER.ADMIN_PASSWD));
 }
 
 TEST_F(ProfileCommands, EveryCommandStopsTheCountdownBeforeItsDialog) {

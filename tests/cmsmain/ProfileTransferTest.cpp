@@ -372,6 +372,19 @@ TEST_F(ProfileTransfer, DamagedPackagesChangeNothing) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not open!!!"});
 }
 
+TEST_F(ProfileTransfer, ImportKeepsADvrPasswordNoKeyHereOpens) {
+    data->AddProfileWithDvr("Source", "rw", "ro", 8080, "");
+    std::string server = ReadFile(data->root / "Source" / "server.xml");
+    const std::string foreign = cms::DvrSecretBox(data->base / "stranger.key").Seal("gate-pw").value();
+    server.replace(server.find("USER_PASSWD=\"\"", server.find("<DVR ")), 14, "USER_PASSWD=\"" + foreign + "\"");
+    const fs::path package = fs::path(velmora::test::MakeTempDir("pkg")) / "Site.bkp";
+    WriteFile(package, cms::PackRecord("Velmora-2.30", "server.xml", server));
+    Start();
+    Import(package, {Answer(QMessageBox::Yes)});
+    ASSERT_EQ(Listed(), (std::vector<std::string>{"Site", "Source"}));
+    EXPECT_EQ(DvrPasswordAttribute(ReadFile(data->root / "Site" / "server.xml")), foreign);
+}
+
 TEST_F(ProfileTransfer, OlderPackageBringsTheOlderListsDvrs) {
     const std::string list =
         "<?xml version=\"1.0\"?><CMS><DVR UUID=\"old-1\" Servername=\"Gate\" IP=\"10.0.0.5\" Username=\"admin\" "

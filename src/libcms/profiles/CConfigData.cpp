@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "libcms/config/ConfigText.h"
 #include "libcms/config/ServerXml.h"
@@ -15,42 +16,45 @@ constexpr long kFail = static_cast<long>(0x80004005u);  // E_FAIL
 // The older list names the first 16 cameras, inputs and outputs.
 constexpr int kNumbered = 16;
 
-// Reads the attributes of the first "DVR" element carrying one UUID, as the
-// older program did: one lookup per attribute.
+// The attributes of the first "DVR" element carrying one UUID: what the
+// older program read with one lookup per attribute, looked up once.
 class DvrElement {
 public:
-    DvrElement(const CXMLParser& parser, const std::string& uuid) : parser_(parser), uuid_(uuid) {}
+    DvrElement(const CXMLParser& parser, const std::string& uuid) {
+        if (auto attributes = parser.AttributesWhere("DVR", "UUID", uuid)) {
+            // The first of two equal names, as a lookup by name finds it.
+            for (auto& [name, value] : *attributes) values_.emplace(std::move(name), std::move(value));
+        }
+    }
 
     std::string Text(const std::string& name, std::size_t width) const {
-        std::string value;
-        parser_.FindAttribute("DVR", "UUID", value, name, uuid_);
-        return cms::CutUtf8(value, width);
+        auto it = values_.find(name);
+        return it == values_.end() ? std::string() : cms::CutUtf8(it->second, width);
     }
     // Missing: 0. Present: a decimal number, or the read fails.
     int32_t Number(const std::string& name) const {
-        std::string value;
-        if (parser_.FindAttribute("DVR", "UUID", value, name, uuid_) == 0) return 0;
-        std::optional<int32_t> n = cms::ParseDecimal(value);
+        auto it = values_.find(name);
+        if (it == values_.end()) return 0;
+        std::optional<int32_t> n = cms::ParseDecimal(it->second);
         if (!n) {
             cms::ConfigError e;
             e.kind = cms::ConfigError::Kind::NotANumber;
             e.element = "DVR";
             e.attribute = name;
-            e.detail = "\"" + cms::CutUtf8(value, 24) + "\"";
+            e.detail = "\"" + cms::CutUtf8(it->second, 24) + "\"";
             throw e;
         }
         return *n;
     }
     // 0 when missing or no number, cut to the channels a record holds.
     int32_t Count(const std::string& name) const {
-        std::string value;
-        parser_.FindAttribute("DVR", "UUID", value, name, uuid_);
-        return std::clamp(cms::ParseDecimal(value).value_or(0), 0, cms::kMaxChannels);
+        auto it = values_.find(name);
+        if (it == values_.end()) return 0;
+        return std::clamp(cms::ParseDecimal(it->second).value_or(0), 0, cms::kMaxChannels);
     }
 
 private:
-    const CXMLParser& parser_;
-    const std::string& uuid_;
+    std::unordered_map<std::string, std::string> values_;
 };
 
 std::string Numbered(const char* format, int n) {

@@ -160,6 +160,15 @@ int CXMLParser::FindAttributeNoCase(const std::string& element, const std::strin
     return ReadWanted(FindWhere(element, keyAttribute, keyValue, true), wanted, value);
 }
 
+std::optional<std::vector<std::pair<std::string, std::string>>> CXMLParser::AttributesWhere(
+    const std::string& element, const std::string& keyAttribute, const std::string& keyValue) const {
+    pugi::xml_node node = FindWhere(element, keyAttribute, keyValue, false);
+    if (!node) return std::nullopt;
+    std::vector<std::pair<std::string, std::string>> out;
+    for (pugi::xml_attribute a : node.attributes()) out.emplace_back(a.name(), a.value());
+    return out;
+}
+
 int CXMLParser::GetAttributeList(const std::string& element, const std::string& attribute,
                                  std::span<std::string> values) const {
     std::size_t n = 0;

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <span>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -76,6 +79,12 @@ public:
     int FindAttributeNoCase(const std::string& element, const std::string& keyAttribute,
                             std::string& value, const std::string& wanted,
                             const std::string& keyValue) const;
+    // Every attribute (name, value) of the first child named `element` whose
+    // `keyAttribute` equals `keyValue`, in document order; nullopt when
+    // there is none. One lookup where many FindAttribute calls would each
+    // walk the children again.
+    std::optional<std::vector<std::pair<std::string, std::string>>> AttributesWhere(
+        const std::string& element, const std::string& keyAttribute, const std::string& keyValue) const;
     // The attribute of each child named `element`, in document order (empty
     // when missing), into the caller's slots, never more than they hold; the
     // number stored.

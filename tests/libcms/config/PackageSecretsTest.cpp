@@ -41,7 +41,9 @@ TEST(PackageSecretBox, SealsInTheDocumentedFormUnderOneSaltPerPackage) {
 TEST(PackageSecretBox, RefusesWrongPasswordsAndDamagedValues) {
     std::string sealed = PackageSecretBox("right").Seal("admin").value();
     std::string altered = sealed;
-    altered[altered.size() - 3] = altered[altered.size() - 3] == 'A' ? 'B' : 'A';
+    // Within the cipher text: every bit of an inner base64 character counts.
+    const std::size_t inner = 7 + 40;
+    altered[inner] = altered[inner] == 'A' ? 'B' : 'A';
     struct Case {
         const char* name;
         std::string password;
