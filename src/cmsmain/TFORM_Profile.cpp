@@ -629,9 +629,17 @@ void TFORM_Profile::ShowNotice(const std::vector<std::string>& refused) {
     LABEL_Notice->setVisible(!text.isEmpty());
 }
 
-std::string TFORM_Profile::SelectedProfile() const {
+std::string TFORM_Profile::SelectedProfileOrAsk() {
     QList<QListWidgetItem*> selected = LISTVIEW_Profile->selectedItems();
-    return selected.isEmpty() ? std::string() : selected.first()->text().toStdString();
+    if (!selected.isEmpty()) return selected.first()->text().toStdString();
+    cmsmain::ShowMessage(nullptr, siLang1("IDS_2"), siLang1("IDS_50"));
+    return {};
+}
+
+bool TFORM_Profile::LockOrTellBusy(const std::string& name) {
+    if (!LockProfile(name)) return true;
+    cmsmain::ShowMessage(nullptr, siLang1("IDS_19"), siLang1("IDS_50"));
+    return false;
 }
 
 void TFORM_Profile::SelectProfileItem(const std::string& name) {
@@ -662,12 +670,14 @@ std::optional<std::string> TFORM_Profile::AskReadWritePassword(const std::string
         TFORM_Prompt prompt(this, "0");
         prompt.setWindowTitle(siLang1.q(captionId));
         prompt.SetLanguage(siLang1.language());
-        if (cmsmain::CurrentDialogs().Exec(prompt) != QDialog::Accepted) return std::nullopt;
+        if (cmsmain::CurrentDialogs().Exec(prompt) != QDialog::Accepted) break;
         std::string typed = prompt.Password();
         // The read-only password does not open these commands.
         if (cms::CheckProfilePassword(typed, config_->HEADER.ADMIN_PASSWD)) return typed;
         cmsmain::ShowMessage(nullptr, siLang1("IDS_1"), caption);
     }
+    // The DVR passwords in the clear stay in memory no longer than needed.
+    cms::ClearCmsConfig(*config_);
     return std::nullopt;
 }
 
@@ -780,17 +790,11 @@ void TFORM_Profile::SpeedButton1Click() {
 
 void TFORM_Profile::SpeedButton3Click() {
     StopCountdown();
-    const std::string name = SelectedProfile();
-    if (name.empty()) {
-        cmsmain::ShowMessage(nullptr, siLang1("IDS_2"), siLang1("IDS_50"));
-        return;
-    }
+    const std::string name = SelectedProfileOrAsk();
+    if (name.empty()) return;
     std::optional<std::string> typed = AskReadWritePassword(name, "IDS_18", false);
     if (!typed) return;
-    if (LockProfile(name)) {
-        cmsmain::ShowMessage(nullptr, siLang1("IDS_19"), siLang1("IDS_50"));
-        return;
-    }
+    if (!LockOrTellBusy(name)) return;
     TFORM_Passwd dialog(this, RootFolder(), name, *typed, "");
     dialog.KeepReadOnlyPassword(config_->HEADER.USER_PASSWD);
     dialog.SetLanguage(siLang1.language());
@@ -815,17 +819,11 @@ void TFORM_Profile::SpeedButton3Click() {
 
 void TFORM_Profile::SpeedButton2Click() {
     StopCountdown();
-    const std::string name = SelectedProfile();
-    if (name.empty()) {
-        cmsmain::ShowMessage(nullptr, siLang1("IDS_2"), siLang1("IDS_50"));
-        return;
-    }
+    const std::string name = SelectedProfileOrAsk();
+    if (name.empty()) return;
     // A profile whose server.xml is gone can still be cleared away.
     if (!AskReadWritePassword(name, "IDS_21", true)) return;
-    if (LockProfile(name)) {
-        cmsmain::ShowMessage(nullptr, siLang1("IDS_19"), siLang1("IDS_50"));
-        return;
-    }
+    if (!LockOrTellBusy(name)) return;
     cms::ProfileChange change = cms::DeleteProfile(profiles_, name);
     if (change.ok()) {
         LogLobbyEvent(cms::kLobbyDeleteProfile, 0, name);
@@ -840,11 +838,8 @@ void TFORM_Profile::SpeedButton2Click() {
 
 void TFORM_Profile::SpeedButton5Click() {
     StopCountdown();
-    const std::string name = SelectedProfile();
-    if (name.empty()) {
-        cmsmain::ShowMessage(nullptr, siLang1("IDS_2"), siLang1("IDS_50"));
-        return;
-    }
+    const std::string name = SelectedProfileOrAsk();
+    if (name.empty()) return;
     if (!AskReadWritePassword(name, "IDS_3", false)) return;
     const bool sealNeeded = HasDvrPasswords();
     cms::ClearCmsConfig(*config_);
@@ -969,10 +964,7 @@ void TFORM_Profile::SpeedButton4Click() {
         std::optional<std::string> typed = AskReadWritePassword(name, "IDS_11", true);
         cms::ClearCmsConfig(*config_);
         if (!typed) return;
-        if (LockProfile(name)) {
-            cmsmain::ShowMessage(nullptr, siLang1("IDS_19"), caption);
-            return;
-        }
+        if (!LockOrTellBusy(name)) return;
     }
     cms::FinishResult finished = cms::FinishStagedProfile(profiles_, staging.folder(), name, *config_);
     cms::ClearCmsConfig(*config_);

@@ -147,7 +147,12 @@ private:
     static cmsmain::ProfileServices WithCarryOver(cmsmain::ProfileServices services, TFORM_Profile* form);
     bool CarryOver(const std::string& storedVersion);
     void ShowNotice(const std::vector<std::string>& refused);
-    std::string SelectedProfile() const;
+    // The selected profile's name; empty, after "Please Select Profile",
+    // when none is selected.
+    std::string SelectedProfileOrAsk();
+    // LockProfile, and "Please close backup program" when the profile is
+    // busy; true when this form now holds the lock.
+    bool LockOrTellBusy(const std::string& name);
     void SelectProfileItem(const std::string& name);
     // Reads the profile and asks its read/write password (three tries);
     // the password typed, or nullopt. `allowMissing`: a profile without its

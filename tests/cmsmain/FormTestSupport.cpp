@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 
 #include "cmsmain/TFORM_Event.h"
@@ -210,6 +211,74 @@ std::vector<cms::EventRow> ProfileFixture::RootLobby() const {
     cms::EventDatabase db;
     if (db.OpenEventDatabase(root, cms::OpenMode::kExistingOnly) != cms::OpenOutcome::kOpened) return {};
     return db.LobbyRows();
+}
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+    return os << "{" << r.code << "," << r.detail << ",\"" << r.text << "\"}";
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+LockHolder::LockHolder(const std::string& lockName) : process_(std::make_unique<QProcess>()) {
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->start(QStringLiteral(PLATFORM_TEST_CHILD), {"hold-lock", QString::fromStdString(lockName)});
+    process_->waitForStarted(30000);
+    while (process_->state() == QProcess::Running && !process_->canReadLine()) process_->waitForReadyRead(1000);
+    held_ = process_->readLine().trimmed() == "held";
+}
+
+LockHolder::~LockHolder() {
+    process_->kill();
+    process_->waitForFinished(30000);
+}
+
+void ProfileManagerTest::SetUp() {
+    event = std::make_unique<TFORM_Event>();
+    FORM_Event = event.get();
+}
+
+void ProfileManagerTest::TearDown() {
+    form.reset();
+    event.reset();
+}
+
+TFORM_Profile& ProfileManagerTest::Start(std::int64_t freeBytes) {
+    form.reset();
+    form = std::make_unique<TFORM_Profile>(nullptr, data.Services(&windows, freeBytes));
+    form->show();
+    return *form;
+}
+
+std::vector<Row> ProfileManagerTest::Lobby() const {
+    std::vector<Row> rows;
+    for (const cms::EventRow& r : data.RootLobby()) {
+        EXPECT_EQ(r.param1, 4);
+        rows.push_back({r.param2, r.param3, r.value3});
+    }
+    return rows;
+}
+
+std::vector<std::string> ProfileManagerTest::BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& b : dialogs.boxes) texts.push_back(b.text);
+    return texts;
+}
+
+std::vector<std::string> ProfileManagerTest::Listed() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < form->LISTVIEW_Profile->count(); ++i) {
+        names.push_back(form->LISTVIEW_Profile->item(i)->text().toStdString());
+    }
+    return names;
+}
+
+std::unique_ptr<CMS_CONFIG> ProfileManagerTest::Stored(const std::string& name) const {
+    auto config = std::make_unique<CMS_CONFIG>();
+    EXPECT_EQ(LoadDataFromXml((data.root / name / "server.xml").string(), config.get()), cms::ServerLoad::Read);
+    return config;
 }
 
 void SelectProfile(TFORM_Profile& form, const std::string& name) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +16,10 @@
 #include "cmsmain/TFORM_Profile.h"
 #include "libcms/eventdb/EventTypes.h"
 
+class QProcess;
+class TFORM_Event;
 class TFORM_Prompt;
+struct CMS_CONFIG;
 
 namespace cmsmain_test {
 
@@ -127,7 +133,58 @@ private:
 inline constexpr std::int64_t kMiB = 1048576;
 inline constexpr std::int64_t kPlenty = 50000 * kMiB;
 
+// A row of the lobby table: event code, detail and text.
+struct Row {
+    int code;
+    int detail;
+    std::string text;
+    bool operator==(const Row&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Row& r);
+
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
+// Another process holding a named lock, as fennick holds a profile's while it
+// shows the profile; released when the object goes.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& lockName);
+    ~LockHolder();
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool held() const { return held_; }
+
+private:
+    std::unique_ptr<QProcess> process_;
+    bool held_ = false;
+};
+
 // Selects the list item with that caption, as a click would.
 void SelectProfile(TFORM_Profile& form, const std::string& name);
+
+// The profile manager over a ProfileFixture, with the event form it logs to
+// and scripted dialogs.
+class ProfileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the profile manager over the fixture and shows it.
+    TFORM_Profile& Start(std::int64_t freeBytes = kPlenty);
+    // The root lobby's rows.
+    std::vector<Row> Lobby() const;
+    std::vector<std::string> BoxTexts() const;
+    // The list's captions in their order.
+    std::vector<std::string> Listed() const;
+    // A profile's server.xml as read.
+    std::unique_ptr<CMS_CONFIG> Stored(const std::string& name) const;
+
+    ProfileFixture data;
+    FakeMainWindows windows;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TFORM_Event> event;
+    std::unique_ptr<TFORM_Profile> form;
+};
 
 }  // namespace cmsmain_test

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -27,96 +26,7 @@ using namespace cmsmain_test;
 
 namespace {
 
-struct Row {
-    int code;
-    int detail;
-    std::string text;
-    bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r) {
-    return os << "{" << r.code << "," << r.detail << ",\"" << r.text << "\"}";
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return s;
-}
-
-// Another process holding a profile's lock, as fennick does while it shows
-// the profile.
-class LockHolder {
-public:
-    explicit LockHolder(const std::string& lockName) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(PLATFORM_TEST_CHILD), {"hold-lock", QString::fromStdString(lockName)});
-        process_.waitForStarted(30000);
-        while (process_.state() == QProcess::Running && !process_.canReadLine()) process_.waitForReadyRead(1000);
-        held_ = process_.readLine().trimmed() == "held";
-    }
-    ~LockHolder() {
-        process_.kill();
-        process_.waitForFinished(30000);
-    }
-    bool held() const { return held_; }
-
-private:
-    QProcess process_;
-    bool held_ = false;
-};
-
-class ProfileCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        event = std::make_unique<TFORM_Event>();
-        FORM_Event = event.get();
-    }
-    void TearDown() override {
-        form.reset();
-        event.reset();
-    }
-
-    TFORM_Profile& Start() {
-        form = std::make_unique<TFORM_Profile>(nullptr, data.Services(&windows, kPlenty));
-        form->show();
-        return *form;
-    }
-
-    std::vector<std::string> Listed() const {
-        std::vector<std::string> names;
-        for (int i = 0; i < form->LISTVIEW_Profile->count(); ++i) {
-            names.push_back(form->LISTVIEW_Profile->item(i)->text().toStdString());
-        }
-        return names;
-    }
-
-    std::vector<Row> Lobby() const {
-        std::vector<Row> rows;
-        for (const cms::EventRow& r : data.RootLobby()) {
-            if (r.param2 != 10) rows.push_back({r.param2, r.param3, r.value3});
-        }
-        return rows;
-    }
-
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& b : dialogs.boxes) texts.push_back(b.text);
-        return texts;
-    }
-
-    std::unique_ptr<CMS_CONFIG> Stored(const std::string& name) const {
-        auto config = std::make_unique<CMS_CONFIG>();
-        EXPECT_EQ(LoadDataFromXml((data.root / name / "server.xml").string(), config.get()), cms::ServerLoad::Read);
-        return config;
-    }
-
-    ProfileFixture data;
-    FakeMainWindows windows;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TFORM_Event> event;
-    std::unique_ptr<TFORM_Profile> form;
-};
+using ProfileCommands = ProfileManagerTest;
 
 TEST_F(ProfileCommands, NameBoxFiltersWhatIsTypedAndStopsAtFifty) {
     TFORM_Passwd d(nullptr, data.root, "", "", "");
@@ -234,7 +144,8 @@ TEST_F(ProfileCommands, NewEditAndDeleteOnDisk) {
     EXPECT_EQ(Listed(), std::vector<std::string>{"Renamed"});
     EXPECT_FALSE(fs::exists(data.root / "Branch"));
     EXPECT_FALSE(f.IsAutologinProfile("Renamed"));
-    EXPECT_EQ(Lobby(), (std::vector<Row>{{2, 0, "Branch"}, {3, 1, "Renamed"}, {3, 3, "Branch"}, {4, 0, "Branch"}}));
+    EXPECT_EQ(Lobby(), (std::vector<Row>{{10, 0, ""}, {2, 0, "Branch"}, {3, 1, "Renamed"}, {3, 3, "Branch"},
+                                         {4, 0, "Branch"}}));
 }
 
 TEST_F(ProfileCommands, BusyProfileAndFailedRenameChangeNothing) {
@@ -270,7 +181,7 @@ TEST_F(ProfileCommands, BusyProfileAndFailedRenameChangeNothing) {
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Site", "Taken"}));
     EXPECT_TRUE(fs::exists(data.root / "Site" / "server.xml"));
     EXPECT_EQ(ReadFile(data.root / "profiles.xml"), before);
-    EXPECT_EQ(Lobby(), std::vector<Row>{}) << "nothing edited";
+    EXPECT_EQ(Lobby(), (std::vector<Row>{{10, 0, ""}})) << "nothing edited";
 }
 
 TEST_F(ProfileCommands, EditKeepsDvrPasswordsSealedUnderAnotherUsersKey) {

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 
 #include <cstdlib>
 #include <fstream>
@@ -29,11 +28,6 @@ namespace fs = std::filesystem;
 using namespace cmsmain_test;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
@@ -61,65 +55,11 @@ void BecomeUser(const std::string& who) {
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
 }
 
-// A lock held by another process, as fennick holds it.
-class LockHolder {
-public:
-    explicit LockHolder(const std::string& lockName) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(PLATFORM_TEST_CHILD), {"hold-lock", QString::fromStdString(lockName)});
-        process_.waitForStarted(30000);
-        while (process_.state() == QProcess::Running && !process_.canReadLine()) process_.waitForReadyRead(1000);
-        held_ = process_.readLine().trimmed() == "held";
-    }
-    ~LockHolder() {
-        process_.kill();
-        process_.waitForFinished(30000);
-    }
-    bool held() const { return held_; }
-
-private:
-    QProcess process_;
-    bool held_ = false;
-};
-
-class ProfileTransfer : public ::testing::Test {
+class ProfileTransfer : public ProfileManagerTest {
 protected:
     void SetUp() override {
         BecomeUser("first");
-        event = std::make_unique<TFORM_Event>();
-        FORM_Event = event.get();
-        data = std::make_unique<ProfileFixture>();
-    }
-    void TearDown() override {
-        form.reset();
-        event.reset();
-    }
-
-    TFORM_Profile& Start() {
-        form.reset();
-        form = std::make_unique<TFORM_Profile>(nullptr, data->Services(&windows, kPlenty));
-        form->show();
-        return *form;
-    }
-
-    std::vector<std::string> Listed() const {
-        std::vector<std::string> names;
-        for (int i = 0; i < form->LISTVIEW_Profile->count(); ++i) {
-            names.push_back(form->LISTVIEW_Profile->item(i)->text().toStdString());
-        }
-        return names;
-    }
-
-    std::unique_ptr<CMS_CONFIG> Stored(const std::string& name) const {
-        auto config = std::make_unique<CMS_CONFIG>();
-        EXPECT_EQ(LoadDataFromXml((data->root / name / "server.xml").string(), config.get()), cms::ServerLoad::Read);
-        return config;
-    }
-
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& b : dialogs.boxes) texts.push_back(b.text);
-        return texts;
+        ProfileManagerTest::SetUp();
     }
 
     // The import command with the package chosen in its file dialog.
@@ -133,16 +73,10 @@ protected:
 
     // A package of the profile, written as an export writes it.
     fs::path PackageOf(const std::string& name, const fs::path& file) {
-        EXPECT_EQ(cms::ExportProfile(file, data->root / name, "Velmora-2.30", nullptr).status,
+        EXPECT_EQ(cms::ExportProfile(file, data.root / name, "Velmora-2.30", nullptr).status,
                   cms::ExportResult::Status::kWritten);
         return file;
     }
-
-    FakeMainWindows windows;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TFORM_Event> event;
-    std::unique_ptr<ProfileFixture> data;
-    std::unique_ptr<TFORM_Profile> form;
 };
 
 TEST_F(ProfileTransfer, PackagePasswordIsAskedTwiceAndNeverEmpty) {
@@ -165,9 +99,9 @@ TEST_F(ProfileTransfer, PackagePasswordIsAskedTwiceAndNeverEmpty) {
 }
 
 TEST_F(ProfileTransfer, ExportWritesTheProfilesFilesAndAsksBeforeReplacingAFile) {
-    data->AddProfileWithDvr("Site", "rw", "ro", 8080, "gate-pw");
-    WriteFile(data->root / "Site" / "Velmora.xml", "<?xml version=\"1.0\"?><Velmora/>");
-    WriteFile(data->root / "Site" / "pos.cfg", std::string("\0\1\2", 3));
+    data.AddProfileWithDvr("Site", "rw", "ro", 8080, "gate-pw");
+    WriteFile(data.root / "Site" / "Velmora.xml", "<?xml version=\"1.0\"?><Velmora/>");
+    WriteFile(data.root / "Site" / "pos.cfg", std::string("\0\1\2", 3));
     const fs::path package = fs::path(velmora::test::MakeTempDir("out")) / "site.bkp";
     TFORM_Profile& f = Start();
     SelectProfile(f, "Site");
@@ -187,9 +121,9 @@ TEST_F(ProfileTransfer, ExportWritesTheProfilesFilesAndAsksBeforeReplacingAFile)
     }
     EXPECT_EQ(p.records[2].data, std::string("\0\1\2", 3));
     EXPECT_NE(p.records[0].data.find("pkg:v1:"), std::string::npos);
-    EXPECT_EQ(ReadFile(data->root / "Site" / "server.xml").find("pkg:v1:"), std::string::npos)
+    EXPECT_EQ(ReadFile(data.root / "Site" / "server.xml").find("pkg:v1:"), std::string::npos)
         << "the profile's own files stay as they are";
-    std::vector<cms::EventRow> lobby = data->RootLobby();
+    std::vector<cms::EventRow> lobby = data.RootLobby();
     ASSERT_FALSE(lobby.empty());
     EXPECT_EQ(lobby.back().param2, 6);
     EXPECT_EQ(lobby.back().value3, "Site  to " + package.string());
@@ -211,7 +145,7 @@ TEST_F(ProfileTransfer, PackageCarriesTheDvrPasswordToAnotherUser) {
     ASSERT_TRUE(dvr.Start());
 
     // The first operator exports a profile whose DVR password only their key opens.
-    data->AddProfileWithDvr("Site", "rw", "ro", dvr.Port(), "gate secret");
+    data.AddProfileWithDvr("Site", "rw", "ro", dvr.Port(), "gate secret");
     const fs::path firstKey = cms::DvrSecretBox::DefaultKeyFile();
     const fs::path package = fs::path(velmora::test::MakeTempDir("share")) / "Site.bkp";
     TFORM_Profile& exporter = Start();
@@ -225,20 +159,20 @@ TEST_F(ProfileTransfer, PackageCarriesTheDvrPasswordToAnotherUser) {
     // The second operator, with folders and a key of their own.
     BecomeUser("second");
     ASSERT_NE(cms::DvrSecretBox::DefaultKeyFile(), firstKey);
-    data = std::make_unique<ProfileFixture>();
+    data = ProfileFixture();
     Start();
-    const auto before = Tree(data->root);
+    const auto before = Tree(data.root);
     Import(package, {PackagePassword("wrong 1"), PackagePassword("wrong 2"), PackagePassword("wrong 3"),
                      Answer(QMessageBox::Yes)});
     EXPECT_EQ(BoxTexts(), std::vector<std::string>(3, "Password Error"));
-    EXPECT_EQ(Tree(data->root), before) << "three wrong package passwords change nothing";
+    EXPECT_EQ(Tree(data.root), before) << "three wrong package passwords change nothing";
     EXPECT_TRUE(Listed().empty());
 
     Import(package, {PackagePassword("package pw"), Answer(QMessageBox::Yes)});
     EXPECT_TRUE(dialogs.boxes.empty()) << BoxTexts().front();
     EXPECT_EQ(dialogs.seen.back(), "Import: Profile name on list\n[  Site  ]");
     ASSERT_EQ(Listed(), std::vector<std::string>{"Site"});
-    std::vector<cms::EventRow> lobby = data->RootLobby();
+    std::vector<cms::EventRow> lobby = data.RootLobby();
     ASSERT_GE(lobby.size(), 2u);
     EXPECT_EQ(lobby[lobby.size() - 2].value3, "Site");
     EXPECT_EQ(lobby.back().value3, "Site  from " + package.string());
@@ -247,8 +181,8 @@ TEST_F(ProfileTransfer, PackageCarriesTheDvrPasswordToAnotherUser) {
     EXPECT_TRUE(cms::CheckProfilePassword("rw", imported->HEADER.ADMIN_PASSWD));
     const std::string password = imported->DVR[0].USER_PASSWD;
     EXPECT_EQ(password, "gate secret");
-    EXPECT_EQ(ReadFile(data->root / "Site" / "server.xml").find("gate secret"), std::string::npos);
-    const std::string stored = DvrPasswordAttribute(ReadFile(data->root / "Site" / "server.xml"));
+    EXPECT_EQ(ReadFile(data.root / "Site" / "server.xml").find("gate secret"), std::string::npos);
+    const std::string stored = DvrPasswordAttribute(ReadFile(data.root / "Site" / "server.xml"));
     EXPECT_TRUE(stored.starts_with("enc:v1:")) << stored;
     EXPECT_FALSE(cms::DvrSecretBox(firstKey).Open(stored).has_value())
         << "sealed under the second user's key, not the first one's";
@@ -267,12 +201,12 @@ TEST_F(ProfileTransfer, PackageCarriesTheDvrPasswordToAnotherUser) {
 }
 
 TEST_F(ProfileTransfer, OverwritingAProfileNeedsItsPasswordAndItsLock) {
-    data->AddProfile("Source", "new-rw", "new-ro");
+    data.AddProfile("Source", "new-rw", "new-ro");
     const fs::path package = PackageOf("Source", fs::path(velmora::test::MakeTempDir("pkg")) / "Site.bkp");
-    data->AddProfile("Site", "site-rw", "site-ro");
-    WriteFile(data->root / "Site" / "emap.xml", "<EMAP/>");
+    data.AddProfile("Site", "site-rw", "site-ro");
+    WriteFile(data.root / "Site" / "emap.xml", "<EMAP/>");
     Start();
-    const auto before = Tree(data->root);
+    const auto before = Tree(data.root);
     const std::string question = "ProfileManager: Profile data exist. Overwrite profile data ? \nImport :[  Site  ]";
 
     dialogs.answers = {ScriptedDialogs::PromptAnswer{"site-ro", {}}, ScriptedDialogs::PromptAnswer{"new-rw", {}},
@@ -281,7 +215,7 @@ TEST_F(ProfileTransfer, OverwritingAProfileNeedsItsPasswordAndItsLock) {
     EXPECT_EQ(dialogs.seen.back(), question);
     EXPECT_EQ(dialogs.prompts.back().caption, "Import");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>(3, "Password Error"));
-    EXPECT_EQ(Tree(data->root), before);
+    EXPECT_EQ(Tree(data.root), before);
 
     {
         LockHolder fennick(cms::ProfileLockName("Site"));
@@ -289,7 +223,7 @@ TEST_F(ProfileTransfer, OverwritingAProfileNeedsItsPasswordAndItsLock) {
         dialogs.answers = {ScriptedDialogs::PromptAnswer{"site-rw", {}}};
         Import(package, {Answer(QMessageBox::Yes), Answer(QMessageBox::Yes)});
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please close backup program"});
-        EXPECT_EQ(Tree(data->root), before);
+        EXPECT_EQ(Tree(data.root), before);
     }
 
     dialogs.answers = {ScriptedDialogs::PromptAnswer{"site-rw", {}}};
@@ -297,11 +231,11 @@ TEST_F(ProfileTransfer, OverwritingAProfileNeedsItsPasswordAndItsLock) {
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Site", "Source"}));
     EXPECT_TRUE(cms::CheckProfilePassword("new-rw", Stored("Site")->HEADER.ADMIN_PASSWD));
-    EXPECT_EQ(ReadFile(data->root / "Site" / "emap.xml"), "<EMAP/>") << "files the package lacks stay";
+    EXPECT_EQ(ReadFile(data.root / "Site" / "emap.xml"), "<EMAP/>") << "files the package lacks stay";
 }
 
 TEST_F(ProfileTransfer, ImportNamesAreCheckedAndAClashCanBeRenamed) {
-    data->AddProfile("Site", "rw", "ro");
+    data.AddProfile("Site", "rw", "ro");
     const fs::path dir = velmora::test::MakeTempDir("pkg");
     const fs::path longName = PackageOf("Site", dir / (std::string(51, 'n') + ".v1.bkp"));
     Start();
@@ -323,8 +257,8 @@ TEST_F(ProfileTransfer, ImportNamesAreCheckedAndAClashCanBeRenamed) {
 }
 
 TEST_F(ProfileTransfer, DamagedPackagesChangeNothing) {
-    data->AddProfile("Site", "rw", "ro");
-    const std::string server = ReadFile(data->root / "Site" / "server.xml");
+    data.AddProfile("Site", "rw", "ro");
+    const std::string server = ReadFile(data.root / "Site" / "server.xml");
     const std::string record = cms::PackRecord("Velmora-2.30", "server.xml", server);
     auto withLength = [&](int32_t length) {
         std::string r = record;
@@ -357,7 +291,7 @@ TEST_F(ProfileTransfer, DamagedPackagesChangeNothing) {
          record + cms::PackRecord("Velmora-2.30", "Velmora.xml", "<Velmora><MULTI_SCREEN><AP/>")},
     };
     Start();
-    const auto before = Tree(data->root);
+    const auto before = Tree(data.root);
     const fs::path package = fs::path(velmora::test::MakeTempDir("pkg")) / "Site.bkp";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,23 +300,23 @@ TEST_F(ProfileTransfer, DamagedPackagesChangeNothing) {
         ASSERT_EQ(dialogs.boxes.size(), 1u);
         EXPECT_TRUE(dialogs.boxes[0].text.starts_with("FileType Error!!!\n")) << dialogs.boxes[0].text;
         EXPECT_EQ(dialogs.seen, std::vector<std::string>{"OPENDIALOG_Import"}) << "no name is asked";
-        EXPECT_EQ(Tree(data->root), before);
+        EXPECT_EQ(Tree(data.root), before);
     }
     Import(package.parent_path() / "missing.bkp", {});
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not open!!!"});
 }
 
 TEST_F(ProfileTransfer, ImportKeepsADvrPasswordNoKeyHereOpens) {
-    data->AddProfileWithDvr("Source", "rw", "ro", 8080, "");
-    std::string server = ReadFile(data->root / "Source" / "server.xml");
-    const std::string foreign = cms::DvrSecretBox(data->base / "stranger.key").Seal("gate-pw").value();
+    data.AddProfileWithDvr("Source", "rw", "ro", 8080, "");
+    std::string server = ReadFile(data.root / "Source" / "server.xml");
+    const std::string foreign = cms::DvrSecretBox(data.base / "stranger.key").Seal("gate-pw").value();
     server.replace(server.find("USER_PASSWD=\"\"", server.find("<DVR ")), 14, "USER_PASSWD=\"" + foreign + "\"");
     const fs::path package = fs::path(velmora::test::MakeTempDir("pkg")) / "Site.bkp";
     WriteFile(package, cms::PackRecord("Velmora-2.30", "server.xml", server));
     Start();
     Import(package, {Answer(QMessageBox::Yes)});
     ASSERT_EQ(Listed(), (std::vector<std::string>{"Site", "Source"}));
-    EXPECT_EQ(DvrPasswordAttribute(ReadFile(data->root / "Site" / "server.xml")), foreign);
+    EXPECT_EQ(DvrPasswordAttribute(ReadFile(data.root / "Site" / "server.xml")), foreign);
 }
 
 TEST_F(ProfileTransfer, OlderPackageBringsTheOlderListsDvrs) {
@@ -405,13 +339,13 @@ TEST_F(ProfileTransfer, OlderPackageBringsTheOlderListsDvrs) {
 TEST_F(ProfileTransfer, CarryOverFromAnOlderFolderAsksOnANameClash) {
     // The profiles of version 2.20, and one of the same name in 2.30 already.
     ProfileFixture older;
-    const fs::path old = data->base / "2.20";
+    const fs::path old = data.base / "2.20";
     fs::rename(older.root, old);
     older.root = old;
     older.AddProfile("Only Old", "", "ro");
     older.AddProfile("Site", "old-rw", "");
     fs::create_directories(old / "Zeta");
-    data->AddProfile("Site", "rw", "ro");
+    data.AddProfile("Site", "rw", "ro");
     ASSERT_TRUE(WriteSettingString("CMS Version", "2.20"));
 
     dialogs.scripts = {Answer(QMessageBox::No), EnterText("Site 2.20")};

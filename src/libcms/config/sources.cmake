@@ -3,6 +3,7 @@
 # sealed DVR passwords (in the user's files and in profile packages); shared
 # by velmora, fennick and quillet.
 target_sources(cms PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AesGcm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Base64.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CmsConfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigError.cpp

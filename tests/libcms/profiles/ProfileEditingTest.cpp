@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "FileText.h"
+#include "ListFixture.h"
 #include "libcms/config/ProfilePassword.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/profiles/ProfileEditing.h"
@@ -39,18 +40,8 @@ TEST(ProfileNameFilter, RemovesTheNineCharactersAndMovesTheCaret) {
     }
 }
 
-class ProfileEditing : public ::testing::Test {
+class ProfileEditing : public profiles_test::ListFixture {
 protected:
-    void SetUp() override {
-        base = fs::path(velmora::test::MakeTempDir("data")) / "Velmora";
-        cms::ProfileList::Options o;
-        o.baseFolder = [b = base] { return std::optional<fs::path>(b); };
-        o.versionFolderName = [] { return std::string("2.40"); };
-        list = std::make_unique<cms::ProfileList>(o);
-        list->Load();
-        root = list->RootFolder();
-    }
-
     // profiles.xml can no longer be replaced: a folder stands in its way.
     void BlockProfilesXml() {
         fs::remove(list->ProfilesXmlPath());
@@ -63,9 +54,6 @@ protected:
         return config;
     }
 
-    fs::path base;
-    fs::path root;
-    std::unique_ptr<cms::ProfileList> list;
     CMS_CONFIG config;
 };
 

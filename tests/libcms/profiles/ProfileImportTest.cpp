@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "FileText.h"
+#include "ListFixture.h"
 #include "libcms/config/PackageSecretBox.h"
 #include "libcms/config/ProfilePassword.h"
 #include "libcms/config/ServerXml.h"
@@ -32,18 +33,8 @@ const std::string kLegacyList =
     "Password=\"gate-pw\" Port=\"80\" Network=\"0\" Quality=\"1\" enabledalias=\"0\" enabled=\"1\" "
     "cameras=\"2\"/></CMS>";
 
-class ProfileImport : public ::testing::Test {
+class ProfileImport : public profiles_test::ListFixture {
 protected:
-    void SetUp() override {
-        base = fs::path(velmora::test::MakeTempDir("data")) / "Velmora";
-        cms::ProfileList::Options o;
-        o.baseFolder = [b = base] { return std::optional<fs::path>(b); };
-        o.versionFolderName = [] { return std::string("2.40"); };
-        list = std::make_unique<cms::ProfileList>(o);
-        list->Load();
-        root = list->RootFolder();
-    }
-
     // A profile folder as a version writes it: server.xml with one DVR.
     void MakeProfile(const fs::path& folder, const std::string& tag, const std::string& rw,
                      const std::string& dvrPassword = "") {
@@ -67,9 +58,6 @@ protected:
         return config;
     }
 
-    fs::path base;
-    fs::path root;
-    std::unique_ptr<cms::ProfileList> list;
     CMS_CONFIG scratch;
 };
 
