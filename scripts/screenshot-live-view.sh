@@ -35,7 +35,7 @@ pids+=("$XVFB_PID")
 read -r DISPLAY_NUMBER <&"${XVFB[0]}"
 export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
 
-"$BIN/live-view" 127.0.0.1 "$PORT" admin admin "$SPLIT" > "$TMP/live-view.out" 2>&1 &
+echo admin | "$BIN/live-view" 127.0.0.1 "$PORT" admin "$SPLIT" > "$TMP/live-view.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 300); do
   grep -q "streaming" "$TMP/live-view.out" && break

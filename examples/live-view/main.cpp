@@ -2,16 +2,23 @@
 // cameras of one DVR in a 4, 9 or 16 split and ends cleanly when its window
 // is closed or it is asked to end (SIGINT, SIGTERM).
 //
-//   live-view HOST PORT USER PASSWORD [4|9|16]
+//   live-view HOST PORT USER [4|9|16]
+//
+// The password comes from the environment variable LIVE_VIEW_PASSWORD, else
+// from the first line of standard input; never from the command line, which
+// every user of the machine can read.
 
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "LiveViewWindow.h"
@@ -28,8 +35,34 @@ void OnSignal(int) {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: live-view HOST PORT USER PASSWORD [4|9|16]\n"
-                 "Shows the live cameras of the DVR at HOST:PORT in a split of 4, 9 or 16 windows (16 unless given).\n");
+                 "usage: live-view HOST PORT USER [4|9|16]\n"
+                 "Shows the live cameras of the DVR at HOST:PORT in a split of 4, 9 or 16 windows (16 unless given).\n"
+                 "The password is read from LIVE_VIEW_PASSWORD, else from the first line of standard input.\n");
+}
+
+std::string ReadPassword() {
+    if (const char* value = std::getenv("LIVE_VIEW_PASSWORD")) {
+        std::string password = value;
+        // Nothing the sample starts inherits it.
+        ::unsetenv("LIVE_VIEW_PASSWORD");
+        return password;
+    }
+    termios saved {};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        std::fprintf(stderr, "Password: ");
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return password;
 }
 
 bool ValidPort(const std::string& text) {
@@ -44,21 +77,23 @@ bool ValidPort(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6) {
+    if (argc != 4 && argc != 5) {
         Usage();
         return 2;
     }
     const std::string host = argv[1];
     const std::string port = argv[2];
     int split = 16;
-    if (argc == 6) {
-        const std::string s = argv[5];
+    if (argc == 5) {
+        const std::string s = argv[4];
         split = s == "4" ? 4 : s == "9" ? 9 : s == "16" ? 16 : 0;
     }
     if (host.empty() || !ValidPort(port) || split == 0) {
         Usage();
         return 2;
     }
+
+    const std::string password = ReadPassword();
 
     QApplication app(argc, argv);
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSocket) != 0) {
@@ -72,7 +107,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    LiveViewWindow window(host, port, argv[3], argv[4], split);
+    LiveViewWindow window(host, port, argv[3], password, split);
     QSocketNotifier signalNotifier(g_signalSocket[1], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &window, [&] {
         char byte = 0;

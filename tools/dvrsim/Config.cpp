@@ -200,6 +200,24 @@ bool ParseFleetConfig(const std::string& json, FleetConfig& config, std::string*
             dvr.port = port;
             object.remove("port");
         }
+        dvr.voicePort = 9456;
+        if (object.contains("voice_port")) {
+            const int port = object["voice_port"].toInt(-1);
+            if (port < 0 || port > 65535) {
+                return Fail(error, "DVR " + std::to_string(index) + ": \"voice_port\" must be a port number");
+            }
+            dvr.voicePort = port;
+            dvr.voicePortGiven = true;
+            object.remove("voice_port");
+        }
+        if (object.contains("voice_address")) {
+            const std::string address = object["voice_address"].toString().toStdString();
+            if (address.rfind("127.", 0) != 0) {
+                return Fail(error, "DVR " + std::to_string(index) + ": \"voice_address\" must be in 127.0.0.0/8");
+            }
+            dvr.voiceAddress = address;
+            object.remove("voice_address");
+        }
         std::string why;
         if (!ApplyState(object, dvr.state, &why)) return Fail(error, "DVR " + std::to_string(index) + ": " + why);
         config.dvrs.push_back(std::move(dvr));

@@ -123,6 +123,9 @@ DvrServer::DvrServer(DeviceState state, int port)
       connections_(std::make_shared<std::atomic<std::size_t>>(0)),
       state_(std::move(state)) {
     state_.Normalize();
+    voice_ = std::make_unique<VoiceServer>([this] {
+        return Read([](const DeviceState& st) { return std::make_pair(st.user, st.password); });
+    });
     auto counter = connections_;
     server_->new_task_queue = [counter] { return new ConnectionThreads(counter); };
     server_->set_tcp_nodelay(true);
@@ -167,7 +170,12 @@ bool DvrServer::Start(std::string* error) {
     return true;
 }
 
+bool DvrServer::StartVoice(const std::string& address, int port, std::string* error) {
+    return voice_->Start(address, port, error);
+}
+
 void DvrServer::Stop() {
+    voice_->Stop();
     if (!thread_.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);

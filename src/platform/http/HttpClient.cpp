@@ -321,6 +321,11 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, mode == Connection::Keep ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeouts.connect.count())));
+    if (request.tcpKeepAlive.count() > 0) {
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, static_cast<long>(request.tcpKeepAlive.count()));
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, static_cast<long>(request.tcpKeepAlive.count()));
+    }
     if (!request.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
     const std::string server = request.host + ":" + std::to_string(request.port);

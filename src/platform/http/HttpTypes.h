@@ -63,6 +63,9 @@ struct HttpRequest {
     // Restart the watchdog on every body chunk, so it also bounds the pauses
     // of the body.
     bool watchdogPerChunk = false;
+    // TCP keep-alive on the connection: probes after this much idle time and
+    // then at the same interval; zero: off.
+    std::chrono::seconds tcpKeepAlive{0};
     // Largest piece handed to a chunk handler.
     std::size_t chunkSize = 16384;
     // Largest body collected by the whole-body form of Perform.

@@ -82,7 +82,7 @@ bool CRemoteLink::SendRequest(const char* verb, bool useFixedBody) {
     // lookup fails.
     char address[255] = {};
     std::string connectTo;
-    switch (ConvertHostName(host_.c_str(), address, sizeof address)) {
+    switch (ConvertHostName(host_.c_str(), address, sizeof address, [this] { return client_.IsAborted(); })) {
     case CONVERT_HOSTNAME_RESOLVED: connectTo = address; break;
     case CONVERT_HOSTNAME_FAILED: connectTo = host_; break;
     default: return finish(LINK_E_CONNECT);

@@ -57,7 +57,7 @@ const ObjectMapEntry kObjectMap[] = {
      &CreatePlaceholder<IID_IRemoteMonitorView>},
     {CLSID_CVoiceCall, "CVoiceCall", "Tovik.VoiceCall.1", "Tovik.VoiceCall",
      IID_IVoiceCall, &DIID__IVoiceCallEvents, "CVoiceCall Object", ClassKind::Object,
-     &CreatePlaceholder<IID_IVoiceCall>},
+     &CreateCVoiceCall},
 };
 
 }  // namespace

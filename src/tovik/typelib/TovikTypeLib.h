@@ -78,4 +78,5 @@ inline constexpr IID DIID__IVoiceCallEvents = platform::MakeGuid("{F57DEDB3-8551
 #include "tovik/typelib/RemoteTypes.h"
 #include "tovik/typelib/StreamTypes.h"
 #include "tovik/typelib/ViewTypes.h"
+#include "tovik/typelib/VoiceTypes.h"
 // ---- end area headers ----

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "DvrServer.h"
+#include "support/TempHome.h"
 #include "support/XvfbSupport.h"
 #include "cmsmain/RegistryConfig.h"
 #include "libcms/config/ServerXml.h"
@@ -182,9 +183,12 @@ TEST(ProgramMainWindow, AutoLoginOpensTheMainWindowThatStartsEveryDeviceAndQuitt
     }
 
     // The lobby's "program close" row is written only when the main window
-    // closed normally, not when the exit watchdog ended the program.
+    // closed normally, not when the exit watchdog ended the program. The
+    // program closed its log at the end, so the file alone holds that row.
+    const fs::path copy = fs::path(velmora::test::MakeTempDir("copy"));
+    fs::copy_file(root / "cmslog.mdb", copy / "cmslog.mdb");
     cms::EventDatabase db;
-    ASSERT_EQ(db.OpenEventDatabase(root, cms::OpenMode::kExistingOnly), cms::OpenOutcome::kOpened);
+    ASSERT_EQ(db.OpenEventDatabase(copy, cms::OpenMode::kExistingOnly), cms::OpenOutcome::kOpened);
     bool closed = false;
     for (const cms::EventRow& row : db.LobbyRows()) closed |= row.param2 == cms::kLobbyProgramClose;
     EXPECT_TRUE(closed);

@@ -271,10 +271,10 @@ TEST_F(RemoteControlTest, DeviceCommandsCarryTheirValuesAndAnEncodedEventType) {
     EXPECT_EQ(LastRequest().query,
               "event-type=info&control=color-adjust&camera=1&contrast=10&brightness=20&hue=30&saturation=40");
 
-    ASSERT_EQ(control->DOTrigger("info", 4, 3), S_OK);
+    ASSERT_EQ(control->DOTrigger("info", 3, 3), S_OK);
     EXPECT_EQ(LastRequest().path, "/qaxil/device/do");
-    EXPECT_EQ(LastRequest().query, "event-type=info&control=trigger&do=4&duration-sec=3");
-    EXPECT_EQ(sink->events.back(), (StatusEvent{RMINFO_UPDATE_OK, RemoteControl::kCommandDevice, 4}));
+    EXPECT_EQ(LastRequest().query, "event-type=info&control=trigger&do=3&duration-sec=3");
+    EXPECT_EQ(sink->events.back(), (StatusEvent{RMINFO_UPDATE_OK, RemoteControl::kCommandDevice, 3}));
 
     // Event types that would make the path too long are refused unsent.
     const std::size_t sent = Sent();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <thread>
 
 #include "RemoteTestSupport.h"
@@ -160,7 +161,11 @@ TEST_F(RemoteInfoTest, ReadsTheProductAndTheWholeTimeMapInBothApiFamilies) {
                 expected.push_back({d.year, d.month, d.day});
                 days.push_back(&d);
             }
+            // The plain page lists each camera's dates newest first and this
+            // object keeps the reply's order; the XML list is oldest first.
+            if (legacy) std::reverse(expected.begin(), expected.end());
             ASSERT_EQ(Dates(static_cast<long>(c)), expected);
+            if (legacy) std::reverse(days.begin(), days.end());
             for (std::size_t d = 0; d < days.size(); ++d) {
                 std::vector<std::string> hours;
                 std::vector<std::string> maps;
@@ -169,7 +174,9 @@ TEST_F(RemoteInfoTest, ReadsTheProductAndTheWholeTimeMapInBothApiFamilies) {
                     char text[16];
                     std::snprintf(text, sizeof text, "%02d:00 out", h);
                     hours.push_back(text);
-                    maps.push_back(days[d]->minutes[static_cast<std::size_t>(h)]);
+                    std::string map = days[d]->minutes[static_cast<std::size_t>(h)];
+                    std::reverse(map.begin(), map.end());
+                    maps.push_back(map);
                 }
                 ASSERT_EQ(Hours(static_cast<long>(c), static_cast<long>(d)), hours);
                 for (std::size_t t = 0; t < maps.size(); ++t) {
@@ -177,8 +184,8 @@ TEST_F(RemoteInfoTest, ReadsTheProductAndTheWholeTimeMapInBothApiFamilies) {
                     ASSERT_EQ(info->GetAvailableMinute(static_cast<long>(c), static_cast<long>(d), static_cast<long>(t),
                                                        &minutes),
                               S_OK);
-                    // Both families give minute 0 first: the plain page sends
-                    // it first, the XML map sends minute 59 first.
+                    // Both families give minute 59 first: the plain page sends
+                    // it so, and the XML map, minute 0 first, is reversed.
                     EXPECT_EQ(minutes, maps[t]);
                 }
             }
