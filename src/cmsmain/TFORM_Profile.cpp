@@ -22,7 +22,7 @@
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_PackagePassword.h"
 #include "cmsmain/TFORM_Passwd.h"
-#include "cmsmain/TFORM_Prompt.h"
+#include "libcms/forms/TFORM_Prompt.h"
 #include "cmsmain/TFORM_QueryLog.h"
 #include "libcms/config/CmsConfig.h"
 #include "libcms/config/PackageSecretBox.h"
