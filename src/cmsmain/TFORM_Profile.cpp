@@ -16,7 +16,7 @@
 
 #include "cmsmain/Dialogs.h"
 #include "cmsmain/TFORM_Event.h"
-#include "cmsmain/TFORM_Prompt.h"
+#include "libcms/forms/TFORM_Prompt.h"
 #include "cmsmain/TFORM_QueryLog.h"
 #include "libcms/config/CmsConfig.h"
 #include "libcms/eventdb/EventTypes.h"

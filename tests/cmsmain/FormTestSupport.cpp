@@ -8,7 +8,7 @@
 #include <QListWidget>
 
 #include "cmsmain/TFORM_Event.h"
-#include "cmsmain/TFORM_Prompt.h"
+#include "libcms/forms/TFORM_Prompt.h"
 #include "libcms/config/CmsConfig.h"
 #include "libcms/config/ProfilePassword.h"
 #include "libcms/config/ServerXml.h"
