@@ -48,3 +48,25 @@ function(velmora_add_benchmark)
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY VELMORA_BENCHMARKS ${B_NAME})
 endfunction()
+
+# velmora_add_fuzzer(NAME name SOURCES ... LIBS ...): one fuzz target (see
+# fuzz/). In the sanitizer build (VELMORA_FUZZ) it links libFuzzer and
+# scripts/fuzz.sh runs it; in the ordinary build it links the replay entry
+# point and ctest runs it over fuzz/corpus/<name>, its committed seeds and
+# regression inputs.
+function(velmora_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE velmora_fuzz_support ${F_LIBS})
+  if(VELMORA_FUZZ)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY VELMORA_FUZZERS ${F_NAME})
+  else()
+    target_sources(${F_NAME} PRIVATE ${VELMORA_FUZZ_DIR}/ReplayMain.cpp)
+    set(corpus ${VELMORA_FUZZ_DIR}/corpus/${F_NAME})
+    if(EXISTS ${corpus})
+      add_test(NAME fuzz_replay.${F_NAME} COMMAND ${F_NAME} ${corpus})
+      set_tests_properties(fuzz_replay.${F_NAME} PROPERTIES TIMEOUT 120 LABELS fuzz)
+    endif()
+  endif()
+endfunction()

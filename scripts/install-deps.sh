@@ -22,7 +22,7 @@ PACKAGES=(
   # fonts and display for forms under test
   fonts-liberation2 xvfb xauth xdotool
   # oracles used by tests
-  ffmpeg sqlite3 openssl
+  ffmpeg sqlite3 openssl libspandsp-dev
 )
 
 missing=()

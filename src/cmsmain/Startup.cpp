@@ -14,6 +14,7 @@
 #include "cmsmain/TFORM_Sequencer.h"
 #include "cmsmain/TFORM_Wait.h"
 #include "libcms/version/VersionSettings.h"
+#include "platform/AppPaths.h"
 #include "platform/ComRuntime.h"
 #include "platform/NamedLock.h"
 #include "tovik/module/DllExports.h"
@@ -56,6 +57,12 @@ void ApplyLanguage() {
 }  // namespace
 
 int RunVelmora(const StartupOptions& options) {
+    // Settings, keys and profiles are kept only in folders of the user's own.
+    if (std::string problem = platform::UserFolderProblem(); !problem.empty()) {
+        std::string text = "Velmora cannot keep its files: " + problem;
+        ShowFixedMessage(text.c_str());
+        return 1;
+    }
     if (platform::NamedLock::Exists(kSingleInstanceLock)) {
         ShowFixedMessage("Velmora Already running");
         return 0;

@@ -23,15 +23,19 @@ constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVers
 class FileLock {
 public:
     explicit FileLock(const std::filesystem::path& path) {
-        EnsurePrivateDir(path.parent_path());
+        std::string why;
+        if (!EnsurePrivateDir(path.parent_path(), false, &why)) {
+            error_ = why;
+            return;
+        }
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) {
-            qCWarning(lcPlatform, "cannot open %s: %s", path.c_str(), std::strerror(errno));
+            error_ = "cannot open " + path.string() + ": " + std::strerror(errno);
             return;
         }
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
-                qCWarning(lcPlatform, "cannot lock %s: %s", path.c_str(), std::strerror(errno));
+                error_ = "cannot lock " + path.string() + ": " + std::strerror(errno);
                 ::close(fd_);
                 fd_ = -1;
                 return;
@@ -44,9 +48,11 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    const std::string& error() const { return error_; }
 
 private:
     int fd_ = -1;
+    std::string error_;
 };
 
 }  // namespace
@@ -70,47 +76,55 @@ SettingsStore::FileStamp SettingsStore::Stamp() const {
             static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
-void SettingsStore::LoadIfChanged(bool locked) {
+bool SettingsStore::LoadIfChanged(bool locked, std::string* error) {
     FileStamp stamp = Stamp();
-    if (loaded_ && stamp == stamp_) return;
+    if (loaded_ && stamp == stamp_) return true;
     if (!stamp.exists) {
         tree_ = {};
         stamp_ = stamp;
         loaded_ = true;
         blocked_ = false;
-        return;
+        return true;
     }
-    std::string error;
-    auto bytes = ReadFileBytes(file_, kMaxFileBytes, &error);
+    std::string why;
+    auto bytes = ReadFileBytes(file_, kMaxFileBytes, &why);
     if (!bytes) {
-        if (Stamp().exists) {
-            SetAside(error, locked);
-        } else {
+        if (!Stamp().exists) {
             tree_ = {};
-                stamp_ = {};
+            stamp_ = {};
             loaded_ = true;
+            blocked_ = false;
+            return true;
         }
-        return;
+        // A file that could not be read (no descriptor left, an I/O error,
+        // over the size limit) says nothing of its content: it stays where
+        // it is, nothing is written over it, and the next use tries again.
+        qCWarning(lcPlatform, "settings not read: %s", why.c_str());
+        loaded_ = false;
+        if (error) *error = why;
+        return false;
     }
-    auto tree = SettingsTree::Parse(*bytes, &error);
-    if (!tree) {
-        SetAside(error, locked);
-        return;
-    }
+    auto tree = SettingsTree::Parse(*bytes, &why);
+    if (!tree) return SetAside(why, locked, error);
     tree_ = std::move(*tree);
     stamp_ = stamp;
     loaded_ = true;
     blocked_ = false;
+    return true;
 }
 
-void SettingsStore::SetAside(const std::string& why, bool locked) {
+bool SettingsStore::SetAside(const std::string& why, bool locked, std::string* error) {
     if (!locked) {
         // Another process may be replacing the file right now: decide under
         // the file lock, on what the file holds then.
         FileLock lock(lockFile_);
         loaded_ = false;
-        LoadIfChanged(true);
-        return;
+        if (!lock.held()) {
+            qCWarning(lcPlatform, "settings not read: %s", lock.error().c_str());
+            if (error) *error = lock.error();
+            return false;
+        }
+        return LoadIfChanged(true, error);
     }
     std::filesystem::path bad = file_.string() + ".bad";
     for (int n = 2; n < 1000 && std::filesystem::exists(bad); ++n) {
@@ -123,16 +137,19 @@ void SettingsStore::SetAside(const std::string& why, bool locked) {
     tree_ = {};
     stamp_ = Stamp();
     loaded_ = true;
+    if (blocked_ && error) *error = problem_;
+    return !blocked_;
 }
 
 bool SettingsStore::Update(const std::function<bool(SettingsTree&)>& change, std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
     FileLock lock(lockFile_);
     if (!lock.held()) {
-        if (error) *error = "cannot lock " + lockFile_.string();
+        qCWarning(lcPlatform, "settings not saved: %s", lock.error().c_str());
+        if (error) *error = lock.error();
         return false;
     }
-    LoadIfChanged(true);
+    if (!LoadIfChanged(true, error)) return false;
     if (blocked_) {
         if (error) *error = problem_;
         return false;
@@ -152,10 +169,11 @@ bool SettingsStore::Update(const std::function<bool(SettingsTree&)>& change, std
     return true;
 }
 
-void SettingsStore::Read(const std::function<void(const SettingsTree&)>& read) {
+bool SettingsStore::Read(const std::function<void(const SettingsTree&)>& read, std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
-    LoadIfChanged(false);
+    bool ok = LoadIfChanged(false, error);
     read(tree_);
+    return ok;
 }
 
 std::string SettingsStore::LastProblem() const {

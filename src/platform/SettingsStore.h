@@ -18,9 +18,12 @@ namespace platform {
 // Every change takes an flock on "<file>.lock", reads the file again, applies
 // the change and writes the file, so two processes writing different values
 // at the same time lose neither. Reads use the copy in memory and load the
-// file again when it changed on disk. A file that cannot be parsed is renamed
-// to "<file>.bad" (or "<file>.N.bad" when that exists), reported in the log
-// and by LastProblem(), and the store starts over empty.
+// file again when it changed on disk. A file that was read whole and cannot
+// be parsed is renamed to "<file>.bad" (or "<file>.N.bad" when that exists)
+// under the file lock, reported in the log and by LastProblem(), and the
+// store starts over empty. A file that cannot be read (an I/O error, no
+// descriptor left, over 16 MiB) or a lock file that cannot be had is an
+// error of that call: nothing is renamed and nothing written.
 //
 // Thread-safe: one mutex guards the copy in memory.
 class SettingsStore {
@@ -39,11 +42,15 @@ public:
 
     // Runs `change` on the current content under the file lock and writes the
     // result when it differs. False, with nothing written, when `change`
-    // returns false or the file cannot be written (the reason in `error`).
+    // returns false, or the lock cannot be had, or the file cannot be read
+    // or written (the reason in `error`).
     bool Update(const std::function<bool(SettingsTree&)>& change, std::string* error = nullptr);
 
-    // Runs `read` on the current content.
-    void Read(const std::function<void(const SettingsTree&)>& read);
+    // Runs `read` on the current content. False, with the reason in `error`,
+    // when the file could not be read: `read` then sees the content last
+    // read in this process (empty when none), and changes are refused until
+    // the file reads again.
+    bool Read(const std::function<void(const SettingsTree&)>& read, std::string* error = nullptr);
 
     // The last broken file that was set aside, or an empty text.
     std::string LastProblem() const;
@@ -63,8 +70,9 @@ private:
 
     FileStamp Stamp() const;
     // With mutex_ held; `locked` tells whether the file lock is held too.
-    void LoadIfChanged(bool locked);
-    void SetAside(const std::string& why, bool locked);
+    // False with the reason when the file could not be read or set aside.
+    bool LoadIfChanged(bool locked, std::string* error);
+    bool SetAside(const std::string& why, bool locked, std::string* error);
 
     std::filesystem::path file_;
     std::filesystem::path lockFile_;

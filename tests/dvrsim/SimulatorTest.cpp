@@ -177,6 +177,45 @@ TEST_F(SimulatorTest, FaultsApplyAsSetAndEndOnRelease) {
     EXPECT_EQ(delayed.get().status, 200);
 }
 
+TEST(SimulatorFleet, AdminPortHoldsARouteUntilReleasedOrTheClientGoes) {
+    dvrsim::FleetConfig config;
+    std::string error;
+    ASSERT_TRUE(dvrsim::ParseFleetConfig("{\"admin_port\": 0, \"dvrs\": [{\"name\": \"A\", \"password\": \"pw\"}]}",
+                                         config, &error))
+        << error;
+    dvrsim::Fleet fleet;
+    ASSERT_TRUE(fleet.Start(config, &error)) << error;
+    dvrsim::DvrServer& dvr = *fleet.Dvrs()[0];
+    const int admin = fleet.AdminPort();
+    EXPECT_EQ(Send(admin, "POST", "/dvrs/0/faults", "{\"path\": \"/qaxil/crm/hello\", \"hold\": true}").status, 204);
+
+    // Other routes answer meanwhile; the held one answers once released.
+    auto held = std::async(std::launch::async, [&] {
+        return Send(dvr.Port(), "GET", "/qaxil/crm/hello", "", "admin", "pw");
+    });
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return dvr.Holding() == 1; }));
+    EXPECT_EQ(Send(dvr.Port(), "GET", "/qaxil/info/productinfo.php", "", "admin", "pw").status, 200);
+    EXPECT_EQ(held.wait_for(200ms), std::future_status::timeout) << "no answer while held";
+    EXPECT_EQ(Send(admin, "POST", "/dvrs/0/release").status, 204);
+    EXPECT_EQ(held.get().status, 200);
+
+    // A client that gives up ends the hold: the device notices and stops
+    // waiting, with nothing sent.
+    HttpClient client;
+    HttpRequest request;
+    request.host = "127.0.0.1";
+    request.port = static_cast<std::uint16_t>(dvr.Port());
+    request.path = "/qaxil/crm/hello";
+    request.user = "admin";
+    request.password = "pw";
+    auto abandoned = std::async(std::launch::async, [&] { return client.Perform(request); });
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return dvr.Holding() == 1; }));
+    client.Abort();
+    EXPECT_EQ(abandoned.get().error, platform::HttpError::Aborted);
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return dvr.Holding() == 0; }, 10s)) << "the hold ends with the connection";
+    EXPECT_EQ(dvr.HeldCount(), 2u);
+}
+
 TEST_F(SimulatorTest, ServesThePlainTextTimeMapOfOlderDevices) {
     dvr->Update([](dvrsim::DeviceState& s) {
         s.apiVersion = "1.31";

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "ChildProcessSupport.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "support/TempHome.h"
@@ -77,4 +79,43 @@ TEST(AppPaths, FollowXdgFoldersAndArePrivate) {
     EXPECT_EQ(platform::LockDir(), fs::path(root) / "runtime" / "velmora-locks");
     EXPECT_EQ(ModeOf(platform::VelmoraDataDir()), 0700u);
     EXPECT_EQ(ModeOf(platform::LockDir()), 0700u);
+}
+
+// A folder of ours is private whatever it was before; one that another user
+// made for us is not used at all.
+TEST(AppPaths, ExistingFoldersAreTightenedOrRefused) {
+    const fs::path config = fs::path(velmora::test::TestHomeRoot()) / "config" / "Velmora";
+    fs::create_directories(config);
+    ASSERT_EQ(::chmod(config.c_str(), 0755), 0);
+    EXPECT_EQ(platform::VelmoraConfigDir(), config);
+    EXPECT_EQ(ModeOf(config), 0700u);
+    EXPECT_EQ(platform::UserFolderProblem(), "");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "handing a folder to another user needs root";
+    const fs::path data = fs::path(velmora::test::TestHomeRoot()) / "data" / "Velmora";
+    fs::create_directories(data);
+    ASSERT_EQ(::chown(data.c_str(), 54321, 54321), 0);
+    fs::path refused = platform::VelmoraDataDir();
+    EXPECT_NE(refused, data);
+    EXPECT_FALSE(platform::EnsurePrivateDir(refused / "2.30"));
+    EXPECT_NE(platform::UserFolderProblem().find("belongs to another user"), std::string::npos)
+        << platform::UserFolderProblem();
+}
+
+// Without any home folder nothing may land in a folder other users share:
+// the folders cannot be used, and the reason is there to show.
+TEST(AppPaths, NoHomeFolderIsAnErrorNotASharedFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a user without an account entry needs root";
+    qunsetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    auto child = StartChild({"user-folders", "54321"});
+    ASSERT_TRUE(child->waitForFinished(30000));
+    ASSERT_EQ(child->exitCode(), 0);
+    QStringList lines = QString::fromUtf8(child->readAllStandardOutput()).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_FALSE(lines[0].startsWith(QString::fromStdString(fs::temp_directory_path().string()))) << lines[0].toStdString();
+    EXPECT_FALSE(platform::EnsurePrivateDir(lines[0].toStdString()));
+    EXPECT_TRUE(lines[1].contains("no home folder")) << lines[1].toStdString();
 }

@@ -7,12 +7,16 @@
 //   platform_test_child write-settings FILE PREFIX COUNT
 //       writes COUNT integer values PREFIX0.. into HKCU\SOFTWARE\Test of the
 //       settings file FILE, one change each.
+//   platform_test_child user-folders UID
+//       becomes user UID (when it is not already), prints the configuration
+//       folder and, on a second line, UserFolderProblem().
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <unistd.h>
 
+#include "platform/AppPaths.h"
 #include "platform/NamedLock.h"
 #include "platform/RegistryKey.h"
 #include "platform/SettingsStore.h"
@@ -38,6 +42,13 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: platform_test_child hold-lock NAME | write-settings FILE PREFIX COUNT\n");
+    if (argc == 3 && std::string(argv[1]) == "user-folders") {
+        auto uid = static_cast<uid_t>(std::atoi(argv[2]));
+        if (::geteuid() != uid && (::setgid(uid) != 0 || ::setuid(uid) != 0)) return 2;
+        std::printf("%s\n%s\n", platform::VelmoraConfigDir().c_str(), platform::UserFolderProblem().c_str());
+        return 0;
+    }
+    std::fprintf(stderr,
+                 "usage: platform_test_child hold-lock NAME | write-settings FILE PREFIX COUNT | user-folders UID\n");
     return 64;
 }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -177,6 +179,53 @@ TEST(SettingsStore, ABrokenFileIsKeptAsideAndReported) {
     EXPECT_FALSE(RegistryKey::KeyExists(HKEY_CURRENT_USER, "B", store));
     EXPECT_EQ(platform::ReadFileBytes(file.string() + ".bad").value(), broken);
     EXPECT_EQ(platform::ReadFileBytes(file.string() + ".2.bad").value(), "garbage");
+}
+
+// A file that cannot be read says nothing of its content: it is neither set
+// aside nor written over, and the caller learns of it.
+TEST(SettingsStore, AFileThatCannotBeReadIsLeftAloneAndReported) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"over the size limit",
+         [](const fs::path& f) {
+             std::ofstream(f) << "; Velmora settings\n" << std::string(17u << 20, ';') << "\n";
+         }},
+        {"no file but a folder", [](const fs::path& f) { fs::create_directory(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = FreshFile();
+        c.make(file);
+        const auto before = fs::status(file).type();
+        SettingsStore store(file);
+        std::string error;
+        EXPECT_FALSE(store.Read([](const SettingsTree&) {}, &error));
+        EXPECT_FALSE(error.empty());
+        error.clear();
+        EXPECT_FALSE(store.Update([](SettingsTree& t) { return t.CreateKey(HKEY_CURRENT_USER, "A"); }, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(fs::status(file).type(), before);
+        EXPECT_FALSE(fs::exists(file.string() + ".bad"));
+        EXPECT_EQ(store.LastProblem(), "");
+    }
+}
+
+// Without its lock a broken file cannot be judged safely: another program may
+// be replacing it at that moment.
+TEST(SettingsStore, NoLockMeansNothingIsRenamedOrWritten) {
+    fs::path file = FreshFile();
+    ASSERT_TRUE(platform::WriteFileAtomic(file, "garbage"));
+    fs::create_directory(file.string() + ".lock");  // cannot be opened as the lock file
+    SettingsStore store(file);
+    std::string error;
+    EXPECT_FALSE(store.Read([](const SettingsTree&) {}, &error));
+    EXPECT_NE(error.find(".lock"), std::string::npos) << error;
+    EXPECT_FALSE(store.Update([](SettingsTree& t) { return t.CreateKey(HKEY_CURRENT_USER, "A"); }));
+    EXPECT_EQ(platform::ReadFileBytes(file).value(), "garbage");
+    EXPECT_FALSE(fs::exists(file.string() + ".bad"));
 }
 
 TEST(SettingsStore, ParseRejectsMalformedLines) {

@@ -227,7 +227,8 @@ bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error) {
     QJsonObject o;
     if (!ParseObject(json, o, error)) return false;
     static const std::set<QString> kKeys = {"path", "method", "times", "delay_ms", "status", "not_xml", "body", "headers",
-                                            "omit_result_header", "stall_after_bytes", "stall_ms", "close_after_bytes"};
+                                            "omit_result_header", "stall_after_bytes", "stall_ms", "close_after_bytes",
+                                            "hold"};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!kKeys.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
     }
@@ -235,6 +236,7 @@ bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error) {
     fault.pathPrefix = Text(o["path"]);
     fault.method = Text(o["method"]);
     fault.times = o["times"].toInt(-1);
+    fault.hold = o["hold"].toBool(false);
     fault.delayBeforeHeaders = std::chrono::milliseconds(o["delay_ms"].toInteger(0));
     fault.status = o["status"].toInt(0);
     fault.notXml = o["not_xml"].toBool(false);

@@ -40,7 +40,7 @@ bool LoadFleetConfig(const std::string& path, FleetConfig& config, std::string* 
 // calendar ({"end": "YYYY-MM-DD" | "today", "days": n}).
 bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* error);
 
-// A fault from JSON: path, method, times, delay_ms, status, not_xml, body,
+// A fault from JSON: path, method, times, hold, delay_ms, status, not_xml, body,
 // headers ({name: value}), omit_result_header, stall_after_bytes, stall_ms,
 // close_after_bytes.
 bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error);

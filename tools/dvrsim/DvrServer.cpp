@@ -2,7 +2,14 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <list>
 #include <tuple>
@@ -66,6 +73,43 @@ std::string RedactAuthorization(const std::string& value) {
 }
 
 const char* const kNotXml = "this reply is not XML <<<";
+
+// How often a held request looks whether its client has gone.
+constexpr std::chrono::milliseconds kHoldLook{50};
+
+int SocketPort(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+// The server's socket of a connection, found among the process's
+// descriptors by its two ports (the library does not hand it to routes);
+// -1 when there is none. Client and server may live in one process, so
+// both ends are compared.
+int FindConnectionSocket(int serverPort, int clientPort) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry.path().filename().c_str(), &end, 10);
+        if (!end || *end) continue;
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localLength) != 0) continue;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) continue;
+        if (SocketPort(local) == serverPort && SocketPort(peer) == clientPort) return static_cast<int>(fd);
+    }
+    return -1;
+}
+
+// True when the peer has closed its side (or the socket broke).
+bool PeerClosed(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
 
 // Where the request's own Content-Type is kept while the library reads the
 // body (see the constructor).
@@ -192,6 +236,33 @@ std::size_t DvrServer::Waiting() const {
     return waiting_;
 }
 
+std::size_t DvrServer::Holding() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return holding_;
+}
+
+std::size_t DvrServer::HeldCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+}
+
+bool DvrServer::Hold(const httplib::Request& request) {
+    const int fd = FindConnectionSocket(port_, request.remote_port);
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t generation = releases_;
+    ++waiting_;
+    ++holding_;
+    ++held_;
+    bool gone = false;
+    while (!stopping_.load() && releases_ == generation && !gone) {
+        wake_.wait_for(lock, kHoldLook);
+        gone = fd >= 0 && PeerClosed(fd);
+    }
+    --holding_;
+    --waiting_;
+    return !gone && !stopping_.load();
+}
+
 const DvrServer::RouteEntry* DvrServer::FindRoute(const httplib::Request& request) const {
     for (const RouteEntry& r : routes_) {
         if (r.method != request.method || r.path != request.path) continue;
@@ -266,6 +337,12 @@ void DvrServer::Dispatch(const httplib::Request& request, httplib::Response& res
 
     Fault fault;
     const bool faulty = TakeFault(request, fault);
+    // A held request whose client went away is not answered; a released
+    // one gets the route's answer.
+    if (faulty && fault.hold && !Hold(request)) {
+        response.status = 503;
+        return finish();
+    }
     if (faulty && fault.delayBeforeHeaders.count() > 0 && !Wait(fault.delayBeforeHeaders)) {
         response.status = 503;
         return finish();

@@ -75,8 +75,11 @@ public:
     void ClearFaults();
     // Ends every delay and stall at once; later faults wait again.
     void Release();
-    // Requests now held by a delay or a stall.
+    // Requests now held by a hold, a delay or a stall.
     std::size_t Waiting() const;
+    // Requests held by a hold fault now, and since the start.
+    std::size_t Holding() const;
+    std::size_t HeldCount() const;
 
     std::vector<JournalEntry> Requests() const { return journal_.Entries(); }
     // The requests whose path starts with the prefix.
@@ -109,6 +112,9 @@ private:
     void Dispatch(const httplib::Request& request, httplib::Response& response);
     const RouteEntry* FindRoute(const httplib::Request& request) const;
     bool TakeFault(const httplib::Request& request, Fault& fault);
+    // Holds the request until a release, the client's close or the stop;
+    // true after a release.
+    bool Hold(const httplib::Request& request);
     void ApplyBodyFault(const Fault& fault, httplib::Response& response);
 
     std::unique_ptr<httplib::Server> server_;
@@ -128,6 +134,8 @@ private:
     std::condition_variable wake_;
     std::uint64_t releases_ = 0;
     std::size_t waiting_ = 0;
+    std::size_t holding_ = 0;
+    std::size_t held_ = 0;
     std::atomic<bool> stopping_{false};
 };
 

@@ -14,6 +14,10 @@ struct Fault {
     std::string method;      // empty: every method
     int times = -1;          // matching requests it affects; -1: all
 
+    // Read the request and do not answer: it is held until a release (then
+    // the route answers), until the client closes its connection or until
+    // the server stops (then it is never answered).
+    bool hold = false;
     // Wait this long before the reply's headers (a release ends the wait).
     std::chrono::milliseconds delayBeforeHeaders{0};
     // Answer this status instead of the route (401 adds the challenge).

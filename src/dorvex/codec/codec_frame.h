@@ -11,6 +11,7 @@ enum {
     CODEC_FRAME_I420 = 0x000,   // Y, then U, then V, rows of width and width/2
     CODEC_FRAME_BGR24 = 0x200,  // packed B, G, R
     CODEC_FRAME_BGRA = 0x400,   // packed B, G, R, A
+    CODEC_FRAME_RGB24 = 0x800,  // packed R, G, B (JPEG decoding only)
     CODEC_FRAME_FORMAT_MASK = 0xE00,
 };
 

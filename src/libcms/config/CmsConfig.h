@@ -60,7 +60,20 @@ struct DVR_CONFIG {
     cms::PerSource<std::string> EXT_MSG;      // at most 999 bytes each
     cms::PerChannel<std::string> CAM_NAME;    // the DVR's own camera names, at most 99 bytes each
 
+    // The stored form of a password that this user's key cannot open
+    // (another user's or machine's file, a lost key file), as server.xml
+    // held it; empty otherwise. USER_PASSWD is then empty, and while it
+    // stays empty SaveDataToXml writes this value back unchanged, so the
+    // password is not lost. A password the operator enters goes in with
+    // SetPassword, which drops the old value (also when the new one is empty).
+    std::string SEALED_PASSWD;
+
     bool InUse() const { return !UUID.empty(); }
+    bool PasswordUnreadable() const { return !SEALED_PASSWD.empty(); }
+    void SetPassword(std::string clear) {
+        USER_PASSWD = std::move(clear);
+        SEALED_PASSWD.clear();
+    }
     bool operator==(const DVR_CONFIG&) const = default;
 };
 

@@ -106,6 +106,9 @@ void ReadDvrAttributes(pugi::xml_node dvr, DVR_CONFIG& d, cms::DvrSecretBox& box
     if (std::optional<std::string> clear = box.Open(stored)) {
         d.USER_PASSWD = CutUtf8(*clear, cms::kDvrTextMax);
     } else {
+        // Kept whole: the next save writes it back as it was, so the key
+        // that can open it (another user's, a restored key file) still can.
+        d.SEALED_PASSWD = std::move(stored);
         unreadable.push_back("\"" + d.NAME + "\"");
     }
     d.STREAM_MODE = OptInt(dvr, "STREAM_MODE").value_or(0);
@@ -189,6 +192,13 @@ void PutRow(pugi::xml_node e, const DVR_CONFIG& d, int kind, int n) {
 
 int Bounded(int32_t count) { return std::clamp(count, 0, kChannels); }
 
+// A hash is taken whole: cut, it would open nothing. Only an older clear
+// text is held to the field's width.
+std::string StoredProfilePassword(std::string value) {
+    if (cms::HasProfilePasswordHashForm(value)) return value;
+    return CutUtf8(value, cms::kProfileTextMax);
+}
+
 std::string Sealed(cms::DvrSecretBox& box, const std::string& clear) {
     std::string why;
     std::optional<std::string> sealed = box.Seal(CutUtf8(clear, cms::kDvrTextMax), &why);
@@ -213,7 +223,10 @@ void SetCmsConfigData(pugi::xml_node dvr_list, const CMS_CONFIG& config, cms::Dv
         Put(dvr, "IP", CutUtf8(d.IP, cms::kDvrTextMax));
         Put(dvr, "PORT", d.PORT);
         Put(dvr, "USER_NAME", CutUtf8(d.USER_NAME, cms::kDvrTextMax));
-        Put(dvr, "USER_PASSWD", Sealed(box, d.USER_PASSWD));
+        // A password entered since (even one assigned without SetPassword)
+        // takes the place of the one that could not be opened.
+        bool keep = d.PasswordUnreadable() && d.USER_PASSWD.empty();
+        Put(dvr, "USER_PASSWD", keep ? d.SEALED_PASSWD : Sealed(box, d.USER_PASSWD));
         Put(dvr, "UUID", CutUtf8(d.UUID, cms::kUuidMax));
         Put(dvr, "STREAM_MODE", d.STREAM_MODE);
         Put(dvr, "NETWORK", d.NETWORK);
@@ -286,8 +299,8 @@ cms::ServerLoad LoadDataFromXml(const std::string& path, CMS_CONFIG* config, Con
         }
         PROFILE_INFO& h = config->HEADER;
         h.VERSION = CutUtf8(Text(root, "VERSION"), cms::kVersionMax);
-        h.ADMIN_PASSWD = CutUtf8(Text(root, "ADMIN_PASSWD"), cms::kProfileTextMax);
-        h.USER_PASSWD = CutUtf8(Text(root, "USER_PASSWD"), cms::kProfileTextMax);
+        h.ADMIN_PASSWD = StoredProfilePassword(Text(root, "ADMIN_PASSWD"));
+        h.USER_PASSWD = StoredProfilePassword(Text(root, "USER_PASSWD"));
 
         cms::DvrSecretBox box;
         std::vector<std::string> unreadable;
@@ -333,10 +346,8 @@ bool SaveDataToXml(const std::string& path, CMS_CONFIG* config, ConfigError* err
     }
     return Guard(path, error, ConfigError::Kind::CannotWrite, [&] {
         PROFILE_INFO& h = config->HEADER;
-        std::optional<std::string> admin =
-            cms::ProfilePasswordForStorage(CutUtf8(h.ADMIN_PASSWD, cms::kProfileTextMax));
-        std::optional<std::string> user =
-            cms::ProfilePasswordForStorage(CutUtf8(h.USER_PASSWD, cms::kProfileTextMax));
+        std::optional<std::string> admin = cms::ProfilePasswordForStorage(StoredProfilePassword(h.ADMIN_PASSWD));
+        std::optional<std::string> user = cms::ProfilePasswordForStorage(StoredProfilePassword(h.USER_PASSWD));
         if (!admin || !user) {
             ConfigError e;
             e.kind = ConfigError::Kind::SecretKey;

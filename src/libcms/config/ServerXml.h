@@ -29,8 +29,10 @@ enum class ServerLoad {
 
 // Clears the whole record first, whatever the result, so no caller is left
 // with another profile's data. DVR passwords come back in the clear; one that
-// cannot be opened with this user's key reads as empty, and `error` then
-// carries the warning SecretUnreadable beside the result Read. Slots fill from
+// cannot be opened with this user's key reads as empty with its stored form
+// kept in SEALED_PASSWD (SaveDataToXml writes it back as it was), and `error`
+// then carries the warning SecretUnreadable, naming those DVRs, beside the
+// result Read. Profile passwords in a hash form are read whole. Slots fill from
 // 0 in the order of the file; at most 64 are read, the count is cut there, and
 // a camera, input or output whose "NO" lies outside 0 to 63 is skipped.
 cms::ServerLoad LoadDataFromXml(const std::string& path, CMS_CONFIG* config, cms::ConfigError* error = nullptr);

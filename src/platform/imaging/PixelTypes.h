@@ -11,8 +11,9 @@ enum class PackedFormat {
     Rgb32,  // 32-bit words 0xffRRGGBB in native byte order (QImage::Format_RGB32)
 };
 
-// Interpolation of a scaling step.
-enum class ScaleFilter { Nearest, Linear, Cubic, Lanczos };
+// Interpolation of a scaling step. Area averages the source pixels each
+// target pixel covers (super-sampling), the reduction without aliasing.
+enum class ScaleFilter { Nearest, Linear, Cubic, Lanczos, Area };
 
 // One planar YUV 4:2:0 picture the caller owns; chroma planes are
 // (width + 1) / 2 by (height + 1) / 2.

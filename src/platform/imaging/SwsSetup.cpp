@@ -45,6 +45,8 @@ int ToSwsFlags(ScaleFilter filter) {
             return SWS_BICUBIC;
         case ScaleFilter::Lanczos:
             return SWS_LANCZOS;
+        case ScaleFilter::Area:
+            return SWS_AREA;
     }
     return SWS_BILINEAR;
 }

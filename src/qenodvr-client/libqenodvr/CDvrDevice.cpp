@@ -1,6 +1,8 @@
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <QCoreApplication>
@@ -8,6 +10,8 @@
 
 #include "platform/ComRuntime.h"
 #include "platform/ConnectionPoint.h"
+#include "tovik/http/CRemoteLinkW.h"
+#include "tovik/http/DvrParsers.h"
 
 Q_LOGGING_CATEGORY(lcDevice, "velmora.device")
 
@@ -18,9 +22,24 @@ HRESULT CreateRemoteMonitorStream(IRemoteMonitorStream** stream) {
                                       reinterpret_cast<void**>(stream));
 }
 
+bool QueryOutputCount(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link, long& count) {
+    if (!link.Connect(dvr) || !link.Get(std::string(), "/qaxil/info/productinfo.php") || link.HttpStatus() != 200)
+        return false;
+    DVR_PRODUCT_INFO product;
+    if (!ParseProductInfo(link.ResponseBody(), product)) return false;
+    count = product.doCount;
+    return true;
+}
+
 }  // namespace qenodvr
 
 namespace {
+
+// The window message that carries the output count to the GUI thread:
+// wParam the read's number, lParam the count, payload none; a read that
+// failed posts kOutputCountUnknown.
+constexpr UINT kOutputCountMessage = WM_USER + 1;
+constexpr UINT kOutputCountUnknown = WM_USER + 2;
 
 // The post-processing level every camera's decoder gets at each start.
 constexpr long kPostProcessLevel = 5;
@@ -133,7 +152,15 @@ private:
     CDvrDevice* device_;
 };
 
-CDvrDevice::CDvrDevice(const DEVICEINFO& info, qenodvr::StreamFactory streams)
+// One read of the output count. The worker owns a share of it, so neither
+// side waits for the other: a device that goes aborts the link and forgets
+// the read, and the worker's late answer finds no window.
+struct CDvrDevice::OutputCountRead {
+    DVR_CONNECT_INFO dvr;
+    CRemoteLinkW link;
+};
+
+CDvrDevice::CDvrDevice(const DEVICEINFO& info, qenodvr::StreamFactory streams, qenodvr::OutputCountQuery outputs)
     : name(info.name),
       host(info.host),
       port(info.port),
@@ -147,9 +174,12 @@ CDvrDevice::CDvrDevice(const DEVICEINFO& info, qenodvr::StreamFactory streams)
       uuid(info.uuid),
       cameras(info.cameras),
       doCount(info.doCount),
-      streams_(streams ? std::move(streams) : qenodvr::StreamFactory(&qenodvr::CreateRemoteMonitorStream)) {}
+      streams_(streams ? std::move(streams) : qenodvr::StreamFactory(&qenodvr::CreateRemoteMonitorStream)),
+      outputs_(outputs ? std::move(outputs) : qenodvr::OutputCountQuery(&qenodvr::QueryOutputCount)) {}
 
 CDvrDevice::~CDvrDevice() {
+    if (outputRead_) outputRead_->link.Abort();
+    window_.reset();
     if (sink_) {
         sink_->Detach();
         if (stream) platform::UnadviseSink(stream.get(), DIID__IRemoteMonitorStreamEvents, sinkCookie_);
@@ -205,17 +235,52 @@ void CDvrDevice::Start() {
     for (long camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) stream->SetPostProcessLevel(camera, kPostProcessLevel);
     stream->ConnectTo(host, std::to_string(port), user, password);
 
-    long outputs = 0;
-    hr = stream->get_DOCount(&outputs);
-    if (FAILED(hr)) {
-        qCWarning(lcDevice, "DVR %d: the output count cannot be read (0x%08X)", index, static_cast<unsigned>(hr));
-        outputs = 0;
-    }
-    doCount = BoundedChannelCount(outputs);
-    if (!scope.Live()) return;
-
+    StartOutputCountRead();
     stream->Play();
     startedHandlers.Raise(this);
+}
+
+bool CDvrDevice::ReadingDOCount() const { return outputRead_ != nullptr; }
+
+void CDvrDevice::StartOutputCountRead() {
+    if (!window_) {
+        window_ = std::make_unique<platform::HiddenWindow>([this](platform::Message& msg) -> LRESULT {
+            if (msg.message == kOutputCountMessage || msg.message == kOutputCountUnknown)
+                OnOutputCount(msg.wParam, msg.message == kOutputCountMessage, static_cast<long>(msg.lParam));
+            return 0;
+        });
+    }
+    // A read still under way from an earlier start is let go; its answer
+    // would be older than this one's.
+    if (outputRead_) outputRead_->link.Abort();
+    auto read = std::make_shared<OutputCountRead>();
+    read->dvr.host = host;
+    read->dvr.port = static_cast<unsigned short>(port);
+    read->dvr.user = user;
+    read->dvr.password = password;
+    const std::uint64_t number = ++outputReads_;
+    const platform::WindowHandle window = window_->handle();
+    try {
+        std::thread([read, number, window, query = outputs_] {
+            long count = 0;
+            const bool known = query(read->dvr, read->link, count);
+            platform::HiddenWindow::Post(window, known ? kOutputCountMessage : kOutputCountUnknown, number,
+                                         static_cast<LPARAM>(count));
+        }).detach();
+        outputRead_ = std::move(read);
+    } catch (const std::system_error&) {
+        qCWarning(lcDevice, "DVR %d: the output count cannot be read (no thread)", index);
+        outputRead_.reset();
+        doCount = 0;
+    }
+}
+
+void CDvrDevice::OnOutputCount(std::uint64_t read, bool known, long count) {
+    if (read != outputReads_) return;
+    outputRead_.reset();
+    if (!known) qCInfo(lcDevice, "DVR %d: the output count cannot be read", index);
+    // A DVR that cannot tell has no outputs for the windows.
+    doCount = known ? BoundedChannelCount(count) : 0;
 }
 
 void CDvrDevice::StopWithReason(uint32_t reason) {

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ComBase.h"
+#include "platform/HiddenWindow.h"
 #include "qenodvr-client/libqenodvr/HandlerList.h"
 #include "tovik/http/DvrRecords.h"
 #include "tovik/typelib/TovikTypeLib.h"
@@ -39,6 +41,7 @@ struct DEVICEINFO {
 };
 
 class CDvrDevice;
+class CRemoteLinkW;
 
 namespace qenodvr {
 
@@ -46,6 +49,13 @@ namespace qenodvr {
 // default creates tovik's RemoteMonitorStream by class identifier.
 using StreamFactory = std::function<HRESULT(IRemoteMonitorStream** stream)>;
 HRESULT CreateRemoteMonitorStream(IRemoteMonitorStream** stream);
+
+// Reads the DVR's digital-output count ("do" of the product information's
+// "//supervision/dvr/dido") on a worker thread, through `link`, which the
+// device aborts when it goes; false when the DVR cannot tell. Tests hand in
+// their own.
+using OutputCountQuery = std::function<bool(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link, long& count)>;
+bool QueryOutputCount(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link, long& count);
 
 // The handlers of the thirteen lists: the device first, then the event's
 // arguments.
@@ -83,15 +93,17 @@ using ListFor = typename ListOf<H>::type;
 // GUI thread only: the stream fires its events on the thread that created
 // it, and Start, Stop and UpdateMonitorChannel are called from window
 // handlers. Stop runs a nested event loop until the stream's connection has
-// ended, and Start waits for one product-information request, so timers and
-// other devices' events may run inside both.
+// ended, so timers and other devices' events may run inside it. Start never
+// waits for the DVR: the output count is read on a worker and taken when it
+// arrives (GetDOCount keeps the previous count until then).
 //
 // A device is deleted through DeleteDvrDevice, never while one of its relays
 // is running: a delete asked for from inside a handler takes effect when the
 // outermost relay of that device returns.
 class CDvrDevice {
 public:
-    explicit CDvrDevice(const DEVICEINFO& info, qenodvr::StreamFactory streams = {});
+    explicit CDvrDevice(const DEVICEINFO& info, qenodvr::StreamFactory streams = {},
+                        qenodvr::OutputCountQuery outputs = {});
     ~CDvrDevice();
     CDvrDevice(const CDvrDevice&) = delete;
     CDvrDevice& operator=(const CDvrDevice&) = delete;
@@ -102,6 +114,8 @@ public:
     bool UpdateMonitorChannel(int32_t channel);
     void SendDOInfo(int32_t doNumber, int32_t durationSeconds);
     int32_t GetDOCount() const { return doCount; }
+    // True while the output count of the last Start is still being read.
+    bool ReadingDOCount() const;
     int32_t DeviceCameraCount() const;
     std::string GetCameraAlias(int32_t camera) const;
     int32_t GetCameraMotion(int32_t camera) const;
@@ -187,7 +201,16 @@ private:
     void OnStreamFlowCounting(int32_t camera);
     void OnStreamDOStatusInfo(int32_t status, int32_t command, int32_t doNumber);
 
+    struct OutputCountRead;
+    void StartOutputCountRead();
+    void OnOutputCount(std::uint64_t read, bool known, long count);
+
     qenodvr::StreamFactory streams_;
+    qenodvr::OutputCountQuery outputs_;
+    // Receives the worker's answer on the GUI thread; made at the first Start.
+    std::unique_ptr<platform::HiddenWindow> window_;
+    std::shared_ptr<OutputCountRead> outputRead_;
+    std::uint64_t outputReads_ = 0;
     platform::ComPtr<StreamSink> sink_;
     DWORD sinkCookie_ = 0;
     int relayDepth_ = 0;

@@ -84,12 +84,32 @@ CCrmRequest::CCrmRequest(const std::string& hostPort, const std::string& user, c
 
 bool CCrmRequest::Send(const std::string& path, const BodyCallback& body, const HeaderBuilder& headers,
                        const StatusCallback& status) {
+    return Exchange(Kind::Control, path, body, headers, status);
+}
+
+bool CCrmRequest::Address(Kind kind, std::string& address) {
+    if (!hostValid_) return false;
+    if (kind == Kind::Closing && !address_.empty()) {
+        address = address_;
+        return true;
+    }
+    if (!tovik::ResolveDeviceHost(host_, address)) return false;
+    address_ = address;
+    return true;
+}
+
+bool CCrmRequest::Exchange(Kind kind, const std::string& path, const BodyCallback& body, const HeaderBuilder& headers,
+                           const StatusCallback& status) {
     failed_ = false;
     path_ = path;
-    // A Close meant for an earlier request must not end this one.
-    client_.ClearAbort();
+    // A Close stays in force: a request started after a stop was asked for
+    // must not reach the device and wait for it.
+    if (kind == Kind::Control && Closed()) {
+        failed_ = true;
+        return false;
+    }
     std::string address;
-    if (!hostValid_ || !tovik::ResolveDeviceHost(host_, address)) {
+    if (!Address(kind, address)) {
         failed_ = true;
         return false;
     }
@@ -103,10 +123,15 @@ bool CCrmRequest::Send(const std::string& path, const BodyCallback& body, const 
     request.user = user_;
     request.password = password_;
     request.timeouts = {kConnectTimeout, kSendTimeout, kReceiveTimeout};
+    if (kind == Kind::Closing) {
+        request.timeouts = {std::min(kConnectTimeout, kClosingRequestLimit), std::min(kSendTimeout, kClosingRequestLimit),
+                            std::min(kReceiveTimeout, kClosingRequestLimit)};
+        request.watchdog = kClosingRequestLimit;
+    }
     request.maxBodyBytes = kMaxReplyBytes;
     if (headers) request.extraHeaders = headers();
     progress_ = 2;
-    const platform::HttpResponse reply = client_.Perform(request);
+    const platform::HttpResponse reply = (kind == Kind::Closing ? closingClient_ : client_).Perform(request);
     progress_ = 0;
     if (!reply.ok()) {
         qCDebug(lcTovikLive) << "control request" << path.c_str() << "to" << host_.c_str() << "failed:"
@@ -186,11 +211,11 @@ bool CCrmRequest::Play(int32_t cameraHandler) {
 
 void CCrmRequest::Destroy(int32_t cameraHandler) {
     auto headers = [&] { return HandlerHeader(cameraHandler); };
-    Send("/qaxil/crm/control/destroy", {}, headers, {});
+    Exchange(Kind::Closing, "/qaxil/crm/control/destroy", {}, headers, {});
 }
 
 bool CCrmRequest::CloseDataflow(int32_t dataflowHandler) {
     auto headers = [&] { return HandlerHeader(dataflowHandler); };
     auto status = [](int code, const platform::HttpResponse&) { return code == 200; };
-    return Send("/qaxil/crm/dataflow/close", {}, headers, status) && !failed_;
+    return Exchange(Kind::Closing, "/qaxil/crm/dataflow/close", {}, headers, status) && !failed_;
 }

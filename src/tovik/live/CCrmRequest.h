@@ -34,8 +34,11 @@ struct CRM_CONFIG_RESULT {
 // Control parameters travel as request headers.
 //
 // Threads: owned and used by the session thread. Close may be called from
-// any thread while the object exists: it ends a request that is blocked
-// now, so that a stop never waits for a device that does not answer.
+// any thread while the object exists: it ends the request blocked now and
+// refuses every later one, so that a stop never waits for a device that
+// does not answer. Only the closing requests (dataflow/close and
+// control/destroy) still go out after a Close, each under
+// kClosingRequestLimit, so a silent device delays a stop by that at most.
 class CCrmRequest {
 public:
     // Reply callbacks. Each returns false to reject the reply.
@@ -49,6 +52,9 @@ public:
     static constexpr std::chrono::milliseconds kConnectTimeout{3000};
     static constexpr std::chrono::milliseconds kSendTimeout{15000};
     static constexpr std::chrono::milliseconds kReceiveTimeout{30000};
+    // The longest a closing request may take, from the start of its name
+    // lookup to the end of its reply.
+    static constexpr std::chrono::milliseconds kClosingRequestLimit{3000};
     // No control reply of a device is anywhere near this long.
     static constexpr std::size_t kMaxReplyBytes = 1u << 20;
 
@@ -60,7 +66,7 @@ public:
 
     // One GET of `path`. True when the request was sent and its reply read;
     // Failed() then tells whether a callback rejected it. Without a body
-    // callback the body is read and ignored.
+    // callback the body is read and ignored. After Close it fails at once.
     bool Send(const std::string& path, const BodyCallback& body, const HeaderBuilder& headers,
               const StatusCallback& status);
     // Set when a callback rejected the reply or the request failed.
@@ -85,14 +91,24 @@ public:
     // GET "/qaxil/crm/dataflow/close"; true when the device answered 200.
     bool CloseDataflow(int32_t dataflowHandler);
 
-    // From any thread: ends the request running now.
+    // From any thread: ends the request running now and refuses later
+    // ones, apart from the closing requests. It stays in force for the
+    // object's life.
     void Close() { client_.Abort(); }
+    bool Closed() const { return client_.IsAborted(); }
 
     const std::string& Host() const { return host_; }
     uint16_t Port() const { return port_; }
     bool HostValid() const { return hostValid_; }
 
 private:
+    enum class Kind { Control, Closing };
+    bool Exchange(Kind kind, const std::string& path, const BodyCallback& body, const HeaderBuilder& headers,
+                  const StatusCallback& status);
+    // The address to connect to: looked up for control requests; a closing
+    // request reuses the last one found.
+    bool Address(Kind kind, std::string& address);
+
     std::string host_;
     uint16_t port_ = 80;
     bool hostValid_ = false;
@@ -101,7 +117,10 @@ private:
     std::string path_;
     bool failed_ = false;
     std::atomic<int> progress_{0};
+    std::string address_;
     platform::HttpClient client_;
+    // Carries the closing requests, which a Close does not refuse.
+    platform::HttpClient closingClient_;
 };
 
 namespace tovik {

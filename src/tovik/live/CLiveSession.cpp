@@ -70,9 +70,11 @@ bool CLiveSession::StartSession(const LiveSessionSettings& settings) {
         std::lock_guard<std::mutex> lock(readyMutex_);
         ready_ = false;
     }
+    threadRunning_ = true;
     try {
         thread_ = std::thread(&CLiveSession::SessionThreadProc, this);
     } catch (const std::system_error&) {
+        threadRunning_ = false;
         return false;
     }
     std::unique_lock<std::mutex> lock(readyMutex_);
@@ -81,6 +83,12 @@ bool CLiveSession::StartSession(const LiveSessionSettings& settings) {
 }
 
 void CLiveSession::StopSession() {
+    RequestStop();
+    if (thread_.joinable()) thread_.join();
+    FinishStop();
+}
+
+void CLiveSession::RequestStop() {
     SetStopping(true);
     {
         std::lock_guard<std::mutex> lock(textLinkMutex_);
@@ -89,8 +97,11 @@ void CLiveSession::StopSession() {
     if (thread_.joinable()) {
         if (auto crm = Crm()) crm->Close();
         platform::ThreadMessageQueue::Post(threadId_.load(), LIVE_SESSION_DATALINK_EVENT, DATALINK_EVENT_STOP_REQUESTED, 0);
-        thread_.join();
     }
+}
+
+void CLiveSession::FinishStop() {
+    if (thread_.joinable()) thread_.join();
     FreeCrm();
     SetStopping(false);
 }
@@ -122,6 +133,7 @@ CAMERA_STREAM_STATE CLiveSession::CameraStreamState(int camera) const {
 
 void CLiveSession::SessionThreadProc() {
     SessionThread();
+    threadRunning_ = false;
 }
 
 void CLiveSession::SessionThread() {
@@ -146,12 +158,15 @@ void CLiveSession::SessionThread() {
     dataLinkFailures_ = 0;
     error_.reset();
     token_.clear();
+    {
+        // Made before Play returns, so that a stop asked for right after it
+        // finds the client to close.
+        std::lock_guard<std::mutex> lock(crmMutex_);
+        if (!crm_ || crm_->Closed())
+            crm_ = std::make_shared<CCrmRequest>(settings_.hostPort, settings_.user, settings_.password);
+    }
     signalReady();
 
-    {
-        std::lock_guard<std::mutex> lock(crmMutex_);
-        if (!crm_) crm_ = std::make_shared<CCrmRequest>(settings_.hostPort, settings_.user, settings_.password);
-    }
     PostToWindow(RMMSG_I_HELLO_START, 0);
     PostToSelf(LIVE_SESSION_HELLO);
 

@@ -103,7 +103,18 @@ public:
     bool StartSession(const LiveSessionSettings& settings);
     // Ends the session: the request blocked now returns, the session closes
     // its data flow in order, and the call waits for the thread to end.
+    // Same as RequestStop, a wait until SessionEnded, then FinishStop.
     void StopSession();
+    // The stop in three steps, for a caller that keeps its own events
+    // running while the session ends. RequestStop returns at once: every
+    // request of the session is aborted and later ones are refused, apart
+    // from the closing requests, which run under
+    // CCrmRequest::kClosingRequestLimit; the session thread then ends by
+    // itself. FinishStop joins the ended thread and clears the stopping
+    // flag.
+    void RequestStop();
+    bool SessionEnded() const { return !threadRunning_.load(); }
+    void FinishStop();
     // Waits for a session thread that is ending by itself.
     void WaitSessionEnd();
     // The running session thread; 0 when there is none.
@@ -174,6 +185,7 @@ private:
 
     LiveSessionSettings settings_;
     std::thread thread_;
+    std::atomic<bool> threadRunning_{false};
     std::atomic<platform::ThreadId> threadId_{0};
     std::mutex readyMutex_;
     std::condition_variable readyCv_;

@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -146,9 +147,12 @@ TEST(ProgramMainWindow, AutoLoginOpensTheMainWindowThatStartsEveryDeviceAndQuitt
         return true;
     })) << "every device connects";
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(fleet.Saw(i, "/qaxil/crm/hello")) << i;
-    EXPECT_EQ(fleet.Answered("/qaxil/info/productinfo.php"),
-              (std::vector<std::string>{"0 /qaxil/info/productinfo.php", "1 /qaxil/info/productinfo.php",
-                                        "2 /qaxil/info/productinfo.php"}));
+    // Each device reads its output count on a thread of its own, so the three
+    // reads may be answered in any order; each is read once.
+    std::vector<std::string> counts = fleet.Answered("/qaxil/info/productinfo.php");
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (std::vector<std::string>{"0 /qaxil/info/productinfo.php", "1 /qaxil/info/productinfo.php",
+                                                "2 /qaxil/info/productinfo.php"}));
 
     QString window;
     ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow(x.display(), "CMS Main")).isEmpty(); }));

@@ -19,6 +19,16 @@ namespace {
 // Few iterations keep the table fast; the count travels with the hash.
 std::string QuickHash(const std::string& pw) { return cms::HashProfilePassword(pw, 1000).value(); }
 
+// "correct horse" in the modular-crypt form of common password-hashing
+// libraries (adapted base64, 1000 rounds), made with another PBKDF2.
+const std::string kCommonSha256 =
+    "$pbkdf2-sha256$1000$yMnKy8zNzs/Q0dLT1NXW1w$TwRueOdCB6KCbpfU0/4XAabBqcM.xth4i3zmIlph9.Q";
+const std::string kCommonSha512 =
+    "$pbkdf2-sha512$1000$yMnKy8zNzs/Q0dLT1NXW1w$4xPvOlNzcf4w83OeXLs00cDMTZ/Jcuh8hwgCDBR1y9KhNdPKjKCw1sE1hBb/"
+    "KcVzJbfBhesdf0dIDnsHZEmvjw";
+const std::string kCommonSha1 = "$pbkdf2$1000$yMnKy8zNzs/Q0dLT1NXW1w$zUsdkDhLT5OD/dmWT/xuh/Z9uCs";
+const std::string kDamagedHash = "$pbkdf2-sha256$1000$bad$bad";
+
 }  // namespace
 
 TEST(ProfilePassword, ChecksEveryStoredForm) {
@@ -41,15 +51,25 @@ TEST(ProfilePassword, ChecksEveryStoredForm) {
         {"legacy clear text opens with itself", "old pw", "old pw", true},
         {"legacy clear text is exact", "old pw ", "old pw", false},
         {"the stored hash text is not a password", hash, hash, false},
-        {"an absurd iteration count is no hash", "x",
+        {"an absurd iteration count opens nothing", "x",
          "$pbkdf2-sha256$99999999$AAAAAAAAAAAAAAAAAAAAAA==$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", false},
+        {"common sha256 form opens with its password", "correct horse", kCommonSha256, true},
+        {"common sha512 form opens with its password", "correct horse", kCommonSha512, true},
+        {"common sha1 form opens with its password", "correct horse", kCommonSha1, true},
+        {"common form refuses another password", "correct horsE", kCommonSha256, false},
+        {"common form refuses its own text", kCommonSha256, kCommonSha256, false},
+        {"a damaged hash refuses its own text", kDamagedHash, kDamagedHash, false},
+        {"a damaged hash refuses empty", "", kDamagedHash, false},
+        {"a hash cut to the old field width opens nothing", "correct horse", kCommonSha512.substr(0, 99), false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(cms::CheckProfilePassword(k.typed, k.stored), k.opens);
     }
     EXPECT_TRUE(cms::IsProfilePasswordHash(hash));
-    EXPECT_FALSE(cms::IsProfilePasswordHash("$pbkdf2-sha256$1000$bad$bad"));
+    EXPECT_TRUE(cms::IsProfilePasswordHash(kCommonSha512));
+    EXPECT_FALSE(cms::IsProfilePasswordHash(kDamagedHash));
+    EXPECT_TRUE(cms::HasProfilePasswordHashForm(kDamagedHash));
     EXPECT_NE(QuickHash("Secret1"), hash);  // a fresh salt every time
     EXPECT_FALSE(cms::HashProfilePassword("x", 0).has_value());
 }
@@ -106,6 +126,24 @@ TEST(ProfilePassword, LegacyClearValuesAreAcceptedAndRewritten) {
     EXPECT_EQ(back->HEADER.ADMIN_PASSWD, stored);
 }
 
+// A hash is never hashed again and never cut, whether this code can check
+// it or not: what the file held is what the next save writes.
+TEST(ProfilePassword, StoredHashesSurviveLoadAndSaveWhole) {
+    for (const std::string& stored : {kCommonSha512, kDamagedHash, QuickHash("Secret1")}) {
+        SCOPED_TRACE(stored);
+        auto path = NewDir() / "server.xml";
+        WriteText(path, "<?xml version=\"1.0\"?><PROFILE VERSION=\"Velmora-2.30\" ADMIN_PASSWD=\"" + stored +
+                            "\" USER_PASSWD=\"\"><DVR_LIST/><REMOTE_BACKUP_CONFIG/></PROFILE>");
+        auto c = std::make_unique<CMS_CONFIG>();
+        ASSERT_EQ(LoadDataFromXml(path, c.get()), ServerLoad::Read);
+        EXPECT_EQ(c->HEADER.ADMIN_PASSWD, stored);
+        EXPECT_FALSE(cms::CheckProfilePassword(stored, c->HEADER.ADMIN_PASSWD));
+        ASSERT_TRUE(SaveDataToXml(path, c.get()));
+        EXPECT_EQ(c->HEADER.ADMIN_PASSWD, stored);
+        EXPECT_NE(ReadText(path).find("ADMIN_PASSWD=\"" + stored + "\""), std::string::npos);
+    }
+}
+
 TEST(DvrSecretBox, SealsUnderAPrivateKeyOfTheUser) {
     DvrSecretBox box;
     EXPECT_EQ(box.Seal("").value(), "");  // nothing to hide needs no key
@@ -157,4 +195,46 @@ TEST(DvrSecretBox, AnotherUsersPasswordsReadAsEmptyWithAWarning) {
     std::filesystem::remove(DvrSecretBox::DefaultKeyFile());
     ASSERT_EQ(LoadDataFromXml(path, back.get(), &warning), ServerLoad::Read);
     EXPECT_EQ(warning.kind, ConfigError::Kind::SecretUnreadable);
+}
+
+// Saving a profile whose DVR passwords this user cannot open (a lost key
+// file, another user's copy) keeps them: with the right key back they open
+// again, until the operator enters a new one.
+TEST(DvrSecretBox, UnreadablePasswordsAreWrittenBackUnchanged) {
+    auto c = std::make_unique<CMS_CONFIG>();
+    for (int k = 0; k < 2; ++k) {
+        c->DVR[static_cast<std::size_t>(k)].UUID = "u" + std::to_string(k);
+        c->DVR[static_cast<std::size_t>(k)].NAME = k == 0 ? "Lobby" : "Yard";
+        c->DVR[static_cast<std::size_t>(k)].USER_PASSWD = "pw-" + std::to_string(k);
+    }
+    auto path = NewDir() / "server.xml";
+    ASSERT_TRUE(SaveDataToXml(path, c.get()));
+    const auto keyFile = DvrSecretBox::DefaultKeyFile();
+    const std::string ownKey = ReadText(keyFile);
+
+    std::filesystem::remove(keyFile);  // lost: the next save makes a new key
+    auto lost = std::make_unique<CMS_CONFIG>();
+    ASSERT_EQ(LoadDataFromXml(path, lost.get()), ServerLoad::Read);
+    EXPECT_TRUE(lost->DVR[0].PasswordUnreadable());
+    EXPECT_EQ(lost->DVR[0].USER_PASSWD, "");
+    lost->DVR[1].SetPassword("entered-again");
+    lost->DVR[0].NAME = "Lobby renamed";  // any other change is saved as usual
+    ASSERT_TRUE(SaveDataToXml(path, lost.get()));
+    const std::string newKey = ReadText(keyFile);
+    ASSERT_NE(newKey, ownKey);
+
+    WriteText(keyFile, ownKey);  // the key file is restored
+    auto back = std::make_unique<CMS_CONFIG>();
+    ConfigError warning;
+    ASSERT_EQ(LoadDataFromXml(path, back.get(), &warning), ServerLoad::Read);
+    EXPECT_EQ(back->DVR[0].USER_PASSWD, "pw-0");
+    EXPECT_EQ(back->DVR[0].NAME, "Lobby renamed");
+    EXPECT_FALSE(back->DVR[0].PasswordUnreadable());
+    // The password entered meanwhile went under the new key.
+    EXPECT_TRUE(back->DVR[1].PasswordUnreadable());
+    EXPECT_EQ(warning.detail, "\"Yard\"");
+
+    WriteText(keyFile, newKey);
+    ASSERT_EQ(LoadDataFromXml(path, back.get()), ServerLoad::Read);
+    EXPECT_EQ(back->DVR[1].USER_PASSWD, "entered-again");
 }

@@ -91,6 +91,7 @@ struct LiveDevice {
 TEST(DvrDeviceLive, StartConnectsInItsStepsAndReadsTheOutputCount) {
     LiveDevice d;
     d.device->Start();
+    ASSERT_TRUE(WaitFor([&] { return !d.device->ReadingDOCount(); }));
     EXPECT_EQ(d.device->GetDOCount(), 3) << "from the product information";
     EXPECT_EQ(d.window.starts, 1);
     ASSERT_TRUE(WaitFor([&] { return d.window.Ready(); }));

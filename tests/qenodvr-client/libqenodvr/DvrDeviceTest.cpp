@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "RecordingStream.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -78,9 +82,33 @@ struct Recorder {
     }
 };
 
+// Answers the device's output-count reads on their worker, after a gate
+// when one is set.
+struct OutputAnswers {
+    std::atomic<long> count{4};
+    std::atomic<bool> known{true};
+    std::atomic<int> asked{0};
+    std::shared_future<void> gate;
+    std::string dvr;
+
+};
+
+// The worker may outlive the device and its test's fixture: it keeps the
+// answers alive.
+qenodvr::OutputCountQuery Query(std::shared_ptr<OutputAnswers> a) {
+    return [a](const DVR_CONNECT_INFO& d, CRemoteLinkW&, long& out) {
+        std::shared_future<void> gate = a->gate;
+        if (a->asked++ == 0) a->dvr = d.host + ":" + std::to_string(d.port) + " " + d.user + " " + d.password;
+        if (gate.valid()) gate.wait();
+        out = a->count;
+        return a->known.load();
+    };
+}
+
 struct Fixture {
     platform::ComPtr<RecordingStream> stream = platform::MakeComObject<RecordingStream>();
-    CDvrDevice device{Info(), device_test::FactoryFor(stream)};
+    std::shared_ptr<OutputAnswers> outputs = std::make_shared<OutputAnswers>();
+    CDvrDevice device{Info(), device_test::FactoryFor(stream), Query(outputs)};
     Recorder recorder;
     Fixture() { recorder.Subscribe(device); }
     // Starts the device and forgets what the start asked and raised.
@@ -99,10 +127,12 @@ TEST(DvrDevice, StartAppliesTheSettingsInOrderThenPlaysAndRaisesStarted) {
                       "put_VideoStreamMode(1)", "put_NetworkBandwidth(7)", "put_VideoQuality(2)",
                       "put_DvrPollingDuration(30)"};
     for (int c = 0; c < 64; ++c) expected.push_back("SetPostProcessLevel(" + std::to_string(c) + ",5)");
-    expected.insert(expected.end(), {"ConnectTo(127.0.0.1,8080,admin,s3cret)", "get_DOCount()", "Play()"});
+    expected.insert(expected.end(), {"ConnectTo(127.0.0.1,8080,admin,s3cret)", "Play()"});
     EXPECT_EQ(f.stream->calls, expected);
     EXPECT_EQ(f.recorder.calls, (Calls{"started"}));
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return !f.device.ReadingDOCount(); }));
     EXPECT_EQ(f.device.GetDOCount(), 4);
+    EXPECT_EQ(f.outputs->dvr, "127.0.0.1:8080 admin s3cret") << "the output count is asked of the same DVR";
     EXPECT_EQ(f.stream->SinkCount(), 1u);
 
     // A start after a stop reuses the object: decoder and retry switches are
@@ -281,13 +311,40 @@ TEST(DvrDevice, CountsTheDvrReportsAreBoundedToTheTables) {
     for (const Case& c : {Case{4, S_OK, 4}, Case{500, S_OK, 64}, Case{-3, S_OK, 0}, Case{4, E_FAIL, 0}}) {
         SCOPED_TRACE(c.reported);
         Fixture f;
-        f.stream->doCount = c.reported;
-        f.stream->doCountResult = c.result;
+        f.outputs->count = c.reported;
+        f.outputs->known = SUCCEEDED(c.result);
         f.stream->cameraCount = c.reported;
         f.device.Start();
+        ASSERT_TRUE(velmora::test::WaitFor([&] { return !f.device.ReadingDOCount(); }));
         EXPECT_EQ(f.device.GetDOCount(), c.doCount);
         EXPECT_EQ(f.device.DeviceCameraCount(), std::clamp<long>(c.reported, 0, 64));
     }
+}
+
+TEST(DvrDevice, StartDoesNotWaitForTheOutputCountWhichArrivesLater) {
+    std::promise<void> release;
+    auto f = std::make_unique<Fixture>();
+    f->outputs->gate = release.get_future().share();
+    f->device.Start();
+    EXPECT_TRUE(f->stream->Called("Play()")) << "the stream plays while the count is still being read";
+    EXPECT_EQ(f->recorder.calls, (Calls{"started"}));
+    EXPECT_TRUE(f->device.ReadingDOCount());
+    EXPECT_EQ(f->device.GetDOCount(), 0) << "the previous count stays until the answer";
+    release.set_value();
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return !f->device.ReadingDOCount(); }));
+    EXPECT_EQ(f->device.GetDOCount(), 4);
+
+    // A device that goes while its read waits does not wait for it, and the
+    // late answer reaches nobody.
+    std::promise<void> late;
+    f->outputs->gate = late.get_future().share();
+    f->outputs->count = 9;
+    f->device.Stop();
+    f->device.Start();
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return f->outputs->asked == 2; }));
+    f.reset();
+    late.set_value();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 }
 
 TEST(DvrDevice, SendDOInfoGoesToTheStreamOnceItExists) {

@@ -85,8 +85,14 @@ void AddEventLogRoutes(DvrServer& dvr) {
                 res.set_content("400 Bad Request", "text/plain");
                 return;
             }
-            auto [lines, setup] = dvr.Read([&](const DeviceState& s) {
-                return std::pair(LogLines(s, control, req.get_param_value("language"), year, month, day), s.eventLog);
+            // Plain variables, not a structured binding: the lambda below
+            // captures them, which not every compiler allows of a binding.
+            std::vector<std::string> lines;
+            EventLogSetup setup;
+            dvr.Read([&](const DeviceState& s) {
+                lines = LogLines(s, control, req.get_param_value("language"), year, month, day);
+                setup = s.eventLog;
+                return 0;
             });
             auto body = std::make_shared<std::vector<std::string>>(std::move(lines));
             auto next = std::make_shared<std::size_t>(0);

@@ -1,12 +1,10 @@
 #include "tovik/live/stream/RemoteMonitorStream.h"
 
-#include <QAbstractEventDispatcher>
-#include <QEventLoop>
-
 #include <algorithm>
 #include <new>
 #include <thread>
 
+#include "platform/EventLoopWait.h"
 #include "platform/ThreadMessageQueue.h"
 #include "tovik/http/DvrQuery.h"
 #include "tovik/live/CCrmRequest.h"
@@ -79,12 +77,19 @@ void RemoteMonitorStream::FinalRelease() {
 HRESULT RemoteMonitorStream::Play() {
     // A sink may release the object from inside the events the stop runs.
     platform::ComPtr<IUnknown> hold(static_cast<IRemoteMonitorStream*>(this));
+    if (stopWaiting_) {
+        // Called from an event run while a stop waits for the session
+        // thread: the play follows once that stop is over.
+        playQueued_ = true;
+        return S_OK;
+    }
     // A sink may play from inside the events the stop delivers; the session
     // it starts is the one this call was to start, and it stays, whether it
     // still runs or has already ended by itself.
     const std::uint64_t started = sessionsStarted_;
     if (session_->RunResult() == kRunRunning) StopAndWait(false);
     if (sessionsStarted_ != started) return S_OK;
+    playQueued_ = false;
     // A session that failed is still winding down by itself.
     if (session_->StreamState() != STREAM_STATE_STOP) return S_OK;
     if (session_->StartSession(SessionSettings())) {
@@ -99,29 +104,42 @@ HRESULT RemoteMonitorStream::Play() {
 
 HRESULT RemoteMonitorStream::Stop() {
     platform::ComPtr<IUnknown> hold(static_cast<IRemoteMonitorStream*>(this));
+    const std::uint64_t started = sessionsStarted_;
     StopAndWait(true);
-    session_->SetRunResult(kRunEnded);
+    if (sessionsStarted_ == started) session_->SetRunResult(kRunEnded);
     return S_OK;
 }
 
 void RemoteMonitorStream::StopAndWait(bool clearWanted) {
-    const std::uint64_t started = sessionsStarted_;
-    session_->SetStopping(true);
     if (clearWanted) {
         for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) session_->Store().SetCameraWanted(camera, false);
     }
-    commandLink_.Abort();
-    session_->StopSession();
-    commandLink_.ResetAbort();
+    const std::uint64_t started = sessionsStarted_;
+    {
+        // A stop asked for from inside the events of this wait leaves the
+        // session to the stop that runs.
+        platform::ReentryGuard guard(stopWaiting_);
+        if (!guard.Entered()) return;
+        session_->SetStopping(true);
+        commandLink_.Abort();
+        session_->RequestStop();
+        platform::WaitRunningEvents([this] { return session_->SessionEnded(); });
+        session_->FinishStop();
+        commandLink_.ResetAbort();
+    }
 
-    // The session thread has ended, so everything it posted is waiting for
-    // this thread; a marker posted now arrives after all of it. Markers are
-    // numbered, since an event inside this loop may stop the stream again.
+    // The session's notices that came during the wait go out first, in
+    // order; everything else it posted is waiting for this thread, so a
+    // marker posted now arrives after all of it. Markers are numbered, since
+    // an event inside this loop may stop the stream again.
+    std::vector<platform::Message> held = std::move(heldNotices_);
+    heldNotices_.clear();
+    for (platform::Message& msg : held) OnStreamMessage(msg.wParam, msg.lParam, msg);
     const WPARAM marker = ++flushPosted_;
     window_->Post(kFlushMessage, marker, 0);
     int idleRounds = 0;
     while (flushSeen_ < marker && idleRounds < kIdleRoundsBeforeGivingUp) {
-        if (PumpMessages()) {
+        if (platform::RunPendingEvents()) {
             idleRounds = 0;
         } else {
             ++idleRounds;
@@ -135,27 +153,12 @@ void RemoteMonitorStream::StopAndWait(bool clearWanted) {
         // A session that ended without a word counts as ended by the stop.
         if (session_->RunResult() == kRunRunning) session_->SetRunResult(kRunEnded);
         session_->ResetReassembly();
-    }
-    session_->SetStopping(false);
-}
-
-bool RemoteMonitorStream::PumpMessages() {
-    bool ran = false;
-    if (platform::ThreadMessageQueue* queue = platform::ThreadMessageQueue::Current()) {
-        platform::Message msg;
-        while (queue->Peek(msg, true)) {
-            if (msg.message == WM_QUIT) {
-                // The thread's own loop must still see it.
-                queue->PostQuit(static_cast<int>(msg.wParam));
-                return ran;
-            }
-            platform::ThreadMessageQueue::Dispatch(msg);
-            ran = true;
+        if (playQueued_) {
+            playQueued_ = false;
+            Play();
         }
     }
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        ran = dispatcher->processEvents(QEventLoop::AllEvents) || ran;
-    return ran;
+    playQueued_ = false;
 }
 
 tovik::LiveSessionSettings RemoteMonitorStream::SessionSettings() const {
@@ -212,6 +215,10 @@ LRESULT RemoteMonitorStream::OnWindowMessage(platform::Message& msg) {
         }
         break;
     case kStreamMessage:
+        if (stopWaiting_) {
+            heldNotices_.push_back(std::move(msg));
+            break;
+        }
         OnStreamMessage(msg.wParam, msg.lParam, msg);
         break;
     case kPtzResultMessage:

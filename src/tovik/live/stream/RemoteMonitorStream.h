@@ -15,9 +15,13 @@
 // platform::ThreadMessageQueue). Every member is called there and every
 // event fires there, from the object's hidden window; the session thread
 // and the data link's read thread only post to that window. Play and Stop
-// block the thread until the old session has ended and run its messages
-// meanwhile, so the session's last events reach the sinks before they
-// return (other messages of the thread may run inside them too). PTZ and
+// wait until the old session has ended, running the thread's events
+// meanwhile (platform::WaitRunningEvents), so timers and other objects go
+// on; the old session's own notices are held back until its thread has
+// ended and then reach the sinks before Play or Stop returns. Inside that
+// wait a second Stop returns at once and a Play is remembered and runs once
+// the stop is over. A stop waits at most for the session's closing requests
+// (CCrmRequest::kClosingRequestLimit). PTZ and
 // output commands run on the session thread over the object's own
 // CRemoteLink. CameraPTZStatus, CameraMaxPresetPoint, CameraAutoPanIsSupp,
 // DOCount and EthernetMac ask the DVR on the caller's thread and block it
@@ -28,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/ConnectionPoint.h"
@@ -164,10 +169,9 @@ private:
     void ArmRestart();
 
     // Ends the running session, runs its messages until they are all
-    // delivered, and leaves the stopping flag clear.
+    // delivered, and leaves the stopping flag clear. A Play asked for while
+    // the session thread was ending runs at the end.
     void StopAndWait(bool clearWanted);
-    // Runs the calling thread's waiting messages once; true when any ran.
-    static bool PumpMessages();
     tovik::LiveSessionSettings SessionSettings() const;
 
     HRESULT QueueMove(long code, long Camera, long Speed);
@@ -213,6 +217,12 @@ private:
     std::array<UNATTENDED_OBJECT_INFO, TOVIK_MAX_CHANNEL> unattendedObjects_{};
     std::array<FLOW_COUNTING_INFO, TOVIK_MAX_CHANNEL> flowCounting_{};
 
+    // While a stop waits for the session thread: the session's notices
+    // that arrive meanwhile, delivered once the thread has ended, and a Play
+    // asked for meanwhile.
+    bool stopWaiting_ = false;
+    std::vector<platform::Message> heldNotices_;
+    bool playQueued_ = false;
     WPARAM flushPosted_ = 0;
     WPARAM flushSeen_ = 0;
     // Sessions Play has started; tells a Play or a stop whether a sink

@@ -1,0 +1,38 @@
+#include "platform/EventLoopWait.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+
+#include <thread>
+
+#include "platform/ThreadMessageQueue.h"
+
+namespace platform {
+
+bool RunPendingEvents() {
+    bool ran = false;
+    if (ThreadMessageQueue* queue = ThreadMessageQueue::Current()) {
+        Message msg;
+        while (queue->Peek(msg, true)) {
+            if (msg.message == WM_QUIT && msg.window == 0) {
+                queue->PostQuit(static_cast<int>(msg.wParam));
+                return ran;
+            }
+            ThreadMessageQueue::Dispatch(msg);
+            ran = true;
+        }
+    }
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        ran = dispatcher->processEvents(QEventLoop::AllEvents) || ran;
+    return ran;
+}
+
+void WaitRunningEvents(const std::function<bool()>& done, std::chrono::milliseconds poll) {
+    while (!done()) {
+        // Events that keep coming are run back to back; a quiet thread
+        // sleeps a little between looks at the worker.
+        if (!RunPendingEvents() && !done()) std::this_thread::sleep_for(poll);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+// Stop and Play against a device that keeps requests waiting: the caller's
+// thread goes on with its events, a stop is bounded by the closing limit,
+// and the calls nested inside a stop's events behave.
+#include "StreamTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "tovik/live/CCrmRequest.h"
+
+using namespace stream_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kClosingLimit = CCrmRequest::kClosingRequestLimit;
+// Scheduling slack on a loaded machine.
+constexpr auto kMargin = 2500ms;
+
+dvrsim::Fault Hold(const char* path) {
+    dvrsim::Fault f;
+    f.pathPrefix = path;
+    f.hold = true;
+    return f;
+}
+
+class StopWait : public StreamFixture {
+protected:
+    void StartStreaming() {
+        Open(Device());
+        ASSERT_EQ(stream->SetMonitorCH(0, 1, CAMERA_RESOLUTION_QVGA), S_OK);
+        ASSERT_EQ(stream->Play(), S_OK);
+        ASSERT_TRUE(WaitReady());
+    }
+    std::chrono::milliseconds TimedStop() {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(stream->Stop(), S_OK);
+        return std::chrono::milliseconds(timer.elapsed());
+    }
+};
+
+TEST_F(StopWait, ADeviceHoldingTheCloseDelaysAStopByTheClosingLimitAtMostWhileTheCallersTimerRuns) {
+    StartStreaming();
+    dvr->AddFault(Hold("/qaxil/crm/dataflow/close"));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+
+    const auto took = TimedStop();
+    tick.stop();
+    EXPECT_EQ(dvr->HeldCount(), 1u) << "the close went out and was held";
+    EXPECT_LT(took, kClosingLimit + kMargin);
+    EXPECT_GE(took, kClosingLimit - 500ms) << "the close is given its time";
+    EXPECT_GE(ticks, 10) << "the caller's timer fired " << ticks << " times in " << took.count() << " ms";
+    EXPECT_TRUE(sink->Has({"OnStatusInfo", RMMSG_I_DATALINK_CLOSED})) << "the session's end is told before Stop returns";
+    EXPECT_EQ(State(), STREAM_STATE_STOP);
+    EXPECT_EQ(sink->Count("OnError"), 0u);
+}
+
+TEST_F(StopWait, AStopDuringAHeldHelloEndsAtOnceAndAsksTheDeviceNothingMore) {
+    Open(Device());
+    dvr->AddFault(Hold("/qaxil/crm/hello"));
+    ASSERT_EQ(stream->Play(), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return dvr->Holding() == 1; }));
+
+    const auto took = TimedStop();
+    EXPECT_LT(took, kMargin);
+    EXPECT_EQ(State(), STREAM_STATE_STOP);
+    dvr->ClearFaults();
+    Pump();
+    std::size_t hellos = 0;
+    for (const auto& e : dvr->Requests("/qaxil/crm/hello")) hellos += e.status != 401;
+    EXPECT_EQ(hellos, 1u) << "no second attempt after the stop";
+    EXPECT_TRUE(dvr->Requests("/qaxil/crm/dataflow").empty());
+    EXPECT_EQ(sink->Count("OnError"), 0u);
+}
+
+TEST_F(StopWait, InsideAStopsEventsASecondStopReturnsAtOnceAndAPlayFollowsTheStop) {
+    StartStreaming();
+    dvr->AddFault(Hold("/qaxil/crm/dataflow/close"));
+    std::chrono::milliseconds nestedStop{-1};
+    bool nestedPlayDone = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (nestedStop.count() < 0) {
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_EQ(stream->Stop(), S_OK);
+            nestedStop = std::chrono::milliseconds(timer.elapsed());
+        } else if (!nestedPlayDone) {
+            EXPECT_EQ(stream->Play(), S_OK);
+            nestedPlayDone = true;
+            EXPECT_EQ(sink->Count("OnStatusInfo") > 0 ? sink->Named("OnStatusInfo").back().a : 0,
+                      RMMSG_I_DATALINK_SUCCEEDED)
+                << "the play waits for the stop";
+        }
+    });
+    tick.start(100);
+    const std::size_t before = sink->CountOf({"OnStatusInfo", RMMSG_I_HELLO_START});
+    TimedStop();
+    tick.stop();
+
+    ASSERT_GE(nestedStop.count(), 0) << "the timer ran inside the stop";
+    EXPECT_LT(nestedStop, 500ms);
+    ASSERT_TRUE(nestedPlayDone);
+    // The play asked for inside the stop starts a new session once the old
+    // one has ended and told its end.
+    ASSERT_TRUE(WaitFor([&] { return sink->CountOf({"OnStatusInfo", RMMSG_I_HELLO_START}) == before + 1; }));
+    const auto events = sink->SessionEvents();
+    const auto closed = std::find(events.begin(), events.end(), Event{"OnStatusInfo", RMMSG_I_DATALINK_CLOSED});
+    ASSERT_NE(closed, events.end());
+    EXPECT_NE(std::find(closed, events.end(), Event{"OnStatusInfo", RMMSG_I_HELLO_START}), events.end());
+    dvr->ClearFaults();
+    EXPECT_TRUE(WaitFor([&] { return sink->CountOf({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}) == 2; }));
+    EXPECT_EQ(State(), STREAM_STATE_READY);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlRequestsAfterAClose, AreRefusedWithoutReachingTheDeviceWhileTheClosingOnesStillGoOut) {
+    auto dvr = StartDevice(Device());
+    CCrmRequest crm("127.0.0.1:" + std::to_string(dvr->Port()), "admin", "p\xC3\xA4ss");
+    CRM_HELLO_RESULT hello;
+    ASSERT_TRUE(crm.Hello(hello));
+    auto answered = [&](const char* path) {
+        std::size_t n = 0;
+        for (const auto& e : dvr->Requests(path)) n += e.status != 401;
+        return n;
+    };
+
+    crm.Close();
+    EXPECT_TRUE(crm.Closed());
+    // A later request, however it comes, does not clear the close.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(crm.Hello(hello));
+        EXPECT_TRUE(crm.Failed());
+        CRM_CONFIG_RESULT config;
+        EXPECT_FALSE(crm.Config(0, 0, std::nullopt, config));
+        EXPECT_FALSE(crm.Play(1));
+    }
+    EXPECT_EQ(answered("/qaxil/crm/hello"), 1u);
+    EXPECT_EQ(answered("/qaxil/crm/control/"), 0u);
+    crm.Destroy(7);
+    crm.CloseDataflow(3);
+    EXPECT_EQ(answered("/qaxil/crm/control/destroy"), 1u);
+    EXPECT_EQ(answered("/qaxil/crm/dataflow/close"), 1u);
+}
+
+}  // namespace
