@@ -74,6 +74,9 @@ public:
     VIDEO_RECORD* PeekVideo() override;
     int PopVideo() override;
     int GetState() override;
+    // Stops fetching (the running request is aborted); the next Seek starts
+    // again.
+    void Halt() { StopFetching(); }
 
     // For tests and benchmarks.
     RECORD_BUDGET Budget() const;

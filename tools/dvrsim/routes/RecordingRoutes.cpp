@@ -235,7 +235,7 @@ int FirstAudioFrom(const RecordingStore& store, const RecordingFile& file, std::
     const int n = store.AudioCount(file);
     int block = static_cast<int>(std::max<std::int64_t>(0, ms - file.StartMs()) / RecordingMedia::kAudioBlockMs);
     while (block < n && store.AudioTime(file, block) < ms) ++block;
-    return block;
+    return std::min(block, n);
 }
 
 struct Gen2Plan {
@@ -320,7 +320,9 @@ std::string Gen2Body(const Gen2Plan& p) {
         body[81] = RecordingMedia::AudioCodecId(c.audio) != 0 ? 1 : 0;
         PutLe(body, 82, static_cast<std::uint32_t>(p.width), 4);
         PutLe(body, 86, static_cast<std::uint32_t>(p.height), 4);
-        body[90] = 0;
+        // The name at the top right and the time at the bottom left leave
+        // the picture's marks readable.
+        body[90] = 1;
         body[91] = 2;
         PutText(body, 92, p.cameraName, 64);
         PutLe(body, 156, static_cast<std::uint32_t>(p.zone), 4);
