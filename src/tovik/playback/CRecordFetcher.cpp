@@ -78,6 +78,11 @@ std::string CRecordFetcher::NextRequest() const {
     return request_;
 }
 
+bool CRecordFetcher::Waiting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_;
+}
+
 std::size_t CRecordFetcher::QueuedVideo() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return video_.size();
@@ -179,18 +184,16 @@ void CRecordFetcher::FetchLoop(std::shared_ptr<CRemoteLinkW> link, std::promise<
         }
         const bool completed = link->Get(std::string(), request);
         if (stopping_) break;
-        bool used;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            used = Answer(completed, link->HttpStatus(), link->ResponseBody());
-            if (!used) waiting_ = true;
-        }
-        if (used) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Answer(completed, link->HttpStatus(), link->ResponseBody())) {
             retryMs = 0;
             queue.Post(platform::Message{0, kWakeMessage, 0, 0, nullptr});
         } else {
+            // Armed before the thread counts as waiting, so a pop that
+            // wakes it finds the pause to cut short.
             retryMs = retryMs ? std::min(retryMs * 2, kLastRetryMs) : kFirstRetryMs;
             queue.SetTimer(kRetryTimer, retryMs);
+            waiting_ = true;
         }
     }
     platform::ThreadMessageQueue::DestroyCurrent();

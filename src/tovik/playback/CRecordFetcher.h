@@ -82,6 +82,8 @@ public:
     RECORD_BUDGET Budget() const;
     std::string NextRequest() const;
     std::size_t QueuedVideo() const;
+    // The fetch thread waits for a wake-up or its retry pause.
+    bool Waiting() const;
 
 protected:
     // The decoder id (VIDEO_CODEC_ID_*) a record's codec needs; 0 for none.

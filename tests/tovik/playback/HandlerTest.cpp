@@ -176,15 +176,15 @@ TEST_F(Handlers, RefusalsEndTheFirstGenerationAndPaceTheSecond) {
         ASSERT_TRUE(WaitFor([&] { return h->GetState() == c.state; }));
         // A wrong password is refused on every try of the challenge.
         auto count = [&] { return c.status == 401 ? dvr->Requests("/qaxil/crp").size() : Sent(*dvr, "/qaxil/crp").size(); };
+        ASSERT_TRUE(WaitFor([&] { return h->Waiting(); }));
         const std::size_t first = count();
-        EXPECT_TRUE(WaitFor([&] { return count() == first; }));
         clock.Advance(200ms);
         if (std::string(c.api) == "5.61") {
             std::this_thread::sleep_for(50ms);
             EXPECT_EQ(count(), first) << "the first generation stops";
         } else {
             // The second asks again, at 200 ms, 400 ms, 800 ms, then every second.
-            ASSERT_TRUE(WaitFor([&] { return count() == first + 1; }));
+            ASSERT_TRUE(WaitFor([&] { return count() == first + 1 && h->Waiting(); }));
             clock.Advance(399ms);
             EXPECT_TRUE(StaysAt("/qaxil/crp", first + 1));
             clock.Advance(1ms);
@@ -332,7 +332,7 @@ TEST_F(Handlers, SecondGenerationVideoAudioMasksAndTheEnd) {
     const dvrsim::RecordingFile last = dvrsim::RecordingStore(model).Files(0).back();
     auto end = Make<CDataHandler2>();
     end->Seek(0, At(last.hour, last.endMinute, 0));
-    ASSERT_TRUE(WaitFor([&] { return end->GetState() == RECEIVER_END; }));
+    ASSERT_TRUE(WaitFor([&] { return end->GetState() == RECEIVER_END && end->Waiting(); }));
     const std::size_t before = Sent(*dvr, "/qaxil/crp2").size();
     EXPECT_TRUE(StaysAt("/qaxil/crp2", before));
     clock.Advance(200ms);
@@ -362,7 +362,7 @@ TEST_F(Handlers, MalformedRepliesAreRepeatedAtABoundedPace) {
         // Each spoiled reply is asked for again after 200, 400, 800 ms.
         std::size_t expected = 1;
         for (auto pause : {200ms, 400ms, 800ms}) {
-            ASSERT_TRUE(WaitFor([&] { return Sent(*dvr, prefix).size() == expected; }));
+            ASSERT_TRUE(WaitFor([&] { return Sent(*dvr, prefix).size() == expected && h->Waiting(); }));
             EXPECT_TRUE(StaysAt(prefix, expected));
             EXPECT_EQ(h->QueuedVideo(), 0u);
             clock.Advance(pause);

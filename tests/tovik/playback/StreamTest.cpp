@@ -300,8 +300,10 @@ TEST_F(Stream, AJoiningCameraRestartsEveryCameraAtTheOldestDecodedFrame) {
     // on from the key frame after it.
     ASSERT_TRUE(Run([&] { return Sent(*dvr, "/qaxil/crp/seek").size() >= before + 2; }));
     const std::vector<std::string> q = Queries(*dvr, "/qaxil/crp/seek");
-    EXPECT_EQ(q[before], "/qaxil/crp/seek?dir=NEXT+cam=000+ymd=240309+hms=00-01-01+daylight=out");
-    EXPECT_EQ(q[before + 1], "/qaxil/crp/seek?dir=NEXT+cam=001+ymd=240309+hms=00-01-01+daylight=out");
+    // Each camera's fetch thread sends its own, in either order.
+    EXPECT_EQ((std::set<std::string>{q[before], q[before + 1]}),
+              (std::set<std::string>{"/qaxil/crp/seek?dir=NEXT+cam=000+ymd=240309+hms=00-01-01+daylight=out",
+                                     "/qaxil/crp/seek?dir=NEXT+cam=001+ymd=240309+hms=00-01-01+daylight=out"}));
     ASSERT_TRUE(Run([&] { return State() == RMPB_STATE_RUNNING; }));
     std::set<long> cameras;
     Picture p = Next();
