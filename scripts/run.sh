@@ -36,7 +36,7 @@ launch() {
 # profile manager cannot make a profile yet, so the live-view sample shows
 # the first simulated DVR; RUN=velmora starts velmora instead.
 if [ "${RUN:-live-view}" = live-view ] && [ -x "$BIN/live-view" ]; then
-  launch "$BIN/live-view" 127.0.0.1 18081 admin admin 16
+  LIVE_VIEW_PASSWORD=admin launch "$BIN/live-view" 127.0.0.1 18081 admin 16
 elif [ -x "$BIN/velmora" ]; then
   launch "$BIN/velmora"
 elif [ -x "$BIN/dvrsim" ]; then

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Saves a picture of the live-view sample showing the 16 cameras of a
-# simulated DVR: the simulator and the sample under their own Xvfb, with
-# throw-away user folders.
-#   scripts/screenshot-live-view.sh [out.png] [4|9|16]
+# simulated DVR (or one of them in the single-channel view, camN): the
+# simulator and the sample under their own Xvfb, with throw-away user folders.
+#   scripts/screenshot-live-view.sh [out.png] [4|9|16|cam1..cam16]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,7 +35,7 @@ pids+=("$XVFB_PID")
 read -r DISPLAY_NUMBER <&"${XVFB[0]}"
 export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
 
-"$BIN/live-view" 127.0.0.1 "$PORT" admin admin "$SPLIT" > "$TMP/live-view.out" 2>&1 &
+echo admin | "$BIN/live-view" 127.0.0.1 "$PORT" admin "$SPLIT" > "$TMP/live-view.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 300); do
   grep -q "streaming" "$TMP/live-view.out" && break

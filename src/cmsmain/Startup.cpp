@@ -88,6 +88,7 @@ int RunVelmora(const StartupOptions& options) {
         if (TerminateRequested()) return 0;
         FORM_Profile->show();
         if (options.runLoop && !TerminateRequested()) QApplication::exec();
+        if (options.runLoop && FORM_Event) FORM_Event->CloseEventDatabase();
     } catch (const std::exception& e) {
         ShowMessage(nullptr, e.what(), "Velmora", Dialogs::Icon::kError);
     } catch (...) {

@@ -28,6 +28,8 @@ const platform::TextTableRegistration kTexts("TFORM_Event", {
     {"IDS_58", "CMS Program Start"},
     {"IDS_59", "Lobby"},
     {"IDS_67", "Velmora"},
+    {"IDS_Replaced", "The event log was damaged and has been replaced by a repaired copy; rows that could not be "
+                     "read are missing. The damaged file is kept as %s."},
 });
 
 }  // namespace
@@ -78,6 +80,11 @@ bool TFORM_Event::MarkAllPopped() { return database_->MarkAllPopped(); }
 
 void TFORM_Event::ShowDatabaseError(const cms::EventDbError& error) {
     std::string text;
+    if (error.kind == cms::EventDbError::Kind::kReplaced) {
+        cmsmain::ShowMessage(nullptr, siLang1.Format("IDS_Replaced", {error.message}), siLang1("IDS_67"),
+                             cmsmain::Dialogs::Icon::kWarning);
+        return;
+    }
     if (error.kind == cms::EventDbError::Kind::kRepairFailed) {
         text = siLang1("IDS_0") + "\n" + error.message;
     } else {

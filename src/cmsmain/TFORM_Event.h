@@ -30,6 +30,9 @@ public:
     // operator is told ("Databases fix error" or "Database Error .. need
     // reconstruct.") and the program is asked to end.
     cms::OpenOutcome OpenEventDatabase(const std::filesystem::path& folder);
+    // At the program's end: the file then holds every row, without its
+    // write-ahead log.
+    void CloseEventDatabase() { database_->Close(); }
 
     // One row: class 1 into dvrevent, 3 into cmsevent, 4 into lobby; any
     // other class, or no open database, stores nothing (false). `dvrtime` is

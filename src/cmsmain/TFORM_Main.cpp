@@ -607,7 +607,10 @@ bool TFORM_Main::BuildMonitorScreens() {
             return false;
         }
     }
-    // Every device is started only now, when all screens exist.
+    // Every device is started only now, when all screens exist, and the
+    // window is painted at its full size first: a start asks the DVR
+    // nothing on this thread, so the window stays live from here on.
+    if (isVisible()) repaint();
     const std::vector<CDvrDevice*> devices = m_DvrDevices;
     for (CDvrDevice* device : devices) {
         if (closing_ || closed_) break;
@@ -806,15 +809,6 @@ void TFORM_Main::ForwardAlarmToServer(platform::Message& message) {
     alarmServer_->SendAlarmNotice(notice->text, notice->kind, notice->DVR, notice->channel);
 }
 
-void TFORM_Main::TIMER_ExitTimer() {
-    qCWarning(lcMain, "the devices did not stop within %u ms; the program ends", cmsmain::kExitTimerMs);
-    if (services_.exitProgram) {
-        services_.exitProgram();
-        return;
-    }
-    std::_Exit(0);
-}
-
 // ---- shut-down ----
 
 void TFORM_Main::QuitMainWindow(bool ask) {
@@ -830,7 +824,7 @@ void TFORM_Main::QuitMainWindow(bool ask) {
             return;
         }
     }
-    SetTimerEnabled(cmsmain::kTimerExit, true, cmsmain::kExitTimerMs);
+    ArmExitWatchdog();
     // Closing from inside the first show, or from a handler of the close
     // itself, waits for the event loop.
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -862,28 +856,20 @@ bool TFORM_Main::FormCloseQuery() {
     closing_ = true;
     ShowWaitBox();
     cmsmain::ProcessPendingMessages();
-    SetTimerEnabled(cmsmain::kTimerExit, true, cmsmain::kExitTimerMs);
-    const std::vector<CDvrDevice*> devices = m_DvrDevices;
-    for (CDvrDevice* device : devices) device->Stop();
+    ArmExitWatchdog();
+    StopDevicesUnderWatchdog();
     cmsmain::ProcessPendingMessages();
     for (CDvrDevice* device : m_DvrDevices) DeleteDvrDevice(device);
     m_DvrDevices.clear();
     for (CDvrDevice* device : replacedDevices_) DeleteDvrDevice(device);
     replacedDevices_.clear();
     if (FORM_Wait) FORM_Wait->hide();
-    SetTimerEnabled(cmsmain::kTimerExit, false, cmsmain::kExitTimerMs);
+    DisarmExitWatchdog();
     return true;
 }
 
 void TFORM_Main::FormClose() {
-    // The arrangement on screen goes into its layout's record.
-    positionTable_.SetSplitType(splitMode_, splitMode_);
-    if (VCL_Monitor) {
-        for (int p = 0; p < cmsmain::kPositions; ++p) {
-            long channel = p;
-            if (SUCCEEDED(VCL_Monitor->get_PosCH(p, &channel))) positionTable_.SetArrangement(splitMode_, p, channel);
-        }
-    }
+    positionTable_ = CurrentPositions();
     if (accessLevel_ == 1 && !positionTable_.Save(profileFolder_ / "pos.cfg")) {
         qCWarning(lcMain, "pos.cfg cannot be written");
     }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "cmsmain/DisplayTable.h"
+#include "cmsmain/ExitWatchdog.h"
 #include "cmsmain/MainWindow.h"
 #include "cmsmain/PositionTable.h"
 #include "cmsmain/RegistryConfig.h"
@@ -149,6 +150,7 @@ public:
     bool FormResize();
     bool FormCloseQuery();
     void FormClose();
+    // The exit watchdog's tick: the forced end (TFORM_MainExit.cpp).
     void TIMER_ExitTimer();
     void QuitMainWindow(bool ask);
     LRESULT Dispatch(platform::Message& message);
@@ -225,6 +227,14 @@ private:
     void ShowWaitBox();
     void ClockTick();
     bool VideoGridWndProc(QEvent* event);
+    // The exit watchdog (TFORM_MainExit.cpp): TIMER_Exit on the window's
+    // timers, and a thread of its own that ends the program even when this
+    // thread is held up. Arming prepares what a forced end still writes.
+    void ArmExitWatchdog();
+    void DisarmExitWatchdog();
+    // pos.cfg's table with the current split's arrangement stored in it.
+    cmsmain::PositionTable CurrentPositions() const;
+    void StopDevicesUnderWatchdog();
     cmsmain::DISPLAY_INFO PrimaryDisplay() const;
 
     cmsmain::MainWindowServices services_;
@@ -253,6 +263,7 @@ private:
     platform::ComPtr<IUnknown> alarmServerSink_;
     platform::ComPtr<IUnknown> gridSink_;
     platform::HiddenWindow messages_;
+    std::unique_ptr<cmsmain::ExitWatchdog> exitWatchdog_;
     std::vector<UINT_PTR> runningTimers_;
     bool shown_ = false;
     bool built_ = false;

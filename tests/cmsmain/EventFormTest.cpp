@@ -8,6 +8,7 @@
 #include "cmsmain/EventTexts.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_QueryLog.h"
+#include "platform/AtomicFile.h"
 #include "platform/TextTable.h"
 #include "support/TempHome.h"
 
@@ -96,6 +97,20 @@ TEST(EventForm, WritesNothingBeforeAnOpenAndTellsAnUnopenableFile) {
     EXPECT_EQ(dialogs.boxes[0].text, "Database Error .. need reconstruct.");
     EXPECT_EQ(dialogs.boxes[0].caption, "Velmora");
     EXPECT_TRUE(cmsmain::TerminateRequested());
+}
+
+// A log replaced by its repaired copy is worth a word to the operator, with
+// the name of the damaged file kept beside it; the program goes on.
+TEST(EventForm, TellsThatADamagedLogWasReplaced) {
+    ScriptedDialogs dialogs;
+    TFORM_Event form;
+    fs::path folder = velmora::test::MakeTempDir();
+    platform::WriteFileAtomic(folder / "cmslog.mdb", std::string(8192, 'x'));
+    EXPECT_EQ(form.OpenEventDatabase(folder), cms::OpenOutcome::kRepaired);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(dialogs.boxes[0].text.find((folder / "cmslog.mdb.bad").string()), std::string::npos)
+        << dialogs.boxes[0].text;
+    EXPECT_FALSE(cmsmain::TerminateRequested());
 }
 
 TEST(EventForm, AcknowledgesThePopupRowOfItsTable) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -216,6 +218,20 @@ TEST(SimulatorFleet, AdminPortHoldsARouteUntilReleasedOrTheClientGoes) {
     EXPECT_EQ(dvr.HeldCount(), 2u);
 }
 
+// The product information's pairs are counts: the last pair's `do` is how
+// many outputs there are, numbered from 0.
+TEST_F(SimulatorTest, OutputNumbersAreCheckedAgainstTheOutputCount) {
+    dvr->Update([](dvrsim::DeviceState& s) { s.dido = {{4, 1}, {4, 3}}; });
+    for (const auto& [output, result] : std::vector<std::pair<int, const char*>>{
+             {0, "0"}, {2, "0"}, {3, "1"}, {4, "1"}, {-1, "1"}}) {
+        SCOPED_TRACE(output);
+        EXPECT_EQ(Get("/qaxil/device/do?event-type=alarm&control=trigger&do=" + std::to_string(output) +
+                      "&duration-sec=5")
+                      .Header("RIZOD-Result"),
+                  result);
+    }
+}
+
 TEST_F(SimulatorTest, ServesThePlainTextTimeMapOfOlderDevices) {
     dvr->Update([](dvrsim::DeviceState& s) {
         s.apiVersion = "1.31";
@@ -223,6 +239,10 @@ TEST_F(SimulatorTest, ServesThePlainTextTimeMapOfOlderDevices) {
     });
     const std::string dates = Get("/lib/php/fun_date.php").body;
     EXPECT_TRUE(std::regex_match(dates, std::regex(R"(\[1\](~2403\d\d)+(@\[\d\](~2403\d\d)+)*)"))) << dates;
+    // Each camera's dates newest first.
+    const std::string first = dates.substr(4, 6);
+    const std::string second = dates.substr(11, 6);
+    EXPECT_GT(first, second) << dates;
 
     const dvrsim::DeviceState s = dvr->State();
     const dvrsim::RecordedDay& day = s.recordings[0].front();
@@ -231,7 +251,10 @@ TEST_F(SimulatorTest, ServesThePlainTextTimeMapOfOlderDevices) {
     const std::string hours = Get(std::string("/lib/php/fun_hour.php?camno=000&ymd=") + ymd).body;
     EXPECT_TRUE(std::regex_match(hours, std::regex(R"(\d\d:00(#\d\d:00)*)"))) << hours;
     EXPECT_EQ(Get("/lib/php/fun_hour.php?camno=000&ymd=990101").body, "No Record");
-    EXPECT_EQ(Get(std::string("/lib/php/fun_scanmap.php?camno=000&ymd=") + ymd + "&hour=00").body, day.minutes[0]);
+    // The minute page sends minute 59 first.
+    std::string reversed = day.minutes[0];
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(Get(std::string("/lib/php/fun_scanmap.php?camno=000&ymd=") + ymd + "&hour=00").body, reversed);
     EXPECT_EQ(Get("/qaxil/device/storage?type=timemap&control=date-query").status, 404);
 }
 

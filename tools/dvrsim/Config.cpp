@@ -200,6 +200,24 @@ bool ParseFleetConfig(const std::string& json, FleetConfig& config, std::string*
             dvr.port = port;
             object.remove("port");
         }
+        dvr.voicePort = 9456;
+        if (object.contains("voice_port")) {
+            const int port = object["voice_port"].toInt(-1);
+            if (port < 0 || port > 65535) {
+                return Fail(error, "DVR " + std::to_string(index) + ": \"voice_port\" must be a port number");
+            }
+            dvr.voicePort = port;
+            dvr.voicePortGiven = true;
+            object.remove("voice_port");
+        }
+        if (object.contains("voice_address")) {
+            const std::string address = object["voice_address"].toString().toStdString();
+            if (address.rfind("127.", 0) != 0) {
+                return Fail(error, "DVR " + std::to_string(index) + ": \"voice_address\" must be in 127.0.0.0/8");
+            }
+            dvr.voiceAddress = address;
+            object.remove("voice_address");
+        }
         std::string why;
         if (!ApplyState(object, dvr.state, &why)) return Fail(error, "DVR " + std::to_string(index) + ": " + why);
         config.dvrs.push_back(std::move(dvr));
@@ -228,7 +246,7 @@ bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error) {
     if (!ParseObject(json, o, error)) return false;
     static const std::set<QString> kKeys = {"path", "method", "times", "delay_ms", "status", "not_xml", "body", "headers",
                                             "omit_result_header", "stall_after_bytes", "stall_ms", "close_after_bytes",
-                                            "hold"};
+                                            "hold", "trickle_ms"};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!kKeys.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
     }
@@ -250,6 +268,7 @@ bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error) {
     fault.stallAfterBytes = o["stall_after_bytes"].toInteger(-1);
     fault.stallFor = std::chrono::milliseconds(o["stall_ms"].toInteger(0));
     fault.closeAfterBytes = o["close_after_bytes"].toInteger(-1);
+    fault.trickleEvery = std::chrono::milliseconds(o["trickle_ms"].toInteger(0));
     return true;
 }
 

@@ -13,12 +13,19 @@ namespace dvrsim {
 struct DvrConfig {
     DeviceState state;
     int port = 0;  // 0: any free port
+    // Two-way audio: -1 none, 0 any free port. A configuration file gives
+    // every DVR one, 9456 unless "voice_port" says otherwise; a default port
+    // that is taken only leaves that DVR without voice.
+    int voicePort = -1;
+    bool voicePortGiven = false;
+    std::string voiceAddress = "127.0.0.1";
 };
 
 // The simulator's configuration file (JSON):
 //   { "admin_port": 18090,
 //     "dvrs": [ { "name": "Lobby", "port": 18081, "user": "admin", "password": "admin", ... } ] }
-// Each DVR object takes the keys of ApplyStateJson plus "port". Unknown keys
+// Each DVR object takes the keys of ApplyStateJson plus "port", "voice_port"
+// and "voice_address" (in 127.0.0.0/8). Unknown keys
 // are errors, so a misspelt key never passes unnoticed.
 struct FleetConfig {
     int adminPort = -1;  // -1: no admin port; 0: any free port

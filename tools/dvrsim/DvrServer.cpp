@@ -123,6 +123,9 @@ DvrServer::DvrServer(DeviceState state, int port)
       connections_(std::make_shared<std::atomic<std::size_t>>(0)),
       state_(std::move(state)) {
     state_.Normalize();
+    voice_ = std::make_unique<VoiceServer>([this] {
+        return Read([](const DeviceState& st) { return std::make_pair(st.user, st.password); });
+    });
     auto counter = connections_;
     server_->new_task_queue = [counter] { return new ConnectionThreads(counter); };
     server_->set_tcp_nodelay(true);
@@ -167,7 +170,12 @@ bool DvrServer::Start(std::string* error) {
     return true;
 }
 
+bool DvrServer::StartVoice(const std::string& address, int port, std::string* error) {
+    return voice_->Start(address, port, error);
+}
+
 void DvrServer::Stop() {
+    voice_->Stop();
     if (!thread_.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -373,7 +381,9 @@ void DvrServer::ApplyBodyFault(const Fault& fault, httplib::Response& response) 
     if (fault.omitResultHeader) response.headers.erase("RIZOD-Result");
     if (fault.notXml) response.body = kNotXml;
     if (fault.replaceBody) response.body = fault.body;
-    if ((fault.stallAfterBytes < 0 && fault.closeAfterBytes < 0) || response.content_provider_) return;
+    if ((fault.stallAfterBytes < 0 && fault.closeAfterBytes < 0 && fault.trickleEvery.count() <= 0) ||
+        response.content_provider_)
+        return;
 
     // The whole length is announced; the body then stalls or ends early.
     auto body = std::make_shared<std::string>(std::move(response.body));
@@ -385,6 +395,10 @@ void DvrServer::ApplyBodyFault(const Fault& fault, httplib::Response& response) 
             std::size_t end = body->size();
             if (fault.closeAfterBytes >= 0) end = std::min(end, static_cast<std::size_t>(fault.closeAfterBytes));
             if (offset >= end) return false;  // closes the connection
+            if (fault.trickleEvery.count() > 0) {
+                if (!Wait(fault.trickleEvery)) return false;
+                return sink.write(body->data() + offset, 1);
+            }
             if (fault.stallAfterBytes >= 0) {
                 const auto stallAt = static_cast<std::size_t>(fault.stallAfterBytes);
                 if (offset == stallAt && !Wait(fault.stallFor.count() > 0 ? fault.stallFor : std::chrono::hours(24)))

@@ -16,6 +16,7 @@
 #include "Fault.h"
 #include "Journal.h"
 #include "LiveHub.h"
+#include "VoiceServer.h"
 
 namespace httplib {
 class Server;
@@ -93,6 +94,12 @@ public:
     // The live side: sessions, data flows and what tests make them send.
     LiveHub& Live() { return *live_; }
 
+    // Two-way audio on its own loopback address and port (0: a free one),
+    // checking logins against the device's user and password. Not started
+    // with the HTTP side; Stop ends it too.
+    bool StartVoice(const std::string& address, int port, std::string* error = nullptr);
+    VoiceServer& Voice() { return *voice_; }
+
     // For route files; routes are added before Start.
     void Route(const std::string& method, const std::string& path, Handler handler, RouteOptions options = {});
     // Waits up to `time`, or until released or stopped; false when stopping.
@@ -119,6 +126,7 @@ private:
 
     std::unique_ptr<httplib::Server> server_;
     std::unique_ptr<LiveHub> live_;
+    std::unique_ptr<VoiceServer> voice_;
     std::thread thread_;
     int port_ = 0;
     int requestedPort_ = 0;

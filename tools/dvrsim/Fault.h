@@ -34,6 +34,9 @@ struct Fault {
     long long stallAfterBytes = -1;
     std::chrono::milliseconds stallFor{0};
     long long closeAfterBytes = -1;
+    // Send the body one byte at a time, this long apart: a device that keeps
+    // every idle limit from running out but never finishes.
+    std::chrono::milliseconds trickleEvery{0};
 
     bool Matches(const std::string& requestMethod, const std::string& path) const {
         return (method.empty() || method == requestMethod) && path.compare(0, pathPrefix.size(), pathPrefix) == 0;

@@ -1,5 +1,7 @@
 #include "Fleet.h"
 
+#include <cstdio>
+
 #include <httplib.h>
 
 #include <QJsonArray>
@@ -22,6 +24,14 @@ bool Fleet::Start(const FleetConfig& config, std::string* error) {
             if (error) *error = "DVR \"" + c.state.name + "\": " + why;
             Stop();
             return false;
+        }
+        if (c.voicePort >= 0 && !dvr->StartVoice(c.voiceAddress, c.voicePort, &why)) {
+            if (c.voicePortGiven) {
+                if (error) *error = "DVR \"" + c.state.name + "\": " + why;
+                Stop();
+                return false;
+            }
+            std::fprintf(stderr, "dvrsim: DVR \"%s\" has no two-way audio: %s\n", c.state.name.c_str(), why.c_str());
         }
         dvrs_.push_back(std::move(dvr));
     }
@@ -63,7 +73,8 @@ bool Fleet::StartAdmin(int port, std::string* error) {
         QJsonArray list;
         for (std::size_t i = 0; i < dvrs_.size(); ++i) {
             const std::string name = dvrs_[i]->Read([](const DeviceState& s) { return s.name; });
-            list.append(QJsonObject{{"index", static_cast<int>(i)}, {"name", QString::fromStdString(name)}, {"port", dvrs_[i]->Port()}});
+            list.append(QJsonObject{{"index", static_cast<int>(i)}, {"name", QString::fromStdString(name)}, {"port", dvrs_[i]->Port()},
+                                     {"voice_port", dvrs_[i]->Voice().Port()}});
         }
         json(res, QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString());
     });
@@ -125,6 +136,17 @@ bool Fleet::StartAdmin(int port, std::string* error) {
                          return bad(res, 400, why);
                      res.status = 204;
                  });
+
+    admin_->Get(R"(/dvrs/(\d{1,4})/voice)", [dvrOf, json](const httplib::Request& req, httplib::Response& res) {
+        if (DvrServer* dvr = dvrOf(req, res)) json(res, VoiceToJson(dvr->Voice()));
+    });
+    admin_->Post(R"(/dvrs/(\d{1,4})/voice/([a-z_0-9]+))", [dvrOf, bad](const httplib::Request& req, httplib::Response& res) {
+        DvrServer* dvr = dvrOf(req, res);
+        if (!dvr) return;
+        std::string why;
+        if (!ApplyVoiceAction(req.matches[2].str(), req.body, dvr->Voice(), &why)) return bad(res, 400, why);
+        res.status = 204;
+    });
 
     adminPort_ = ServeOnLoopback(*admin_, port, adminThread_);
     if (adminPort_ <= 0) {

@@ -17,7 +17,7 @@ namespace dvrsim {
 // The DVRs of one configuration, each on its own loopback port, and the
 // admin port through which a test or a person outside the process steers
 // them:
-//   GET    /dvrs                     [{"index", "name", "port"}]
+//   GET    /dvrs                     [{"index", "name", "port", "voice_port"}]
 //   GET    /dvrs/<i>/state           the device (password left out)
 //   POST   /dvrs/<i>/state           change it (keys of ApplyStateJson)
 //   GET    /dvrs/<i>/journal         the requests it saw
@@ -30,6 +30,9 @@ namespace dvrsim {
 //   POST   /dvrs/<i>/live/<action>   make the live side send or break
 //                                    (status, dido, notice, text, analytics,
 //                                    drop, stall: keys of ApplyLiveJson)
+//   GET    /dvrs/<i>/voice           the two-way audio calls
+//   POST   /dvrs/<i>/voice/<action>  make the voice server misbehave
+//                                    (ApplyVoiceAction)
 class Fleet {
 public:
     Fleet();

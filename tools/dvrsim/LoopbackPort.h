@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <thread>
 
 namespace httplib {
@@ -13,6 +14,11 @@ namespace dvrsim {
 // when the port cannot be had. Every server of the simulator starts here, so
 // none ever listens beyond loopback.
 int ServeOnLoopback(httplib::Server& server, int port, std::thread& thread);
+
+// Opens a listening TCP socket on `address` (which must lie in 127.0.0.0/8;
+// port 0: a free one); the socket, with the port bound in *bound, or -1. The
+// raw-TCP sibling of ServeOnLoopback for servers that are not HTTP.
+int ListenOnLoopback(const std::string& address, int port, int* bound);
 
 // A loopback port on which nothing listens (bound once, then released), for
 // tests of what a client does when no device answers.

@@ -59,10 +59,12 @@ void filter_bordering_box(iop_box_list_t* list, const iop_yuv420_t* picture, con
     const int W = picture->width;
     const int H = picture->height;
     LabelScratch& s = Scratch();
-    s.map.resize(std::size_t(W) * H);
+    const std::size_t n = std::size_t(W) * H;
+    s.map.resize(n);
     const uint8_t* luma = picture->data;
-    for (std::size_t i = 0; i < s.map.size(); ++i) s.map[i] = luma[i] != 0 ? 1 : 0;
-    dorvex::iop::LabelRegions(s.map.data(), W, H, s.stack, [&](const dorvex::iop::RegionBounds& b) {
+    uint8_t* map = s.map.data();
+    for (std::size_t i = 0; i < n; ++i) map[i] = luma[i] != 0;
+    dorvex::iop::LabelRegions(map, W, H, s.stack, [&](const dorvex::iop::RegionBounds& b) {
         const int w = b.Width();
         const int h = b.Height();
         if ((w > min->width || h > min->height) && (w < max->width || h < max->height)) {

@@ -29,14 +29,16 @@ void RebuildOddLines(const Plane& p) {
 }
 
 struct TwoFrameState {
-    int parity;
-    int threshold;
-    bool precise;
-    bool temporal;
-    bool mark;
+    int parity = 0;
+    int threshold = 0;
+    bool precise = false;
+    bool temporal = false;
+    bool mark = false;
     std::vector<uint8_t> previous;  // the last source's planes
     int previousWidth = 0;
     int previousHeight = 0;
+    std::vector<uint8_t> moving;  // one row's moving pixels
+    std::vector<int16_t> sum;     // one row's integer taps
 };
 
 int Interpolate(const TwoFrameState& s, const uint8_t* c, const uint8_t* q, int x, int y, int stride, int lo,
@@ -64,8 +66,34 @@ int Interpolate(const TwoFrameState& s, const uint8_t* c, const uint8_t* q, int 
     return std::clamp(v, lo, hi);
 }
 
+// Whether each pixel of row y moves: a difference from the previous frame
+// above the threshold at the pixel or the one above or below it.
+void MovingRow(const uint8_t* __restrict cu, const uint8_t* __restrict cy, const uint8_t* __restrict cd,
+               const uint8_t* __restrict qu, const uint8_t* __restrict qy, const uint8_t* __restrict qd, int t,
+               uint8_t* __restrict moving, int W) {
+    for (int x = 0; x < W; ++x) {
+        const int a = qy[x] - cy[x], b = qu[x] - cu[x], c = qd[x] - cd[x];
+        moving[x] = uint8_t((a > t) | (-a > t) | (b > t) | (-b > t) | (c > t) | (-c > t));
+    }
+}
+
+// The integer taps for a whole row, in separate passes that each vectorise.
+void IntegerRow(const uint8_t* const* c, const uint8_t* const* q, bool temporal, int16_t* __restrict sum, int W) {
+    const uint8_t* __restrict cu = c[1];
+    const uint8_t* __restrict cd = c[3];
+    const uint8_t* __restrict qy = q[2];
+    const uint8_t* __restrict quu = q[0];
+    const uint8_t* __restrict qdd = q[4];
+    for (int x = 0; x < W; ++x) sum[x] = int16_t(8 * (cu[x] + cd[x]) + 2 * qy[x] - quu[x] - qdd[x]);
+    if (!temporal) return;
+    const uint8_t* __restrict cuu = c[0];
+    const uint8_t* __restrict cy = c[2];
+    const uint8_t* __restrict cdd = c[4];
+    for (int x = 0; x < W; ++x) sum[x] = int16_t(sum[x] + 2 * cy[x] - cuu[x] - cdd[x]);
+}
+
 void TwoFramePlane(const TwoFrameState& s, const Plane& c, const uint8_t* q, bool havePrevious, const Plane& d,
-                   bool luma) {
+                   bool luma, std::vector<uint8_t>& moving, std::vector<int16_t>& sum) {
     const int H = c.height;
     const int W = c.width;
     const int p = s.parity;
@@ -78,23 +106,27 @@ void TwoFramePlane(const TwoFrameState& s, const Plane& c, const uint8_t* q, boo
     const int lo = 16;
     const int hi = luma ? 235 : 240;
     const uint8_t markValue = luma ? 235 : 128;
+    const bool all = s.threshold == 0 || !havePrevious;
+    moving.resize(std::size_t(W));
+    sum.resize(std::size_t(W));
+    if (all) std::fill(moving.begin(), moving.end(), 1);
     for (int y = p + 4; y <= H + p - 6; y += 2) {
-        const uint8_t* cy = c.Row(y);
-        const uint8_t* cu = c.Row(y - 1);
-        const uint8_t* cd = c.Row(y + 1);
-        const uint8_t* qy = q + std::ptrdiff_t(y) * W;
-        const uint8_t* qu = qy - W;
-        const uint8_t* qd = qy + W;
-        uint8_t* out = d.Row(y);
-        for (int x = 0; x < W; ++x) {
-            const bool moving = s.threshold == 0 || !havePrevious || std::abs(qy[x] - cy[x]) > s.threshold ||
-                                std::abs(qu[x] - cu[x]) > s.threshold || std::abs(qd[x] - cd[x]) > s.threshold;
-            if (!moving) {
-                out[x] = cy[x];
-            } else if (s.mark) {
-                out[x] = markValue;
-            } else {
-                out[x] = uint8_t(Interpolate(s, c.data, q, x, y, W, lo, hi));
+        const uint8_t* cr[5] = {c.Row(y - 2), c.Row(y - 1), c.Row(y), c.Row(y + 1), c.Row(y + 2)};
+        const uint8_t* qr[5];
+        for (int k = 0; k < 5; ++k) qr[k] = q + std::ptrdiff_t(y - 2 + k) * W;
+        if (!all) MovingRow(cr[1], cr[2], cr[3], qr[1], qr[2], qr[3], s.threshold, moving.data(), W);
+        uint8_t* __restrict out = d.Row(y);
+        const uint8_t* __restrict cy = cr[2];
+        const uint8_t* __restrict m = moving.data();
+        if (s.mark) {
+            for (int x = 0; x < W; ++x) out[x] = m[x] ? markValue : cy[x];
+        } else if (!s.precise) {
+            IntegerRow(cr, qr, s.temporal, sum.data(), W);
+            const int16_t* __restrict v = sum.data();
+            for (int x = 0; x < W; ++x) out[x] = m[x] ? uint8_t(std::clamp(v[x] >> 4, lo, hi)) : cy[x];
+        } else {
+            for (int x = 0; x < W; ++x) {
+                out[x] = m[x] ? uint8_t(Interpolate(s, c.data, q, x, y, W, lo, hi)) : cy[x];
             }
         }
     }
@@ -104,10 +136,10 @@ void TwoFramePlane(const TwoFrameState& s, const Plane& c, const uint8_t* q, boo
 void TrianglePlane(const Plane& s, const Plane& d, int w) {
     const int side = 256 - w;
     for (int y = 0; y < s.height; ++y) {
-        const uint8_t* up = s.Row(y > 0 ? y - 1 : 0);
-        const uint8_t* mid = s.Row(y);
-        const uint8_t* down = s.Row(y + 1 < s.height ? y + 1 : y);
-        uint8_t* out = d.Row(y);
+        const uint8_t* __restrict up = s.Row(y > 0 ? y - 1 : 0);
+        const uint8_t* __restrict mid = s.Row(y);
+        const uint8_t* __restrict down = s.Row(y + 1 < s.height ? y + 1 : y);
+        uint8_t* __restrict out = d.Row(y);
         for (int x = 0; x < s.width; ++x) out[x] = uint8_t((side * (up[x] + down[x]) + 2 * w * mid[x] + 256) >> 9);
     }
 }
@@ -154,9 +186,13 @@ filter_t* filter_deinterlace_2frame_create(int parity, int threshold, int precis
         temporal > 1 || mark < 0 || mark > 1) {
         return nullptr;
     }
-    auto* state = new (std::nothrow)
-        TwoFrameState{parity, threshold, precise == 1, temporal == 1, mark == 1, {}, 0, 0};
+    auto* state = new (std::nothrow) TwoFrameState();
     if (!state) return nullptr;
+    state->parity = parity;
+    state->threshold = threshold;
+    state->precise = precise == 1;
+    state->temporal = temporal == 1;
+    state->mark = mark == 1;
     filter_t* f = dorvex::iop::MakeFilter("deinterlace 2frame", 0, filter_deinterlace_2frame_run,
                                           filter_deinterlace_2frame_destroy, state);
     if (!f) delete state;
@@ -172,7 +208,7 @@ void filter_deinterlace_2frame_run(filter_t* filter, iop_yuv420_t* src, iop_yuv4
     const auto out = PlanesOf(dst);
     for (int i = 0; i < 3; ++i) {
         const uint8_t* q = havePrevious ? s.previous.data() + (cur[i].data - src->data) : cur[i].data;
-        TwoFramePlane(s, cur[i], q, havePrevious, out[i], i == 0);
+        TwoFramePlane(s, cur[i], q, havePrevious, out[i], i == 0, s.moving, s.sum);
     }
     dst->full_range = src->full_range;
     s.previous.assign(src->data, src->data + src->size);

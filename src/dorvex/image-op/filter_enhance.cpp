@@ -81,46 +81,66 @@ void BuildTables(ColorState& s) {
     }
 }
 
+// The 256-level histogram of n bytes, counted into four tables so that runs
+// of one level do not wait on each other's stores.
+void CountLevels(const uint8_t* d, std::size_t n, std::array<uint32_t, 256>& out) {
+    uint32_t part[4][256] = {};
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        ++part[0][d[k]];
+        ++part[1][d[k + 1]];
+        ++part[2][d[k + 2]];
+        ++part[3][d[k + 3]];
+    }
+    for (; k < n; ++k) ++part[0][d[k]];
+    for (int i = 0; i < 256; ++i) out[i] = part[0][i] + part[1][i] + part[2][i] + part[3][i];
+}
+
+// Every byte through a 256-entry table. The table is copied first: the
+// compiler then knows the stores cannot change it and overlaps the lookups.
+void MapThrough(const uint8_t* table, uint8_t* d, std::size_t n) {
+    uint8_t lut[256];
+    std::memcpy(lut, table, sizeof lut);
+    for (std::size_t k = 0; k < n; ++k) d[k] = lut[d[k]];
+}
+
+uint64_t SumOf(const uint8_t* d, std::size_t n) {
+    uint64_t sum = 0;
+    for (std::size_t k = 0; k < n; ++k) sum += d[k];
+    return sum;
+}
+
 // Auto colour and auto levels from this picture's histograms.
 void MeasurePicture(ColorState& s, const iop_yuv420_t* pic) {
     const auto planes = PlanesOf(pic);
-    std::array<uint32_t, 256> hist[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const Plane& pl = planes[i];
-        const uint8_t* d = pl.data;
-        const std::size_t n = std::size_t(pl.width) * pl.height;
-        for (std::size_t k = 0; k < n; ++k) ++hist[i][d[k]];
-    }
     const uint64_t pixels = uint64_t(pic->width) * pic->height;
+    if (s.p.auto_color) {
+        // The mean level of a plane is its byte sum over its size.
+        const uint64_t quarter = pixels / 4;
+        const std::size_t n = std::size_t(planes[1].width) * planes[1].height;
+        s.p.u_offset = 127 - int(SumOf(planes[1].data, n) / quarter);
+        s.p.v_offset = 127 - int(SumOf(planes[2].data, n) / quarter);
+    }
+    if (!s.p.auto_levels) return;
+    std::array<uint32_t, 256> hist;
+    CountLevels(planes[0].data, std::size_t(pixels), hist);
     const uint64_t tail = pixels / 256;
     int e = 0;
     for (uint64_t count = 0; e < 255; ++e) {
-        count += hist[0][e];
+        count += hist[e];
         if (count > tail) break;
     }
     int f = 255;
     for (uint64_t count = 0; f > 0; --f) {
-        count += hist[0][f];
+        count += hist[f];
         if (count > tail) break;
     }
-    if (s.p.auto_color) {
-        const uint64_t quarter = pixels / 4;
-        uint64_t sumU = 0, sumV = 0;
-        for (int level = 0; level < 256; ++level) {
-            sumU += uint64_t(level) * hist[1][level];
-            sumV += uint64_t(level) * hist[2][level];
-        }
-        s.p.u_offset = 127 - int(sumU / quarter);
-        s.p.v_offset = 127 - int(sumV / quarter);
-    }
-    if (s.p.auto_levels) {
-        if (f > 235) f = 236;
-        if (e <= 16) e = 16;
-        if (e != f) {
-            const double o = 220.0 / double(f - e);
-            s.p.y_gain = std::trunc(256.0 * o) - 256.0;
-            s.p.y_brightness = -std::trunc(o * e - 16.0);
-        }
+    if (f > 235) f = 236;
+    if (e <= 16) e = 16;
+    if (e != f) {
+        const double o = 220.0 / double(f - e);
+        s.p.y_gain = std::trunc(256.0 * o) - 256.0;
+        s.p.y_brightness = -std::trunc(o * e - 16.0);
     }
 }
 
@@ -164,13 +184,16 @@ void filter_noise_reducing_run(filter_t* filter, iop_yuv420_t* src, iop_yuv420_t
         uint8_t* o = out[i].data;
         const int t = s.thresholds[i];
         const std::size_t n = std::size_t(in[i].width) * in[i].height;
-        for (std::size_t k = 0; k < n; ++k) {
-            const int c = cur[k];
-            const int r = ref[k];
-            if (std::abs(c - r) < t) {
-                o[k] = s.hold ? uint8_t(r) : uint8_t((3 * r + c + 2) / 4);
-            } else {
-                o[k] = uint8_t(c);
+        if (s.hold) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const int d = cur[k] - ref[k];
+                o[k] = (d < t && -d < t) ? ref[k] : cur[k];
+            }
+        } else {
+            for (std::size_t k = 0; k < n; ++k) {
+                const int d = cur[k] - ref[k];
+                const uint8_t blend = uint8_t((3 * ref[k] + cur[k] + 2) >> 2);
+                o[k] = (d < t && -d < t) ? blend : cur[k];
             }
         }
     }
@@ -200,8 +223,7 @@ void filter_histogram_equalization_run(filter_t* filter, iop_yuv420_t* src, iop_
     auto& s = *static_cast<HistogramState*>(filter->private_data);
     const Plane y = PlanesOf(src)[0];
     const std::size_t n = std::size_t(y.width) * y.height;
-    s.histogram.fill(0);
-    for (std::size_t k = 0; k < n; ++k) ++s.histogram[y.data[k]];
+    CountLevels(y.data, n, s.histogram);
     uint64_t cumulative = 0;
     const uint32_t A = uint32_t(s.strength);
     for (uint32_t i = 0; i < 256; ++i) {
@@ -209,9 +231,10 @@ void filter_histogram_equalization_run(filter_t* filter, iop_yuv420_t* src, iop_
         const uint32_t equalised = uint32_t(cumulative * uint64_t(s.range) / n);
         s.mapping[i] = (255 - A) * i / 255 + A * equalised / 255;
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (y.data[k] != 0) y.data[k] = uint8_t(s.mapping[y.data[k]]);
-    }
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(s.mapping[i]);
+    table[0] = 0;  // black stays black
+    MapThrough(table, y.data, n);
 }
 
 void filter_histogram_equalization_destroy(filter_t* filter) {
@@ -240,10 +263,7 @@ void filter_color_adjustment_run(filter_t* filter, iop_yuv420_t* src, iop_yuv420
     }
     const auto planes = PlanesOf(src);
     for (int i = 0; i < 3; ++i) {
-        const auto& table = s.table[i];
-        uint8_t* d = planes[i].data;
-        const std::size_t n = std::size_t(planes[i].width) * planes[i].height;
-        for (std::size_t k = 0; k < n; ++k) d[k] = table[d[k]];
+        MapThrough(s.table[i].data(), planes[i].data, std::size_t(planes[i].width) * planes[i].height);
     }
 }
 

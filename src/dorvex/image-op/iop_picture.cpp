@@ -1,15 +1,26 @@
 #include "dorvex/image-op/iop_picture.h"
 
+#include "dorvex/codec/jpeg_codec.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kMinSide = 16;
 constexpr int kMaxWidth = 2560;
 constexpr int kMaxHeight = 1920;
+// The largest JPEG file read, and the encoder's output buffer.
+constexpr std::size_t kJpegBytes = 5038848;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void RangeError(int line) { std::fprintf(stderr, "%s(%d) : Variable Range Error\n", __FILE_NAME__, line); }
 void NullError(int line) { std::fprintf(stderr, "%s(%d) : NULL Pointer\n", __FILE_NAME__, line); }
@@ -153,6 +164,52 @@ double iop_point_distance(const iop_point_t* a, const iop_point_t* b) {
     const double dx = double(a->x) - b->x;
     const double dy = double(a->y) - b->y;
     return std::sqrt(dx * dx + dy * dy);
+}
+
+iop_yuv420_t* iop_jpeg_load(const char* filename) {
+    if (!filename) return nullptr;
+    File file(std::fopen(filename, "rb"));
+    if (!file) {
+        std::fprintf(stderr, "Can't open file %s\n", filename);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(kJpegBytes);
+    const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (read == 0) {
+        std::fprintf(stderr, "Can't read jpeg file %s\n", filename);
+        return nullptr;
+    }
+    std::vector<uint8_t> planes(std::size_t(JPEGDEC_MAX_WIDTH) * JPEGDEC_MAX_HEIGHT * 3 / 2);
+    jpegdec_t* decoder = jpegdec_create(nullptr);
+    codec_frame_t in{bytes.data(), int(read), CODEC_FRAME_I420, planes.data(), int(planes.size()), 0};
+    codec_result_t out{};
+    const int decoded = decoder ? jpegdec_decode(decoder, &in, &out) : 0;
+    jpegdec_destroy(decoder);
+    iop_yuv420_t* picture = decoded ? iop_yuv420_create(out.width, out.height) : nullptr;
+    if (!picture) {
+        std::fprintf(stderr, "Decode Error\n");
+        return nullptr;
+    }
+    std::memcpy(picture->data, planes.data(), std::size_t(picture->size));
+    picture->full_range = 1;
+    return picture;
+}
+
+void iop_jpeg_save(const iop_yuv420_t* picture, int quality, const char* filename) {
+    if (!picture || !filename || quality < 0 || quality > 100) {
+        std::fprintf(stderr, "NULL Pointer or Quality Value Error\n");
+        return;
+    }
+    jpegenc_t* encoder = jpegenc_create(picture->width, picture->height, 1.0f, quality);
+    if (!encoder) return;
+    std::vector<uint8_t> buffer(kJpegBytes);
+    codec_frame_t in{buffer.data(), int(buffer.size()), 1, picture->data, picture->size, 0};
+    codec_result_t out{};
+    const int encoded = jpegenc_encode(encoder, &in, &out);
+    jpegenc_destroy(encoder);
+    if (!encoded) return;
+    File file(std::fopen(filename, "wb"));
+    if (file) std::fwrite(buffer.data(), 1, std::size_t(out.bytes), file.get());
 }
 
 }  // extern "C"

@@ -60,4 +60,14 @@ void iop_rect_fill(iop_rect_t rect, int value, iop_yuv420_t* picture);
 // coordinate.
 double iop_point_distance(const iop_point_t* a, const iop_point_t* b);
 
+// A picture of a JPEG file's size holding its pictures (at most 5038848
+// bytes of the file are read); null, with a message, when the file cannot be
+// opened or read, does not decode, or has a size no picture can have.
+iop_yuv420_t* iop_jpeg_load(const char* filename);
+
+// Writes the picture as a JPEG file (created or truncated) at the quality
+// (0..100). A null argument or another quality prints a message and writes
+// nothing.
+void iop_jpeg_save(const iop_yuv420_t* picture, int quality, const char* filename);
+
 }  // extern "C"

@@ -52,19 +52,22 @@ Working& Scratch() {
 // One 3 x 3 pass over the interior (the map without its one-pixel frame),
 // reading a copy so a pass never feeds on its own output: erosion keeps a
 // byte only when its whole neighbourhood is set, dilation sets it when any
-// of it is.
-void Morph(std::vector<uint8_t>& map, std::vector<uint8_t>& copy, int W, int H, bool erode) {
-    copy = map;
+// of it is. The copy holds the row sums of three, so each output adds three
+// of them.
+void Morph(std::vector<uint8_t>& map, std::vector<uint8_t>& sums, int W, int H, bool erode) {
+    sums.resize(map.size());
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* in = map.data() + std::ptrdiff_t(y) * W;
+        uint8_t* out = sums.data() + std::ptrdiff_t(y) * W;
+        for (int x = 1; x + 1 < W; ++x) out[x] = uint8_t(in[x - 1] + in[x] + in[x + 1]);
+    }
+    const uint8_t need = erode ? 9 : 1;
     for (int y = 1; y + 1 < H; ++y) {
-        const uint8_t* up = copy.data() + (y - 1) * W;
-        const uint8_t* mid = copy.data() + y * W;
-        const uint8_t* down = copy.data() + (y + 1) * W;
-        uint8_t* out = map.data() + y * W;
-        for (int x = 1; x + 1 < W; ++x) {
-            const int set = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x] + mid[x + 1] + down[x - 1] +
-                            down[x] + down[x + 1];
-            out[x] = erode ? (set == 9) : (set > 0);
-        }
+        const uint8_t* up = sums.data() + std::ptrdiff_t(y - 1) * W;
+        const uint8_t* mid = up + W;
+        const uint8_t* down = mid + W;
+        uint8_t* out = map.data() + std::ptrdiff_t(y) * W;
+        for (int x = 1; x + 1 < W; ++x) out[x] = uint8_t(up[x] + mid[x] + down[x]) >= need ? 1 : 0;
     }
 }
 
@@ -222,8 +225,12 @@ int iop_smrt_sch_run(int format, int height, iop_smrt_sch_t* context, const uint
     const std::size_t n = std::size_t(width) * height;
     w.map.resize(n);
     const uint8_t* mask = c.region_mode == 1 ? c.roi : c.area;
+    const int threshold = c.threshold;
+    const uint8_t* reference = c.reference;
+    uint8_t* map = w.map.data();
     for (std::size_t i = 0; i < n; ++i) {
-        w.map[i] = std::abs(int(luma[i]) - int(c.reference[i])) > c.threshold && mask[i] != 0 ? 1 : 0;
+        const int d = int(luma[i]) - int(reference[i]);
+        map[i] = ((d > threshold) | (-d > threshold)) & (mask[i] != 0);
     }
     // Opening: the frame is cleared, then the interior eroded and dilated.
     std::memset(w.map.data(), 0, std::size_t(width));

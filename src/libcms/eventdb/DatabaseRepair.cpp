@@ -159,7 +159,18 @@ bool Salvage(const fs::path& database, const fs::path& copy, std::string* error)
 
 }  // namespace
 
-fs::path DamagedCopyPath(const fs::path& database) { return WithSuffix(database, ".bad"); }
+fs::path KeptCopyPath(const fs::path& database) {
+    // The same numbering as profiles.xml's kept copies: ".bad", then
+    // ".2.bad", ".3.bad"; a name counts as taken while the file or either of
+    // its engine companions exists.
+    auto taken = [](const fs::path& p) {
+        std::error_code ec;
+        return fs::exists(p, ec) || fs::exists(WithSuffix(p, "-wal"), ec) || fs::exists(WithSuffix(p, "-shm"), ec);
+    };
+    fs::path kept = WithSuffix(database, ".bad");
+    for (int n = 2; taken(kept); ++n) kept = WithSuffix(database, ("." + std::to_string(n) + ".bad").c_str());
+    return kept;
+}
 
 RepairResult RepairDatabaseFile(const fs::path& database,
                                 const std::function<void(RepairStage)>& onStage) {
@@ -169,7 +180,7 @@ RepairResult RepairDatabaseFile(const fs::path& database,
     RepairResult result;
     const fs::path copy = WithSuffix(database, ".repair");
     const fs::path wal = WithSuffix(database, "-wal");
-    const fs::path bad = DamagedCopyPath(database);
+    const fs::path bad = KeptCopyPath(database);
     const fs::path badWal = WithSuffix(bad, "-wal");
     const fs::path dir = database.has_parent_path() ? database.parent_path() : fs::path(".");
     std::error_code ec;
@@ -193,12 +204,9 @@ RepairResult RepairDatabaseFile(const fs::path& database,
     stage(RepairStage::kCopyMade);
 
     // The damaged file keeps a second name together with its log, which
-    // still belongs to it; a copy left by an earlier repair makes way.
-    fs::remove(bad, ec);
-    fs::remove(badWal, ec);
-    fs::remove(WithSuffix(bad, "-shm"), ec);
+    // still belongs to it; copies kept by earlier repairs stay as they are.
     if (::link(database.c_str(), bad.c_str()) != 0) {
-        fs::copy_file(database, bad, fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(database, bad, fs::copy_options::none, ec);
         if (ec) {
             result.error = "cannot keep the damaged file: " + ec.message();
             fs::remove(copy, ec);
@@ -227,6 +235,7 @@ RepairResult RepairDatabaseFile(const fs::path& database,
     fs::remove(WithSuffix(database, "-shm"), ec);
     stage(RepairStage::kCopyInPlace);
     result.ok = true;
+    result.keptAs = bad;
     return result;
 }
 

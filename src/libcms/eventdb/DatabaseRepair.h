@@ -18,17 +18,19 @@ struct RepairResult {
     bool ok = false;
     bool salvaged = false;  // rows were copied one by one; unreadable ones are lost
     std::string error;
+    std::filesystem::path keptAs;  // where the damaged file is kept, once ok
 };
 
-// Where the damaged file is kept after a repair.
-std::filesystem::path DamagedCopyPath(const std::filesystem::path& database);
+// Where the next repair keeps the damaged file: "<file>.bad", or
+// "<file>.N.bad" (N from 2) when earlier repairs kept theirs.
+std::filesystem::path KeptCopyPath(const std::filesystem::path& database);
 
 // Replaces a damaged database file by a repaired copy: a whole copy through
 // the engine when it can read every page, else the rows it can still read
 // into a new file with the event tables. The copy is renamed over the file;
-// the damaged file is never deleted before that and stays as
-// DamagedCopyPath(). The caller holds the exclusive file lock and has no
-// connection open on the file.
+// the damaged file is never deleted before that and stays as KeptCopyPath()
+// with its write-ahead log; no kept copy is ever removed. The caller holds
+// the exclusive file lock and has no connection open on the file.
 RepairResult RepairDatabaseFile(const std::filesystem::path& database,
                                 const std::function<void(RepairStage)>& onStage = {});
 

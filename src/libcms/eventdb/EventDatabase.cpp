@@ -226,11 +226,24 @@ void EventDatabase::SetErrorHandler(std::function<void(const EventDbError&)> han
 }
 
 void EventDatabase::Report(EventDbError error) {
-    qCWarning(lcEventDb) << error.operation.c_str() << "failed:" << error.message.c_str();
+    if (error.kind != EventDbError::Kind::kReplaced) {
+        qCWarning(lcEventDb) << error.operation.c_str() << "failed:" << error.message.c_str();
+    }
     pending_.push_back(std::move(error));
 }
 
 void EventDatabase::CloseLocked() {
+    if (db_) {
+        // Everything the write-ahead log holds goes into the file itself, so
+        // the file alone (a copy, a backup) has every row, whoever else
+        // still has it open. Another program reading at this moment only
+        // keeps the rest in the log for a later checkpoint.
+        try {
+            db_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const std::exception& e) {
+            qCWarning(lcEventDb) << "checkpoint of" << path_.c_str() << "failed:" << e.what();
+        }
+    }
     db_.reset();
     fileLock_.reset();
 }
@@ -274,7 +287,10 @@ OpenOutcome EventDatabase::OpenEventDatabase(const fs::path& folder, OpenMode mo
         CloseLocked();
         return OpenOutcome::kRepairFailed;
     }
-    if (OpenConnection(&created, &code, &error)) return OpenOutcome::kRepaired;
+    if (OpenConnection(&created, &code, &error)) {
+        NoteReplaced();
+        return OpenOutcome::kRepaired;
+    }
     qCWarning(lcEventDb) << "repaired" << path_.c_str() << "still fails:" << error.c_str();
     CloseLocked();
     return OpenOutcome::kOpenFailed;
@@ -358,9 +374,33 @@ bool EventDatabase::RepairLocked(std::string* error) {
     }
     qCWarning(lcEventDb) << "repaired" << path_.c_str()
                          << (result.salvaged ? "(readable rows salvaged)" : "")
-                         << "; the damaged file is kept as"
-                         << eventdb::DamagedCopyPath(path_).c_str();
+                         << "; the damaged file is kept as" << result.keptAs.c_str();
+    keptAs_ = result.keptAs;
     return true;
+}
+
+void EventDatabase::NoteReplaced() {
+    if (keptAs_.empty()) return;
+    const std::string text = "The event log " + path_.filename().string() +
+                             " was damaged and has been replaced by a repaired copy; the damaged file is kept as " +
+                             keptAs_.filename().string() + ".";
+    Report({EventDbError::Kind::kReplaced, keptAs_.string(), "repair of " + path_.string()});
+    // The new log says so itself, for whoever reads it later. Written once,
+    // without the retries and repairs of Run: a repaired copy that cannot
+    // take it has worse to tell.
+    try {
+        SQLite::Statement insert(*db_,
+                                 "INSERT INTO cmsevent(param1,param2,param3,param4,\"start\",server,camera,"
+                                 "value1,value2,value3,Value4,ps,dvrtime,cmstime,alarmpopup,poped)"
+                                 " VALUES(?,0,0,0,0,-1,-1,0,0,'',?,'',NULL,?,0,1)");
+        insert.bind(1, kEventClassCms);
+        insert.bind(2, text);
+        insert.bind(3, CmsTime::FromLocal(options_.clock()).Text());
+        insert.exec();
+    } catch (const std::exception& e) {
+        qCWarning(lcEventDb) << "the repair could not be noted in the log:" << e.what();
+    }
+    keptAs_.clear();
 }
 
 bool EventDatabase::Run(const std::string& operation,
@@ -405,6 +445,7 @@ bool EventDatabase::Run(const std::string& operation,
         Report({EventDbError::Kind::kRepairFailed, error, operation});
         return false;
     }
+    NoteReplaced();
     // The repaired file takes the statement that found the damage, so the
     // row or change is not lost.
     try {

@@ -30,7 +30,9 @@ class DatabaseFileLock;
 // operator must see goes to the error handler. Another process may write the
 // same file at the same time (WAL, busy time-out). A damaged file is repaired
 // by copying it under an exclusive lock; an ordinary failure or a busy
-// database never starts a repair.
+// database never starts a repair. Every repair keeps the damaged file under
+// a name of its own (".bad", ".2.bad", ...), reports EventDbError kReplaced
+// and writes a cmsevent row naming the kept copy into the new file.
 class EventDatabase {
 public:
     static constexpr const char* kFileName = "cmslog.mdb";
@@ -58,6 +60,8 @@ public:
     // the outcome alone, not through the error handler.
     OpenOutcome OpenEventDatabase(const std::filesystem::path& folder,
                                   OpenMode mode = OpenMode::kCreateIfMissing);
+    // Closes the connection after moving every row of the write-ahead log
+    // into the file itself; also done by the next open and the destructor.
     void Close();
     bool IsOpen() const;
     // The folder's file once an open was asked for, empty before.
@@ -129,6 +133,9 @@ private:
     void SwitchToWal();
     bool OpenConnection(bool* created, int* damageCode, std::string* error);
     bool RepairLocked(std::string* error);
+    // After a repair and the reopening: tells the error handler and writes a
+    // row into the new log naming the kept copy.
+    void NoteReplaced();
     // Runs one step on the open connection, up to `attempts` times; a damaged
     // file is repaired and the step run once more on the repaired copy.
     bool Run(const std::string& operation, const std::function<void(SQLite::Database&)>& run,
@@ -151,6 +158,7 @@ private:
     OpenMode mode_ = OpenMode::kCreateIfMissing;
     std::unique_ptr<SQLite::Database> db_;
     std::unique_ptr<DatabaseFileLock> fileLock_;
+    std::filesystem::path keptAs_;  // the last repair's kept copy, until noted
     PopupQuery popup_ = PopupQuery::kNewestTen;
 };
 

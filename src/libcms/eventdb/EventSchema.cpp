@@ -8,13 +8,16 @@ namespace {
 
 // The three event tables share their columns; lobby lacks the defaults of
 // server and camera. Long and short texts are both TEXT so that a text such
-// as "007" is kept as written; times are the texts the writers make.
+// as "007" is kept as written. Date-time columns are declared DATETIME, as
+// the log's layout has them; the engine gives that name numeric affinity,
+// which keeps the writers' texts ("2024/03/10 08:05:00", never a bare
+// number) as they are, so files made with TEXT columns read the same.
 #define VELMORA_EVENT_COLUMNS(server_camera)                                   \
     "(id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"                          \
     " param1 INTEGER, param2 INTEGER, param3 INTEGER NOT NULL DEFAULT 0,"     \
     " param4 INTEGER, \"start\" INTEGER," server_camera                        \
     " value1 INTEGER, value2 INTEGER, value3 TEXT, Value4 TEXT, ps TEXT,"     \
-    " dvrtime TEXT, cmstime TEXT, alarmpopup INTEGER, poped INTEGER)"
+    " dvrtime DATETIME, cmstime DATETIME, alarmpopup INTEGER, poped INTEGER)"
 
 constexpr TableDef kTables[] = {
     {"dvrevent",
@@ -29,7 +32,7 @@ constexpr TableDef kTables[] = {
      "CREATE TABLE IF NOT EXISTS dvrhealth (serverno INTEGER, servername TEXT, serverip TEXT,"
      " serverport INTEGER, serveruid TEXT, hdinfo TEXT, caminfo TEXT, rebootinfo TEXT,"
      " cameras INTEGER, productname TEXT, firmware TEXT,"
-     " updatecount INTEGER NOT NULL DEFAULT 0, rawdata TEXT, updatetime TEXT, ps TEXT)",
+     " updatecount INTEGER NOT NULL DEFAULT 0, rawdata TEXT, updatetime DATETIME, ps TEXT)",
      "serverno,servername,serverip,serverport,serveruid,hdinfo,caminfo,rebootinfo,cameras,"
      "productname,firmware,updatecount,rawdata,updatetime,ps"},
     {"lobby",
@@ -37,7 +40,7 @@ constexpr TableDef kTables[] = {
      kEventColumns},
     {"BackupLog",
      "CREATE TABLE IF NOT EXISTS BackupLog (fInd INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"
-     " fDateTime TEXT, fMsg TEXT)",
+     " fDateTime DATETIME, fMsg TEXT)",
      "fInd,fDateTime,fMsg"},
     {"BackupConfig",
      "CREATE TABLE IF NOT EXISTS BackupConfig (fItem TEXT PRIMARY KEY NOT NULL, fValue TEXT)",

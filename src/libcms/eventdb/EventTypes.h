@@ -122,6 +122,7 @@ struct EventDbError {
     enum class Kind {
         kCommandFailed,  // a write failed all its attempts
         kRepairFailed,   // a damaged file could not be repaired
+        kReplaced,       // a damaged file was replaced by a repaired copy; `message` is the kept copy's path
     };
     Kind kind = Kind::kCommandFailed;
     std::string message;    // the engine's error text

@@ -43,6 +43,7 @@ struct Transfer {
     Clock& clock;
     HttpResponse response;
 
+    Clock::TimePoint started;
     Clock::TimePoint lastActivity;
     Clock::TimePoint watchdogBase;
     bool connected = false;
@@ -321,6 +322,11 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, mode == Connection::Keep ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeouts.connect.count())));
+    if (request.tcpKeepAlive.count() > 0) {
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, static_cast<long>(request.tcpKeepAlive.count()));
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, static_cast<long>(request.tcpKeepAlive.count()));
+    }
     if (!request.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
     const std::string server = request.host + ":" + std::to_string(request.port);
@@ -369,7 +375,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
         return fail(HttpError::Setup, "cannot start the transfer");
     }
 
-    t.lastActivity = t.watchdogBase = clock.Now();
+    t.started = t.lastActivity = t.watchdogBase = clock.Now();
     bool done = false;
     CURLcode result = CURLE_OK;
     HttpError own = HttpError::None;  // an end decided by this loop
@@ -397,6 +403,14 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
         const bool watchdogRuns = request.watchdog.count() > 0 && (!t.finalHeaders || request.watchdogPerChunk);
         if (watchdogRuns) {
             const auto expiry = t.watchdogBase + request.watchdog;
+            if (now >= expiry) {
+                own = HttpError::Watchdog;
+                break;
+            }
+            deadline = std::min(deadline, expiry);
+        }
+        if (request.deadline.count() > 0) {
+            const auto expiry = t.started + request.deadline;
             if (now >= expiry) {
                 own = HttpError::Watchdog;
                 break;

@@ -3,6 +3,7 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HttpClient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpHeaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HostLookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PercentEncode.cpp)
 target_link_libraries(platform PRIVATE CURL::libcurl)

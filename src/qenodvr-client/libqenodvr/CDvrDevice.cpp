@@ -22,9 +22,10 @@ HRESULT CreateRemoteMonitorStream(IRemoteMonitorStream** stream) {
                                       reinterpret_cast<void**>(stream));
 }
 
-bool QueryOutputCount(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link, long& count) {
-    if (!link.Connect(dvr) || !link.Get(std::string(), "/qaxil/info/productinfo.php") || link.HttpStatus() != 200)
-        return false;
+bool QueryOutputCount(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link, const std::atomic<bool>& cancelled,
+                      long& count) {
+    if (!link.Connect(dvr) || cancelled) return false;
+    if (!link.Get(std::string(), "/qaxil/info/productinfo.php") || link.HttpStatus() != 200) return false;
     DVR_PRODUCT_INFO product;
     if (!ParseProductInfo(link.ResponseBody(), product)) return false;
     count = product.doCount;
@@ -152,12 +153,12 @@ private:
     CDvrDevice* device_;
 };
 
-// One read of the output count. The worker owns a share of it, so neither
-// side waits for the other: a device that goes aborts the link and forgets
-// the read, and the worker's late answer finds no window.
+// One read of the output count; its worker reports to the device's window.
 struct CDvrDevice::OutputCountRead {
     DVR_CONNECT_INFO dvr;
     CRemoteLinkW link;
+    std::atomic<bool> cancelled{false};
+    std::thread worker;
 };
 
 CDvrDevice::CDvrDevice(const DEVICEINFO& info, qenodvr::StreamFactory streams, qenodvr::OutputCountQuery outputs)
@@ -178,7 +179,7 @@ CDvrDevice::CDvrDevice(const DEVICEINFO& info, qenodvr::StreamFactory streams, q
       outputs_(outputs ? std::move(outputs) : qenodvr::OutputCountQuery(&qenodvr::QueryOutputCount)) {}
 
 CDvrDevice::~CDvrDevice() {
-    if (outputRead_) outputRead_->link.Abort();
+    EndOutputCountRead();
     window_.reset();
     if (sink_) {
         sink_->Detach();
@@ -240,7 +241,14 @@ void CDvrDevice::Start() {
     startedHandlers.Raise(this);
 }
 
-bool CDvrDevice::ReadingDOCount() const { return outputRead_ != nullptr; }
+void CDvrDevice::EndOutputCountRead() {
+    if (!outputRead_) return;
+    // The link's abort ends a request or a lookup within milliseconds.
+    outputRead_->cancelled = true;
+    outputRead_->link.Abort();
+    if (outputRead_->worker.joinable()) outputRead_->worker.join();
+    outputRead_.reset();
+}
 
 void CDvrDevice::StartOutputCountRead() {
     if (!window_) {
@@ -252,32 +260,37 @@ void CDvrDevice::StartOutputCountRead() {
     }
     // A read still under way from an earlier start is let go; its answer
     // would be older than this one's.
-    if (outputRead_) outputRead_->link.Abort();
-    auto read = std::make_shared<OutputCountRead>();
+    EndOutputCountRead();
+    auto read = std::make_unique<OutputCountRead>();
     read->dvr.host = host;
     read->dvr.port = static_cast<unsigned short>(port);
     read->dvr.user = user;
     read->dvr.password = password;
     const std::uint64_t number = ++outputReads_;
     const platform::WindowHandle window = window_->handle();
+    OutputCountRead* r = read.get();
     try {
-        std::thread([read, number, window, query = outputs_] {
+        read->worker = std::thread([r, number, window, query = outputs_] {
             long count = 0;
-            const bool known = query(read->dvr, read->link, count);
-            platform::HiddenWindow::Post(window, known ? kOutputCountMessage : kOutputCountUnknown, number,
-                                         static_cast<LPARAM>(count));
-        }).detach();
-        outputRead_ = std::move(read);
+            const bool known = query(r->dvr, r->link, r->cancelled, count);
+            if (!r->cancelled)
+                platform::HiddenWindow::Post(window, known ? kOutputCountMessage : kOutputCountUnknown, number,
+                                             static_cast<LPARAM>(count));
+        });
     } catch (const std::system_error&) {
         qCWarning(lcDevice, "DVR %d: the output count cannot be read (no thread)", index);
-        outputRead_.reset();
         doCount = 0;
+        return;
     }
+    outputRead_ = std::move(read);
+    outputKnown_ = false;
 }
 
 void CDvrDevice::OnOutputCount(std::uint64_t read, bool known, long count) {
     if (read != outputReads_) return;
+    if (outputRead_ && outputRead_->worker.joinable()) outputRead_->worker.join();
     outputRead_.reset();
+    outputKnown_ = true;
     if (!known) qCInfo(lcDevice, "DVR %d: the output count cannot be read", index);
     // A DVR that cannot tell has no outputs for the windows.
     doCount = known ? BoundedChannelCount(count) : 0;

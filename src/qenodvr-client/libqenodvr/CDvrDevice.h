@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,11 +52,14 @@ using StreamFactory = std::function<HRESULT(IRemoteMonitorStream** stream)>;
 HRESULT CreateRemoteMonitorStream(IRemoteMonitorStream** stream);
 
 // Reads the DVR's digital-output count ("do" of the product information's
-// "//supervision/dvr/dido") on a worker thread, through `link`, which the
-// device aborts when it goes; false when the DVR cannot tell. Tests hand in
-// their own.
-using OutputCountQuery = std::function<bool(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link, long& count)>;
-bool QueryOutputCount(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link, long& count);
+// "//supervision/dvr/dido") on a worker thread, through `link`; false when
+// the DVR cannot tell. A device that goes sets `cancelled`, then aborts the
+// link, and waits for the query: it must look at `cancelled` after
+// connecting the link (a connect clears an abort). Tests hand in their own.
+using OutputCountQuery = std::function<bool(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link,
+                                            const std::atomic<bool>& cancelled, long& count)>;
+bool QueryOutputCount(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link, const std::atomic<bool>& cancelled,
+                      long& count);
 
 // The handlers of the thirteen lists: the device first, then the event's
 // arguments.
@@ -115,7 +119,7 @@ public:
     void SendDOInfo(int32_t doNumber, int32_t durationSeconds);
     int32_t GetDOCount() const { return doCount; }
     // True while the output count of the last Start is still being read.
-    bool ReadingDOCount() const;
+    bool ReadingDOCount() const { return !outputKnown_; }
     int32_t DeviceCameraCount() const;
     std::string GetCameraAlias(int32_t camera) const;
     int32_t GetCameraMotion(int32_t camera) const;
@@ -203,13 +207,16 @@ private:
 
     struct OutputCountRead;
     void StartOutputCountRead();
+    // Ends the read under way, if any, and waits for its worker.
+    void EndOutputCountRead();
     void OnOutputCount(std::uint64_t read, bool known, long count);
 
     qenodvr::StreamFactory streams_;
     qenodvr::OutputCountQuery outputs_;
     // Receives the worker's answer on the GUI thread; made at the first Start.
     std::unique_ptr<platform::HiddenWindow> window_;
-    std::shared_ptr<OutputCountRead> outputRead_;
+    std::unique_ptr<OutputCountRead> outputRead_;
+    bool outputKnown_ = true;
     std::uint64_t outputReads_ = 0;
     platform::ComPtr<StreamSink> sink_;
     DWORD sinkCookie_ = 0;

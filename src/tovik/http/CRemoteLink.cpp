@@ -82,7 +82,7 @@ bool CRemoteLink::SendRequest(const char* verb, bool useFixedBody) {
     // lookup fails.
     char address[255] = {};
     std::string connectTo;
-    switch (ConvertHostName(host_.c_str(), address, sizeof address)) {
+    switch (ConvertHostName(host_.c_str(), address, sizeof address, [this] { return client_.IsAborted(); })) {
     case CONVERT_HOSTNAME_RESOLVED: connectTo = address; break;
     case CONVERT_HOSTNAME_FAILED: connectTo = host_; break;
     default: return finish(LINK_E_CONNECT);
@@ -108,6 +108,9 @@ bool CRemoteLink::SendRequest(const char* verb, bool useFixedBody) {
     }
     request.timeouts = timeouts_;
     request.watchdog = watchdog_;
+    // The deadline never cuts short a wait for the headers that the
+    // watchdog allows.
+    request.deadline = deadline_.count() > 0 ? std::max(deadline_, watchdog_) : deadline_;
 
     ReplyBuffer buffer(kReplyStep, maxReplyBytes_);
     if (!buffer.Start()) return finish(LINK_E_READ_BODY);

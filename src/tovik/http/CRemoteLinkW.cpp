@@ -19,7 +19,8 @@ bool CRemoteLinkW::Connect(const DVR_CONNECT_INFO& info) {
         return false;
     }
     char address[255] = {};
-    switch (ConvertHostName(info.host.c_str(), address, sizeof address)) {
+    // An Abort during a slow lookup ends the lookup too.
+    switch (ConvertHostName(info.host.c_str(), address, sizeof address, [this] { return client_.IsAborted(); })) {
     case CONVERT_HOSTNAME_RESOLVED: host_ = address; break;
     case CONVERT_HOSTNAME_FAILED: host_ = info.host; break;
     default:

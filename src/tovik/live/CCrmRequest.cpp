@@ -34,9 +34,9 @@ bool ConnectInfoFor(const std::string& hostPort, const std::string& user, const 
     return true;
 }
 
-bool ResolveDeviceHost(const std::string& host, std::string& address) {
+bool ResolveDeviceHost(const std::string& host, std::string& address, const std::function<bool()>& giveUp) {
     char resolved[64] = {};
-    switch (ConvertHostName(host.c_str(), resolved, sizeof resolved)) {
+    switch (ConvertHostName(host.c_str(), resolved, sizeof resolved, giveUp)) {
     case CONVERT_HOSTNAME_RESOLVED:
         address = resolved;
         return true;
@@ -93,7 +93,12 @@ bool CCrmRequest::Address(Kind kind, std::string& address) {
         address = address_;
         return true;
     }
-    if (!tovik::ResolveDeviceHost(host_, address)) return false;
+    // A stop ends a slow lookup along with the request.
+    const auto started = std::chrono::steady_clock::now();
+    auto giveUp = [&] {
+        return kind == Kind::Control ? Closed() : std::chrono::steady_clock::now() - started >= kClosingRequestLimit;
+    };
+    if (!tovik::ResolveDeviceHost(host_, address, giveUp) || giveUp()) return false;
     address_ = address;
     return true;
 }

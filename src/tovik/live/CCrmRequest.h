@@ -135,7 +135,8 @@ bool ConnectInfoFor(const std::string& hostPort, const std::string& user, const 
                     DVR_CONNECT_INFO& info);
 
 // The address to connect to for a host name: the looked-up IPv4 address, or
-// the name itself when the lookup fails; false when there is no host.
-bool ResolveDeviceHost(const std::string& host, std::string& address);
+// the name itself when the lookup fails or is given up (`giveUp`, asked
+// while the resolver works); false when there is no host.
+bool ResolveDeviceHost(const std::string& host, std::string& address, const std::function<bool()>& giveUp = {});
 
 }  // namespace tovik

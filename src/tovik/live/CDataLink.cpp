@@ -1,5 +1,6 @@
 #include "tovik/live/CDataLink.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/ThreadMessageQueue.h"
@@ -79,7 +80,7 @@ bool CDataLink::Open(const std::string& hostPort, const std::string& user, const
     windowHandle_ = window_->handle();
     if (!tovik::SplitHostPort(hostPort, hostName_, port_)) return false;
     state_ = 1;
-    if (!tovik::ResolveDeviceHost(hostName_, host_)) return false;
+    if (!tovik::ResolveDeviceHost(hostName_, host_, giveUp_) || (giveUp_ && giveUp_())) return false;
     user_ = user;
     password_ = password;
 
@@ -87,6 +88,10 @@ bool CDataLink::Open(const std::string& hostPort, const std::string& user, const
     request.extraHeaders = OpenRequestHeaders();
     request.timeouts = {kConnectTimeout, kSendTimeout, kFlowReceiveTimeout};
     request.chunkSize = kChunkBytes;
+    // The keep-alives travel on a connection of their own; this finds a
+    // flow connection that died on the way while the device still answers
+    // them.
+    request.tcpKeepAlive = std::chrono::duration_cast<std::chrono::seconds>(keepAlive_);
     state_ = 3;
     lastDataNs_ = NowNs();
     // The limit runs from before the request can reach the device.
@@ -202,22 +207,13 @@ void CDataLink::OnReady() {
 
 void CDataLink::CheckIdle() {
     const int64_t now = NowNs();
-    const int64_t last = lastDataNs_.load();
     const int64_t interval = std::chrono::duration_cast<Ns>(keepAlive_).count();
-    const int64_t limitDue = last + std::chrono::duration_cast<Ns>(InactivityLimit()).count();
-    if (now >= limitDue) {
-        qCInfo(lcTovikLive) << "data flow of" << hostName_.c_str() << "silent for"
-                            << std::chrono::duration_cast<std::chrono::seconds>(Ns(now - last)).count() << "s; closing";
-        Close();
-        return;
-    }
-    if (!keepAliveRunning_ && now - std::max(last, lastKeepAliveNs_) >= interval) StartKeepAlive();
-    if (!exchangeOpen_) return;
-    // Every deadline still ahead is later than now, so the timer always has
-    // a moment to wait for.
-    int64_t due = limitDue;
-    if (!keepAliveRunning_) due = std::min(due, std::max(last, lastKeepAliveNs_) + interval);
-    const int64_t waitMs = std::max<int64_t>(1, (due - now + 999'999) / 1'000'000);
+    // Quiet since the last byte of the flow or the last answered keep-alive.
+    const int64_t quietSince = std::max(lastDataNs_.load(), lastKeepAliveNs_);
+    if (!keepAliveRunning_ && now - quietSince >= interval) StartKeepAlive();
+    // A keep-alive under way sets the next deadline when it ends.
+    if (!exchangeOpen_ || keepAliveRunning_) return;
+    const int64_t waitMs = std::max<int64_t>(1, (quietSince + interval - now + 999'999) / 1'000'000);
     window_->SetTimer(kIdleTimer, static_cast<unsigned>(std::min<int64_t>(waitMs, platform::kTimerMaximumMs)));
 }
 

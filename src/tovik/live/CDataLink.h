@@ -46,12 +46,13 @@ struct DataLinkTimings {
 // Idle watch: the read thread stamps the time of every chunk. When no byte
 // arrived for the keep-alive interval (DvrPollingDuration seconds), a GET of
 // "/" goes to the device on a connection of its own, and again after every
-// further interval of silence; a keep-alive the device does not answer
-// within its watchdog closes the link. A flow that stays silent for three
-// keep-alive intervals is taken for dead even while the device answers the
-// keep-alives (the flow's connection can break without the device noticing)
-// and the link closes, so the session ends with an unexpected close and the
-// stream's restart policy applies.
+// further interval of silence. A flow is kept open for as long as its
+// keep-alives are answered, however quiet it is: a keep-alive that fails or
+// is not answered within its watchdog closes the link, so the session ends
+// with an unexpected close and the stream's restart policy applies. The
+// flow's own connection carries TCP keep-alive at the same interval, which
+// ends the reading when that connection died while the device still answers
+// the keep-alives.
 //
 // The end of a link is reported exactly once as DATALINK_EVENT_ENDED: by the
 // read thread when its reading ends, or by Close when nothing was open.
@@ -68,7 +69,6 @@ public:
     static constexpr const char* kWindowClass = "DATALINKWND";
     static constexpr const char* kOpenPath = "/qaxil/crm/dataflow/open";
     static constexpr std::size_t kChunkBytes = 16384;
-    static constexpr int kInactivityIntervals = 3;
 
     CDataLink(DataRoutine routine, platform::ThreadId sessionThread, UINT sessionMessage, std::string token, int quality,
               int bandwidth, int keepAliveSeconds, int streamMode, platform::Clock& clock = platform::SystemClock(),
@@ -78,6 +78,8 @@ public:
     CDataLink& operator=(const CDataLink&) = delete;
 
     void SetLanguage(MULTI_LANGUAGE language) { language_ = language; }
+    // Asked while Open looks the host up; true ends the lookup (a stop).
+    void SetGiveUp(std::function<bool()> giveUp) { giveUp_ = std::move(giveUp); }
 
     // Starts the open request and its read thread. False when the link was
     // opened before, the host text cannot be used or the thread cannot
@@ -100,7 +102,6 @@ public:
     // The open request's headers, exactly as they go out.
     std::string OpenRequestHeaders() const;
     std::chrono::milliseconds KeepAliveInterval() const { return keepAlive_; }
-    std::chrono::milliseconds InactivityLimit() const { return keepAlive_ * kInactivityIntervals; }
 
     // "bandwidth" for 0, "fullspeed" for 1, "bandwidth" for anything else.
     static const char* StreamModeText(int mode);
@@ -113,8 +114,8 @@ private:
     void OnReady();
     void OnTimer(UINT_PTR id);
     void OnKeepAliveDone(bool answered);
-    // Closes a flow silent past the limit, starts a keep-alive when one is
-    // due, and sets the idle timer for the next deadline.
+    // Starts a keep-alive when one is due and sets the idle timer for the
+    // next one.
     void CheckIdle();
     void StartKeepAlive();
     void ReadLoop(platform::HttpRequest request);
@@ -131,6 +132,7 @@ private:
     const std::chrono::milliseconds keepAlive_;
     const std::string streamMode_;
     MULTI_LANGUAGE language_ = MULTI_LANGUAGE_ENG;
+    std::function<bool()> giveUp_;
     platform::Clock& clock_;
     const DataLinkTimings timings_;
 

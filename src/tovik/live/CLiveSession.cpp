@@ -156,6 +156,10 @@ void CLiveSession::SessionThread() {
     streamState_ = STREAM_STATE_CONNECTING;
     helloFailures_ = 0;
     dataLinkFailures_ = 0;
+    // Blocks of an earlier session went with its queue.
+    queuedBlocks_ = 0;
+    queuedHighWater_ = 0;
+    droppedBlocks_ = 0;
     error_.reset();
     token_.clear();
     {
@@ -220,9 +224,11 @@ bool CLiveSession::HandleThreadMessage(platform::Message& msg) {
     case LIVE_SESSION_QUIT:
         return false;
     case LIVE_SESSION_EVENT_NOTICE:
+        --queuedBlocks_;
         QueryEventText(msg);
         break;
     case LIVE_SESSION_EVENT_TEXT:
+        --queuedBlocks_;
         ParseEventTextBlock(msg);
         break;
     case LIVE_SESSION_PTZ_COMMAND:
@@ -307,6 +313,7 @@ void CLiveSession::OnOpenDataLink() {
                                         BandwidthBitRate(settings_.networkBandwidth), settings_.dvrPollingDuration,
                                         settings_.videoStreamMode, clock_, timings_.dataLink);
     link_->SetLanguage(settings_.logLanguage);
+    link_->SetGiveUp([this] { return Stopping(); });
     if (!link_->Open(settings_.hostPort, settings_.user, settings_.password))
         PostToSelf(LIVE_SESSION_DATALINK_EVENT, DATALINK_EVENT_ENDED);
 }
@@ -510,16 +517,9 @@ void CLiveSession::OnPacket(uint8_t type, const uint8_t* payload, uint32_t lengt
         store_.OnStatusPacket(type, payload, length);
         break;
     case LIVE_PACKET_EVENT_NOTICE:
-    case LIVE_PACKET_EVENT_TEXT: {
-        if (Stopping()) break;
-        const bool notice = type == LIVE_PACKET_EVENT_NOTICE;
-        if (notice && length < kEventRecordSize) break;
-        auto block = std::make_unique<platform::Payload<LiveBlock>>();
-        block->value.length = notice ? kEventRecordSize : std::min<std::size_t>(length, LiveBlock::kSize);
-        std::memcpy(block->value.bytes.data(), payload, block->value.length);
-        PostToSession(notice ? LIVE_SESSION_EVENT_NOTICE : LIVE_SESSION_EVENT_TEXT, 0, 0, std::move(block));
+    case LIVE_PACKET_EVENT_TEXT:
+        QueueEventBlock(type, payload, length);
         break;
-    }
     case LIVE_PACKET_SETUP_CHANGED:
         PostToWindow(LIVE_NOTICE_SETUP_CHANGED, 0);
         break;
@@ -540,6 +540,33 @@ void CLiveSession::OnPacket(uint8_t type, const uint8_t* payload, uint32_t lengt
         // length still tells where the next packet starts.
         qCDebug(lcTovikLive) << "skipped a data-flow packet of type" << type << "and" << length << "bytes";
         break;
+    }
+}
+
+void CLiveSession::QueueEventBlock(uint8_t type, const uint8_t* payload, uint32_t length) {
+    if (Stopping()) return;
+    const bool notice = type == LIVE_PACKET_EVENT_NOTICE;
+    if (notice && length < kEventRecordSize) return;
+    if (queuedBlocks_.load() >= kMaxQueuedEventBlocks) {
+        if (!droppingBlocks_) {
+            qCWarning(lcTovikLive) << "event notices come faster than the session takes them; dropping new ones while"
+                                   << kMaxQueuedEventBlocks << "wait";
+        }
+        droppingBlocks_ = true;
+        ++droppedBlocks_;
+        return;
+    }
+    droppingBlocks_ = false;
+    auto block = std::make_unique<platform::Payload<LiveBlock>>();
+    block->value.length = notice ? kEventRecordSize : std::min<std::size_t>(length, LiveBlock::kSize);
+    std::memcpy(block->value.bytes.data(), payload, block->value.length);
+    const int queued = ++queuedBlocks_;
+    if (!PostToSession(notice ? LIVE_SESSION_EVENT_NOTICE : LIVE_SESSION_EVENT_TEXT, 0, 0, std::move(block))) {
+        --queuedBlocks_;
+        return;
+    }
+    int high = queuedHighWater_.load();
+    while (queued > high && !queuedHighWater_.compare_exchange_weak(high, queued)) {
     }
 }
 

@@ -54,6 +54,10 @@ struct LiveSessionTimings {
 inline constexpr int kLiveClientVersion = 257;
 // Event texts waiting for the container above which new ones are dropped.
 inline constexpr int kMaxWaitingEventTexts = 1000;
+// Event notices and event texts of the data flow waiting for the session
+// thread (each notice costs one query to the device) above which new ones
+// are dropped, so a device that floods them cannot grow the queue.
+inline constexpr int kMaxQueuedEventBlocks = 256;
 
 // The bit rate of a NetworkBandwidth index (768000 for an index outside
 // 0..12).
@@ -140,6 +144,12 @@ public:
     void EventTextTaken() { --waitingTexts_; }
     // Forgets a packet begun before; only while no data flow is read.
     void ResetReassembly() { assembler_.Reset(); }
+    // Event notices and texts queued for the session thread now, the most
+    // there were during this session, and how many were dropped because the
+    // queue was full.
+    int QueuedEventBlocks() const { return queuedBlocks_.load(); }
+    int QueuedEventBlocksHighWater() const { return queuedHighWater_.load(); }
+    int DroppedEventBlocks() const { return droppedBlocks_.load(); }
 
     // --- data link's read thread ---
 
@@ -165,6 +175,7 @@ private:
     void EndSession();
 
     void OnPacket(uint8_t type, const uint8_t* payload, uint32_t length);
+    void QueueEventBlock(uint8_t type, const uint8_t* payload, uint32_t length);
     void PostAnalytics(WPARAM notice, uint8_t type, const uint8_t* payload, uint32_t length, uint32_t needed);
 
     void PostToWindow(WPARAM code, LPARAM param, std::unique_ptr<platform::MessagePayload> payload = {});
@@ -197,6 +208,11 @@ private:
     std::array<std::atomic<int>, TOVIK_MAX_CHANNEL> cameraStates_{};
     std::atomic<int> retryCount_{0};
     std::atomic<int> waitingTexts_{0};
+    std::atomic<int> queuedBlocks_{0};
+    std::atomic<int> queuedHighWater_{0};
+    std::atomic<int> droppedBlocks_{0};
+    // Read thread: a run of dropped blocks is under way (logged once).
+    bool droppingBlocks_ = false;
     std::mutex stopMutex_;
     std::condition_variable stopCv_;
     // The event-text query under way on the session thread, if any: a stop

@@ -74,11 +74,12 @@ bool ParseEventText(std::string_view text, EVENT_LOG_TEXT& out) {
     if (!r.Expect("<log") || !r.Expect("log_type=\"") || !r.Quoted(kMaxTypeBytes, logType)) return false;
     if (!r.Expect("timestamp=\"") || !r.Digits() || !r.Char('.') || !r.Digits()) return false;
     if (!r.Expect("\"") || !r.Expect("event_type=\"") || !r.Quoted(kMaxTypeBytes, eventType)) return false;
-    if (!r.Expect("content=\"") || !r.Quoted(kMaxContentBytes, content)) return false;
+    if (!r.Expect("content=\"") || !r.Quoted(std::string_view::npos, content)) return false;
 
     EVENT_LOG_TEXT result;
     result.logType = CleanUtf8(logType);
-    result.content = CleanUtf8(content);
+    // A longer text is kept up to the limit, cut after a whole character.
+    result.content = CleanUtf8(CutUtf8Text(content, kMaxContentBytes));
     result.type = EVENT_ERROR;
     EventTypeFromWord(result.logType, result.type);
     result.source = HX_SYSTEM;

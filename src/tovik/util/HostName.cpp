@@ -1,14 +1,11 @@
 #include "tovik/util/HostName.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
-
 #include <cstring>
 #include <string>
 
 #include <QLoggingCategory>
 
+#include "platform/http/HostLookup.h"
 #include "tovik/util/TextConvert.h"
 
 namespace {
@@ -16,36 +13,22 @@ namespace {
 Q_LOGGING_CATEGORY(lcHostName, "velmora.tovik.util")
 
 // The dotted address of the host's first IPv4 address; empty when the lookup
-// fails.
-std::string LookUp(const char* host) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* result = nullptr;
-    int rc = getaddrinfo(host, nullptr, &hints, &result);
-    if (rc != 0) {
-        qCDebug(lcHostName) << "host lookup of" << host << "failed:" << gai_strerror(rc);
-        return {};
-    }
+// fails or is given up.
+std::string LookUp(const char* host, const std::function<bool()>& giveUp = {}) {
     std::string address;
-    for (addrinfo* p = result; p; p = p->ai_next) {
-        if (p->ai_family != AF_INET || !p->ai_addr) continue;
-        char text[INET_ADDRSTRLEN] = {};
-        auto* in = reinterpret_cast<sockaddr_in*>(p->ai_addr);
-        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) {
-            address = text;
-            break;
-        }
+    switch (platform::LookUpIPv4(host, address, giveUp)) {
+    case platform::HostLookup::Found: return address;
+    case platform::HostLookup::Failed: qCDebug(lcHostName) << "host lookup of" << host << "failed"; break;
+    case platform::HostLookup::GaveUp: qCDebug(lcHostName) << "host lookup of" << host << "given up"; break;
     }
-    freeaddrinfo(result);
-    return address;
+    return {};
 }
 
 }  // namespace
 
-int ConvertHostName(const char* host, char* buffer, std::size_t size) {
+int ConvertHostName(const char* host, char* buffer, std::size_t size, const std::function<bool()>& giveUp) {
     if (!host || !*host || !buffer || size == 0) return CONVERT_HOSTNAME_NOHOST;
-    std::string address = LookUp(host);
+    std::string address = LookUp(host, giveUp);
     if (address.empty() || address.size() >= size) return CONVERT_HOSTNAME_FAILED;
     std::memcpy(buffer, address.c_str(), address.size() + 1);
     return CONVERT_HOSTNAME_RESOLVED;

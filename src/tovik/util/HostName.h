@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 // Results of the host-name lookup done before a device is connected.
 enum CONVERT_HOSTNAME_RESULT {
@@ -12,7 +13,8 @@ enum CONVERT_HOSTNAME_RESULT {
 // Looks the host up (IPv4, first address of the answer) and writes the
 // address in dotted form into the buffer. An address that does not fit the
 // buffer counts as a failed lookup, so the caller never connects to a
-// half-written address.
-int ConvertHostName(const char* host, char* buffer, std::size_t size);
+// half-written address. A caller that gives up (`giveUp` holds, asked every
+// few milliseconds while the resolver works) gets a failed lookup at once.
+int ConvertHostName(const char* host, char* buffer, std::size_t size, const std::function<bool()>& giveUp = {});
 // The same over wide text; at most 510 characters are written.
 int ConvertHostNameW(const wchar_t* host, wchar_t* buffer, std::size_t count);

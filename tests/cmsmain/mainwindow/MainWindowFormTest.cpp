@@ -2,6 +2,10 @@
 // of tovik's and a manual clock for its timers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,15 +21,19 @@
 #include <memory>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/ExitWatchdog.h"
 #include "cmsmain/TFORM_Main.h"
 #include "cmsmain/TFORM_Wait.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
 #include "controls/TImageBtn.h"
 #include "libcms/config/VelmoraXml.h"
+#include "libcms/eventdb/EventDatabase.h"
+#include "libcms/profiles/LobbyCodes.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegistryKey.h"
 #include "qenodvr-client/libqenodvr/RecordingStream.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -130,7 +138,8 @@ struct MainFixture {
     std::vector<platform::ComPtr<RecordingStream>> streams;
     std::function<void(RecordingStream&)> onStream;
     std::vector<std::string> monitors;
-    int exits = 0;
+    // The exit watchdog counts on a thread of its own.
+    std::atomic<int> exits{0};
     QPointer<TFORM_Main> window;
 };
 
@@ -348,17 +357,62 @@ TEST(MainWindow, AClosingDuringTheFirstStartEndsTheStart) {
     EXPECT_FALSE(f.window);
 }
 
-TEST(MainWindow, TheExitWatchdogEndsTheProgramWhenStoppingHangs) {
+TEST(MainWindow, TheExitWatchdogEndsTheProgramWhenStoppingHangsAfterWritingWhatItCan) {
     MainFixture f;
+    cms::EventDatabase lobby;
+    lobby.OpenEventDatabase(f.root);
+    ASSERT_TRUE(lobby.IsOpen());
+    bool positionsWritten = false;
     f.onStream = [&](RecordingStream& s) {
         s.duringStop = [&] {
+            if (f.exits > 0) return;
+            // The GUI thread is held here; the watchdog ends the program
+            // from its own thread.
             f.clock.Advance(std::chrono::milliseconds(cmsmain::kExitTimerMs));
-            QApplication::processEvents();
+            ASSERT_TRUE(velmora::test::WaitFor([&] { return f.exits > 0; }, std::chrono::seconds(10)));
+            positionsWritten = fs::exists(f.root / f.profile / "pos.cfg");
         };
     };
     f.OpenAndShow();
     f.Quit();
-    EXPECT_GE(f.exits, 1);
+    EXPECT_EQ(f.exits, 1) << "one end, however many clocks ran out";
+    EXPECT_TRUE(positionsWritten) << "pos.cfg is written before the end";
+    bool closed = false;
+    for (const cms::EventRow& row : lobby.LobbyRows()) closed |= row.param2 == cms::kLobbyProgramClose;
+    EXPECT_TRUE(closed) << "the lobby's end of the session";
+}
+
+TEST(ExitWatchdog, EndsOnceWhenArmedPastItsLimitAndNotWhenDisarmed) {
+    platform::ManualClock clock;
+    std::atomic<int> ends{0};
+    std::vector<std::string> order;
+    std::mutex mutex;
+    cmsmain::ExitWatchdog watchdog(std::chrono::seconds(20), [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back("end");
+        ++ends;
+    }, clock);
+    auto words = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back("last words");
+    };
+    watchdog.Arm(words);
+    clock.Advance(std::chrono::seconds(19));
+    watchdog.Disarm();
+    clock.Advance(std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ends, 0) << "a close that ended in time";
+
+    watchdog.Arm(words);
+    watchdog.SetStopping({"[1] Lobby", "[2] Gate"});
+    watchdog.Stopped("[1] Lobby");
+    clock.Advance(std::chrono::seconds(20));
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return ends > 0; }, std::chrono::seconds(10)));
+    watchdog.ForceEnd();
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(watchdog.Ended());
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(order, (std::vector<std::string>{"last words", "end"}));
 }
 
 TEST(MainWindow, AnAlarmNoticeReachesTheServerOnceAndGoesWithItsMessage) {

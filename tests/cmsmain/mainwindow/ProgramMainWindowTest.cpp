@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "DvrServer.h"
+#include "support/TempHome.h"
 #include "support/XvfbSupport.h"
 #include "cmsmain/RegistryConfig.h"
 #include "libcms/config/ServerXml.h"
@@ -181,13 +182,83 @@ TEST(ProgramMainWindow, AutoLoginOpensTheMainWindowThatStartsEveryDeviceAndQuitt
         EXPECT_TRUE(WaitFor([&] { return fleet.dvrs[i]->Live().OpenFlowCount() == 0; }, 30s)) << i;
     }
 
-    // The lobby's "program close" row is written only when the main window
-    // closed normally, not when the exit watchdog ended the program.
+    // The lobby's "program close" row ends the session. The program closed
+    // its log at the end, so the file alone holds that row.
+    const fs::path copy = fs::path(velmora::test::MakeTempDir("copy"));
+    fs::copy_file(root / "cmslog.mdb", copy / "cmslog.mdb");
     cms::EventDatabase db;
-    ASSERT_EQ(db.OpenEventDatabase(root, cms::OpenMode::kExistingOnly), cms::OpenOutcome::kOpened);
+    ASSERT_EQ(db.OpenEventDatabase(copy, cms::OpenMode::kExistingOnly), cms::OpenOutcome::kOpened);
     bool closed = false;
     for (const cms::EventRow& row : db.LobbyRows()) closed |= row.param2 == cms::kLobbyProgramClose;
     EXPECT_TRUE(closed);
+}
+
+// DVRs that accept every connection and never answer: the main window is up
+// and laid out at once, and a close ends the program well within the exit
+// watchdog, by itself.
+TEST(ProgramMainWindow, DvrsThatNeverAnswerNeitherDelayTheWindowNorTheClose) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
+    }
+    Fleet fleet;
+    for (auto& dvr : fleet.dvrs) {
+        dvrsim::Fault hold;
+        hold.hold = true;
+        dvr->AddFault(hold);
+    }
+    const fs::path root = WriteProfile(fleet);
+
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+    QProcess velmora;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", x.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    velmora.setProcessEnvironment(env);
+    velmora.setProcessChannelMode(QProcess::ForwardedChannels);
+    velmora.start(VELMORA_BIN, QStringList());
+    ASSERT_TRUE(velmora.waitForStarted(30000));
+
+    // The moment the profile manager hands over to the main window.
+    auto entered = [&] {
+        cms::EventDatabase db;
+        if (db.OpenEventDatabase(root, cms::OpenMode::kExistingOnly) != cms::OpenOutcome::kOpened) return false;
+        for (const cms::EventRow& row : db.LobbyRows()) {
+            if (row.param2 == cms::kLobbyEnterMainScreen) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(entered)) << "the profile opens by itself";
+    const auto login = std::chrono::steady_clock::now();
+    QString window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = FindWindow(x.display(), "CMS Main");
+        return !window.isEmpty() && XdoTool(x.display(), {"getwindowgeometry", window}).contains("Geometry: 1280x1024");
+    })) << "the laid-out main window";
+    const auto shown = std::chrono::steady_clock::now() - login;
+    EXPECT_LT(shown, 2s) << "the window took " << std::chrono::duration_cast<std::chrono::milliseconds>(shown).count()
+                         << " ms";
+    for (std::size_t i = 0; i < fleet.dvrs.size(); ++i) {
+        EXPECT_TRUE(WaitFor([&] { return fleet.dvrs[i]->Holding() > 0; }, 30s)) << "DVR " << i << " holds a request";
+    }
+
+    XdoTool(x.display(), {"mousemove", "--sync", "884", "895", "click", "1"});
+    std::chrono::steady_clock::time_point asked{};
+    ASSERT_TRUE(WaitFor([&] {
+        if (asked == std::chrono::steady_clock::time_point{}) {
+            const QString box = FindWindow(x.display(), "System Message");
+            if (!box.isEmpty()) {
+                XdoTool(x.display(), {"windowfocus", "--sync", box, "key", "Return"});
+                asked = std::chrono::steady_clock::now();
+            }
+        }
+        return velmora.waitForFinished(200);
+    })) << "the program ends after the quit";
+    const auto closing = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(closing, 20s) << "within the exit watchdog";
+    EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velmora.exitCode(), 0) << "the close ended by itself, not by the watchdog";
+    for (auto& dvr : fleet.dvrs) dvr->Release();
 }
 
 }  // namespace

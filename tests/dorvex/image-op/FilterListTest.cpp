@@ -7,6 +7,7 @@
 #include "dorvex/image-op/filter_resize.h"
 #include "dorvex/image-op/iop_picture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -198,4 +199,53 @@ TEST(IopPicture, PointDistance) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Variable Range Error"), std::string::npos);
     EXPECT_NE(err.find("NULL Pointer"), std::string::npos);
+}
+
+TEST(IopPicture, SavesAndLoadsJpegFiles) {
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "/picture.jpg";
+    Picture p = MakePicture(
+        64, 48, [](int x, int y) { return x < 32 ? 40 : 200 + (y % 2); }, [](int, int) { return 100; },
+        [](int, int) { return 160; });
+    iop_jpeg_save(p.get(), 90, path.c_str());
+    iop_yuv420_t* back = iop_jpeg_load(path.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width, 64);
+    EXPECT_EQ(back->height, 48);
+    EXPECT_NEAR(Luma(back, 5, 5), 40, 4);
+    EXPECT_NEAR(Luma(back, 50, 20), 200, 4);
+    EXPECT_NEAR(U(back, 10, 10), 100, 4);
+    EXPECT_NEAR(V(back, 10, 10), 160, 4);
+    iop_yuv420_destroy(back);
+
+    struct Case {
+        const char* name;
+        std::string contents;  // empty: no file at all
+        bool create;
+        const char* message;
+    } cases[] = {
+        {"missing file", "", false, "Can't open file"},
+        {"empty file", "", true, "Can't read jpeg file"},
+        {"not a JPEG", "GIF89a and so on", true, "Decode Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bad = dir + "/bad.jpg";
+        std::remove(bad.c_str());
+        if (c.create) {
+            std::FILE* f = std::fopen(bad.c_str(), "wb");
+            std::fwrite(c.contents.data(), 1, c.contents.size(), f);
+            std::fclose(f);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(iop_jpeg_load(bad.c_str()), nullptr);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos);
+    }
+
+    const std::string unwritten = dir + "/unwritten.jpg";
+    testing::internal::CaptureStderr();
+    iop_jpeg_save(p.get(), 101, unwritten.c_str());
+    iop_jpeg_save(nullptr, 50, unwritten.c_str());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL Pointer or Quality Value Error"), std::string::npos);
+    EXPECT_EQ(std::fopen(unwritten.c_str(), "rb"), nullptr);
 }

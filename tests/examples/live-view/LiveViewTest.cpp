@@ -92,8 +92,11 @@ TEST(LiveViewSample, ShowsSixteenLiveCamerasAndEndsCleanly) {
     QProcess sample;
     sample.setProcessEnvironment(DisplayEnvironment(display.display()));
     sample.setProcessChannelMode(QProcess::MergedChannels);
-    sample.start(LIVE_VIEW_BIN, {"127.0.0.1", QString::number(dvr.Port()), "admin", "p\xC3\xA4ss", "16"});
+    sample.start(LIVE_VIEW_BIN, {"127.0.0.1", QString::number(dvr.Port()), "admin", "16"});
     ASSERT_TRUE(sample.waitForStarted(30000));
+    // The password goes through standard input, never the command line.
+    sample.write("p\xC3\xA4ss\n");
+    sample.closeWriteChannel();
     QByteArray output;
     auto said = [&](const char* text) {
         sample.waitForReadyRead(100);
@@ -157,4 +160,15 @@ TEST(LiveViewSample, ShowsSixteenLiveCamerasAndEndsCleanly) {
     for (const auto& e : dvr.Requests("/qaxil/crm/dataflow/close")) closed += e.status == 200;
     EXPECT_EQ(closed, 1u);
     EXPECT_TRUE(dvr.Live().WaitFor([&] { return dvr.Live().OpenFlowCount() == 0; }, kPatience));
+}
+
+// A password on the command line, where every user of the machine can read
+// it, is refused before anything is sent.
+TEST(LiveViewSample, RefusesAPasswordOnTheCommandLine) {
+    QProcess sample;
+    sample.setProcessChannelMode(QProcess::MergedChannels);
+    sample.start(LIVE_VIEW_BIN, {"127.0.0.1", "80", "admin", "secret", "16"});
+    ASSERT_TRUE(sample.waitForFinished(30000));
+    EXPECT_EQ(sample.exitCode(), 2);
+    EXPECT_TRUE(sample.readAll().contains("LIVE_VIEW_PASSWORD"));
 }

@@ -54,6 +54,16 @@ TEST_F(EventDatabaseTest, FirstOpenCreatesThePrivateFileWithItsTables) {
     EXPECT_EQ(ColumnNames(raw, "dvrhealth").size(), 15u);
     EXPECT_EQ(ColumnNames(raw, "BackupLog"), (std::vector<std::string>{"fInd", "fDateTime", "fMsg"}));
     EXPECT_EQ(ColumnNames(raw, "BackupConfig"), (std::vector<std::string>{"fItem", "fValue"}));
+    // The date-time columns say what they hold.
+    for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
+             {"dvrevent", "dvrtime"}, {"cmsevent", "cmstime"}, {"lobby", "cmstime"},
+             {"dvrhealth", "updatetime"}, {"BackupLog", "fDateTime"}}) {
+        SQLite::Statement type(raw, "SELECT type FROM pragma_table_info(?) WHERE name=?");
+        type.bind(1, table);
+        type.bind(2, column);
+        ASSERT_TRUE(type.executeStep()) << table << "." << column;
+        EXPECT_EQ(type.getColumn(0).getString(), "DATETIME") << table << "." << column;
+    }
     // The defaults of the event tables: velmora's own events carry no DVR.
     raw.exec("INSERT INTO cmsevent(param1) VALUES(3)");
     SQLite::Statement row(raw, "SELECT param3, server, camera FROM cmsevent");
@@ -65,6 +75,48 @@ TEST_F(EventDatabaseTest, FirstOpenCreatesThePrivateFileWithItsTables) {
     db.Close();
     EventDatabase again(TestOptions(clock));
     EXPECT_EQ(again.OpenEventDatabase(folder), OpenOutcome::kOpened);
+}
+
+// Files made when the date-time columns were declared TEXT go on working,
+// and both kinds keep the written texts exactly.
+TEST_F(EventDatabaseTest, DateTimesReadBackAsWrittenInOldAndNewFiles) {
+    for (bool old : {true, false}) {
+        SCOPED_TRACE(old ? "TEXT columns" : "DATETIME columns");
+        fs::path where = velmora::test::MakeTempDir("db");
+        if (old) {
+            SQLite::Database raw(where / "cmslog.mdb", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            raw.exec("CREATE TABLE dvrevent (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, param1 INTEGER,"
+                     " param2 INTEGER, param3 INTEGER NOT NULL DEFAULT 0, param4 INTEGER, \"start\" INTEGER,"
+                     " server INTEGER NOT NULL DEFAULT -1, camera INTEGER NOT NULL DEFAULT -1, value1 INTEGER,"
+                     " value2 INTEGER, value3 TEXT, Value4 TEXT, ps TEXT, dvrtime TEXT, cmstime TEXT,"
+                     " alarmpopup INTEGER, poped INTEGER)");
+        }
+        EventDatabase db(TestOptions(clock));
+        ASSERT_NE(db.OpenEventDatabase(where), OpenOutcome::kOpenFailed);
+        ASSERT_TRUE(db.WriteLog(1, 1, 0, 0, 1, 0, 0, 0, 1, "", "", "", 1700000000, 1, 0));
+        std::vector<cms::EventRow> rows = db.PopupRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].dvrtime, "2023/11/14 22:13:20");
+        EXPECT_EQ(rows[0].cmstime, "2008/03/05 07:04:09");
+        SQLite::Database raw = Raw(where / "cmslog.mdb");
+        EXPECT_EQ(raw.execAndGet("SELECT typeof(cmstime) FROM dvrevent").getString(), "text");
+    }
+}
+
+// A copy of cmslog.mdb alone, taken after the program ended, holds every row,
+// even while another program still has the file open.
+TEST_F(EventDatabaseTest, ClosingMovesEveryRowIntoTheFileItself) {
+    EventDatabase db(TestOptions(clock));
+    ASSERT_EQ(db.OpenEventDatabase(folder), OpenOutcome::kCreated);
+    SQLite::Database other = Raw(file);
+    EXPECT_EQ(other.execAndGet("SELECT count(*) FROM lobby").getInt(), 0);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Write(db, 4));
+    db.Close();
+
+    fs::path copy = velmora::test::MakeTempDir("copy");
+    fs::copy_file(file, copy / "cmslog.mdb");
+    SQLite::Database alone = Raw(copy / "cmslog.mdb");
+    EXPECT_EQ(alone.execAndGet("SELECT count(*) FROM lobby").getInt(), 5);
 }
 
 TEST_F(EventDatabaseTest, EachClassGoesToItsTableAndOtherClassesStoreNothing) {

@@ -64,6 +64,18 @@ protected:
         return s;
     }
 
+    // The kept copy's name as the new log's note about the repair gives it;
+    // empty without a note.
+    std::string NoticeInLog() {
+        SQLite::Database raw = Raw(file);
+        SQLite::Statement note(raw, "SELECT Value4 FROM cmsevent WHERE Value4 LIKE 'The event log%'");
+        if (!note.executeStep()) return {};
+        std::string text = note.getColumn(0).getString();
+        EXPECT_FALSE(note.executeStep()) << "one note per repair";
+        std::size_t at = text.rfind(' ');
+        return text.substr(at + 1, text.size() - at - 2);
+    }
+
     static std::string IntegrityCheck(const fs::path& p) {
         SQLite::Database raw = Raw(p);
         return raw.execAndGet("PRAGMA integrity_check").getString();
@@ -83,11 +95,16 @@ TEST_F(RepairTest, DamagedPageCostsOnlyItsOwnRows) {
     std::vector<cms::EventDbError> errors;
     db.SetErrorHandler([&](const cms::EventDbError& e) { errors.push_back(e); });
     ASSERT_EQ(db.OpenEventDatabase(folder), OpenOutcome::kOpened);
-    // The search runs into the damage, and is answered from the repaired copy.
-    EXPECT_EQ(static_cast<std::int64_t>(db.SearchEvents(Everything()).size()), kRows - lost);
+    // The search runs into the damage, and is answered from the repaired copy,
+    // which holds one more row: its note about the repair.
+    EXPECT_EQ(static_cast<std::int64_t>(db.SearchEvents(Everything()).size()), kRows - lost + 1);
 
-    EXPECT_TRUE(errors.empty());  // reads fail quietly; the repair worked
+    // Reads fail quietly; the operator learns that the log was replaced.
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].kind, cms::EventDbError::Kind::kReplaced);
+    EXPECT_EQ(errors[0].message, bad.string());
     EXPECT_EQ(db.CountRows(EventTable::kDvrEvent), kRows - lost);
+    EXPECT_EQ(NoticeInLog(), "cmslog.mdb.bad");
     EXPECT_TRUE(db.WriteLog(1, 1, 0, 0, 1, 0, 0, 0, 1, "after", "", "", 0, 1, 0));
     EXPECT_EQ(db.CountRows(EventTable::kDvrEvent), kRows - lost + 1);
     EXPECT_EQ(IntegrityCheck(file), "ok");
@@ -99,7 +116,8 @@ TEST_F(RepairTest, FileThatIsNoDatabaseIsReplacedAndKept) {
     // Another engine's file under the same name.
     std::string foreign = std::string("\x00\x01\x00\x00Other engine", 16) + std::string(4080, 'j');
     WriteBytes(file, foreign);
-    // Leftovers of an interrupted earlier repair stand in nobody's way.
+    // Leftovers of an interrupted earlier repair stand in nobody's way, and
+    // a copy kept by an earlier repair stays as it is.
     WriteBytes(folder / "cmslog.mdb.repair", "half a copy");
     WriteBytes(bad, "an older damaged file");
 
@@ -108,8 +126,31 @@ TEST_F(RepairTest, FileThatIsNoDatabaseIsReplacedAndKept) {
     EXPECT_EQ(db.CountRows(EventTable::kLobby), 0);
     EXPECT_TRUE(db.WriteLog(4, 10, 0, 0, 0, 0, 0, 0, 0, "", "", "", 0, 0, 0));
     EXPECT_EQ(db.CountRows(EventTable::kLobby), 1);
-    EXPECT_TRUE(ReadBytes(bad) == foreign);
+    EXPECT_EQ(ReadBytes(bad), "an older damaged file");
+    EXPECT_TRUE(ReadBytes(folder / "cmslog.mdb.2.bad") == foreign);
     EXPECT_FALSE(fs::exists(folder / "cmslog.mdb.repair"));
+    EXPECT_EQ(NoticeInLog(), "cmslog.mdb.2.bad");
+}
+
+// Every repair keeps its damaged file under a name of its own; none is ever
+// deleted by a later one.
+TEST_F(RepairTest, EachRepairKeepsItsOwnCopy) {
+    std::vector<cms::EventDbError> errors;
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const std::string garbage(8192, static_cast<char>('a' + n));
+        WriteBytes(file, garbage);
+        EventDatabase db(TestOptions(clock));
+        db.SetErrorHandler([&](const cms::EventDbError& e) { errors.push_back(e); });
+        ASSERT_EQ(db.OpenEventDatabase(folder), OpenOutcome::kRepaired);
+        const fs::path kept = n == 1 ? bad : folder / ("cmslog.mdb." + std::to_string(n) + ".bad");
+        EXPECT_TRUE(ReadBytes(kept) == garbage);
+        ASSERT_EQ(errors.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(errors.back().kind, cms::EventDbError::Kind::kReplaced);
+        EXPECT_EQ(errors.back().message, kept.string());
+    }
+    EXPECT_TRUE(ReadBytes(bad) == std::string(8192, 'b'));
+    EXPECT_TRUE(ReadBytes(folder / "cmslog.mdb.2.bad") == std::string(8192, 'c'));
 }
 
 TEST_F(RepairTest, TheFileIsWholeAtEveryStepAndItsLogGoesWithIt) {
@@ -209,9 +250,11 @@ TEST_F(RepairTest, WriteThatMeetsTheDamageIsRepairedOrReported) {
     ASSERT_EQ(velmora.OpenEventDatabase(folder), OpenOutcome::kOpened);
     EXPECT_TRUE(velmora.TrimOldest(EventTable::kDvrEvent, 100));  // short of the damage
     EXPECT_TRUE(velmora.TrimOldest(EventTable::kDvrEvent, kRows));
-    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].kind, cms::EventDbError::Kind::kReplaced);
     EXPECT_EQ(velmora.CountRows(EventTable::kDvrEvent), 0);
     EXPECT_TRUE(fs::exists(bad));
+    EXPECT_EQ(NoticeInLog(), "cmslog.mdb.bad");
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 
 #include "RecordingStream.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
+#include "DvrServer.h"
 #include "support/WaitFor.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -96,10 +99,12 @@ struct OutputAnswers {
 // The worker may outlive the device and its test's fixture: it keeps the
 // answers alive.
 qenodvr::OutputCountQuery Query(std::shared_ptr<OutputAnswers> a) {
-    return [a](const DVR_CONNECT_INFO& d, CRemoteLinkW&, long& out) {
+    return [a](const DVR_CONNECT_INFO& d, CRemoteLinkW&, const std::atomic<bool>& cancelled, long& out) {
         std::shared_future<void> gate = a->gate;
         if (a->asked++ == 0) a->dvr = d.host + ":" + std::to_string(d.port) + " " + d.user + " " + d.password;
-        if (gate.valid()) gate.wait();
+        while (gate.valid() && gate.wait_for(1ms) != std::future_status::ready) {
+            if (cancelled) return false;
+        }
         out = a->count;
         return a->known.load();
     };
@@ -334,17 +339,34 @@ TEST(DvrDevice, StartDoesNotWaitForTheOutputCountWhichArrivesLater) {
     ASSERT_TRUE(velmora::test::WaitFor([&] { return !f->device.ReadingDOCount(); }));
     EXPECT_EQ(f->device.GetDOCount(), 4);
 
-    // A device that goes while its read waits does not wait for it, and the
-    // late answer reaches nobody.
-    std::promise<void> late;
-    f->outputs->gate = late.get_future().share();
-    f->outputs->count = 9;
+    // A device that goes while its read waits ends the read.
+    std::promise<void> never;
+    f->outputs->gate = never.get_future().share();
     f->device.Stop();
     f->device.Start();
     ASSERT_TRUE(velmora::test::WaitFor([&] { return f->outputs->asked == 2; }));
     f.reset();
-    late.set_value();
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+TEST(DvrDevice, TheOutputCountOfADvrThatHoldsItsProductInformationIsGivenUpWhenTheDeviceGoes) {
+    dvrsim::DeviceState state;
+    state.password = "s3cret";
+    dvrsim::DvrServer dvr(state);
+    ASSERT_TRUE(dvr.Start());
+    dvrsim::Fault hold;
+    hold.pathPrefix = "/qaxil/info/productinfo.php";
+    hold.hold = true;
+    dvr.AddFault(hold);
+    DEVICEINFO info = Info();
+    info.port = dvr.Port();
+    auto stream = platform::MakeComObject<RecordingStream>();
+    auto device = std::make_unique<CDvrDevice>(info, device_test::FactoryFor(stream));
+    device->Start();
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return dvr.Holding() == 1; }));
+    EXPECT_TRUE(device->ReadingDOCount());
+    const auto before = std::chrono::steady_clock::now();
+    device.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "the device does not wait out the DVR";
 }
 
 TEST(DvrDevice, SendDOInfoGoesToTheStreamOnceItExists) {

@@ -32,11 +32,6 @@ std::vector<std::tuple<int, int, int>> MapDates(const TIMEMAP_CAMERA& camera) {
     return dates;
 }
 
-std::string Reversed(std::string s) {
-    std::reverse(s.begin(), s.end());
-    return s;
-}
-
 class QueryTest : public ::testing::Test {
 protected:
     void Start(const char* api, int channels) {
@@ -85,7 +80,7 @@ TEST_F(QueryTest, XmlFamily) {
             ASSERT_EQ(d.hours.size(), 24u);  // hours without recordings are kept here
             for (int h = 0; h < 24; ++h) {
                 EXPECT_EQ(d.hours[h].hour, h);
-                EXPECT_EQ(d.hours[h].minuteMap, Reversed(day->minutes[h]));
+                EXPECT_EQ(d.hours[h].minuteMap, day->minutes[h]);  // minute 0 first
                 EXPECT_EQ(d.hours[h].daylight, "out");
             }
             ++filled;
@@ -129,9 +124,9 @@ TEST_F(QueryTest, LegacyFamily) {
     ASSERT_TRUE(DvrQueryDateListLegacy(info, map));
     ASSERT_EQ(map.size(), 4u);
     for (std::size_t c = 0; c < 4; ++c) {
-        auto expected = SimulatorDates(s, c);
-        std::reverse(expected.begin(), expected.end());  // the list comes back newest first
-        EXPECT_EQ(MapDates(map[c]), expected) << c;
+        // The page lists them newest first and each goes in front: oldest
+        // first, the newest last.
+        EXPECT_EQ(MapDates(map[c]), SimulatorDates(s, c)) << c;
         EXPECT_EQ(map[c].camera, static_cast<int>(c));
     }
 
@@ -153,7 +148,8 @@ TEST_F(QueryTest, LegacyFamily) {
             for (std::size_t i = 0; i < recorded.size(); ++i) {
                 EXPECT_EQ(d.hours[i].hour, recorded[i]);
                 EXPECT_EQ(d.hours[i].minute, 0);
-                EXPECT_EQ(d.hours[i].minuteMap, Reversed(day->minutes[recorded[i]]));
+                // The page sends minute 59 first; the map keeps minute 0 first.
+                EXPECT_EQ(d.hours[i].minuteMap, day->minutes[recorded[i]]);
                 ++hours;
             }
         }

@@ -140,7 +140,6 @@ TEST(DataLink, NamesLanguagesAndStreamModesWithTheDevicesWords) {
     EXPECT_EQ(link.OpenRequestHeaders(),
               "HX-Auth:\ttok\nQuality: 0\t\nBandwidth: 56000\nLanguage: eng\nStream-Mode: bandwidth\nHX-KeepAlive: 1");
     EXPECT_EQ(link.KeepAliveInterval(), 10s);
-    EXPECT_GT(link.InactivityLimit(), link.KeepAliveInterval());
 }
 
 TEST(DataLink, TellsWhyTheDeviceRefusedTheFlow) {

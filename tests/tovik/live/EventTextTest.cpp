@@ -72,7 +72,7 @@ TEST(EventText, DropsTextsWithoutAllFiveValues) {
         {"log type of 99 bytes", Element(long99, "System", "c"), true},
         {"log type of 100 bytes", Element(long99 + "t", "System", "c"), false},
         {"content of 199 bytes", Element("Info", "System", long199), true},
-        {"content of 200 bytes", Element("Info", "System", long199 + "c"), false},
+        {"content of 200 bytes", Element("Info", "System", long199 + "c"), true},
         {"empty", "", false},
     };
     for (const Case& c : cases) {
@@ -83,5 +83,30 @@ TEST(EventText, DropsTextsWithoutAllFiveValues) {
         if (!c.read) {
             EXPECT_EQ(out.content, "untouched");
         }
+    }
+}
+
+TEST(EventText, CutsALongContentAfterItsLastWholeCharacterWithin199Bytes) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string kept;
+    };
+    std::string chinese;  // 100 characters of 3 bytes
+    for (int i = 0; i < 100; ++i) chinese += "\xE7\xA3\x81";
+    std::string mixed = "a";  // one byte, then 4-byte characters across the limit
+    for (int i = 0; i < 60; ++i) mixed += "\xF0\x9F\x93\xB7";
+    const Case cases[] = {
+        {"300 bytes of 3-byte characters", chinese, chinese.substr(0, 198)},
+        {"a character across the limit", mixed, mixed.substr(0, 197)},
+        {"200 single bytes", std::string(200, 'c'), std::string(199, 'c')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EVENT_LOG_TEXT out;
+        ASSERT_TRUE(ParseEventText(Element("Warn", "Disk", c.content), out));
+        EXPECT_EQ(out.content, c.kept);
+        EXPECT_LE(out.content.size(), 199u);
+        EXPECT_EQ(out.type, EVENT_WARNING);
     }
 }

@@ -487,14 +487,13 @@ TEST_F(LiveSessionTest, AStopEndsAnEventTextQueryTheDeviceHoldsBack) {
     EXPECT_TRUE(Errors(window).empty());
 }
 
-TEST_F(LiveSessionTest, KeepsAnIdleFlowAliveAndGivesUpOnASilentOne) {
+TEST_F(LiveSessionTest, KeepsAQuietFlowOpenForAsLongAsItsKeepAlivesAreAnswered) {
     StartDevice();
     StartSession({});
     ASSERT_TRUE(WaitReady());
     // The flow's first status packet is the last byte it sends.
     ASSERT_TRUE(WaitForNotice(tovik::LIVE_NOTICE_STATUS_CHANGED));
 
-    clock.Advance(10s);
     auto keepAlives = [&] {
         std::vector<dvrsim::JournalEntry> out;
         for (const auto& e : Requests("/")) {
@@ -502,15 +501,22 @@ TEST_F(LiveSessionTest, KeepsAnIdleFlowAliveAndGivesUpOnASilentOne) {
         }
         return out;
     };
-    ASSERT_TRUE(window.WaitFor([&] { return keepAlives().size() == 1; }));
-    const auto keepAlive = keepAlives()[0];
-    EXPECT_EQ(keepAlive.method, "GET");
-    EXPECT_NE(keepAlive.connection, Requests("/qaxil/crm/dataflow/open")[0].connection);
+    // One keep-alive per interval of silence, each on a connection of its
+    // own, for five intervals: the flow stays.
+    // (A session slow to take an answer sees the next interval start later;
+    // the clock then moves once more.)
+    std::size_t want = 1;
+    for (int round = 0; round < 20 && want <= 5; ++round) {
+        clock.Advance(10s);
+        if (window.WaitFor([&] { return keepAlives().size() >= want; }, 2s)) ++want;
+    }
+    ASSERT_GT(want, 5u);
+    const auto sent = keepAlives();
+    EXPECT_EQ(sent[0].method, "GET");
+    EXPECT_NE(sent[0].connection, Requests("/qaxil/crm/dataflow/open")[0].connection);
     EXPECT_EQ(session->StreamState(), STREAM_STATE_READY);
-
-    clock.Advance(20s);
-    ASSERT_TRUE(WaitEnded());
-    EXPECT_EQ(Errors(window), (Codes{{0x8003, 0}}));
+    EXPECT_TRUE(Errors(window).empty());
+    EXPECT_EQ(dvr->Live().OpenFlowCount(), 1u);
 }
 
 TEST_F(LiveSessionTest, ClosesTheFlowWhenAKeepAliveIsNotAnswered) {
@@ -575,3 +581,30 @@ TEST(LivePacketRouting, EndsTheFlowOnAPacketAboveTheLimitButNotOnAnUnknownKind) 
     const uint8_t oversized[] = {1, 0x55, 0x42, 0x0F, 0x00};
     EXPECT_FALSE(session.OnDataLinkData(oversized, sizeof oversized));
 }
+
+namespace {
+
+TEST_F(LiveSessionTest, AFloodOfEventNoticesQueuesNoMoreThanItsLimit) {
+    StartDevice();
+    // The session thread is kept busy in its hello, so nothing it is sent
+    // is taken meanwhile.
+    dvrsim::Fault hold;
+    hold.pathPrefix = "/qaxil/crm/hello";
+    hold.hold = true;
+    dvr->AddFault(hold);
+    StartSession({});
+    ASSERT_TRUE(window.WaitFor([&] { return dvr->Holding() == 1; }));
+
+    constexpr int kNotices = 100000;
+    std::vector<uint8_t> packet = {3, 128, 0, 0, 0};
+    packet.resize(5 + 128, 0x21);
+    for (int i = 0; i < kNotices; ++i) ASSERT_TRUE(session->OnDataLinkData(packet.data(), packet.size()));
+    EXPECT_EQ(session->QueuedEventBlocks(), tovik::kMaxQueuedEventBlocks);
+    EXPECT_EQ(session->QueuedEventBlocksHighWater(), tovik::kMaxQueuedEventBlocks);
+    EXPECT_EQ(session->DroppedEventBlocks(), kNotices - tovik::kMaxQueuedEventBlocks);
+
+    session->StopSession();
+    EXPECT_EQ(session->StreamState(), STREAM_STATE_STOP);
+}
+
+}  // namespace

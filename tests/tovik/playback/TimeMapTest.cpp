@@ -156,7 +156,8 @@ TEST_F(TimeMapStream, HoursOfADayComeWithTheNextStatusUpdate) {
         EXPECT_EQ(daylight.size(), hours.size());
         std::string minutes;
         ASSERT_EQ(stream->RecordMinutes(0, the8th, 0, &minutes), S_OK);
-        EXPECT_EQ(minutes.size(), 60u);
+        const dvrsim::DeviceState model = dvr->State();
+        EXPECT_EQ(minutes, model.FindDay(0, 2024, 3, 8)->minutes[static_cast<std::size_t>(hours[0])]) << "minute 0 first";
         const long positions = static_cast<long>(stream->TimeMap().size());
         EXPECT_EQ(stream->RecordHourList(positions, the8th, &hours, &daylight), E_FAIL);
         std::vector<long> permission;

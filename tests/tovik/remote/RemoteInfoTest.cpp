@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <future>
+#include <tuple>
 #include <thread>
 
 #include "RemoteTestSupport.h"
@@ -160,7 +163,11 @@ TEST_F(RemoteInfoTest, ReadsTheProductAndTheWholeTimeMapInBothApiFamilies) {
                 expected.push_back({d.year, d.month, d.day});
                 days.push_back(&d);
             }
+            // The plain page lists each camera's dates newest first and this
+            // object keeps the reply's order; the XML list is oldest first.
+            if (legacy) std::reverse(expected.begin(), expected.end());
             ASSERT_EQ(Dates(static_cast<long>(c)), expected);
+            if (legacy) std::reverse(days.begin(), days.end());
             for (std::size_t d = 0; d < days.size(); ++d) {
                 std::vector<std::string> hours;
                 std::vector<std::string> maps;
@@ -169,7 +176,9 @@ TEST_F(RemoteInfoTest, ReadsTheProductAndTheWholeTimeMapInBothApiFamilies) {
                     char text[16];
                     std::snprintf(text, sizeof text, "%02d:00 out", h);
                     hours.push_back(text);
-                    maps.push_back(days[d]->minutes[static_cast<std::size_t>(h)]);
+                    std::string map = days[d]->minutes[static_cast<std::size_t>(h)];
+                    std::reverse(map.begin(), map.end());
+                    maps.push_back(map);
                 }
                 ASSERT_EQ(Hours(static_cast<long>(c), static_cast<long>(d)), hours);
                 for (std::size_t t = 0; t < maps.size(); ++t) {
@@ -177,8 +186,8 @@ TEST_F(RemoteInfoTest, ReadsTheProductAndTheWholeTimeMapInBothApiFamilies) {
                     ASSERT_EQ(info->GetAvailableMinute(static_cast<long>(c), static_cast<long>(d), static_cast<long>(t),
                                                        &minutes),
                               S_OK);
-                    // Both families give minute 0 first: the plain page sends
-                    // it first, the XML map sends minute 59 first.
+                    // Both families give minute 59 first: the plain page sends
+                    // it so, and the XML map, minute 0 first, is reversed.
                     EXPECT_EQ(minutes, maps[t]);
                 }
             }
@@ -682,6 +691,42 @@ TEST_F(RemoteInfoTest, GetInfoKindsAndTheAsynchronousMode) {
     // Released while its worker runs: the object waits for it.
     ASSERT_EQ(info->GetInfoEx(0, RMINFO_GET_STORAGE_MIN), S_OK);
     info.reset();
+}
+
+// A device that never answers does not hold up the release of the object:
+// its worker's request is aborted, not waited out (here there is no
+// watchdog, so waiting would last the link's whole deadline).
+TEST_F(RemoteInfoTest, ReleasingAbortsTheWorkersRequest) {
+    Start("7.43", 2);
+    ASSERT_EQ(Connect(), S_OK);
+    ASSERT_EQ(info->put_RequestTimeout(0), S_OK);
+    dvrsim::Fault hold;
+    hold.pathPrefix = "/class/fun_camname.php";
+    hold.hold = true;
+    dvr->AddFault(hold);
+    ASSERT_EQ(info->GetInfoEx(0, RMINFO_GET_STORAGE_CAMNAME), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return dvr->Holding() == 1; }));
+    auto released = std::async(std::launch::async, [this] { info.reset(); });
+    EXPECT_EQ(released.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    dvr->Release();
+}
+
+// Product replies no device sends end as an information error, with the
+// process and the fields intact.
+TEST_F(RemoteInfoTest, HostileProductRepliesAreInformationErrors) {
+    std::string nested = "<supervision>";
+    for (int i = 0; i < 40000; ++i) nested += "<dvr>";
+    const std::string huge = "<supervision>" + std::string(9u << 20, ' ') + "</supervision>";
+    for (const auto& [name, body, status] : std::vector<std::tuple<const char*, std::string, long>>{
+             {"40000 nested elements", nested, RMINFO_INFO_ERROR},
+             {"a body of 9 MiB", huge, RMINFO_DVR_NOAVAIL_ERROR}}) {
+        SCOPED_TRACE(name);
+        Start("7.43", 2);
+        dvr->AddFault(ReplyWith("/qaxil/info", body));
+        ASSERT_EQ(Connect(), S_OK);
+        EXPECT_EQ(Events(), std::vector<long>{status});
+        EXPECT_EQ(Product(), "");
+    }
 }
 
 }  // namespace

@@ -151,3 +151,31 @@ TEST(ControlRequestsAfterAClose, AreRefusedWithoutReachingTheDeviceWhileTheClosi
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuietFlow, AKeepAliveLeftUnansweredEndsTheFlowWith0x8003AndTheStreamComesBack) {
+    platform::ManualClock clock;
+    auto dvr = StartDevice(Device());
+    tovik::RemoteMonitorStreamTimings timings;
+    timings.session.dataLink.keepAliveWatchdog = 300ms;
+    auto stream = MakeStream(clock, dvr.get(), timings);
+    auto sink = AdviseSink(static_cast<IRemoteMonitorStream*>(stream.get()));
+    ASSERT_EQ(stream->Play(), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return sink->Has({"OnDeviceStatusChanged"}); })) << "the flow's one status packet";
+
+    // The first keep-alive is held past its watchdog.
+    dvrsim::Fault held = Hold("/");
+    held.method = "GET";
+    held.times = 1;
+    dvr->AddFault(held);
+    clock.Advance(10s);
+    ASSERT_TRUE(WaitFor([&] { return sink->Has({"OnError", RMMSG_E_DATALINK_UNEXPECTED_CLOSE}); }));
+    dvr->Release();
+    clock.Advance(2s);
+    EXPECT_TRUE(WaitFor([&] { return sink->CountOf({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}) == 2; }))
+        << "the restart after the retry interval";
+    EXPECT_EQ(stream->Stop(), S_OK);
+}
+
+}  // namespace

@@ -58,12 +58,13 @@ void AddControlRoutes(DvrServer& dvr) {
     });
 
     dvr.Route("GET", "/qaxil/device/do", [&dvr](const httplib::Request& req, httplib::Response& res) {
+        // The `dido` pairs of the product information carry counts, and the
+        // last pair's `do` is the number of outputs: they are numbered from
+        // 0 below it.
         const auto output = IntParam(req, "do");
         const bool exists = output && dvr.Read([&](const DeviceState& s) {
-            for (const auto& pair : s.dido) {
-                if (pair.second == *output) return true;
-            }
-            return false;
+            const int outputs = s.dido.empty() ? 0 : s.dido.back().second;
+            return *output >= 0 && *output < outputs;
         });
         ReplyCommand(dvr, res,
                      req.get_param_value("control") == "trigger" && exists && IntParam(req, "duration-sec").has_value());

@@ -24,14 +24,15 @@ std::string DateText(const RecordedDay& d, bool shortForm) {
     return text;
 }
 
-// "[1]~2024-03-09~2024-03-10@[3]~...": cameras numbered from 1, only those
-// with recordings.
+// "[1]~2024-03-10~2024-03-09@[3]~...": cameras numbered from 1, only those
+// with recordings, each camera's dates newest first; the client puts every
+// date in front of the ones before it, which leaves them oldest first.
 std::string LegacyDateList(const DeviceState& s) {
     std::string text;
     for (std::size_t c = 0; c < s.recordings.size(); ++c) {
         std::string dates;
-        for (const RecordedDay& d : s.recordings[c]) {
-            if (d.HasRecording()) dates += "~" + DateText(d, s.legacyDateFormat == "short");
+        for (auto d = s.recordings[c].rbegin(); d != s.recordings[c].rend(); ++d) {
+            if (d->HasRecording()) dates += "~" + DateText(*d, s.legacyDateFormat == "short");
         }
         if (dates.empty()) continue;
         if (!text.empty()) text += "@";
@@ -60,12 +61,11 @@ std::string TimemapDates(const DeviceState& s) {
 }
 
 // Every hour of the day, recorded or not; the minute map goes out with
-// minute 59 first.
+// minute 0 first.
 std::string TimemapHours(const RecordedDay* day) {
     std::string xml = "<supervision>\n";
     for (int h = 0; day && h < 24; ++h) {
-        std::string map = day->minutes[static_cast<std::size_t>(h)];
-        std::reverse(map.begin(), map.end());
+        const std::string& map = day->minutes[static_cast<std::size_t>(h)];
         xml += "<hour no=\"" + std::to_string(h) + "\" time=\"" + std::to_string(h) + "\" min=\"" + map + "\" daylight=\"" +
                XmlEscape(day->daylight) + "\"/>\n";
     }
@@ -117,7 +117,10 @@ void AddStorageRoutes(DvrServer& dvr) {
             auto hour = IntParam(req, "hour");
             const RecordedDay* day = DayOf(s, req, "camno");
             if (!day || !hour || *hour < 0 || *hour > 23) return std::string(60, '0');
-            return day->minutes[static_cast<std::size_t>(*hour)];
+            // This page gives the map the other way round, minute 59 first.
+            std::string map = day->minutes[static_cast<std::size_t>(*hour)];
+            std::reverse(map.begin(), map.end());
+            return map;
         }));
     });
 
