@@ -34,6 +34,11 @@ struct Fault {
     long long stallAfterBytes = -1;
     std::chrono::milliseconds stallFor{0};
     long long closeAfterBytes = -1;
+    // Send the body in blocks of this many bytes, pausing before each block
+    // after the first for blockPause (until released when zero): a slow
+    // device whose every block still comes in time.
+    long long blockBytes = -1;
+    std::chrono::milliseconds blockPause{0};
 
     bool Matches(const std::string& requestMethod, const std::string& path) const {
         return (method.empty() || method == requestMethod) && path.compare(0, pathPrefix.size(), pathPrefix) == 0;
