@@ -381,11 +381,13 @@ void DvrServer::ApplyBodyFault(const Fault& fault, httplib::Response& response) 
     if (fault.omitResultHeader) response.headers.erase("RIZOD-Result");
     if (fault.notXml) response.body = kNotXml;
     if (fault.replaceBody) response.body = fault.body;
-    if ((fault.stallAfterBytes < 0 && fault.closeAfterBytes < 0 && fault.blockBytes <= 0) || response.content_provider_)
+    if ((fault.stallAfterBytes < 0 && fault.closeAfterBytes < 0 && fault.trickleEvery.count() <= 0 &&
+         fault.blockBytes <= 0) ||
+        response.content_provider_)
         return;
 
-    // The whole length is announced; the body then stalls, ends early or
-    // comes in blocks.
+    // The whole length is announced; the body then stalls, ends early,
+    // trickles or comes in blocks.
     auto body = std::make_shared<std::string>(std::move(response.body));
     response.body.clear();
     const std::string type = response.get_header_value("Content-Type");
@@ -395,6 +397,10 @@ void DvrServer::ApplyBodyFault(const Fault& fault, httplib::Response& response) 
             std::size_t end = body->size();
             if (fault.closeAfterBytes >= 0) end = std::min(end, static_cast<std::size_t>(fault.closeAfterBytes));
             if (offset >= end) return false;  // closes the connection
+            if (fault.trickleEvery.count() > 0) {
+                if (!Wait(fault.trickleEvery)) return false;
+                return sink.write(body->data() + offset, 1);
+            }
             if (fault.stallAfterBytes >= 0) {
                 const auto stallAt = static_cast<std::size_t>(fault.stallAfterBytes);
                 if (offset == stallAt && !Wait(fault.stallFor.count() > 0 ? fault.stallFor : std::chrono::hours(24)))

@@ -34,6 +34,9 @@ struct Fault {
     long long stallAfterBytes = -1;
     std::chrono::milliseconds stallFor{0};
     long long closeAfterBytes = -1;
+    // Send the body one byte at a time, this long apart: a device that keeps
+    // every idle limit from running out but never finishes.
+    std::chrono::milliseconds trickleEvery{0};
     // Send the body in blocks of this many bytes, pausing before each block
     // after the first for blockPause (until released when zero): a slow
     // device whose every block still comes in time.

@@ -43,6 +43,7 @@ struct Transfer {
     Clock& clock;
     HttpResponse response;
 
+    Clock::TimePoint started;
     Clock::TimePoint lastActivity;
     Clock::TimePoint watchdogBase;
     bool connected = false;
@@ -374,7 +375,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
         return fail(HttpError::Setup, "cannot start the transfer");
     }
 
-    t.lastActivity = t.watchdogBase = clock.Now();
+    t.started = t.lastActivity = t.watchdogBase = clock.Now();
     bool done = false;
     CURLcode result = CURLE_OK;
     HttpError own = HttpError::None;  // an end decided by this loop
@@ -402,6 +403,14 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
         const bool watchdogRuns = request.watchdog.count() > 0 && (!t.finalHeaders || request.watchdogPerChunk);
         if (watchdogRuns) {
             const auto expiry = t.watchdogBase + request.watchdog;
+            if (now >= expiry) {
+                own = HttpError::Watchdog;
+                break;
+            }
+            deadline = std::min(deadline, expiry);
+        }
+        if (request.deadline.count() > 0) {
+            const auto expiry = t.started + request.deadline;
             if (now >= expiry) {
                 own = HttpError::Watchdog;
                 break;

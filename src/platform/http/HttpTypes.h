@@ -29,7 +29,7 @@ enum class HttpError {
     Headers,   // an extra header line is malformed
     Connect,   // refused, unreachable, name not found or connect time-out
     Send,      // sending the request or waiting for the reply's headers failed
-    Watchdog,  // the watchdog expired
+    Watchdog,  // the watchdog or the deadline expired
     Timeout,   // no progress within the send or receive time-out
     Body,      // reading the body failed or it ended before its announced length
     TooLarge,  // the collected body or the headers passed their limit
@@ -63,6 +63,11 @@ struct HttpRequest {
     // Restart the watchdog on every body chunk, so it also bounds the pauses
     // of the body.
     bool watchdogPerChunk = false;
+    // Time from the start of the exchange to the end of the body; zero or
+    // less: none. A peer that sends a byte now and then keeps the receive
+    // time-out and the per-chunk watchdog from ever running out, never this.
+    // Ends the exchange as the watchdog does (HttpError::Watchdog).
+    std::chrono::milliseconds deadline{0};
     // TCP keep-alive on the connection: probes after this much idle time and
     // then at the same interval; zero: off.
     std::chrono::seconds tcpKeepAlive{0};

@@ -108,6 +108,9 @@ bool CRemoteLink::SendRequest(const char* verb, bool useFixedBody) {
     }
     request.timeouts = timeouts_;
     request.watchdog = watchdog_;
+    // The deadline never cuts short a wait for the headers that the
+    // watchdog allows.
+    request.deadline = deadline_.count() > 0 ? std::max(deadline_, watchdog_) : deadline_;
 
     ReplyBuffer buffer(kReplyStep, maxReplyBytes_);
     if (!buffer.Start()) return finish(LINK_E_READ_BODY);

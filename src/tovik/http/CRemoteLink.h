@@ -73,6 +73,13 @@ public:
     std::chrono::milliseconds WatchdogTime() const { return watchdog_; }
     void SetWatchdogTime(std::chrono::milliseconds time) { watchdog_ = time; }
 
+    // The whole exchange, body included, ends by this time (120 s unless
+    // set, never less than the watchdog; zero: no limit): a device
+    // trickling its reply cannot hold the caller past it. Abort ends it
+    // sooner.
+    std::chrono::milliseconds Deadline() const { return deadline_; }
+    void SetDeadline(std::chrono::milliseconds time) { deadline_ = time; }
+
     // Connect 30000 ms, send 15000 ms, receive 30000 ms unless set.
     const platform::HttpTimeouts& Timeouts() const { return timeouts_; }
     void SetTimeouts(const platform::HttpTimeouts& timeouts) { timeouts_ = timeouts; }
@@ -96,6 +103,7 @@ private:
     const unsigned char* fixedBody_ = nullptr;
     int linkStatus_ = LINK_SUCCESS;
     std::chrono::milliseconds watchdog_{30000};
+    std::chrono::milliseconds deadline_{120000};
     platform::HttpTimeouts timeouts_;
     std::size_t maxReplyBytes_ = 64u << 20;
     ReplyCallback callback_;

@@ -49,9 +49,10 @@ long JudgeCommandReply(CRemoteLink* link, int httpStatus, bool* accept) {
 
 long CommandStatus(bool sent, int linkStatus, long judged) {
     if (sent) return RMINFO_UPDATE_OK;
-    // A reply the judge refused; "RIZOD-Result: 309" only changes the
-    // link's status, not who refused it.
-    if (linkStatus == LINK_E_REFUSED || linkStatus == LINK_E_RESULT_309) return judged;
+    // Only a reply the judge refused reports the judge's status. A refused
+    // reply that carried "RIZOD-Result: 309" (the link's -10) reports a
+    // failed exchange, as every other link failure does.
+    if (linkStatus == LINK_E_REFUSED) return judged;
     return RMINFO_NETWORK_ERROR;
 }
 

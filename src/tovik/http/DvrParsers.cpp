@@ -7,6 +7,7 @@
 #include "tovik/util/TextPieces.h"
 #include "tovik/util/TextConvert.h"
 #include "tovik/util/VersionText.h"
+#include "tovik/xml/XmlBounds.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ std::unique_ptr<pugi::xml_document> CreateDomDocument() { return std::make_uniqu
 
 bool LoadDomDocument(pugi::xml_document& document, std::string_view text) {
     const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+    if (!tovik::XmlWithinBounds(text)) return false;
     if (!document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8)) return false;
     int roots = 0;
     for (pugi::xml_node node : document.children()) {

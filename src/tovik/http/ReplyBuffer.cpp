@@ -1,10 +1,17 @@
 #include "tovik/http/ReplyBuffer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 std::size_t ReplyBuffer::CapacityFor(std::size_t capacity, std::size_t total, std::size_t step) {
-    return total >= capacity ? (total / step + 1) * step : capacity;
+    if (total < capacity) return capacity;
+    // At least double, so a long body is copied a bounded number of times
+    // in all, not once per step.
+    const std::size_t next = (total / step + 1) * step;
+    const std::size_t doubled = capacity > SIZE_MAX / 2 ? SIZE_MAX : capacity * 2;
+    return std::max(next, doubled);
 }
 
 bool ReplyBuffer::Start() {

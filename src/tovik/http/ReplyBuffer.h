@@ -4,9 +4,11 @@
 #include <memory>
 
 // The buffer a link reads a reply body into. It starts at one step and,
-// whenever the body reaches its size, grows to the next multiple of the step
-// above the body, so there is always room for the terminating zero. A body
-// beyond the limit, or one for which memory cannot be had, ends the read.
+// whenever the body reaches its size, grows to the larger of twice its size
+// and the next multiple of the step above the body, so there is always room
+// for the terminating zero and a body of n bytes is copied O(n) times in
+// all. A body beyond the limit, or one for which memory cannot be had, ends
+// the read.
 class ReplyBuffer {
 public:
     ReplyBuffer(std::size_t step, std::size_t limit) : step_(step), limit_(limit) {}

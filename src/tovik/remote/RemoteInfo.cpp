@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kWatchdogSeconds = 5;
+// Far above any reply a DVR sends here (a year of dates of 64 cameras is
+// well below a megabyte), far below what would strain the process.
+constexpr std::size_t kMaxReplyBytes = 8u << 20;
 // Posted by the asynchronous worker with its final status in wParam.
 constexpr UINT kWorkerDone = WM_USER + 1;
 constexpr const char* kPairPath = "supervision\\dvr\\dido\\pair";
@@ -43,9 +46,15 @@ RemoteInfo::RemoteInfo()
       }) {
     events_ = &AddConnectionPoint(DIID__IRemoteInfoEvents);
     link_.SetWatchdogSeconds(kWatchdogSeconds);
+    link_.SetMaxReplyBytes(kMaxReplyBytes);
 }
 
-RemoteInfo::~RemoteInfo() { JoinWorker(); }
+RemoteInfo::~RemoteInfo() {
+    // A worker still waiting on the device ends now; nobody is left to
+    // receive what it would have read.
+    link_.Abort();
+    JoinWorker();
+}
 
 void RemoteInfo::JoinWorker() {
     if (worker_.joinable()) worker_.join();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tovik/xml/XmlBounds.h"
+
 namespace {
 
 // Each step is copied into one fixed buffer; this is its size.
@@ -24,6 +26,7 @@ bool XmlParse(TiXmlDocument* document, const char* text) {
     if (!document || !text) return false;
     document->Clear();
     document->ClearError();
+    if (!tovik::XmlWithinBounds(text)) return false;
     document->Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
     return !document->Error();
 }

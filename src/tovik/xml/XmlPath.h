@@ -14,7 +14,8 @@
 // parsed again or destroyed. None of these functions keeps state.
 
 // Clears the document and parses the text (encoding detected by TinyXML);
-// true when it parsed without error.
+// true when it parsed without error. A text beyond the bounds of
+// XmlBounds.h (size, nesting) is refused unparsed.
 bool XmlParse(TiXmlDocument* document, const char* text);
 
 // The element at the path, or null (also for a null path or start node, a

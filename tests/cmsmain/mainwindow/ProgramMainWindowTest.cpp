@@ -182,9 +182,8 @@ TEST(ProgramMainWindow, AutoLoginOpensTheMainWindowThatStartsEveryDeviceAndQuitt
         EXPECT_TRUE(WaitFor([&] { return fleet.dvrs[i]->Live().OpenFlowCount() == 0; }, 30s)) << i;
     }
 
-    // The lobby's "program close" row is written only when the main window
-    // closed normally, not when the exit watchdog ended the program. The
-    // program closed its log at the end, so the file alone holds that row.
+    // The lobby's "program close" row ends the session. The program closed
+    // its log at the end, so the file alone holds that row.
     const fs::path copy = fs::path(velmora::test::MakeTempDir("copy"));
     fs::copy_file(root / "cmslog.mdb", copy / "cmslog.mdb");
     cms::EventDatabase db;

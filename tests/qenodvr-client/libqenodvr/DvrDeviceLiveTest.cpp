@@ -2,6 +2,11 @@
 // the stream's waits run on a manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/http/HostLookup.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 #include "tovik/stream/StreamTestSupport.h"
 
@@ -40,7 +45,7 @@ struct Window {
 };
 
 struct LiveDevice {
-    LiveDevice() {
+    explicit LiveDevice(const std::string& host = "127.0.0.1") {
         dvrsim::DeviceState state;
         state.channels = 4;
         state.password = "p\xC3\xA4ss";
@@ -49,7 +54,7 @@ struct LiveDevice {
         EXPECT_TRUE(dvr->Start());
         DEVICEINFO info;
         info.name = "Lobby";
-        info.host = "127.0.0.1";
+        info.host = host;
         info.port = dvr->Port();
         info.user = "admin";
         info.password = "p\xC3\xA4ss";
@@ -141,6 +146,32 @@ TEST(DvrDeviceLive, ADroppedFlowStopsTheDeviceAndTheStreamReconnectsAfterItsInte
     ASSERT_TRUE(WaitFor([&] { return d.window.Ready(); }));
     EXPECT_GT(d.Hellos(), hellos);
     EXPECT_EQ(d.window.starts, 1) << "the stream came back by itself";
+}
+
+TEST(DvrDeviceLive, ADvrWhoseNameTakesAgesToLookUpHoldsUpNeitherTheStartNorTheStopNorTheEnd) {
+    // The name's lookup answers after a minute (on a thread of its own,
+    // which may outlive the test).
+    platform::SetHostLookupHookForTests([](const std::string& host, std::string& address) {
+        if (host != "slow-dvr.test") return false;
+        std::this_thread::sleep_for(60s);
+        address = "127.0.0.1";
+        return true;
+    });
+    struct Restore {
+        ~Restore() { platform::SetHostLookupHookForTests({}); }
+    } restore;
+    auto d = std::make_unique<LiveDevice>("slow-dvr.test");
+    auto timed = [](const std::function<void()>& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_LT(timed([&] { d->device->Start(); }), 1s);
+    EXPECT_EQ(d->window.starts, 1);
+    EXPECT_TRUE(WaitFor([&] { return d->window.info == std::vector<int32_t>{RMMSG_I_HELLO_START}; }));
+    EXPECT_TRUE(d->device->ReadingDOCount());
+    EXPECT_LT(timed([&] { d->device->Stop(); }), 2s) << "the stop gives up on the session's lookup";
+    EXPECT_LT(timed([&] { d.reset(); }), 2s) << "the device's end gives up on its output-count lookup";
 }
 
 }  // namespace

@@ -370,11 +370,24 @@ TEST(LogLanguageWord, NamesEveryLanguage) {
     EXPECT_STREQ(LogLanguageWord(static_cast<MULTI_LANGUAGE>(9)), "eng");
 }
 
-TEST(ReplyBuffer, GrowsToTheNextStepAboveTheBody) {
+TEST(ReplyBuffer, GrowsGeometricallyAndAlwaysAboveTheBody) {
     EXPECT_EQ(ReplyBuffer::CapacityFor(4096, 4095, 4096), 4096u);
     EXPECT_EQ(ReplyBuffer::CapacityFor(4096, 4096, 4096), 8192u);
-    EXPECT_EQ(ReplyBuffer::CapacityFor(8192, 12000, 4096), 12288u);
+    EXPECT_EQ(ReplyBuffer::CapacityFor(8192, 12000, 4096), 16384u);
+    EXPECT_EQ(ReplyBuffer::CapacityFor(8192, 40000, 4096), 40960u);
     EXPECT_EQ(ReplyBuffer::CapacityFor(0x4B0000, 0x4B0000, 0x4B0000), 0x960000u);
+
+    // A body arriving in chunks of 4096 bytes grows the buffer by doubling:
+    // 8 MiB in a dozen steps, not two thousand.
+    int grown = 0;
+    std::size_t capacity = 4096;
+    for (std::size_t total = 4096; total <= (8u << 20); total += 4096) {
+        std::size_t next = ReplyBuffer::CapacityFor(capacity, total, 4096);
+        if (next != capacity) ++grown;
+        ASSERT_GT(next, total);
+        capacity = next;
+    }
+    EXPECT_LE(grown, 12);
 
     ReplyBuffer buffer(4096, 8000);
     ASSERT_TRUE(buffer.Start());

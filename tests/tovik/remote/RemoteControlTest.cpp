@@ -169,7 +169,10 @@ TEST_F(RemoteControlTest, TheDevicesResultHeaderDecidesTheStatus) {
     }
 }
 
-TEST_F(RemoteControlTest, AResultOf309KeepsTheStatusOfTheReplyThatCarriedIt) {
+// The handler's status is reported only for a reply it refused with the
+// link's -8; one carrying "RIZOD-Result: 309" leaves the link at -10, which
+// is a failed exchange like any other.
+TEST_F(RemoteControlTest, ARefusedReplyCarrying309IsAFailedExchange) {
     struct Case {
         const char* name;
         int httpStatus;       // 0: the route answers
@@ -177,8 +180,8 @@ TEST_F(RemoteControlTest, AResultOf309KeepsTheStatusOfTheReplyThatCarriedIt) {
         long status;
     };
     const Case cases[] = {
-        {"login refused", 401, -1, RMINFO_AUTH_ERROR},
-        {"server error", 500, -1, RMINFO_INFO_ERROR},
+        {"login refused", 401, -1, RMINFO_NETWORK_ERROR},
+        {"server error", 500, -1, RMINFO_NETWORK_ERROR},
         {"reply cut short", 0, 10, RMINFO_NETWORK_ERROR},
     };
     for (const Case& c : cases) {
@@ -311,6 +314,44 @@ TEST_F(RemoteControlTest, CredentialsTravelAsHttpAuthenticationOnly) {
     ASSERT_EQ(control->ConnectTo("127.0.0.1", dvr.Port(), "admin", "wrong"), S_OK);
     ASSERT_EQ(control->CameraUp(0, 1), S_OK);
     EXPECT_EQ(Status(), RMINFO_AUTH_ERROR);
+}
+
+// Replies no device sends, which must end as the Part's statuses and never
+// take the process or the caller's thread with them.
+TEST_F(RemoteControlTest, HostileRepliesEndTheCommandWithAStatus) {
+    std::string nested;
+    for (int i = 0; i < 40000; ++i) nested += "<ptz>";
+    dvrsim::Fault deep;
+    deep.pathPrefix = "/qaxil/misc/ptz";
+    deep.replaceBody = true;
+    deep.body = nested;
+    dvrsim::Fault huge = deep;
+    huge.body = "<ptz>" + std::string(2u << 20, ' ') + "</ptz>";
+    dvrsim::Fault trickle;
+    trickle.pathPrefix = "/qaxil/misc/ptz";
+    trickle.trickleEvery = std::chrono::milliseconds(200);
+    struct Case {
+        const char* name;
+        dvrsim::Fault fault;
+        long status;
+    };
+    const Case cases[] = {
+        {"40000 nested elements", deep, RMINFO_INFO_ERROR},
+        {"a body of 2 MiB", huge, RMINFO_NETWORK_ERROR},
+        // One byte every 200 ms keeps every idle limit from running out; the
+        // command's deadline (three times the request time-out) ends it.
+        {"a body trickling in", trickle, RMINFO_NETWORK_ERROR},
+    };
+    ASSERT_EQ(control->put_RequestTimeout(1), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dvr.ClearFaults();
+        dvr.AddFault(c.fault);
+        long enabled = -5;
+        ASSERT_EQ(control->CameraPTZStatus(1, &enabled), S_OK);
+        EXPECT_EQ(sink->events.back(), (StatusEvent{c.status, RemoteControl::kCommandPtzStatus, 1}));
+        EXPECT_EQ(enabled, 0);
+    }
 }
 
 TEST_F(RemoteControlTest, PointersAndTheRequestTimeout) {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <future>
+#include <tuple>
 #include <thread>
 
 #include "RemoteTestSupport.h"
@@ -689,6 +691,42 @@ TEST_F(RemoteInfoTest, GetInfoKindsAndTheAsynchronousMode) {
     // Released while its worker runs: the object waits for it.
     ASSERT_EQ(info->GetInfoEx(0, RMINFO_GET_STORAGE_MIN), S_OK);
     info.reset();
+}
+
+// A device that never answers does not hold up the release of the object:
+// its worker's request is aborted, not waited out (here there is no
+// watchdog, so waiting would last the link's whole deadline).
+TEST_F(RemoteInfoTest, ReleasingAbortsTheWorkersRequest) {
+    Start("7.43", 2);
+    ASSERT_EQ(Connect(), S_OK);
+    ASSERT_EQ(info->put_RequestTimeout(0), S_OK);
+    dvrsim::Fault hold;
+    hold.pathPrefix = "/class/fun_camname.php";
+    hold.hold = true;
+    dvr->AddFault(hold);
+    ASSERT_EQ(info->GetInfoEx(0, RMINFO_GET_STORAGE_CAMNAME), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return dvr->Holding() == 1; }));
+    auto released = std::async(std::launch::async, [this] { info.reset(); });
+    EXPECT_EQ(released.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    dvr->Release();
+}
+
+// Product replies no device sends end as an information error, with the
+// process and the fields intact.
+TEST_F(RemoteInfoTest, HostileProductRepliesAreInformationErrors) {
+    std::string nested = "<supervision>";
+    for (int i = 0; i < 40000; ++i) nested += "<dvr>";
+    const std::string huge = "<supervision>" + std::string(9u << 20, ' ') + "</supervision>";
+    for (const auto& [name, body, status] : std::vector<std::tuple<const char*, std::string, long>>{
+             {"40000 nested elements", nested, RMINFO_INFO_ERROR},
+             {"a body of 9 MiB", huge, RMINFO_DVR_NOAVAIL_ERROR}}) {
+        SCOPED_TRACE(name);
+        Start("7.43", 2);
+        dvr->AddFault(ReplyWith("/qaxil/info", body));
+        ASSERT_EQ(Connect(), S_OK);
+        EXPECT_EQ(Events(), std::vector<long>{status});
+        EXPECT_EQ(Product(), "");
+    }
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST(StreamCommandReplies, StatusOfAFinishedExchange) {
     const Case cases[] = {
         {true, LINK_SUCCESS, RMINFO_UPDATE_OK, RMINFO_UPDATE_OK},
         {false, LINK_E_REFUSED, 3, 3},
-        {false, LINK_E_RESULT_309, RMINFO_AUTH_ERROR, RMINFO_AUTH_ERROR},
+        {false, LINK_E_RESULT_309, RMINFO_AUTH_ERROR, RMINFO_NETWORK_ERROR},
         {false, LINK_E_CONNECT, RMINFO_UNKNOWN_ERROR, RMINFO_NETWORK_ERROR},
         {false, LINK_E_WATCHDOG, RMINFO_UNKNOWN_ERROR, RMINFO_NETWORK_ERROR},
     };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "tovik/xml/XmlBounds.h"
 #include "tovik/xml/XmlPath.h"
 
 namespace {
@@ -92,6 +94,55 @@ TEST_F(XmlPathTest, ParseReplacesThePreviousDocument) {
     ASSERT_TRUE(XmlParse(&document, "<ptz><status enable=\"1\" channel=\"2\"/></ptz>"));
     EXPECT_EQ(XmlFindElement("supervision", &document), nullptr);
     EXPECT_STREQ(XmlGetAttribute("ptz\\status", &document, "channel"), "2");
+}
+
+}  // namespace
+
+namespace {
+
+std::string Nested(int depth, const std::string& inner = "") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<e a=\"1\">";
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += "</e>";
+    return text;
+}
+
+std::string Repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Nesting and size are checked before the parser, which descends one level
+// of recursion per element, sees the text; what only looks like nesting
+// (comments, sections, quoted values, empty elements) does not count.
+TEST(XmlBounds, DeepOrHugeRepliesAreRefusedBeforeParsing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool within;
+    };
+    const std::vector<Case> cases = {
+        {"128 levels", Nested(tovik::kMaxXmlDepth), true},
+        {"129 levels", Nested(tovik::kMaxXmlDepth + 1), false},
+        {"40000 levels, never closed", Repeated("<a>", 40000), false},
+        {"empty elements side by side", "<r>" + Repeated("<e/>", 20000) + "</r>", true},
+        {"tags inside a comment", "<r><!--" + Nested(500) + "--></r>", true},
+        {"tags inside a section", "<r><![CDATA[" + Nested(500) + "]]></r>", true},
+        {"tags inside a value", "<r a=\"" + std::string(500, '<') + "\"/>", true},
+        {"a '>' inside a value", Nested(100, "<x a=\"/>\">") + "</x>", true},
+        {"over the size limit", "<r>" + std::string(tovik::kMaxXmlReplyBytes, ' ') + "</r>", false},
+        {"no XML at all", std::string(1000, '<'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tovik::XmlWithinBounds(c.text), c.within);
+        TiXmlDocument document;
+        if (!c.within) EXPECT_FALSE(XmlParse(&document, c.text.c_str()));
+    }
+    TiXmlDocument document;
+    ASSERT_TRUE(XmlParse(&document, Nested(tovik::kMaxXmlDepth).c_str()));
 }
 
 }  // namespace

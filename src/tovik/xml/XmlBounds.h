@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Limits a device's XML reply must keep before any parser sees it. The
+// parsers descend one level of recursion per nested element, so a reply of
+// a few hundred kilobytes of nested elements would exhaust the stack; no
+// document a DVR sends is nested more than a dozen levels or larger than a
+// few megabytes.
+namespace tovik {
+
+inline constexpr std::size_t kMaxXmlReplyBytes = 16u << 20;
+inline constexpr int kMaxXmlDepth = 128;
+
+// True when the text is at most kMaxXmlReplyBytes long and no element in it
+// lies deeper than kMaxXmlDepth. A linear scan without recursion or
+// allocation: start and end tags are counted outside comments, CDATA
+// sections, processing instructions, declarations and quoted attribute
+// values; a text that is no XML at all passes and is left to the parser to
+// refuse. The text ends at its first zero byte, as the parsers read it.
+bool XmlWithinBounds(std::string_view text);
+
+}  // namespace tovik
