@@ -11,6 +11,7 @@ void AddAllRoutes(DvrServer& dvr) {
     AddConfigRoutes(dvr);
     AddLiveRoutes(dvr);
     AddEventLogRoutes(dvr);
+    AddRecordingRoutes(dvr);
 }
 
 }  // namespace dvrsim
