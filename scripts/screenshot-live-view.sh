@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Saves a picture of the live-view sample showing the 16 cameras of a
-# simulated DVR: the simulator and the sample under their own Xvfb, with
-# throw-away user folders.
-#   scripts/screenshot-live-view.sh [out.png] [4|9|16]
+# simulated DVR (or one of them in the single-channel view, camN): the
+# simulator and the sample under their own Xvfb, with throw-away user folders.
+#   scripts/screenshot-live-view.sh [out.png] [4|9|16|cam1..cam16]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

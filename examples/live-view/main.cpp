@@ -1,8 +1,9 @@
 // live-view: a sample container of the device library. It shows the live
-// cameras of one DVR in a 4, 9 or 16 split and ends cleanly when its window
-// is closed or it is asked to end (SIGINT, SIGTERM).
+// cameras of one DVR in a 4, 9 or 16 split, or one camera in a single-channel
+// view (camN), and ends cleanly when its window is closed or it is asked to
+// end (SIGINT, SIGTERM).
 //
-//   live-view HOST PORT USER [4|9|16]
+//   live-view HOST PORT USER [4|9|16|cam1..cam64]
 //
 // The password comes from the environment variable LIVE_VIEW_PASSWORD, else
 // from the first line of standard input; never from the command line, which
@@ -16,12 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "LiveViewWindow.h"
+#include "SingleViewWindow.h"
 
 namespace {
 
@@ -35,8 +38,9 @@ void OnSignal(int) {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: live-view HOST PORT USER [4|9|16]\n"
-                 "Shows the live cameras of the DVR at HOST:PORT in a split of 4, 9 or 16 windows (16 unless given).\n"
+                 "usage: live-view HOST PORT USER [4|9|16|cam1..cam64]\n"
+                 "Shows the live cameras of the DVR at HOST:PORT in a split of 4, 9 or 16 windows (16 unless given),\n"
+                 "or camera N alone (camN; keys: R records, S saves a snapshot, Z switches the zoom).\n"
                  "The password is read from LIVE_VIEW_PASSWORD, else from the first line of standard input.\n");
 }
 
@@ -84,9 +88,15 @@ int main(int argc, char** argv) {
     const std::string host = argv[1];
     const std::string port = argv[2];
     int split = 16;
+    long camera = -1;
     if (argc == 5) {
         const std::string s = argv[4];
         split = s == "4" ? 4 : s == "9" ? 9 : s == "16" ? 16 : 0;
+        if (split == 0 && s.size() > 3 && s.size() <= 5 && s.compare(0, 3, "cam") == 0 &&
+            s.find_first_not_of("0123456789", 3) == std::string::npos) {
+            camera = std::stol(s.substr(3)) - 1;
+            if (camera >= 0 && camera < 64) split = 1;
+        }
     }
     if (host.empty() || !ValidPort(port) || split == 0) {
         Usage();
@@ -107,18 +117,28 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    LiveViewWindow window(host, port, argv[3], password, split);
+    std::unique_ptr<QWidget> window;
+    bool started = false;
+    if (split == 1) {
+        auto single = std::make_unique<SingleViewWindow>(host, port, argv[3], password, camera);
+        started = single->Start();
+        window = std::move(single);
+    } else {
+        auto many = std::make_unique<LiveViewWindow>(host, port, argv[3], password, split);
+        started = many->Start();
+        window = std::move(many);
+    }
     QSocketNotifier signalNotifier(g_signalSocket[1], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &window, [&] {
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, window.get(), [&] {
         char byte = 0;
         [[maybe_unused]] ssize_t n = ::read(g_signalSocket[1], &byte, 1);
-        window.close();
+        window->close();
     });
-    if (!window.Start()) {
+    if (!started) {
         std::fprintf(stderr, "live-view: the device library could not make its objects\n");
         return 1;
     }
-    window.show();
+    window->show();
     const int result = app.exec();
     ::close(g_signalSocket[0]);
     ::close(g_signalSocket[1]);

@@ -27,10 +27,12 @@
 #include "cmsmain/DvrTree.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
+#include "cmsmain/TFORM_Map.h"
 #include "cmsmain/TFORM_Wait.h"
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
 #include "libcms/config/VelmoraXml.h"
+#include "libcms/emap/EmapFile.h"
 #include "libcms/perf/PerfCounters.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/ComRuntime.h"
@@ -49,6 +51,7 @@ void RegisterMainTexts() {
         {"IDS_3", "No Permission to open registry,press okay to close"},
         {"IDS_20", "[Last]"},
         {"IDS_26", "Please Adjust Monitor Resolution larger than 800x600"},
+        {"IDS_118", "Please setup EMAP"},
         {"IDS_192", "Velmora"},
         {"IDS_199", "CMS Version: %s"},
         // Messages of this system's own checks.
@@ -242,6 +245,7 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
 }
 
 TFORM_Main::~TFORM_Main() {
+    CloseEmapViewer();
     if (VCL_MonitorWidget) VCL_MonitorWidget->removeEventFilter(this);
     for (CDvrDevice* device : m_DvrDevices) DeleteDvrDevice(device);
     for (CDvrDevice* device : replacedDevices_) DeleteDvrDevice(device);
@@ -704,7 +708,16 @@ bool TFORM_Main::FormResize() {
 void TFORM_Main::ArrangeVideoGridForEmap() {
     const int w = width();
     const int h = height();
-    if (VCL_MonitorWidget) VCL_MonitorWidget->setGeometry(10, 10, std::max(0, w - 232), std::max(0, h - 173));
+    if (VCL_MonitorWidget) {
+        // With the e-map shown the grid keeps two thirds of the video area
+        // behind the viewer's panel.
+        if (m_FormMap) {
+            VCL_MonitorWidget->setGeometry(10, 10, std::max(0, (2 * w - 464) / 3), std::max(0, (2 * h - 346) / 3));
+        } else {
+            VCL_MonitorWidget->setGeometry(10, 10, std::max(0, w - 232), std::max(0, h - 173));
+        }
+    }
+    if (m_FormMap) m_FormMap->PANEL_Main->show();
 
     // The right-hand column: logo, DVR tree, and the control panel with the
     // PTZ pad centred in it.
@@ -856,6 +869,7 @@ bool TFORM_Main::FormCloseQuery() {
     closing_ = true;
     ShowWaitBox();
     cmsmain::ProcessPendingMessages();
+    CloseEmapViewer();
     ArmExitWatchdog();
     StopDevicesUnderWatchdog();
     cmsmain::ProcessPendingMessages();
@@ -970,3 +984,69 @@ void TFORM_Main::ShowUnattendedObject(CDvrDevice*, int32_t) {}
 void TFORM_Main::ShowFlowCounting(CDvrDevice*, int32_t) {}
 
 void TFORM_Main::OnDeviceCameraDoStatusInfo(CDvrDevice*, int32_t, int32_t, int32_t) {}
+
+// ---- the e-map viewer ----
+
+bool TFORM_Main::OpenEmapViewer() {
+    if (m_FormMap) return true;
+    const int count = config_ ? std::clamp(config_->DVR_COUNT, 0, MAX_SERVERS) : 0;
+    std::vector<std::string> uuids;
+    for (int i = 0; i < count; ++i) uuids.push_back(config_->DVR[static_cast<std::size_t>(i)].UUID);
+    {
+        std::unique_ptr<CEmapGraph> graph = LoadEmapFile(profileFolder_ / "emap.xml", uuids);
+        if (!graph || graph->Root()->GetChildList()->empty()) {
+            cmsmain::ShowMessage(this, siLang1("IDS_118"), siLang1("IDS_192"));
+            return false;
+        }
+    }
+    const DVR_LIST& dvrs = config_ ? config_->DVR : *dvrList_;
+    m_FormMap = new TFORM_Map(this, count, dvrs, *this);
+    m_FormMap->SetLanguage(siLang1.language());
+    QWidget* panel = m_FormMap->PANEL_Main;
+    panel->setParent(this);
+    panel->setGeometry(EmapVideoArea());
+    panel->raise();
+    ArrangeVideoGridForEmap();
+    panel->setEnabled(false);
+    m_FormMap->TREEVIEW_Map->hide();
+    m_FormMap->SPEEDBUTTON_LoadProfileClick();
+    panel->setEnabled(true);
+    m_FormMap->TREEVIEW_Map->show();
+    if (m_EmapNodeIndex >= 0) m_FormMap->SelectMapNode(m_EmapNodeIndex, m_EmapNodeUuid);
+    return true;
+}
+
+void TFORM_Main::CloseEmapViewer() {
+    if (!m_FormMap) return;
+    TFORM_Map* viewer = m_FormMap;
+    if (!viewer->GetSelectedMapNode(&m_EmapNodeIndex, &m_EmapNodeUuid)) m_EmapNodeUuid.clear();
+    viewer->PANEL_Main->hide();
+    viewer->PANEL_Main->setParent(viewer);
+    viewer->FormCloseQuery();
+    m_FormMap = nullptr;
+    viewer->FormClose();
+    delete viewer;
+}
+
+bool TFORM_Main::StretchEmapViewer() {
+    if (!m_FormMap) return false;
+    m_FormMap->PANEL_Main->setGeometry(0, 0, width(), height());
+    m_FormMap->PANEL_Main->raise();
+    m_FormMap->IMAGEBTN_Close->show();
+    m_FormMap->IMAGEBTN_Close->raise();
+    return true;
+}
+
+CDvrDevice* TFORM_Main::EmapDevice(int dvr) const {
+    return dvr >= 0 && static_cast<std::size_t>(dvr) < m_DvrDevices.size() ? m_DvrDevices[static_cast<std::size_t>(dvr)]
+                                                                          : nullptr;
+}
+
+bool TFORM_Main::EmapMotionSwitch(int dvr, int camera) const {
+    if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= cms::kMaxChannels) return false;
+    return (*dvrList_)[static_cast<std::size_t>(dvr)].MOTION_ALARM[static_cast<std::size_t>(camera)] != 0;
+}
+
+QRect TFORM_Main::EmapVideoArea() const { return QRect(10, 10, std::max(0, width() - 232), std::max(0, height() - 173)); }
+
+void TFORM_Main::EmapViewerClosed() { ArrangeVideoGridForEmap(); }

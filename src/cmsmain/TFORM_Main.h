@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "cmsmain/DisplayTable.h"
+#include "cmsmain/EmapViewerHost.h"
 #include "cmsmain/ExitWatchdog.h"
 #include "cmsmain/MainWindow.h"
 #include "cmsmain/PositionTable.h"
@@ -33,6 +34,7 @@ class QTableWidget;
 class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFORM_Map;
 class TImageBtn;
 struct CPU_COUNTER;
 struct NETWORK_COUNTERS;
@@ -89,7 +91,7 @@ std::vector<DisplaySource> QtDisplays();
 //
 // GUI thread only. Stopping or starting a device runs nested event loops, so
 // timers, posted messages and other devices' events may arrive inside them.
-class TFORM_Main : public QWidget {
+class TFORM_Main : public QWidget, private cmsmain::EmapViewerHost {
     Q_OBJECT
 
 public:
@@ -167,6 +169,18 @@ public:
     void FillQuickSelect(int index);
     void ArrangeVideoGridForEmap();
 
+    // The e-map viewer, docked over the video area while it is open; the
+    // "Emap" button opens and closes it. Opening reads emap.xml first: a
+    // profile without a map in it gets "Please setup EMAP" and no viewer.
+    // Closing remembers the selected tree entry, which the next opening
+    // selects again while it still shows the same node.
+    bool OpenEmapViewer();
+    void CloseEmapViewer();
+    TFORM_Map* EmapViewer() const { return m_FormMap; }
+    // The Full command while the viewer is open: its panel covers the whole
+    // window and shows its own close button. False without a viewer.
+    bool StretchEmapViewer();
+
     // The device handlers, in the order they are subscribed.
     void HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STATUS& previous, const DEVICE_STATUS& current);
     bool HandleDeviceImage(CDvrDevice* device, int32_t camera);
@@ -206,6 +220,9 @@ public:
     int m_ExclusiveCamera = -1;
     bool m_FullScreen = false;
     int m_HealthCountdown = 0;
+    TFORM_Map* m_FormMap = nullptr;
+    int m_EmapNodeIndex = -1;
+    std::string m_EmapNodeUuid;
 
 signals:
     // The window has closed and is about to be freed.
@@ -218,6 +235,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the e-map viewer reads of this window.
+    std::filesystem::path EmapProfileFolder() const override { return profileFolder_; }
+    CDvrDevice* EmapDevice(int dvr) const override;
+    bool EmapMotionSwitch(int dvr, int camera) const override;
+    QRect EmapVideoArea() const override;
+    void EmapViewerClosed() override;
+    platform::Clock& EmapClock() const override { return clock_; }
+
     void BuildControls();
     void CreateVideoGrid();
     void CreateAlarmServer();

@@ -1,5 +1,7 @@
 #include "controls/skinart/SkinArt.h"
 
+#include "controls/skinart/EmapArt.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -479,6 +481,7 @@ std::vector<Picture> DrawSkin() {
     AddButton(out, "ptz/autopan_stop", ptz, 0.64, Autopan(false));
 
     AddTreeImages(out);
+    AddEmapPictures(out);
     return out;
 }
 

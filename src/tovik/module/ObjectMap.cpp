@@ -54,7 +54,7 @@ const ObjectMapEntry kObjectMap[] = {
      &CreateRemoteMonitorStream},
     {CLSID_SingleChannelMonitorView, "SingleChannelMonitorView", "Tovik.SingleChannelMonitorView.1", "Tovik.SingleChannelMonitorView",
      IID_IRemoteMonitorView, nullptr, "SingleChannelMonitorView Object", ClassKind::Control,
-     &CreatePlaceholder<IID_IRemoteMonitorView>},
+     &CreateSingleChannelMonitorView},
     {CLSID_CVoiceCall, "CVoiceCall", "Tovik.VoiceCall.1", "Tovik.VoiceCall",
      IID_IVoiceCall, &DIID__IVoiceCallEvents, "CVoiceCall Object", ClassKind::Object,
      &CreateCVoiceCall},

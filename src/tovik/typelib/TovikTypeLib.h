@@ -74,6 +74,7 @@ inline constexpr IID DIID__IVoiceCallEvents = platform::MakeGuid("{F57DEDB3-8551
 // ---- begin area headers ----
 #include "tovik/typelib/IMPCView2.h"
 #include "tovik/typelib/IRemoteMonitorStream.h"
+#include "tovik/typelib/IRemoteMonitorView.h"
 #include "tovik/typelib/LiveTypes.h"
 #include "tovik/typelib/RemoteTypes.h"
 #include "tovik/typelib/StreamTypes.h"

@@ -153,9 +153,16 @@ void MultiChannelView::SetAllAnalytics(bool on) {
     for (CChannelCanvas& c : canvases_) c.analytics = on;
 }
 
-void MultiChannelView::LeaveZoom() {
+void MultiChannelView::RestoreSavedMode() {
     mode_ = savedMode_;
     savedMode_ = 0;
+    // The zoom mode entered by ChangeScreenMode has a layout of its own; the
+    // mode it leaves for needs its own back.
+    BuildScreenLayout(mode_, layout_);
+}
+
+void MultiChannelView::LeaveZoom() {
+    RestoreSavedMode();
     SetAllAnalytics(false);
     UpdateUncovered();
     update();
@@ -582,8 +589,7 @@ void MultiChannelView::mouseDoubleClickEvent(QMouseEvent* event) {
     cursorKnown_ = true;
     if (event->button() != Qt::LeftButton) return;
     if (IsZoomMode()) {
-        mode_ = savedMode_;
-        savedMode_ = 0;
+        RestoreSavedMode();
         timers_->SetTimer(kSelectionTimer, kSelectionTimeoutMs);
         const long ch = ChannelAt(selected_);
         Fire([&](MultiChannelViewEvents& s) { s.OnExclusive(ch, 0); });

@@ -169,6 +169,7 @@ private:
     bool IsZoomMode() const { return mode_ == kZoomMode; }
     void SelectWindow(int pos, bool timed);
     void Deselect();
+    void RestoreSavedMode();
     void LeaveZoom();
     void SetAllAnalytics(bool on);
     void RepaintChannel(int ch);

@@ -1,5 +1,5 @@
-# Live views: channel drawing, the multi-channel live view, analytics
-# overlays, the offscreen bitmap and the camera drag format.
+# Live views: channel drawing, the multi-channel and single-channel live
+# views, analytics overlays, the offscreen bitmap and the camera drag format.
 target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AnalyticsGeometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraMime.cpp
@@ -11,4 +11,5 @@ target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MultiChannelView.h
   ${CMAKE_CURRENT_LIST_DIR}/PictureCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SingleChannelMonitorView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewFonts.cpp)

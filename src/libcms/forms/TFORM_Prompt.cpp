@@ -1,4 +1,4 @@
-#include "cmsmain/TFORM_Prompt.h"
+#include "libcms/forms/TFORM_Prompt.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,0 +1,3 @@
+#include "libcms/emap/EmapLog.h"
+
+Q_LOGGING_CATEGORY(lcEmap, "velmora.cms.emap")
