@@ -36,6 +36,26 @@ std::optional<QImage> Decode(const std::string& bytes, PictureKind kind, const s
     return picture;
 }
 
+// A picture file's bytes and what they decode to, by its extension.
+struct Loaded {
+    PictureKind kind;
+    std::string bytes;
+    QImage picture;
+};
+
+std::optional<Loaded> Load(const std::filesystem::path& file, std::string* problem) {
+    const PictureKind kind = KindOfFile(file);
+    if (kind == PictureKind::kOther) {
+        if (problem) *problem = "Unknown picture file extension (" + file.extension().string() + ")";
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes = FileBytes(file, problem);
+    if (!bytes) return std::nullopt;
+    std::optional<QImage> picture = Decode(*bytes, kind, file, problem);
+    if (!picture) return std::nullopt;
+    return Loaded{kind, std::move(*bytes), std::move(*picture)};
+}
+
 }  // namespace
 
 PictureKind KindOfFile(const std::filesystem::path& file) {
@@ -46,31 +66,19 @@ PictureKind KindOfFile(const std::filesystem::path& file) {
 }
 
 std::optional<QImage> ReadPictureFile(const std::filesystem::path& file, std::string* problem) {
-    const PictureKind kind = KindOfFile(file);
-    if (kind == PictureKind::kOther) {
-        if (problem) *problem = "Unknown picture file extension (" + file.extension().string() + ")";
-        return std::nullopt;
-    }
-    std::optional<std::string> bytes = FileBytes(file, problem);
-    if (!bytes) return std::nullopt;
-    return Decode(*bytes, kind, file, problem);
+    std::optional<Loaded> loaded = Load(file, problem);
+    if (!loaded) return std::nullopt;
+    return loaded->picture;
 }
 
 std::optional<std::vector<unsigned char>> MapPictureBytes(const std::filesystem::path& file, std::string* problem) {
-    const PictureKind kind = KindOfFile(file);
-    if (kind == PictureKind::kOther) {
-        if (problem) *problem = "Unknown picture file extension (" + file.extension().string() + ")";
-        return std::nullopt;
-    }
-    std::optional<std::string> bytes = FileBytes(file, problem);
-    if (!bytes) return std::nullopt;
-    std::optional<QImage> picture = Decode(*bytes, kind, file, problem);
-    if (!picture) return std::nullopt;
-    if (kind == PictureKind::kJpeg) return std::vector<unsigned char>(bytes->begin(), bytes->end());
+    std::optional<Loaded> loaded = Load(file, problem);
+    if (!loaded) return std::nullopt;
+    if (loaded->kind == PictureKind::kJpeg) return std::vector<unsigned char>(loaded->bytes.begin(), loaded->bytes.end());
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    if (!picture->save(&buffer, "JPEG", 100)) {
+    if (!loaded->picture.save(&buffer, "JPEG", 100)) {
         if (problem) *problem = file.string() + " cannot be compressed as JPEG";
         return std::nullopt;
     }
