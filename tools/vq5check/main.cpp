@@ -28,6 +28,7 @@ const char* StatusText(int status) {
     case VQ5_DSCHECK_UNSUPPORTED: return "unsupported signature type";
     case VQ5_DSCHECK_TRUNCATED: return "damaged or truncated: reading stopped before the end of the data";
     case VQ5_DSCHECK_UNSIGNED_TAIL: return "incomplete: packets after the last signature are not covered";
+    case VQ5_DSCHECK_UNFINISHED: return "unfinished: a copy taken while recording or a recording never closed; what follows its last update is not checked";
     default: return "unknown";
     }
 }

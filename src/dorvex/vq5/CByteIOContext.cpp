@@ -37,15 +37,31 @@ void CByteIOContext::FlushBuffer() {
         done += static_cast<std::size_t>(n);
     }
     m_position += static_cast<std::int64_t>(done);
-    m_current = m_buffer;
     if (done < pending) {
+        // What the file did not take stays buffered, in order, so that a
+        // later flush can still write it once the file takes data again.
+        std::memmove(m_buffer, m_buffer + done, pending - done);
+        m_current = m_buffer + (pending - done);
         throw std::runtime_error(dorvex::Vq5FormatText("Write failed (%s)", std::strerror(err)));
     }
+    m_current = m_buffer;
 }
 
 void CByteIOContext::PutByte(int value) {
+    // A buffer still full after a refused flush takes nothing more.
+    if (m_current >= m_end) FlushBuffer();
     *m_current++ = static_cast<std::uint8_t>(value);
     if (m_current >= m_end) FlushBuffer();
+}
+
+void CByteIOContext::DiscardFrom(std::int64_t offset) {
+    if (offset >= m_position && offset <= IOTell()) {
+        m_current = m_buffer + (offset - m_position);
+        return;
+    }
+    m_current = m_buffer;
+    m_position = offset;
+    ::lseek(m_fd, offset, SEEK_SET);
 }
 
 void CByteIOContext::PutLE16(unsigned value) {

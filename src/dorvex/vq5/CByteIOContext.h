@@ -5,7 +5,8 @@
 
 // Buffered little-endian byte reader or writer over a low-level file
 // descriptor. It owns neither the buffer nor the descriptor. A write that the
-// file takes only in part throws std::runtime_error("Write failed (...)");
+// file takes only in part throws std::runtime_error("Write failed (...)"),
+// and what it did not take stays buffered for the next flush;
 // reads past the end deliver -1 per byte (all-ones for wider values) and
 // never fail.
 class CByteIOContext {
@@ -26,6 +27,12 @@ public:
     // Hands what is buffered to the file without committing it, so that the
     // descriptor reads it back.
     void FlushBuffer();
+    // Write side: forgets everything put at or after this file offset, as if
+    // it had never been put. Bytes still buffered are dropped; when the
+    // offset lies before the buffer (those bytes reached the file already),
+    // the next write goes to the offset, and the caller cuts the file there
+    // when its end must go.
+    void DiscardFrom(std::int64_t offset);
 
     // Read side.
     int GetByte();

@@ -57,6 +57,7 @@ CVQ5WriteFile::CVQ5WriteFile(const char* path, Vq5Clock clock) {
 CVQ5WriteFile::~CVQ5WriteFile() {
     if (m_fd >= 0) ::close(m_fd);
     ds_destroy(m_signer);
+    ds_destroy(m_signerMark);
 }
 
 void CVQ5WriteFile::SetKeys(std::shared_ptr<const Vq5Keys> keys) { m_keys = std::move(keys); }
@@ -126,9 +127,16 @@ bool CVQ5WriteFile::SetDS(int type, int interval) {
         return false;
     }
     ds_context* signer = ds_signer_create(&keys->key, type);
-    if (!signer) return false;
+    ds_context* mark = ds_signer_create(&keys->key, type);
+    if (!signer || !mark) {
+        ds_destroy(signer);
+        ds_destroy(mark);
+        return false;
+    }
     ds_destroy(m_signer);
+    ds_destroy(m_signerMark);
     m_signer = signer;
+    m_signerMark = mark;
     m_dsType = type;
     m_dsInterval = interval;
     return true;
@@ -330,6 +338,7 @@ VQ5_PUSH_RESULT CVQ5WriteFile::PushFrame(std::uint64_t time, int streamId, bool 
         Vq5DebugText("timestamp <= 0 !");
         return VQ5_PUSH_REJECTED;
     }
+    if (m_failed) throw std::runtime_error(m_failure);
     if (m_full) return VQ5_PUSH_FULL;
     CVQ5WriteStream* stream = StreamById(streamId);
     if (!stream) {
@@ -365,6 +374,69 @@ VQ5_PUSH_RESULT CVQ5WriteFile::PushFrame(std::uint64_t time, int streamId, bool 
         return VQ5_PUSH_FULL;
     }
 
+    const PacketMark mark = Mark(packetStart);
+    try {
+        WritePacket(time, *stream, streamId, keyFrame, flags, data, size, relative);
+    } catch (const std::exception& e) {
+        // The file keeps every packet before this one and nothing of it.
+        Restore(mark);
+        m_failure = e.what();
+        throw;
+    }
+    if (time - m_lastIndexUpdate >= kIndexUpdateInterval) {
+        m_lastIndexUpdate = time;
+        const std::int64_t packetEnd = m_io.IOTell();
+        try {
+            CurrentIndexUpdate();
+        } catch (const std::exception& e) {
+            // The packet is whole and counted; only the update after it was
+            // refused, which WriteClose makes good. The next frame is
+            // refused with this error.
+            m_failed = true;
+            m_failure = e.what();
+            m_io.DiscardFrom(packetEnd);
+        }
+    }
+    return VQ5_PUSH_WRITTEN;
+}
+
+CVQ5WriteFile::PacketMark CVQ5WriteFile::Mark(std::int64_t packetStart) {
+    PacketMark mark;
+    mark.packetStart = packetStart;
+    mark.firstFrame = m_firstFrame;
+    mark.firstFrameTime = m_firstFrameTime;
+    mark.lastFrameTime = m_lastFrameTime;
+    mark.duration = m_duration;
+    mark.minuteBitmap = m_minuteBitmap;
+    mark.startTime = start_time;
+    mark.countdown = m_countdown;
+    mark.prevPacketTime = m_prevPacketTime;
+    mark.unsignedPackets = m_unsignedPackets;
+    mark.lastFlagsOffset = m_lastFlagsOffset;
+    if (m_signer) mark.digestKept = ds_copy_digest(m_signerMark, m_signer);
+    return mark;
+}
+
+void CVQ5WriteFile::Restore(const PacketMark& mark) {
+    m_failed = true;
+    m_io.DiscardFrom(mark.packetStart);
+    m_firstFrame = mark.firstFrame;
+    m_firstFrameTime = mark.firstFrameTime;
+    m_lastFrameTime = mark.lastFrameTime;
+    m_duration = mark.duration;
+    m_minuteBitmap = mark.minuteBitmap;
+    start_time = mark.startTime;
+    m_countdown = mark.countdown;
+    m_prevPacketTime = mark.prevPacketTime;
+    m_unsignedPackets = mark.unsignedPackets;
+    m_lastFlagsOffset = mark.lastFlagsOffset;
+    // Without the digest from before the packet the open run cannot be
+    // signed truly any more: it is left unsigned rather than signed wrong.
+    if (m_signer && !(mark.digestKept && ds_copy_digest(m_signer, m_signerMark))) m_tailUnsignable = true;
+}
+
+void CVQ5WriteFile::WritePacket(std::uint64_t time, CVQ5WriteStream& stream, int streamId, bool keyFrame,
+                                std::uint8_t flags, const std::uint8_t* data, int size, std::int64_t relative) {
     if (m_firstFrame) {
         m_firstFrameTime = time;
         m_firstFrame = false;
@@ -414,8 +486,7 @@ VQ5_PUSH_RESULT CVQ5WriteFile::PushFrame(std::uint64_t time, int streamId, bool 
         m_prevPacketTime = packetTime;
     }
 
-    stream->IndexStep(time, static_cast<std::uint32_t>(relative), keyFrame);
-
+    const std::int64_t packetStart = m_io.IOTell();
     m_io.PutLE16(word);
     m_io.PutLE32(packetTime);
     if (lengthCode == 1) {
@@ -430,20 +501,17 @@ VQ5_PUSH_RESULT CVQ5WriteFile::PushFrame(std::uint64_t time, int streamId, bool 
     m_lastFlagsOffset = m_io.IOTell();
     m_io.PutByte(packetFlags);
     m_io.PutLE32(static_cast<unsigned>(signatureLength));
-    stream->WritePayload(&m_io, data, usize);
+    stream.WritePayload(&m_io, data, usize);
     if ((packetFlags & 0x01) && signatureLength > 0) {
         m_io.PutByte(0x03);
         m_io.PutByte(0x04);
         m_io.PutBuffer(signature, static_cast<std::size_t>(signatureLength));
     }
+    // Counted and indexed once all of it is put, so a refused write leaves
+    // the counts and indexes as they were.
+    stream.IndexStep(time, static_cast<std::uint32_t>(relative), keyFrame);
     m_totalBytes += static_cast<std::uint64_t>(m_io.IOTell() - packetStart);
     ++m_packetCount;
-
-    if (time - m_lastIndexUpdate >= kIndexUpdateInterval) {
-        m_lastIndexUpdate = time;
-        CurrentIndexUpdate();
-    }
-    return VQ5_PUSH_WRITTEN;
 }
 
 template <typename Index>
@@ -495,10 +563,15 @@ void CVQ5WriteFile::WriteClose() {
     if (!m_headerWritten || m_closed) return;
     m_closed = true;
 
+    // After a refused write the whole packets held back go first. While the
+    // file still refuses them this throws, and the file stays unfinished,
+    // readable as far as its last header update.
+    if (m_failed) m_io.FlushBuffer();
+
     // Every packet since the last signature is covered, however the countdown
     // stands: a one-frame recording or frames sharing the last signed time
     // are signed too.
-    if (m_signer && m_unsignedPackets > 0) {
+    if (m_signer && m_unsignedPackets > 0 && !m_tailUnsignable) {
         unsigned char signature[64];
         int length = ds_sign(m_signer, signature, sizeof signature);
         if (length > 0) {
@@ -532,6 +605,10 @@ void CVQ5WriteFile::WriteClose() {
 
     m_flags &= ~1u;
     m_fileSize = static_cast<std::uint64_t>(m_io.IOTell());
+    // Bytes of a packet the file took only in part may lie beyond the end.
+    if (::ftruncate(m_fd, static_cast<off_t>(m_fileSize)) != 0) {
+        throw std::runtime_error(Vq5FormatText("Write failed (%s)", std::strerror(errno)));
+    }
     WriteHeaderBlock();
     m_io.FlushData();
 }

@@ -36,7 +36,15 @@ enum VQ5_PUSH_RESULT {
 // and runs of packets, and keeps the file readable while it grows by
 // rewriting a current index and the header at least every 2000 ms of media
 // time. One thread at a time. Any write the file system refuses throws
-// std::runtime_error("Write failed (...)") out of the call that wrote.
+// std::runtime_error("Write failed (...)") out of the call that wrote. A
+// PushFrame that throws leaves its frame out of the file and every frame
+// before it in (whole packets not yet taken by the file stay held for
+// writing); a refused header update after a written frame is kept for
+// later. From the first refusal on, PushFrame throws that error and writes
+// nothing; WriteClose then writes what was held, cuts the file after the
+// last whole packet and finishes it, or, while the file still refuses data,
+// throws and leaves it unfinished, readable as far as its last header
+// update.
 class CVQ5WriteFile {
 public:
     // Creates or truncates the file; throws std::runtime_error("Open \"...\"
@@ -86,6 +94,26 @@ public:
     std::uint32_t time_stamp_corner = 0;
 
 private:
+    // What a packet changes before all of it is written.
+    struct PacketMark {
+        std::int64_t packetStart = 0;
+        bool firstFrame = true;
+        std::uint64_t firstFrameTime = 0;
+        std::uint64_t lastFrameTime = 0;
+        std::uint64_t duration = 0;
+        std::uint64_t minuteBitmap = 0;
+        std::uint64_t startTime = 0;
+        std::int64_t countdown = 0;
+        std::uint32_t prevPacketTime = 0;
+        std::uint64_t unsignedPackets = 0;
+        std::int64_t lastFlagsOffset = -1;
+        bool digestKept = false;
+    };
+    PacketMark Mark(std::int64_t packetStart);
+    // Sets the writer back to the mark after a refused write and stops it.
+    void Restore(const PacketMark& mark);
+    void WritePacket(std::uint64_t time, CVQ5WriteStream& stream, int streamId, bool keyFrame, std::uint8_t flags,
+                     const std::uint8_t* data, int size, std::int64_t relative);
     CVQ5WriteStream* StreamById(int id) const;
     bool AddStream(std::unique_ptr<CVQ5WriteStream> stream);
     void WriteHeaderBlock();
@@ -148,4 +176,12 @@ private:
 
     std::int64_t m_lastFlagsOffset = -1;
     std::uint64_t m_lastIndexUpdate = 0;
+
+    // A write was refused: no more frames; WriteClose finishes the file
+    // from the last whole packet when the file takes data again.
+    bool m_failed = false;
+    std::string m_failure;
+    // The signer's digest from before the current packet.
+    ds_context* m_signerMark = nullptr;
+    bool m_tailUnsignable = false;
 };

@@ -117,6 +117,9 @@ int Check(const char* path, VQ5_DSCHECK_REPORT* report, std::shared_ptr<const Vq
                      static_cast<unsigned long long>(reader.GetDataPacketCount()));
         return report->status = VQ5_DSCHECK_TRUNCATED;
     }
+    // However well its counted packets verify, an unfinished file is no
+    // finished recording: bytes may follow that nothing counts or signs.
+    if (!reader.IsFinished()) return report->status = VQ5_DSCHECK_UNFINISHED;
     if (runOpen) return report->status = VQ5_DSCHECK_UNSIGNED_TAIL;
     return report->status = VQ5_DSCHECK_CHECKED;
 }

@@ -21,6 +21,10 @@ enum VQ5_DSCHECK_STATUS {
     // Packets follow the last signed one: they are covered by no signature
     // (a copy taken while recording, or a file whose end was lost).
     VQ5_DSCHECK_UNSIGNED_TAIL = 6,
+    // The file is unfinished (a copy taken while recording, or a recording
+    // that was never closed): what it holds beyond its last header update is
+    // not counted, so the intervals cover only part of what may follow.
+    VQ5_DSCHECK_UNFINISHED = 7,
 };
 
 struct VQ5_DSCHECK_INTERVAL {

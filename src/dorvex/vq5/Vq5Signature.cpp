@@ -166,6 +166,11 @@ bool ds_verify(ds_context* ctx, const unsigned char* signature) {
     return valid;
 }
 
+bool ds_copy_digest(ds_context* to, const ds_context* from) {
+    if (!to || !from || to->kind != from->kind) return false;
+    return EVP_MD_CTX_copy_ex(to->md, from->md) == 1;
+}
+
 void ds_destroy(ds_context* ctx) {
     if (!ctx) return;
     EVP_MD_CTX_free(ctx->md);

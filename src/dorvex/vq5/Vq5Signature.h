@@ -34,6 +34,11 @@ int ds_sign(ds_context* ctx, unsigned char* out, int capacity);
 // fresh digest.
 bool ds_verify(ds_context* ctx, const unsigned char* signature);
 
+// Copies the running digest of `from` into `to`, both made for the same
+// type; keys stay as they are. A writer keeps a copy from before each
+// packet, to set its signer back when the packet cannot be written.
+bool ds_copy_digest(ds_context* to, const ds_context* from);
+
 void ds_destroy(ds_context* ctx);
 
 struct evp_pkey_st;

@@ -35,6 +35,7 @@ VQ5_RECORDER* Vq5RecorderOpen(const std::string& path, int width, int height, st
         recorder->writer = new CVQ5WriteFile(path.c_str());
         if (!recorder->writer->SetDS(dorvex::kVq5SignatureType, kSignatureInterval)) {
             qCWarning(lcVq5Recorder) << "no recording key could be used; the recording is not signed";
+            recorder->unsignedRecording = true;
         }
         recorder->codec = new CVideoCodec(kMpeg4CodecId);
         recorder->codec->SetType(1);
@@ -69,10 +70,15 @@ VQ5_RECORDER* Vq5RecorderOpen(const std::string& path, int width, int height, st
 bool Vq5RecorderPushFrame(VQ5_RECORDER* recorder, std::uint64_t time, bool keyFrame, const std::uint8_t* data,
                           int size) {
     if (!recorder || !recorder->writer || recorder->failed) return false;
+    if (time < recorder->lastTime) time = recorder->lastTime;
     try {
         switch (recorder->writer->PushFrame(time, 0, keyFrame, 0, data, size)) {
         case VQ5_PUSH_WRITTEN:
-        case VQ5_PUSH_REJECTED: return true;
+            recorder->lastTime = time;
+            return true;
+        case VQ5_PUSH_REJECTED:
+            ++recorder->refusedFrames;
+            return true;
         case VQ5_PUSH_FULL:
             qCWarning(lcVq5Recorder) << "the recording reached the size limit of its format";
             recorder->failed = true;

@@ -153,9 +153,16 @@ void MultiChannelView::SetAllAnalytics(bool on) {
     for (CChannelCanvas& c : canvases_) c.analytics = on;
 }
 
-void MultiChannelView::LeaveZoom() {
+void MultiChannelView::RestoreSavedMode() {
     mode_ = savedMode_;
     savedMode_ = 0;
+    // The zoom mode entered by ChangeScreenMode has a layout of its own; the
+    // mode it leaves for needs its own back.
+    BuildScreenLayout(mode_, layout_);
+}
+
+void MultiChannelView::LeaveZoom() {
+    RestoreSavedMode();
     SetAllAnalytics(false);
     UpdateUncovered();
     update();
@@ -582,8 +589,7 @@ void MultiChannelView::mouseDoubleClickEvent(QMouseEvent* event) {
     cursorKnown_ = true;
     if (event->button() != Qt::LeftButton) return;
     if (IsZoomMode()) {
-        mode_ = savedMode_;
-        savedMode_ = 0;
+        RestoreSavedMode();
         timers_->SetTimer(kSelectionTimer, kSelectionTimeoutMs);
         const long ch = ChannelAt(selected_);
         Fire([&](MultiChannelViewEvents& s) { s.OnExclusive(ch, 0); });
@@ -651,9 +657,13 @@ void MultiChannelView::leaveEvent(QEvent*) {
     update();
 }
 
+bool MultiChannelView::AcceptsDrag(const QDropEvent& drag) const {
+    return HasCameraRef(drag.mimeData()) && (!dragJudge_ || dragJudge_(drag));
+}
+
 void MultiChannelView::dragEnterEvent(QDragEnterEvent* event) {
     hover_ = kNoWindow;
-    if (HasCameraRef(event->mimeData())) {
+    if (AcceptsDrag(*event)) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -661,7 +671,7 @@ void MultiChannelView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MultiChannelView::dragMoveEvent(QDragMoveEvent* event) {
-    if (IsZoomMode() || !dragMode_ || !HasCameraRef(event->mimeData())) {
+    if (IsZoomMode() || !dragMode_ || !AcceptsDrag(*event)) {
         event->ignore();
         return;
     }
@@ -685,7 +695,7 @@ void MultiChannelView::dragLeaveEvent(QDragLeaveEvent*) {
 void MultiChannelView::dropEvent(QDropEvent* event) {
     tracking_ = false;
     update();
-    if (IsZoomMode() || !dragMode_ || !HasCameraRef(event->mimeData())) {
+    if (IsZoomMode() || !dragMode_ || !AcceptsDrag(*event)) {
         event->ignore();
         return;
     }

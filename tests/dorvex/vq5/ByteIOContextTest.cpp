@@ -168,7 +168,9 @@ TEST(ByteIOContext, WriteSeeksInsideTheBufferWriteNothingUntilOneLeavesIt) {
     EXPECT_EQ(4u, raw[5002]);
 }
 
-TEST(ByteIOContext, AShortWriteThrowsAndCountsOnlyWhatWasWritten) {
+// A refused write loses nothing that was put: it stays buffered for a later
+// flush, and only DiscardFrom drops it.
+TEST(ByteIOContext, AShortWriteThrowsAndKeepsWhatWasNotWritten) {
     int fd = open("/dev/full", O_WRONLY);
     if (fd < 0) GTEST_SKIP() << "no /dev/full";
     std::vector<std::uint8_t> buffer(16);
@@ -181,6 +183,18 @@ TEST(ByteIOContext, AShortWriteThrowsAndCountsOnlyWhatWasWritten) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ("Write failed (No space left on device)", e.what());
     }
-    EXPECT_EQ(0, io.IOTell());
+    EXPECT_EQ(10, io.IOTell());
+    // Still full after the refused flush: a further byte is refused too,
+    // never written past the buffer.
+    for (int i = 10; i < 16; ++i) {
+        try {
+            io.PutByte(i);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    EXPECT_THROW(io.PutByte(16), std::runtime_error);
+    EXPECT_EQ(16, io.IOTell());
+    io.DiscardFrom(4);
+    EXPECT_EQ(4, io.IOTell());
     close(fd);
 }

@@ -154,21 +154,24 @@ TEST(Vq5DsCheck, DamagedAndIncompleteFilesAreNotReportedAsChecked) {
         for (const auto& i : report.intervals) EXPECT_TRUE(i.valid);
     }
 
-    // A copy taken while recording ends with packets no signature covers yet.
+    // Copies taken while recording are unfinished files, whether their last
+    // counted packet is signed or not and whatever follows it: never
+    // "checked", though every counted run verifies.
     const std::string live = TempFile("live.vq5");
-    auto w = OpenWriter(live, true);
+    auto w = OpenWriter(live, true, 2000);
     w->WriteHeader();
     for (int i = 0; i < 15; ++i) {
         Bytes p = Payload(i, 100);
         w->PushFrame(kT0 + 1000 * i, 0, i % 5 == 0, 0, p.data(), 100);
+        const std::string copy = TempFile("live-copy.vq5");
+        CopyFile(live, copy);
+        if (i % 4 != 2) continue;
+        SCOPED_TRACE(i);
+        VQ5_DSCHECK_REPORT report = Check(copy);
+        EXPECT_EQ(VQ5_DSCHECK_UNFINISHED, report.status);
+        EXPECT_TRUE(report.header_valid);
+        for (const auto& interval : report.intervals) EXPECT_TRUE(interval.valid);
     }
-    const std::string copy = TempFile("live-copy.vq5");
-    CopyFile(live, copy);
-    VQ5_DSCHECK_REPORT report = Check(copy);
-    EXPECT_EQ(VQ5_DSCHECK_UNSIGNED_TAIL, report.status);
-    EXPECT_TRUE(report.header_valid);
-    ASSERT_EQ(1u, report.intervals.size());
-    EXPECT_TRUE(report.intervals[0].valid);
     w->WriteClose();
     EXPECT_EQ(VQ5_DSCHECK_CHECKED, Check(live).status);
 }

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include <unistd.h>
+#include <csignal>
 #include <stdexcept>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace vq5test;
 
@@ -464,5 +467,107 @@ TEST(Vq5Writer, OpenAndWriteFailuresReachTheCaller) {
         ADD_FAILURE() << "written";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ("Write failed (No space left on device)", e.what());
+    }
+}
+
+namespace {
+
+// Files this process writes may not grow past `bytes` while it lives: the
+// system refuses the write (EFBIG) as it would refuse one on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() { Lift(); }
+    void Lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+struct FailedRecording {
+    std::vector<Bytes> written;  // payloads of the frames PushFrame took
+    bool closed = false;         // WriteClose finished the file
+};
+
+// Records frames of `payloadSize` bytes, 500 ms apart, until the file
+// refuses a write; the disk "has room again" at close when `roomAtClose`.
+FailedRecording RecordUntilTheDiskIsFull(const std::string& path, int payloadSize, bool roomAtClose) {
+    FailedRecording out;
+    auto w = OpenWriter(path, true, 2000);
+    w->WriteHeader();
+    FileSizeLimit limit(static_cast<rlim_t>(ReadAll(path).size()) + 300000);
+    for (int i = 0; i < 1000; ++i) {
+        Bytes p = Payload(i, payloadSize);
+        try {
+            EXPECT_EQ(VQ5_PUSH_WRITTEN, w->PushFrame(kT0 + 500 * static_cast<std::uint64_t>(i), 0, i % 4 == 0, 0,
+                                                     p.data(), payloadSize));
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Write failed"), std::string::npos);
+            break;  // this frame is not in the file
+        }
+        out.written.push_back(p);
+    }
+    // Refused from then on, however much room there is.
+    if (out.written.size() < 1000) {
+        Bytes p = Payload(0, payloadSize);
+        EXPECT_THROW(w->PushFrame(kT0 + 900000, 0, true, 0, p.data(), payloadSize), std::runtime_error);
+    }
+    if (roomAtClose) limit.Lift();
+    try {
+        w->WriteClose();
+        out.closed = true;
+    } catch (const std::runtime_error&) {
+    }
+    return out;
+}
+
+}  // namespace
+
+// A refused write never costs the frames before it. When the disk has room
+// again at close the file is finished consistently from the last whole
+// packet; when it still has none, the file stays unfinished and readable as
+// far as its last header update. Frames of 50 KB overflow the write buffer
+// inside a packet; frames of 3 KB meet the refusal when the two-second
+// index update flushes them.
+TEST(Vq5Writer, AFailedWriteKeepsEveryWholePacket) {
+    for (int payloadSize : {50000, 3000}) {
+        for (bool roomAtClose : {true, false}) {
+            SCOPED_TRACE(std::to_string(payloadSize) + (roomAtClose ? " room at close" : " still full"));
+            const std::string path = TempFile("full.vq5");
+            FailedRecording r = RecordUntilTheDiskIsFull(path, payloadSize, roomAtClose);
+            ASSERT_GT(r.written.size(), 2u);
+            ASSERT_LT(r.written.size(), 1000u) << "the limit was never reached";
+            EXPECT_EQ(r.closed, roomAtClose);
+
+            CVQ5ReadFile reader;
+            reader.SetKeys(TestKeys());
+            reader.SetIndexRequired(roomAtClose);
+            ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorText();
+            EXPECT_EQ(reader.IsFinished(), roomAtClose);
+            int rc = 0;
+            std::vector<PacketInfo> packets = ReadPackets(reader, &rc);
+            EXPECT_EQ(rc, 0) << "the data ends where the file says";
+            if (roomAtClose) {
+                EXPECT_EQ(packets.size(), r.written.size());
+            } else {
+                EXPECT_GT(packets.size(), 0u);
+                EXPECT_LE(packets.size(), r.written.size());
+            }
+            for (std::size_t i = 0; i < packets.size() && i < r.written.size(); ++i) {
+                ASSERT_EQ(packets[i].payload, r.written[i]) << i;
+            }
+
+            VQ5_DSCHECK_REPORT report;
+            vq5_dscheck(path.c_str(), &report, *TestKeys());
+            EXPECT_EQ(report.status, roomAtClose ? VQ5_DSCHECK_CHECKED : VQ5_DSCHECK_UNFINISHED);
+            EXPECT_TRUE(report.header_valid);
+            for (const auto& interval : report.intervals) EXPECT_TRUE(interval.valid);
+        }
     }
 }

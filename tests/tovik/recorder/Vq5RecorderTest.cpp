@@ -4,9 +4,13 @@
 #include "dorvex/vq5/CVideoCodec.h"
 #include "dorvex/vq5/Vq5DsCheck.h"
 
+#include "platform/AtomicFile.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <csignal>
 #include <cstdint>
@@ -84,9 +88,7 @@ TEST(Vq5Recorder, RecordsASignedFileOfOneCamera) {
         auto f = Frame(i, 500);
         ASSERT_TRUE(Vq5RecorderPushFrame(recorder, kStart + 2000 + 1000ull * i, i % 10 == 0, f.data(), 500));
     }
-    // A frame older than the previous one is dropped; the capture goes on.
-    auto late = Frame(99, 500);
-    EXPECT_TRUE(Vq5RecorderPushFrame(recorder, kStart + 2000, false, late.data(), 500));
+    EXPECT_FALSE(recorder->unsignedRecording);
     Vq5RecorderClose(recorder);
 
     CVQ5ReadFile reader;  // scramble settings are not needed for plain video
@@ -118,6 +120,52 @@ TEST(Vq5Recorder, RecordsASignedFileOfOneCamera) {
     EXPECT_TRUE(report.header_valid);
     ASSERT_EQ(3u, report.intervals.size());
     for (const auto& interval : report.intervals) EXPECT_TRUE(interval.valid);
+}
+
+// A device clock that steps back costs no frame: the older frames are
+// written with the time of the last one, and the file stays in order and
+// verifiable. Frames the writer cannot take are counted for the caller.
+TEST(Vq5Recorder, FramesFromAClockThatStepsBackAreKept) {
+    const std::string path = velmora::test::MakeTempDir("rec") + "/back.vq5";
+    VQ5_RECORDER* recorder = OpenIn(path);
+    ASSERT_NE(nullptr, recorder);
+    for (int i = 0; i < 120; ++i) {
+        // Sixty frames a second apart, then the clock goes back 30 s.
+        const std::uint64_t time = kStart + 1000ull * (i < 60 ? i : i - 30);
+        auto f = Frame(i, 300);
+        ASSERT_TRUE(Vq5RecorderPushFrame(recorder, time, i % 10 == 0, f.data(), 300)) << i;
+    }
+    EXPECT_TRUE(Vq5RecorderPushFrame(recorder, kStart + 200000, false, nullptr, 0));
+    EXPECT_EQ(recorder->refusedFrames, 1);
+    Vq5RecorderClose(recorder);
+
+    CVQ5ReadFile reader;
+    ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastError();
+    EXPECT_EQ(120u, reader.GetPacketCount());
+    CVq5Packet packet;
+    int previous = -1;
+    int packets = 0;
+    while (reader.ReadPacket(&packet) == 1) {
+        EXPECT_GE(packet.time, previous);
+        previous = packet.time;
+        ++packets;
+    }
+    EXPECT_EQ(packets, 120);
+    EXPECT_EQ(previous, 89000);  // the clock caught up and went on
+    VQ5_DSCHECK_REPORT report;
+    EXPECT_EQ(VQ5_DSCHECK_CHECKED, vq5_dscheck(path.c_str(), &report));
+}
+
+// Without a signing key the recording is still made, unsigned, and says so.
+TEST(Vq5Recorder, AnUnsignedRecordingIsFlagged) {
+    const std::string dir = velmora::test::MakeTempDir("keys");
+    platform::WriteFileAtomic(dir + "/broken.key", "not a key");
+    qputenv("VELMORA_VQ5_KEY", QByteArray::fromStdString(dir + "/broken.key"));
+    VQ5_RECORDER* recorder = OpenIn(velmora::test::MakeTempDir("rec") + "/plain.vq5");
+    qunsetenv("VELMORA_VQ5_KEY");
+    ASSERT_NE(nullptr, recorder);
+    EXPECT_TRUE(recorder->unsignedRecording);
+    Vq5RecorderClose(recorder);
 }
 
 TEST(Vq5Recorder, UnwritablePlacesGiveNoRecorder) {

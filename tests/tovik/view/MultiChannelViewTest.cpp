@@ -200,6 +200,26 @@ TEST_F(MultiChannelViewTest, ChangingTheModeLeavesTheZoomModeFirst) {
     EXPECT_EQ(view.ScreenMode(), 4);
 }
 
+// Left by a double click, the zoom mode that a mode change entered gives the
+// restored mode its own layout back, not the zoom mode's 640 x 480 fit.
+TEST_F(MultiChannelViewTest, LeavingAZoomModeEnteredByAModeChangeRestoresTheLayout) {
+    view.resize(1000, 900);
+    view.ChangeScreenMode(9);
+    DoubleClick(QPoint(500, 450));
+    ASSERT_EQ(view.ScreenMode(), 0);
+    tovik::view::ScreenLayout expected;
+    tovik::view::BuildScreenLayout(0, expected);
+    for (int i = 0; i <= tovik::view::kWindowCount; ++i) {
+        SCOPED_TRACE(i);
+        const auto& got = view.Layout().rect[static_cast<std::size_t>(i)];
+        const auto& want = expected.rect[static_cast<std::size_t>(i)];
+        EXPECT_EQ(got.top, want.top);
+        EXPECT_EQ(got.left, want.left);
+        EXPECT_EQ(got.right, want.right);
+        EXPECT_EQ(got.bottom, want.bottom);
+    }
+}
+
 TEST_F(MultiChannelViewTest, KeypadAndWheelStepTheZoomUntilThePictureFills) {
     view.resize(1000, 900);
     Click(0);
@@ -633,6 +653,24 @@ TEST_F(MultiChannelViewTest, DroppedCamerasGoToTheContainer) {
     EXPECT_EQ(dropPos, 2);
     EXPECT_EQ(dropCh, 2);
     EXPECT_EQ(dropped, (CameraRef{3, 12}));
+
+    // The container judges where a drag comes from before the view takes it.
+    std::vector<const QMimeData*> asked;
+    bool allow = false;
+    view.SetDragJudge([&](const QDropEvent& e) {
+        asked.push_back(e.mimeData());
+        return allow;
+    });
+    EXPECT_FALSE(drag(camera.get(), Centre(5)));
+    QDropEvent refused(QPointF(Centre(5)), Qt::CopyAction, camera.get(), Qt::LeftButton, Qt::NoModifier);
+    dropPos = -2;
+    QApplication::sendEvent(&view, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_EQ(dropPos, -2) << "a refused drop never reaches the container";
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), camera.get());
+    allow = true;
+    EXPECT_TRUE(drag(camera.get(), Centre(5)));
 }
 
 TEST(CameraMime, EncodesAndDecodesOnlyValidReferences) {
