@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -15,15 +18,25 @@
 #include <QToolButton>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/ProfileNameTexts.h"
 #include "cmsmain/TFORM_Event.h"
+#include "cmsmain/TFORM_PackagePassword.h"
+#include "cmsmain/TFORM_Passwd.h"
 #include "libcms/forms/TFORM_Prompt.h"
 #include "cmsmain/TFORM_QueryLog.h"
 #include "libcms/config/CmsConfig.h"
+#include "libcms/config/PackageSecretBox.h"
+#include "libcms/config/ProfilePassword.h"
 #include "libcms/eventdb/EventTypes.h"
 #include "libcms/perf/PerfCounters.h"
 #include "libcms/profiles/LobbyCodes.h"
+#include "libcms/profiles/ProfileEditing.h"
+#include "libcms/profiles/ProfileImport.h"
 #include "libcms/profiles/ProfileLogin.h"
 #include "libcms/profiles/ProfileName.h"
+#include "libcms/profiles/ProfilePackage.h"
+#include "libcms/profiles/ProfileStaging.h"
+#include "platform/NamedLock.h"
 
 TFORM_Profile* FORM_Profile = nullptr;
 
@@ -33,6 +46,25 @@ const platform::TextTableRegistration kTexts("TFORM_Profile", {
     {"IDS_0", "Open"},
     {"IDS_1", "Password Error"},
     {"IDS_2", "Please Select Profile"},
+    {"IDS_3", "Export"},
+    {"IDS_4", "File exist. Overwrite ? "},
+    {"IDS_5", "ProfileManager"},
+    {"IDS_6", "Could not save! Check if disk is readonly or do not have enough disk space"},
+    {"IDS_7", "Not enough disk space. Export profile failed!"},
+    {"IDS_8", "Nothing to export!"},
+    {"IDS_9", "  to "},
+    {"IDS_10", "FileType Error!!!"},
+    {"IDS_11", "Import"},
+    {"IDS_12", "Profile name on list"},
+    {"IDS_13", "Profile data exist. Overwrite profile data ? "},
+    {"IDS_14", "Please enter new profile name"},
+    {"IDS_15", "Please Enter"},
+    {"IDS_16", "  from "},
+    {"IDS_17", "Could not open!!!"},
+    {"IDS_18", "Edit"},
+    {"IDS_19", "Please close backup program"},
+    {"IDS_20", "System init error. ErrorCode = 0"},
+    {"IDS_21", "Delete"},
     {"IDS_23", "Please Adjust Monitor Resolution larger than 800x600"},
     {"IDS_26", "Timeout: %d sec"},
     {"IDS_27", "Warning"},
@@ -49,6 +81,15 @@ const platform::TextTableRegistration kTexts("TFORM_Profile", {
     {"IDS_ProfileListKept", "profiles.xml could not be read (%s). It was kept as %s and a new, "
                             "empty profile list was started."},
     {"IDS_NotAnInteger", "'%s' is not a valid integer value"},
+    {"IDS_NotListed", "Not listed, their names cannot be used: %s"},
+    {"IDS_NotCarried", "Not carried over from the older version: %s"},
+    {"IDS_FolderExists", "There is already a folder [%s] in the data folder. Nothing was changed."},
+    {"IDS_FolderFailed", "The folder of profile [%s] could not be made or renamed (%s). Nothing was changed."},
+    {"IDS_ListFailed", "profiles.xml could not be written. Nothing was changed."},
+    {"IDS_NothingChanged", "%s Nothing was changed."},
+    {"IDS_ImportFailed", "Profile [%s] could not be imported: %s"},
+    {"IDS_ExportEmptied", "The passwords of these DVRs cannot be decrypted by this user and travel empty in "
+                          "the package: %s"},
 });
 
 constexpr int kMinimumDisplayWidth = 800;
@@ -125,7 +166,7 @@ std::optional<int> FirstDisplayWidth() {
 
 TFORM_Profile::TFORM_Profile(QWidget* owner, cmsmain::ProfileServices services)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint),
-      services_(std::move(services)),
+      services_(WithCarryOver(std::move(services), this)),
       profiles_(services_.profileList),
       config_(std::make_unique<CMS_CONFIG>()) {
     if (!services_.freeBytes) services_.freeBytes = [](const std::string& f) { return GetDiskFreeBytes(f); };
@@ -150,7 +191,7 @@ TFORM_Profile::TFORM_Profile(QWidget* owner, cmsmain::ProfileServices services)
 
     LISTVIEW_Profile = new QListWidget(this);
     LISTVIEW_Profile->setObjectName("LISTVIEW_Profile");
-    LISTVIEW_Profile->setGeometry(20, 50, 460, 230);
+    LISTVIEW_Profile->setGeometry(20, 50, 460, 212);
     LISTVIEW_Profile->setViewMode(QListView::IconMode);
     LISTVIEW_Profile->setIconSize(QSize(48, 48));
     LISTVIEW_Profile->setMovement(QListView::Static);
@@ -173,6 +214,11 @@ TFORM_Profile::TFORM_Profile(QWidget* owner, cmsmain::ProfileServices services)
     for (QToolButton* b : {SpeedButton2, SpeedButton3, SpeedButton5, SpeedButton6, SpeedButton7}) {
         b->setEnabled(false);
     }
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFORM_Profile::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFORM_Profile::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TFORM_Profile::SpeedButton3Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TFORM_Profile::SpeedButton4Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TFORM_Profile::SpeedButton5Click);
     connect(SpeedButton6, &QToolButton::clicked, this, &TFORM_Profile::SpeedButton6Click);
     connect(SpeedButton7, &QToolButton::clicked, this, &TFORM_Profile::SpeedButton7Click);
 
@@ -184,6 +230,14 @@ TFORM_Profile::TFORM_Profile(QWidget* owner, cmsmain::ProfileServices services)
     LABEL_Message->setObjectName("LABEL_Message");
     LABEL_Message->setGeometry(20, 290, 300, 20);
     LABEL_Message->setStyleSheet("color: white;");
+
+    LABEL_Notice = new QLabel(this);
+    LABEL_Notice->setObjectName("LABEL_Notice");
+    LABEL_Notice->setGeometry(20, 262, 460, 28);
+    LABEL_Notice->setWordWrap(true);
+    LABEL_Notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LABEL_Notice->setStyleSheet("color: rgb(255, 214, 120); font-size: 8pt;");
+    LABEL_Notice->hide();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -247,6 +301,7 @@ void TFORM_Profile::LoadProfileList(bool arm) {
                              siLang1("IDS_50"), cmsmain::Dialogs::Icon::kWarning);
     }
     autologinProfile_ = loaded.autologinProfile;
+    ShowNotice(loaded.refused);
     for (const cms::ProfileList::Entry& entry : loaded.profiles) {
         auto* item = new QListWidgetItem(ProfileIcon(entry.autologin), QString::fromStdString(entry.name));
         item->setData(Qt::UserRole, entry.autologin ? 1 : 0);
@@ -514,8 +569,416 @@ bool TFORM_Profile::eventFilter(QObject* watched, QEvent* event) {
 void TFORM_Profile::SpeedButton1MouseMove(QToolButton* hovered) {
     for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
                            SpeedButton6, SpeedButton7}) {
+        // The disabled look stays the style's own.
         QPalette p = b->palette();
-        p.setColor(QPalette::ButtonText, b == hovered ? kHoverColour : QColor(Qt::black));
+        const QColor colour = b == hovered ? kHoverColour : QColor(Qt::black);
+        p.setColor(QPalette::Active, QPalette::ButtonText, colour);
+        p.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
         b->setPalette(p);
     }
+}
+
+namespace {
+
+// A question box with the given buttons; the button chosen.
+int Ask(QWidget* owner, const std::string& text, const std::string& caption, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text), buttons,
+                    owner);
+    return cmsmain::CurrentDialogs().Exec(box);
+}
+
+std::string QuotedList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "\"" : ", \"") + n + "\"";
+    return out;
+}
+
+}  // namespace
+
+cmsmain::ProfileServices TFORM_Profile::WithCarryOver(cmsmain::ProfileServices services, TFORM_Profile* form) {
+    if (!services.profileList.migrate) {
+        services.profileList.migrate = [form](const std::string& stored) { return form->CarryOver(stored); };
+    }
+    return services;
+}
+
+bool TFORM_Profile::CarryOver(const std::string& storedVersion) {
+    carryOver_ = {};
+    return cms::MigrateVersionFolder(
+        storedVersion, profiles_,
+        [this](const std::string& proposed) -> std::optional<cms::ResolvedName> {
+            cms::ResolvedName resolved{proposed, false};
+            if (!ResolveImportName(resolved.name, &resolved.overwrite)) return std::nullopt;
+            return resolved;
+        },
+        *config_, &carryOver_);
+}
+
+void TFORM_Profile::ShowNotice(const std::vector<std::string>& refused) {
+    std::vector<std::string> lines;
+    if (!refused.empty()) lines.push_back(siLang1.Format("IDS_NotListed", {QuotedList(refused)}));
+    if (!carryOver_.failed.empty()) {
+        std::string names = QuotedList({carryOver_.failed}) + " (" + carryOver_.problem + ")";
+        if (!carryOver_.notReached.empty()) names += ", " + QuotedList(carryOver_.notReached);
+        lines.push_back(siLang1.Format("IDS_NotCarried", {names}));
+    }
+    QString text;
+    for (const std::string& l : lines) text += (text.isEmpty() ? "" : "\n") + QString::fromStdString(l);
+    LABEL_Notice->setText(text);
+    LABEL_Notice->setToolTip(text);
+    LABEL_Notice->setVisible(!text.isEmpty());
+}
+
+std::string TFORM_Profile::SelectedProfileOrAsk() {
+    QList<QListWidgetItem*> selected = LISTVIEW_Profile->selectedItems();
+    if (!selected.isEmpty()) return selected.first()->text().toStdString();
+    cmsmain::ShowMessage(nullptr, siLang1("IDS_2"), siLang1("IDS_50"));
+    return {};
+}
+
+bool TFORM_Profile::LockOrTellBusy(const std::string& name) {
+    if (!LockProfile(name)) return true;
+    cmsmain::ShowMessage(nullptr, siLang1("IDS_19"), siLang1("IDS_50"));
+    return false;
+}
+
+void TFORM_Profile::SelectProfileItem(const std::string& name) {
+    QList<QListWidgetItem*> items = LISTVIEW_Profile->findItems(QString::fromStdString(name), Qt::MatchExactly);
+    if (items.isEmpty()) return;
+    LISTVIEW_Profile->setCurrentItem(items.first());
+    items.first()->setSelected(true);
+}
+
+std::optional<std::string> TFORM_Profile::AskReadWritePassword(const std::string& name, const char* captionId,
+                                                               bool allowMissing) {
+    const std::string caption = siLang1("IDS_50");
+    std::optional<std::filesystem::path> folder = cms::ProfileFolder(RootFolder(), name);
+    cms::ConfigError error;
+    cms::PasswordRead read =
+        folder ? cms::ReadProfilePasswords(*folder, config_.get(), &error) : cms::PasswordRead::kNoProfile;
+    if (read == cms::PasswordRead::kFailed) {
+        cmsmain::ShowMessage(nullptr, error.Message(), caption, cmsmain::Dialogs::Icon::kError);
+        return std::nullopt;
+    }
+    if (read == cms::PasswordRead::kNoProfile && !allowMissing) {
+        cmsmain::ShowMessage(nullptr, siLang1.Format("IDS_ProfileUnusable", {name}), caption,
+                             cmsmain::Dialogs::Icon::kError);
+        return std::nullopt;
+    }
+    constexpr int kTries = 3;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        TFORM_Prompt prompt(this, "0");
+        prompt.setWindowTitle(siLang1.q(captionId));
+        prompt.SetLanguage(siLang1.language());
+        if (cmsmain::CurrentDialogs().Exec(prompt) != QDialog::Accepted) break;
+        std::string typed = prompt.Password();
+        // The read-only password does not open these commands.
+        if (cms::CheckProfilePassword(typed, config_->HEADER.ADMIN_PASSWD)) return typed;
+        cmsmain::ShowMessage(nullptr, siLang1("IDS_1"), caption);
+    }
+    // The DVR passwords in the clear stay in memory no longer than needed.
+    cms::ClearCmsConfig(*config_);
+    return std::nullopt;
+}
+
+bool TFORM_Profile::HasDvrPasswords() const {
+    return std::any_of(config_->DVR.begin(), config_->DVR.end(),
+                       [](const DVR_CONFIG& d) { return d.InUse() && !d.USER_PASSWD.empty(); });
+}
+
+bool TFORM_Profile::LockProfile(const std::string& name) {
+    const std::string lockName = cms::ProfileLockName(name);
+    if (platform::NamedLock::Exists(lockName)) return true;
+    auto lock = std::make_unique<platform::NamedLock>(lockName);
+    if (!lock->TryAcquire()) {
+        if (platform::NamedLock::Exists(lockName)) return true;
+        cmsmain::ShowMessage(nullptr, siLang1("IDS_20"), siLang1("IDS_50"), cmsmain::Dialogs::Icon::kError);
+        cmsmain::RequestTerminate();
+        return true;
+    }
+    profileLock_ = std::move(lock);
+    return false;
+}
+
+int TFORM_Profile::UnlockProfile(const std::string&) {
+    if (!profileLock_) return 1;
+    profileLock_.reset();
+    return 0;
+}
+
+bool TFORM_Profile::ValidateProfileName(const std::string& name) {
+    std::string why = cmsmain::ProfileNameMessage(name, siLang1.language(), siLang1("IDS_14"));
+    if (why.empty()) return true;
+    cmsmain::ShowMessage(nullptr, why, siLang1("IDS_50"));
+    return false;
+}
+
+bool TFORM_Profile::ResolveImportName(std::string& name, bool* overwrite) {
+    for (;;) {
+        std::optional<std::filesystem::path> folder = cms::ProfileFolder(RootFolder(), name);
+        std::error_code ec;
+        // A folder the list does not name holds files all the same.
+        bool clash = profiles_.Contains(name) || (folder && std::filesystem::exists(*folder, ec));
+        if (!clash) {
+            *overwrite = false;
+            return true;
+        }
+        const std::string text = siLang1("IDS_13") + "\n" + siLang1("IDS_11") + " :[  " + name + "  ]";
+        int answer = Ask(this, text, siLang1("IDS_5"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes) {
+            *overwrite = true;
+            return true;
+        }
+        if (answer != QMessageBox::No) return false;
+        QInputDialog query(this);
+        query.setObjectName("QueryImportName");
+        query.setWindowTitle(siLang1.q("IDS_14"));
+        query.setLabelText(siLang1.q("IDS_15"));
+        query.setTextValue(QString::fromStdString(name));
+        if (cmsmain::CurrentDialogs().Exec(query) != QDialog::Accepted) continue;
+        std::string typed = query.textValue().toStdString();
+        std::string why = cmsmain::ProfileNameMessage(typed, siLang1.language(), siLang1("IDS_14"));
+        if (!why.empty()) {
+            cmsmain::ShowMessage(nullptr, why, siLang1("IDS_50"));
+            continue;
+        }
+        name = typed;
+    }
+}
+
+namespace {
+
+// What the operator is told when a command could not write what it must.
+std::string ChangeFailure(const platform::FormTexts& t, const cms::ProfileChange& c, const std::string& name) {
+    switch (c.status) {
+        case cms::ProfileChange::Status::kDone:
+            return {};
+        case cms::ProfileChange::Status::kBadName:
+            return cmsmain::ProfileNameMessage(name, t.language(), t("IDS_14"));
+        case cms::ProfileChange::Status::kFolderExists:
+            return t.Format("IDS_FolderExists", {name});
+        case cms::ProfileChange::Status::kFolderFailed:
+            return t.Format("IDS_FolderFailed", {name, c.detail});
+        case cms::ProfileChange::Status::kServerXmlFailed:
+            return t.Format("IDS_NothingChanged", {c.error.Message()});
+        case cms::ProfileChange::Status::kListFailed:
+            return t("IDS_ListFailed");
+    }
+    return {};
+}
+
+}  // namespace
+
+void TFORM_Profile::SpeedButton1Click() {
+    StopCountdown();
+    TFORM_Passwd dialog(this, RootFolder(), "", "", "");
+    dialog.SetLanguage(siLang1.language());
+    if (cmsmain::CurrentDialogs().Exec(dialog) != QDialog::Accepted) return;
+    const std::string name = dialog.ProfileName();
+    cms::ProfileChange change = cms::CreateProfile(profiles_, name, dialog.ReadWritePassword(),
+                                                   dialog.ReadOnlyPassword().value_or(""), *config_);
+    cms::ClearCmsConfig(*config_);
+    if (!change.ok()) {
+        cmsmain::ShowMessage(nullptr, ChangeFailure(siLang1, change, name), siLang1("IDS_50"),
+                             cmsmain::Dialogs::Icon::kError);
+        return;
+    }
+    LogLobbyEvent(cms::kLobbyNewProfile, 0, name);
+    LoadProfileList(false);
+    SelectProfileItem(name);
+}
+
+void TFORM_Profile::SpeedButton3Click() {
+    StopCountdown();
+    const std::string name = SelectedProfileOrAsk();
+    if (name.empty()) return;
+    std::optional<std::string> typed = AskReadWritePassword(name, "IDS_18", false);
+    if (!typed) return;
+    if (!LockOrTellBusy(name)) return;
+    TFORM_Passwd dialog(this, RootFolder(), name, *typed, "");
+    dialog.KeepReadOnlyPassword(config_->HEADER.USER_PASSWD);
+    dialog.SetLanguage(siLang1.language());
+    if (cmsmain::CurrentDialogs().Exec(dialog) == QDialog::Accepted) {
+        const std::string newName = dialog.ProfileName();
+        cms::ProfileChange change = cms::EditProfile(profiles_, name, newName, dialog.ReadWritePassword(),
+                                                     dialog.ReadOnlyPassword(), *config_);
+        if (change.ok()) {
+            LogLobbyEvent(cms::kLobbyEditProfile, 1, newName);
+            LoadProfileList(false);
+            SelectProfileItem(newName);
+        } else {
+            cmsmain::ShowMessage(nullptr, ChangeFailure(siLang1, change, newName), siLang1("IDS_50"),
+                                 cmsmain::Dialogs::Icon::kError);
+        }
+    } else {
+        LogLobbyEvent(cms::kLobbyEditProfile, 3, name);
+    }
+    cms::ClearCmsConfig(*config_);
+    UnlockProfile(name);
+}
+
+void TFORM_Profile::SpeedButton2Click() {
+    StopCountdown();
+    const std::string name = SelectedProfileOrAsk();
+    if (name.empty()) return;
+    // A profile whose server.xml is gone can still be cleared away.
+    if (!AskReadWritePassword(name, "IDS_21", true)) return;
+    if (!LockOrTellBusy(name)) return;
+    cms::ProfileChange change = cms::DeleteProfile(profiles_, name);
+    if (change.ok()) {
+        LogLobbyEvent(cms::kLobbyDeleteProfile, 0, name);
+        LoadProfileList(false);
+    } else {
+        cmsmain::ShowMessage(nullptr, ChangeFailure(siLang1, change, name), siLang1("IDS_50"),
+                             cmsmain::Dialogs::Icon::kError);
+    }
+    cms::ClearCmsConfig(*config_);
+    UnlockProfile(name);
+}
+
+void TFORM_Profile::SpeedButton5Click() {
+    StopCountdown();
+    const std::string name = SelectedProfileOrAsk();
+    if (name.empty()) return;
+    if (!AskReadWritePassword(name, "IDS_3", false)) return;
+    const bool sealNeeded = HasDvrPasswords();
+    cms::ClearCmsConfig(*config_);
+
+    QFileDialog save(this, "Export Profile");
+    save.setObjectName("SAVEDIALOG_Export");
+    save.setAcceptMode(QFileDialog::AcceptSave);
+    save.setDefaultSuffix("bkp");
+    save.setNameFilter("bkp (*.bkp)");
+    // The overwrite question is the profile manager's own.
+    save.setOption(QFileDialog::DontConfirmOverwrite);
+    if (cmsmain::CurrentDialogs().Exec(save) != QDialog::Accepted || save.selectedFiles().isEmpty()) return;
+    const std::filesystem::path package = save.selectedFiles().first().toStdString();
+
+    const std::string caption = siLang1("IDS_0");
+    std::error_code ec;
+    if (std::filesystem::exists(package, ec) &&
+        Ask(this, siLang1("IDS_4"), caption, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    std::unique_ptr<cms::PackageSecretBox> box;
+    if (sealNeeded) {
+        TFORM_PackagePassword ask(this, TFORM_PackagePassword::Mode::kExport);
+        ask.SetLanguage(siLang1.language());
+        if (cmsmain::CurrentDialogs().Exec(ask) != QDialog::Accepted) return;
+        box = std::make_unique<cms::PackageSecretBox>(ask.Password());
+    }
+    cms::ExportResult result =
+        cms::ExportProfile(package, RootFolder() / name, profiles_.VersionTag(), box.get());
+    switch (result.status) {
+        case cms::ExportResult::Status::kWritten:
+            break;
+        case cms::ExportResult::Status::kNoServerXml:
+            cmsmain::ShowMessage(this, siLang1("IDS_8"), caption);
+            return;
+        case cms::ExportResult::Status::kNoSpace:
+            cmsmain::ShowMessage(this, siLang1("IDS_7"), caption, cmsmain::Dialogs::Icon::kError);
+            return;
+        case cms::ExportResult::Status::kCannotRead:
+        case cms::ExportResult::Status::kCannotWrite:
+            cmsmain::ShowMessage(this, siLang1("IDS_6") + "\n" + result.detail, caption,
+                                 cmsmain::Dialogs::Icon::kError);
+            return;
+    }
+    if (!result.emptied.empty()) {
+        cmsmain::ShowMessage(this, siLang1.Format("IDS_ExportEmptied", {QuotedList(result.emptied)}), caption,
+                             cmsmain::Dialogs::Icon::kWarning);
+    }
+    LogLobbyEvent(cms::kLobbyExportProfile, 0, name + siLang1("IDS_9") + package.string());
+}
+
+void TFORM_Profile::SpeedButton4Click() {
+    StopCountdown();
+    QFileDialog open(this, "Import Profile");
+    open.setObjectName("OPENDIALOG_Import");
+    open.setAcceptMode(QFileDialog::AcceptOpen);
+    open.setFileMode(QFileDialog::ExistingFile);
+    open.setDefaultSuffix("bkp");
+    open.setNameFilter("bkp (*.bkp)");
+    if (cmsmain::CurrentDialogs().Exec(open) != QDialog::Accepted || open.selectedFiles().isEmpty()) return;
+    const std::filesystem::path package = open.selectedFiles().first().toStdString();
+    const std::string caption = siLang1("IDS_50");
+
+    cms::ProfileStaging staging(RootFolder());
+    if (!staging.ok()) {
+        cmsmain::ShowMessage(this, siLang1("IDS_6") + "\n" + staging.problem(), caption,
+                             cmsmain::Dialogs::Icon::kError);
+        return;
+    }
+    cms::StagedPackage staged = cms::StagePackage(package, staging.folder(), *config_);
+    cms::ClearCmsConfig(*config_);
+    switch (staged.status) {
+        case cms::StagedPackage::Status::kStaged:
+            break;
+        case cms::StagedPackage::Status::kCannotOpen:
+            cmsmain::ShowMessage(this, siLang1("IDS_17"), caption, cmsmain::Dialogs::Icon::kError);
+            return;
+        case cms::StagedPackage::Status::kDamaged:
+            cmsmain::ShowMessage(this, siLang1("IDS_10") + "\n" + staged.problem, caption,
+                                 cmsmain::Dialogs::Icon::kError);
+            return;
+        case cms::StagedPackage::Status::kCannotWrite:
+            cmsmain::ShowMessage(this, siLang1("IDS_6") + "\n" + staged.problem, caption,
+                                 cmsmain::Dialogs::Icon::kError);
+            return;
+    }
+    if (staged.needsPassword) {
+        constexpr int kTries = 3;
+        bool opened = false;
+        for (int attempt = 0; attempt < kTries && !opened; ++attempt) {
+            TFORM_PackagePassword ask(this, TFORM_PackagePassword::Mode::kImport);
+            ask.SetLanguage(siLang1.language());
+            if (cmsmain::CurrentDialogs().Exec(ask) != QDialog::Accepted) return;
+            cms::ConfigError error;
+            switch (cms::OpenStagedPasswords(staging.folder(), ask.Password(), &error)) {
+                case cms::PackagedOpen::kOpened:
+                    opened = true;
+                    break;
+                case cms::PackagedOpen::kWrongPassword:
+                    cmsmain::ShowMessage(this, siLang1("IDS_1"), caption);
+                    break;
+                case cms::PackagedOpen::kDamaged:
+                    cmsmain::ShowMessage(this, siLang1("IDS_10") + "\n" + error.Message(), caption,
+                                         cmsmain::Dialogs::Icon::kError);
+                    return;
+            }
+        }
+        if (!opened) return;
+    }
+
+    std::string name = cms::ProposedImportName(package);
+    for (;;) {
+        const std::string question = siLang1("IDS_12") + "\n[  " + name + "  ]";
+        if (Ask(this, question, siLang1("IDS_11"), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+        if (ValidateProfileName(name)) break;
+    }
+    bool overwrite = false;
+    if (!ResolveImportName(name, &overwrite)) return;
+    if (overwrite) {
+        // Another profile's files are replaced: as for Edit, its owner's
+        // password and the lock come first.
+        std::optional<std::string> typed = AskReadWritePassword(name, "IDS_11", true);
+        cms::ClearCmsConfig(*config_);
+        if (!typed) return;
+        if (!LockOrTellBusy(name)) return;
+    }
+    cms::FinishResult finished = cms::FinishStagedProfile(profiles_, staging.folder(), name, *config_);
+    cms::ClearCmsConfig(*config_);
+    UnlockProfile(name);
+    if (!finished.ok()) {
+        std::string why = finished.error.IsError() ? finished.error.Message()
+                          : finished.status == cms::FinishResult::Status::kListFailed ? siLang1("IDS_ListFailed")
+                                                                                      : finished.detail;
+        cmsmain::ShowMessage(this, siLang1.Format("IDS_ImportFailed", {name, why}), caption,
+                             cmsmain::Dialogs::Icon::kError);
+        return;
+    }
+    LoadProfileList(false);
+    SelectProfileItem(name);
+    LogLobbyEvent(cms::kLobbyImportProfile, 0, name);
+    LogLobbyEvent(cms::kLobbyImportProfile, 0, name + siLang1("IDS_16") + package.string());
 }

@@ -23,56 +23,7 @@ using namespace cmsmain_test;
 
 namespace {
 
-struct Row {
-    int code;
-    int detail;
-    std::string text;
-    bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r) {
-    return os << "{" << r.code << "," << r.detail << ",\"" << r.text << "\"}";
-}
-
-class ProfileForm : public ::testing::Test {
-protected:
-    void SetUp() override {
-        event = std::make_unique<TFORM_Event>();
-        FORM_Event = event.get();
-    }
-    void TearDown() override {
-        form.reset();
-        event.reset();
-    }
-
-    // Builds the profile manager over the fixture and shows it.
-    TFORM_Profile& Start(std::int64_t freeBytes = kPlenty) {
-        form = std::make_unique<TFORM_Profile>(nullptr, data.Services(&windows, freeBytes));
-        form->show();
-        return *form;
-    }
-
-    std::vector<Row> Lobby() const {
-        std::vector<Row> rows;
-        for (const cms::EventRow& r : data.RootLobby()) {
-            EXPECT_EQ(r.param1, 4);
-            rows.push_back({r.param2, r.param3, r.value3});
-        }
-        return rows;
-    }
-
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& b : dialogs.boxes) texts.push_back(b.text);
-        return texts;
-    }
-
-    ProfileFixture data;
-    FakeMainWindows windows;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TFORM_Event> event;
-    std::unique_ptr<TFORM_Profile> form;
-};
+using ProfileForm = ProfileManagerTest;
 
 TEST_F(ProfileForm, FirstStartListsNothingAndLogsTheProgramStart) {
     fs::remove_all(data.base);

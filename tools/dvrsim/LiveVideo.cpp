@@ -93,28 +93,7 @@ bool ReadNumber(const uint8_t* luma, int stride, Geometry g, int left, int top, 
 }
 
 void FillPicture(AVFrame* f, int camera, int counter) {
-    const int w = f->width, h = f->height;
-    // A still pattern of 16 x 16 blocks that differs by camera.
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) f->data[0][y * f->linesize[0] + x] = uint8_t(60 + ((x / 16 + y / 16 + camera) % 4) * 25);
-    }
-    const uint8_t u = uint8_t(128 + (camera * 37) % 64 - 32);
-    const uint8_t v = uint8_t(128 + (camera * 53) % 64 - 32);
-    for (int y = 0; y < h / 2; ++y) {
-        for (int x = 0; x < w / 2; ++x) {
-            f->data[1][y * f->linesize[1] + x] = u;
-            f->data[2][y * f->linesize[2] + x] = v;
-        }
-    }
-    // Neutral colour behind the marks.
-    const Geometry g = GeometryOf(w, h);
-    for (int y = kBoxTop * g.dotHeight / 2; y < kBoxBottom * g.dotHeight / 2; ++y) {
-        for (int x = kBoxLeft * g.dotWidth / 2; x < kBoxRight * g.dotWidth / 2; ++x) {
-            f->data[1][y * f->linesize[1] + x] = 128;
-            f->data[2][y * f->linesize[2] + x] = 128;
-        }
-    }
-    DrawFrameMarks(f->data[0], w, h, f->linesize[0], camera, counter);
+    FillTestPicture(f->data, f->linesize, f->width, f->height, camera, counter);
 }
 
 // One camera's loop at one size, encoded as far as it was asked for.
@@ -214,6 +193,30 @@ std::vector<uint8_t> LiveVideoEncoder::Next() {
     std::vector<uint8_t> out(packet_->data, packet_->data + packet_->size);
     av_packet_unref(packet_);
     return out;
+}
+
+void FillTestPicture(uint8_t* const planes[3], const int strides[3], int w, int h, int camera, int counter) {
+    // A still pattern of 16 x 16 blocks that differs by camera.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) planes[0][y * strides[0] + x] = uint8_t(60 + ((x / 16 + y / 16 + camera) % 4) * 25);
+    }
+    const uint8_t u = uint8_t(128 + (camera * 37) % 64 - 32);
+    const uint8_t v = uint8_t(128 + (camera * 53) % 64 - 32);
+    for (int y = 0; y < h / 2; ++y) {
+        for (int x = 0; x < w / 2; ++x) {
+            planes[1][y * strides[1] + x] = u;
+            planes[2][y * strides[2] + x] = v;
+        }
+    }
+    // Neutral colour behind the marks.
+    const Geometry g = GeometryOf(w, h);
+    for (int y = kBoxTop * g.dotHeight / 2; y < kBoxBottom * g.dotHeight / 2; ++y) {
+        for (int x = kBoxLeft * g.dotWidth / 2; x < kBoxRight * g.dotWidth / 2; ++x) {
+            planes[1][y * strides[1] + x] = 128;
+            planes[2][y * strides[2] + x] = 128;
+        }
+    }
+    DrawFrameMarks(planes[0], w, h, strides[0], camera, counter);
 }
 
 void DrawFrameMarks(uint8_t* luma, int width, int height, int stride, int camera, int counter) {

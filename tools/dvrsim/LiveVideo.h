@@ -61,6 +61,10 @@ private:
     AVPacket* packet_ = nullptr;
 };
 
+// Draws a camera's picture into YUV 4:2:0 planes: a still pattern that
+// differs by camera, and its marks.
+void FillTestPicture(uint8_t* const planes[3], const int strides[3], int width, int height, int camera, int counter);
+
 // Draws the marks of a picture into a luma plane.
 void DrawFrameMarks(uint8_t* luma, int width, int height, int stride, int camera, int counter);
 

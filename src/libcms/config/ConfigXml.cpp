@@ -10,10 +10,6 @@ namespace cms::xml {
 
 namespace {
 
-// The configuration files of a profile stay well below this; anything larger
-// is not one of them.
-constexpr std::size_t kMaxDocumentBytes = 16u << 20;
-
 std::string Shown(const char* value) {
     // A bad number is worth showing; a long text is cut, so nothing beyond a
     // short prefix of the attribute reaches a dialog or a log.
@@ -118,11 +114,15 @@ void StartDocument(pugi::xml_document& doc) {
     decl.append_attribute("version") = "1.0";
 }
 
-void SaveDocument(const std::string& path, const pugi::xml_document& doc) {
+std::string DocumentText(const pugi::xml_document& doc) {
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+void SaveDocument(const std::string& path, const pugi::xml_document& doc) {
     std::string why;
-    if (!platform::WriteFileAtomic(path, out.str(), 0600, &why)) {
+    if (!platform::WriteFileAtomic(path, DocumentText(doc), 0600, &why)) {
         ConfigError e;
         e.kind = ConfigError::Kind::CannotWrite;
         e.detail = why;

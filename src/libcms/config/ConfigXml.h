@@ -67,6 +67,10 @@ std::optional<bool> OptFlag(pugi::xml_node element, const char* name);
 // elements must not count.
 std::vector<pugi::xml_node> Elements(pugi::xml_node parent);
 
+// The configuration files of a profile stay well below this; anything larger
+// is not one of them.
+constexpr std::size_t kMaxDocumentBytes = 16u << 20;
+
 enum class Loaded { Document, NoFile, NoRoot };
 
 // Reads and parses the file at `path`. NoFile when nothing is there; NoRoot
@@ -76,6 +80,9 @@ Loaded LoadDocument(const std::string& path, pugi::xml_document& doc);
 
 // A new document with the declaration version "1.0" and no encoding.
 void StartDocument(pugi::xml_document& doc);
+
+// The document as SaveDocument writes it.
+std::string DocumentText(const pugi::xml_document& doc);
 
 // Serialises without indentation and replaces the file atomically (0600).
 // Throws ConfigException (CannotWrite).

@@ -2,17 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "libcms/config/AesGcm.h"
 #include "libcms/config/Base64.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
@@ -24,13 +22,6 @@ namespace {
 constexpr std::string_view kPrefix = "enc:v1:";
 // Binds every sealed value to its purpose and format version.
 constexpr std::string_view kAad = "velmora dvr password v1";
-constexpr std::size_t kNonceBytes = 12;
-constexpr std::size_t kTagBytes = 16;
-
-struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 // Serialises the creation of the key file between velmora, fennick and quillet
 // starting at once, so that two of them never seal under different new keys.
@@ -119,59 +110,22 @@ std::optional<std::string> DvrSecretBox::Seal(std::string_view clear, std::strin
     if (s == KeyState::Missing && !CreateKey(error)) return std::nullopt;
     if (state_ != KeyState::Present) return std::nullopt;
 
-    std::vector<unsigned char> out(kNonceBytes + clear.size() + kTagBytes);
-    unsigned char* nonce = out.data();
-    unsigned char* body = out.data() + kNonceBytes;
-    unsigned char* tag = body + clear.size();
-    if (RAND_bytes(nonce, static_cast<int>(kNonceBytes)) != 1) {
-        if (error) *error = "no random bytes for a nonce";
-        return std::nullopt;
-    }
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key_.data(), nonce) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(kAad.data()),
-                                static_cast<int>(kAad.size())) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), body, &len, reinterpret_cast<const unsigned char*>(clear.data()),
-                                static_cast<int>(clear.size())) == 1 &&
-              EVP_EncryptFinal_ex(ctx.get(), body + len, &len) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes), tag) == 1;
-    if (!ok) {
-        if (error) *error = "the password could not be encrypted";
-        return std::nullopt;
-    }
-    return std::string(kPrefix) +
-           Base64Encode(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+    std::optional<std::string> sealed = AesGcmSeal(key_.data(), kAad, clear, error);
+    if (!sealed) return std::nullopt;
+    return std::string(kPrefix) + Base64Encode(*sealed);
 }
 
 std::optional<std::string> DvrSecretBox::Open(std::string_view stored, std::string* error) {
     if (!IsSealed(stored)) return std::string(stored);
     std::optional<std::string> raw = Base64Decode(stored.substr(kPrefix.size()));
-    if (!raw || raw->size() < kNonceBytes + kTagBytes) {
+    if (!raw || raw->size() < kGcmNonceBytes + kGcmTagBytes) {
         if (error) *error = "the sealed password is damaged";
         return std::nullopt;
     }
     if (LoadKey(error) != KeyState::Present) return std::nullopt;
 
-    const auto* bytes = reinterpret_cast<const unsigned char*>(raw->data());
-    std::size_t body_size = raw->size() - kNonceBytes - kTagBytes;
-    const unsigned char* body = bytes + kNonceBytes;
-    std::vector<unsigned char> tag(body + body_size, body + body_size + kTagBytes);
-    std::string clear(body_size, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(clear.data());
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key_.data(), bytes) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(kAad.data()),
-                                static_cast<int>(kAad.size())) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), out, &len, body, static_cast<int>(body_size)) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagBytes), tag.data()) == 1 &&
-              EVP_DecryptFinal_ex(ctx.get(), out + len, &len) == 1;
-    if (!ok) {
-        OPENSSL_cleanse(clear.data(), clear.size());
-        if (error) *error = "the sealed password does not open with this user's key";
-        return std::nullopt;
-    }
+    std::optional<std::string> clear = AesGcmOpen(key_.data(), kAad, *raw);
+    if (!clear && error) *error = "the sealed password does not open with this user's key";
     return clear;
 }
 

@@ -1,7 +1,9 @@
 # The configuration records of a profile and their files (server.xml,
 # Velmora.xml), the LIST-file header image, the profile password hash and the
-# sealed DVR passwords; shared by velmora, fennick and quillet.
+# sealed DVR passwords (in the user's files and in profile packages); shared
+# by velmora, fennick and quillet.
 target_sources(cms PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AesGcm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Base64.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CmsConfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigError.cpp
@@ -9,6 +11,8 @@ target_sources(cms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ConfigText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigXml.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DvrSecretBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackageSecretBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackagedServerXml.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfilePassword.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServerXml.cpp

@@ -64,6 +64,7 @@ CXMLParser::CXMLParser(int, const std::string& text) : source_(Source::kText) {
         error_ = true;
         return;
     }
+    EnsureDeclaration(doc_);
     root_ = doc_.document_element();
 }
 
@@ -73,6 +74,8 @@ void CXMLParser::StartNewDocument() {
     root_.append_child("GLOBALVALUE");
     modified_ = true;
 }
+
+std::string CXMLParser::Text() const { return root_ ? cms::xml::DocumentText(doc_) : std::string(); }
 
 bool CXMLParser::SaveToFile(const std::string& fileName) {
     try {
@@ -155,6 +158,15 @@ int CXMLParser::FindAttributeNoCase(const std::string& element, const std::strin
                                     std::string& value, const std::string& wanted,
                                     const std::string& keyValue) const {
     return ReadWanted(FindWhere(element, keyAttribute, keyValue, true), wanted, value);
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> CXMLParser::AttributesWhere(
+    const std::string& element, const std::string& keyAttribute, const std::string& keyValue) const {
+    pugi::xml_node node = FindWhere(element, keyAttribute, keyValue, false);
+    if (!node) return std::nullopt;
+    std::vector<std::pair<std::string, std::string>> out;
+    for (pugi::xml_attribute a : node.attributes()) out.emplace_back(a.name(), a.value());
+    return out;
 }
 
 int CXMLParser::GetAttributeList(const std::string& element, const std::string& attribute,

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <span>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -41,6 +44,11 @@ public:
     // The reason a file could not be used, when source() is kUnreadable.
     const std::string& loadProblem() const { return loadProblem_; }
 
+    // The name of the root element; empty without a document.
+    std::string RootName() const { return root_ ? root_.name() : std::string(); }
+    // The document as SaveToFile writes it; empty without a document.
+    std::string Text() const;
+
     // Writes the document without indentation, atomically (0600), and clears
     // the modified flag. False when it could not be written; the document in
     // memory stays as it is.
@@ -71,6 +79,12 @@ public:
     int FindAttributeNoCase(const std::string& element, const std::string& keyAttribute,
                             std::string& value, const std::string& wanted,
                             const std::string& keyValue) const;
+    // Every attribute (name, value) of the first child named `element` whose
+    // `keyAttribute` equals `keyValue`, in document order; nullopt when
+    // there is none. One lookup where many FindAttribute calls would each
+    // walk the children again.
+    std::optional<std::vector<std::pair<std::string, std::string>>> AttributesWhere(
+        const std::string& element, const std::string& keyAttribute, const std::string& keyValue) const;
     // The attribute of each child named `element`, in document order (empty
     // when missing), into the caller's slots, never more than they hold; the
     // number stored.

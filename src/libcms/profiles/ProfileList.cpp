@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include <QLoggingCategory>
+#include <QDateTime>
+#include <QLocale>
 
 #include "libcms/config/ConfigText.h"
 #include "libcms/profiles/ProfileName.h"
+#include "libcms/profiles/ProfilesLog.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
-
-Q_LOGGING_CATEGORY(lcProfiles, "velmora.cms.profiles")
 
 namespace fs = std::filesystem;
 
@@ -61,6 +61,14 @@ int CompareVersionText(const std::string& a, const std::string& b) {
 }
 
 std::string GetVersionTag() { return "Velmora-" + GetVersionFolderName(); }
+
+std::string ProfileDateNow() {
+    QLocale locale = QLocale::system();
+    QDateTime now = QDateTime::currentDateTime();
+    return (locale.toString(now.date(), QLocale::ShortFormat) + " " +
+            locale.toString(now.time(), QLocale::LongFormat))
+        .toStdString();
+}
 
 std::optional<int> AutologinLevelFromType(const std::string& type) {
     if (type.empty()) return 2;
@@ -140,6 +148,8 @@ ProfileList::LoadResult ProfileList::Load() {
     return result;
 }
 
+fs::path ProfileList::BaseFolder() const { return options_.baseFolder().value_or(fs::path()); }
+
 bool ProfileList::Save() {
     if (!parser_ || root_.empty()) return false;
     if (!parser_->SaveToFile(ProfilesXmlPath().string())) {
@@ -163,6 +173,44 @@ void ProfileList::SaveAutologin(const std::string& name, bool on, int type) {
     parser_->SetAttributeOfAll(kAutologin, "profile", on ? name : std::string());
     parser_->SetAttributeOfAll(kAutologin, "type", std::to_string(type));
     Save();
+}
+
+bool ProfileList::Contains(const std::string& name) const {
+    std::string value;
+    return parser_ && parser_->FindAttribute(kProfile, "NAME", value, "NAME", name) == 1;
+}
+
+bool ProfileList::ContainsNoCase(const std::string& name) const {
+    std::string value;
+    return parser_ && parser_->FindAttributeNoCase(kProfile, "NAME", value, "NAME", name) == 1;
+}
+
+void ProfileList::AddProfile(const std::string& name) {
+    if (!parser_) return;
+    parser_->AppendElement(kProfile, "NAME", name);
+    parser_->SetAttributeWhere(kProfile, "NAME", ProfileDateNow(), "DATE", name);
+}
+
+bool ProfileList::RenameProfile(const std::string& oldName, const std::string& newName) {
+    if (!parser_ || !Contains(oldName)) return false;
+    if (IsAutologinProfile(oldName)) parser_->SetAttributeOfAll(kAutologin, "profile", newName);
+    parser_->SetAttributeWhere(kProfile, "NAME", newName, "NAME", oldName);
+    parser_->SetAttributeWhere(kProfile, "NAME", ProfileDateNow(), "DATE", newName);
+    return true;
+}
+
+void ProfileList::RemoveProfile(const std::string& name) {
+    if (!parser_) return;
+    parser_->RemoveElementWhere(kProfile, "NAME", name);
+    parser_->SetAttributeOfAll(kAutologin, "profile", "");
+}
+
+std::string ProfileList::Snapshot() const { return parser_ ? parser_->Text() : std::string(); }
+
+void ProfileList::Restore(const std::string& snapshot) {
+    if (snapshot.empty()) return;
+    auto restored = std::make_unique<CXMLParser>(0, snapshot);
+    if (!restored->error()) parser_ = std::move(restored);
 }
 
 std::string ProfileList::AutologinType() const {

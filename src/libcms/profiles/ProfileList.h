@@ -73,6 +73,12 @@ public:
     // found one.
     const std::filesystem::path& RootFolder() const { return root_; }
     std::filesystem::path ProfilesXmlPath() const { return root_ / "profiles.xml"; }
+    // "Velmora-" and the version folder name: the VERSION of the headers the
+    // profile manager writes.
+    std::string VersionTag() const { return "Velmora-" + options_.versionFolderName(); }
+    // The base folder of the version folders; empty when there is none.
+    std::filesystem::path BaseFolder() const;
+    std::string VersionFolderName() const { return options_.versionFolderName(); }
 
     // Writes the document to profiles.xml when there is one; false when it
     // could not be written (the document in memory stays).
@@ -86,6 +92,26 @@ public:
     // The "type" of the first "autologin" as written; empty when none.
     std::string AutologinType() const;
 
+    // True when a "PROFILE" has exactly this "NAME"; NoCase: without regard
+    // to ASCII letter case.
+    bool Contains(const std::string& name) const;
+    bool ContainsNoCase(const std::string& name) const;
+    // Appends a "PROFILE" with the name and the DATE of now. In memory; the
+    // caller saves.
+    void AddProfile(const std::string& name);
+    // Gives the "PROFILE" of the old name the new one and the DATE of now;
+    // the auto-login follows a renamed profile. False when none has the old
+    // name. In memory.
+    bool RenameProfile(const std::string& oldName, const std::string& newName);
+    // Removes the "PROFILE" of the name and clears the auto-login, whatever
+    // profile it named. In memory.
+    void RemoveProfile(const std::string& name);
+
+    // The document as it stands, and back to such a state: a command whose
+    // files could not be written leaves the list as it found it.
+    std::string Snapshot() const;
+    void Restore(const std::string& snapshot);
+
     // The document, for the commands that edit the list; null before Load.
     CXMLParser* Parser() { return parser_.get(); }
 
@@ -94,6 +120,10 @@ private:
     std::filesystem::path root_;
     std::unique_ptr<CXMLParser> parser_;
 };
+
+// The local date and time in the short date and long time format, the
+// "DATE" of a "PROFILE".
+std::string ProfileDateNow();
 
 // The access level an auto-login opens at, from the stored "type": empty or
 // any number other than 1 gives 2; nullopt when the text is not a decimal

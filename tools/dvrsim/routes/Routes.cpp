@@ -9,6 +9,7 @@ void AddAllRoutes(DvrServer& dvr) {
     AddConfigRoutes(dvr);
     AddLiveRoutes(dvr);
     AddEventLogRoutes(dvr);
+    AddRecordingRoutes(dvr);
 }
 
 }  // namespace dvrsim

@@ -13,6 +13,7 @@ void AddControlRoutes(DvrServer& dvr);  // PTZ, digital outputs, recording and c
 void AddConfigRoutes(DvrServer& dvr);   // configuration tree
 void AddLiveRoutes(DvrServer& dvr);     // hello, data flow, camera control, keep-alive
 void AddEventLogRoutes(DvrServer& dvr);  // the streamed event-log list
+void AddRecordingRoutes(DvrServer& dvr);  // recorded frames for playback, both generations
 
 void AddAllRoutes(DvrServer& dvr);
 

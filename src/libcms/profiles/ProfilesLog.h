@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Diagnostics of the profile list, packages and carry-over
+// ("velmora.cms.profiles").
+Q_DECLARE_LOGGING_CATEGORY(lcProfiles)
