@@ -4,13 +4,13 @@
 #include <span>
 #include <vector>
 
-#include "cmsmain/PositionTable.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/config/VelmoraXml.h"
 #include "libcms/profiles/CXMLParser.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegistryKey.h"
 #include "platform/SettingsStore.h"
+#include "qenodvr-client/libqenodvr/PositionTable.h"
 
 namespace kill_test {
 
@@ -76,8 +76,8 @@ bool SystemFiles::WriteGeneration(std::int64_t g, std::string* error) const {
         return false;
     }
 
-    cmsmain::PositionTable table;
-    for (int type = 0; type < cmsmain::kSplitTypes; ++type) table.SetSplitType(type, static_cast<int32_t>(g));
+    qenodvr::PositionTable table;
+    for (int type = 0; type < qenodvr::kSplitTypes; ++type) table.SetSplitType(type, static_cast<int32_t>(g));
     if (!table.Save(Positions())) {
         if (error) *error = "pos.cfg not written";
         return false;
@@ -145,17 +145,17 @@ std::optional<std::int64_t> SystemFiles::ViewsGeneration(std::string* error) con
 std::optional<std::int64_t> SystemFiles::PositionsGeneration(std::string* error) const {
     if (!std::filesystem::exists(Positions())) return 0;
     std::error_code ec;
-    if (std::filesystem::file_size(Positions(), ec) != cmsmain::kPositionFileSize) {
+    if (std::filesystem::file_size(Positions(), ec) != qenodvr::kPositionFileSize) {
         return Fail(error, "pos.cfg: not of its size");
     }
-    std::optional<std::string> bytes = platform::ReadFileBytes(Positions(), cmsmain::kPositionFileSize);
+    std::optional<std::string> bytes = platform::ReadFileBytes(Positions(), qenodvr::kPositionFileSize);
     if (!bytes) return Fail(error, "pos.cfg: unreadable");
     // The split type of every record is the generation, at byte 100.
     auto at = [&](int type) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes->data()) + type * cmsmain::kSplitRecordSize + 100;
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes->data()) + type * qenodvr::kSplitRecordSize + 100;
         return static_cast<std::int64_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
     };
-    for (int type = 1; type < cmsmain::kSplitTypes; ++type) {
+    for (int type = 1; type < qenodvr::kSplitTypes; ++type) {
         if (at(type) != at(0)) return Fail(error, "pos.cfg: records of two generations");
     }
     return at(0);
