@@ -82,6 +82,8 @@ TEST(SimulatorConfig, RefusesWhatItDoesNotUnderstand) {
         {"address beyond loopback", "{\"dvrs\": [{\"address\": \"10.0.0.1\"}]}",
          "DVR 1: \"address\" must be in 127.0.0.0/8"},
         {"address no address", "{\"dvrs\": [{\"address\": \"127.0.0\"}]}", "DVR 1: \"address\" must be in 127.0.0.0/8"},
+        {"video size", "{\"dvrs\": [{\"video_size\": [640, 480]}]}", "DVR 1: \"video_size\" must be"},
+        {"frame rate", "{\"dvrs\": [{\"frame_rate\": 60}]}", "DVR 1: \"frame_rate\" must be a number 1..30"},
         {"calendar end", "{\"dvrs\": [{\"calendar\": {\"end\": \"2024-13-01\"}}]}",
          "DVR 1: \"calendar\" must be {\"end\": \"YYYY-MM-DD\"|\"today\"}"},
     };
