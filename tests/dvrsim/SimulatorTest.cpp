@@ -95,6 +95,19 @@ TEST(SimulatorConfig, RefusesWhatItDoesNotUnderstand) {
     }
 }
 
+TEST(SimulatorConfig, TakesTheLivePictureSizeFrameRateAndAddress) {
+    dvrsim::FleetConfig config;
+    std::string error;
+    ASSERT_TRUE(dvrsim::ParseFleetConfig(
+        "{\"dvrs\": [{\"video_size\": [704, 480], \"frame_rate\": 25, \"address\": \"127.1.2.3\"}]}", config, &error))
+        << error;
+    const dvrsim::DvrConfig& dvr = config.dvrs[0];
+    EXPECT_EQ(dvr.state.live.videoWidth, 704);
+    EXPECT_EQ(dvr.state.live.videoHeight, 480);
+    EXPECT_EQ(dvr.state.live.frameRate, 25);
+    EXPECT_EQ(dvr.address, "127.1.2.3");
+}
+
 class SimulatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
