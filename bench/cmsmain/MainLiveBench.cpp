@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPaintEvent>
 #include <QProcess>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -28,6 +27,9 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+
+#include "support/PaintCounter.h"
+#include "support/UnderXvfb.h"
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -86,37 +88,14 @@ bool RunUntil(const std::function<bool()>& done, int limitMs) {
     return true;
 }
 
-// Counts, per window, whether the latest picture was repainted before the
-// next one replaced it.
-class PaintCounter : public QObject {
-public:
-    PaintCounter(tovik::view::MultiChannelView* view, int windows) : view_(view), pending_(windows, false) {
-        view->installEventFilter(this);
-    }
+// Hands each picture a device announces to the counter (cameras sit in
+// the windows of their own number).
+struct Receiver {
+    velmora::bench::PaintCounter* counter;
     bool Received(CDvrDevice*, int32_t camera) {
-        if (!counting || camera < 0 || camera >= static_cast<int>(pending_.size())) return false;
-        ++received;
-        pending_[camera] = true;
+        counter->Received(camera);
         return false;
     }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (!counting || e->type() != QEvent::Paint) return false;
-        const QRegion& region = static_cast<QPaintEvent*>(e)->region();
-        for (std::size_t w = 0; w < pending_.size(); ++w) {
-            if (pending_[w] && region.intersects(view_->CellRect(static_cast<int>(w)))) {
-                pending_[w] = false;
-                ++painted;
-            }
-        }
-        return false;
-    }
-    bool counting = false;
-    long received = 0;
-    long painted = 0;
-
-private:
-    tovik::view::MultiChannelView* view_;
-    std::vector<bool> pending_;
 };
 
 void RunScenario(benchmark::State& state, int cameras, int split, int width, int height) {
@@ -174,19 +153,21 @@ void RunScenario(benchmark::State& state, int cameras, int split, int width, int
     window->IMAGEBTN_1Click(split == 7 ? window->IMAGEBTN_7 : window->IMAGEBTN_10);
     for (int c = 0; c < cameras; ++c) window->AssignCameraToWindow(0, c, window->CameraAlias(0, c), c);
 
-    PaintCounter counter(view, cameras);
-    window->m_DvrDevices[0]->AddReceivedImageHandler(qenodvr::Bind(&counter, &PaintCounter::Received));
+    velmora::bench::PaintCounter counter(view, cameras);
+    counter.counting = false;
+    Receiver receiver{&counter};
+    window->m_DvrDevices[0]->AddReceivedImageHandler(qenodvr::Bind(&receiver, &Receiver::Received));
     // The simulator encodes each camera's picture loop when it first plays
     // it: measuring starts once the pictures come at their rate.
     RunEvents(kWarmUpSeconds * 1000);
     for (int second = 0; second < 60; ++second) {
+        counter.Reset();
         counter.counting = true;
-        counter.received = 0;
         RunEvents(1000);
         counter.counting = false;
         if (counter.received >= cameras * kFps * 9 / 10) break;
     }
-    counter.received = counter.painted = 0;
+    counter.Reset();
 
     for (auto _ : state) {
         counter.counting = true;
@@ -247,26 +228,7 @@ BENCHMARK(BM_MainLive16D1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecon
 BENCHMARK(BM_MainLive64Cif)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool offscreen = platform && std::string(platform) == "offscreen";
-    if ((offscreen || !std::getenv("DISPLAY")) && !std::getenv("VELMORA_BENCH_UNDER_XVFB") &&
-        access("/usr/bin/xvfb-run", X_OK) == 0) {
-        setenv("VELMORA_BENCH_UNDER_XVFB", "1", 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                   const_cast<char*>("-screen 0 1920x1080x24")};
-        static char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n > 0) {
-            self[n] = '\0';
-            args.push_back(self);
-        } else {
-            args.push_back(argv[0]);
-        }
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv("/usr/bin/xvfb-run", args.data());
-    }
+    velmora::bench::RunUnderXvfbWithoutDisplay(argc, argv);
     const char* cores = std::getenv("VELMORA_BENCH_CORES");
     KeepToCores(cores ? std::atoi(cores) : 2);
     UseThrowAwayFolders();
