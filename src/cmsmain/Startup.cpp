@@ -9,6 +9,7 @@
 #include "cmsmain/alarmserver/CAlarmServer.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Main.h"
+#include "cmsmain/TFORM_Monitor.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_QueryLog.h"
 #include "cmsmain/TFORM_Sequencer.h"
@@ -17,6 +18,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ComRuntime.h"
 #include "platform/NamedLock.h"
+#include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "tovik/module/DllExports.h"
 
 namespace cmsmain {
@@ -42,6 +44,19 @@ void CreateForms(const StartupOptions& options) {
     FORM_Wait = new TFORM_Wait();
     FORM_AlarmPopup = new TFORM_AlarmPopup();
     FORM_QueryLog = new TFORM_QueryLog();
+}
+
+// The single-camera window's "Save" opens the snapshot viewer; what else
+// the window takes is left as set.
+void InstallSnapshotViewer() {
+    MonitorServices services = CurrentMonitorServices();
+    services.showSnapshot = [](QWidget* owner, const QImage& picture, int language) {
+        TFORM_SnapShot viewer(owner);
+        viewer.siLang1.SetLanguage(language);
+        viewer.InitFromBitmap(picture);
+        CurrentDialogs().Exec(viewer);
+    };
+    SetMonitorServices(std::move(services));
 }
 
 void ApplyLanguage() {
@@ -79,6 +94,7 @@ int RunVelmora(const StartupOptions& options) {
         // here as a manifest would name them, and the alarm server.
         platform::RegisterInprocServer(&DllGetClassObject);
         RegisterAlarmServer();
+        InstallSnapshotViewer();
         QApplication::setApplicationDisplayName("Velmora");
         // The profile manager is the main form: the program ends when it
         // closes, whatever other window is still open.
