@@ -18,7 +18,7 @@
 #include "FuzzKeys.h"
 #include "FuzzSupport.h"
 #include "LiveHub.h"
-#include "cmsmain/PositionTable.h"
+#include "qenodvr-client/libqenodvr/PositionTable.h"
 #include "dorvex/vq5/CVQ5WriteFile.h"
 #include "dorvex/vq5/CVideoCodec.h"
 #include "libcms/config/ProfileInfo.h"
@@ -73,6 +73,46 @@ httplib::Client Connect(const dvrsim::DvrServer& dvr) {
     client.set_basic_auth("admin", "admin");
     client.set_read_timeout(std::chrono::seconds(10));
     return client;
+}
+
+// Frame replies of both recording generations, with each kind of INFO
+// record, a masked frame, audio and the end.
+void PlaybackReplies() {
+    for (const char* api : {"5.61", "7.43"}) {
+        dvrsim::DeviceState state;
+        state.apiVersion = api;
+        state.channels = 4;
+        state.calendar.end = "2024-03-10";
+        state.calendar.days = 1;
+        for (int camera = 0; camera < 3; ++camera) state.recording.EditCamera(camera).info = camera;
+        state.recording.EditCamera(3) = dvrsim::RecordingCamera{.info = 3, .mask = true, .audio = "g726", .status = 0x1011};
+        state.Normalize();
+        dvrsim::DvrServer dvr(state);
+        std::string error;
+        if (!dvr.Start(&error)) {
+            std::fprintf(stderr, "simulator: %s\n", error.c_str());
+            std::exit(1);
+        }
+        httplib::Client client = Connect(dvr);
+        // The first generation's queries separate with a literal '+'.
+        client.set_url_encode(false);
+        const bool second = std::string(api) == "7.43";
+        for (int camera = 0; camera < 4; ++camera) {
+            const std::string cam = std::to_string(camera);
+            if (!second) {
+                WriteSelected("fuzz_playback_replies", "crp-info" + cam, 0,
+                              Get(client, "/qaxil/crp/seek?dir=NEXT+cam=00" + cam + "+ymd=240310+hms=00-00-00+daylight=out"));
+            } else {
+                const std::string first =
+                    Get(client, "/qaxil/crp2?control=seek&dir=NEXT&cam=00" + cam + "&ymd=240310&hms=00-00-00&daylight=out&cap=3");
+                WriteSelected("fuzz_playback_replies", "crp2-cam" + cam, 2, first);
+            }
+        }
+        if (second) {
+            WriteSelected("fuzz_playback_replies", "crp2-end", 2,
+                          Get(client, "/qaxil/crp2?control=seek&dir=NEXT&cam=000&ymd=300101&hms=00-00-00&daylight=out&cap=3"));
+        }
+    }
 }
 
 void DeviceReplies() {
@@ -229,7 +269,7 @@ void ConfigurationFiles() {
           "<?xml version=\"1.0\"?><EMAP><GLOBALVALUE/><PROFILE NAME=\"Front desk\"/>"
           "<autologin profile=\"Front desk\" type=\"1\"/><PROFILE NAME=\"../x\"/></EMAP>");
 
-    cmsmain::PositionTable table;
+    qenodvr::PositionTable table;
     table.SetSplitType(3, 9);
     table.SetArrangement(3, 0, 5);
     fs::path pos = fuzz::ScratchDir() / "pos.cfg";
@@ -247,6 +287,7 @@ int main(int argc, char** argv) {
     g_out = argv[1];
     setenv("XDG_CONFIG_HOME", fuzz::ScratchDir().c_str(), 1);
     DeviceReplies();
+    PlaybackReplies();
     LiveFlow();
     Recordings();
     ConfigurationFiles();

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/SnapshotFrameAdapter.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Main.h"
@@ -34,7 +35,19 @@ void ShowFixedMessage(const char* text) {
     ShowMessage(nullptr, text, "Velmora");
 }
 
+// The single-camera window's "Save": the snapshot viewer, modally.
+void ShowSnapshot(QWidget* owner, const QImage& picture, int language) {
+    TFORM_SnapShot viewer(owner);
+    viewer.siLang1.SetLanguage(language);
+    viewer.InitFromBitmap(picture);
+    CurrentDialogs().Exec(viewer);
+}
+
 void CreateForms(const StartupOptions& options) {
+    MonitorServices monitor = CurrentMonitorServices();
+    if (!monitor.makeFrame) monitor.makeFrame = MakeSnapshotFrame;
+    if (!monitor.showSnapshot) monitor.showSnapshot = ShowSnapshot;
+    SetMonitorServices(std::move(monitor));
     ProfileServices services = options.profileServices;
     if (!services.mainWindow) services.mainWindow = MainWindowFactoryWith({});
     FORM_Profile = new TFORM_Profile(nullptr, std::move(services));
@@ -44,19 +57,6 @@ void CreateForms(const StartupOptions& options) {
     FORM_Wait = new TFORM_Wait();
     FORM_AlarmPopup = new TFORM_AlarmPopup();
     FORM_QueryLog = new TFORM_QueryLog();
-}
-
-// The single-camera window's "Save" opens the snapshot viewer; what else
-// the window takes is left as set.
-void InstallSnapshotViewer() {
-    MonitorServices services = CurrentMonitorServices();
-    services.showSnapshot = [](QWidget* owner, const QImage& picture, int language) {
-        TFORM_SnapShot viewer(owner);
-        viewer.siLang1.SetLanguage(language);
-        viewer.InitFromBitmap(picture);
-        CurrentDialogs().Exec(viewer);
-    };
-    SetMonitorServices(std::move(services));
 }
 
 void ApplyLanguage() {
@@ -94,7 +94,6 @@ int RunVelmora(const StartupOptions& options) {
         // here as a manifest would name them, and the alarm server.
         platform::RegisterInprocServer(&DllGetClassObject);
         RegisterAlarmServer();
-        InstallSnapshotViewer();
         QApplication::setApplicationDisplayName("Velmora");
         // The profile manager is the main form: the program ends when it
         // closes, whatever other window is still open.

@@ -151,11 +151,18 @@ bool HiddenWindow::SetTimer(UINT_PTR id, unsigned intervalMs) {
     Clock::TimePoint due = clock_.Now() + interval;
     auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == id; });
     if (it != timers_.end()) {
-        it->interval = interval;
-        it->due = due;
+        *it = Timer{id, interval, due};
     } else {
         timers_.push_back(Timer{id, interval, due});
     }
+    ArmTimer();
+    return true;
+}
+
+bool HiddenWindow::SetTimerOnce(UINT_PTR id, Clock::TimePoint due) {
+    if (queue_) return queue_->SetTimerOnce(id, due, handle_);
+    std::erase_if(timers_, [&](const Timer& t) { return t.id == id; });
+    timers_.push_back(Timer{id, Clock::Duration::zero(), due, true});
     ArmTimer();
     return true;
 }
@@ -179,7 +186,11 @@ void HiddenWindow::FireDueTimers() {
         // An earlier handler may have killed or restarted this timer.
         auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == d.id; });
         if (it == timers_.end() || it->due > now) continue;
-        it->due = now + it->interval;
+        if (it->once) {
+            timers_.erase(it);
+        } else {
+            it->due = now + it->interval;
+        }
         Message msg{handle_, WM_TIMER, d.id, 0, nullptr};
         Deliver(msg);
         if (!*alive) return;

@@ -52,6 +52,10 @@ public:
     // the system's) until killed; setting an id that runs restarts it. Only
     // one WM_TIMER per timer is pending, however many periods were missed.
     bool SetTimer(UINT_PTR id, unsigned intervalMs);
+    // One WM_TIMER at `due` on the window's clock, not clamped (pacing finer
+    // than the shortest period), after which the timer is gone. Replaces a
+    // timer of the same id.
+    bool SetTimerOnce(UINT_PTR id, Clock::TimePoint due);
     bool KillTimer(UINT_PTR id);
 
     // Used by ThreadMessageQueue::Dispatch.
@@ -67,6 +71,7 @@ private:
         UINT_PTR id;
         Clock::Duration interval;
         Clock::TimePoint due;
+        bool once = false;
     };
 
     LRESULT Deliver(Message& msg);

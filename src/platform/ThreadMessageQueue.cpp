@@ -127,7 +127,11 @@ bool ThreadMessageQueue::Next(Message& out, bool remove, std::unique_lock<std::m
     }
     if (!due) return false;
     out = Message{due->window, WM_TIMER, due->id, 0, nullptr};
-    if (remove) due->due = now + due->interval;
+    if (remove && due->once) {
+        timers_.erase(timers_.begin() + (due - timers_.data()));
+    } else if (remove) {
+        due->due = now + due->interval;
+    }
     return true;
 }
 
@@ -161,12 +165,21 @@ bool ThreadMessageQueue::SetTimer(UINT_PTR id, unsigned intervalMs, WindowHandle
     Clock::TimePoint due = clock_.Now() + interval;
     for (Timer& t : timers_) {
         if (t.window == window && t.id == id) {
-            t.interval = interval;
-            t.due = due;
+            t = Timer{window, id, interval, due};
+            cv_.notify_all();
             return true;
         }
     }
     timers_.push_back(Timer{window, id, interval, due});
+    cv_.notify_all();
+    return true;
+}
+
+bool ThreadMessageQueue::SetTimerOnce(UINT_PTR id, Clock::TimePoint due, WindowHandle window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    std::erase_if(timers_, [&](const Timer& t) { return t.window == window && t.id == id; });
+    timers_.push_back(Timer{window, id, Clock::Duration::zero(), due, true});
     cv_.notify_all();
     return true;
 }

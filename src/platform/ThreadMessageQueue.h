@@ -72,6 +72,10 @@ public:
     // second SetTimer with the same window and id replaces the first. Only
     // from the queue's own thread.
     bool SetTimer(UINT_PTR id, unsigned intervalMs, WindowHandle window = 0);
+    // A timer that fires once, at `due` (not clamped: for pacing finer than
+    // the shortest period), then is gone; it replaces a timer of the same
+    // window and id.
+    bool SetTimerOnce(UINT_PTR id, Clock::TimePoint due, WindowHandle window = 0);
     bool KillTimer(UINT_PTR id, WindowHandle window = 0);
     void KillTimers(WindowHandle window);
 
@@ -81,6 +85,7 @@ private:
         UINT_PTR id;
         Clock::Duration interval;
         Clock::TimePoint due;
+        bool once = false;
     };
 
     ThreadMessageQueue(ThreadId thread, Clock& clock);

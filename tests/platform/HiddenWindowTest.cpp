@@ -130,6 +130,35 @@ TEST(HiddenWindow, TimersFollowTheClock) {
     EXPECT_EQ(fired, std::vector<WPARAM>{0});
 }
 
+TEST(HiddenWindow, ATimerOnceFiresOnceAndMayBeSetAgainFromItsHandler) {
+    platform::ManualClock clock;
+    std::vector<WPARAM> fired;
+    HiddenWindow* self = nullptr;
+    HiddenWindow window(
+        [&](Message& m) -> LRESULT {
+            if (m.message != WM_TIMER) return 0;
+            fired.push_back(m.wParam);
+            if (fired.size() == 1) self->SetTimerOnce(4, clock.Now() + 2ms);
+            return 0;
+        },
+        clock);
+    self = &window;
+    window.SetTimerOnce(4, clock.Now() + 3ms);
+    clock.Advance(2ms);
+    PumpPending();
+    EXPECT_TRUE(fired.empty());
+    clock.Advance(1ms);
+    PumpPending();
+    EXPECT_EQ(fired, std::vector<WPARAM>{4});
+    clock.Advance(2ms);
+    PumpPending();
+    EXPECT_EQ(fired, (std::vector<WPARAM>{4, 4}));
+    clock.Advance(1000ms);
+    PumpPending();
+    EXPECT_EQ(fired.size(), 2u);
+    EXPECT_FALSE(window.KillTimer(4));
+}
+
 TEST(HiddenWindow, ATimerHandlerMayKillOrDestroy) {
     platform::ManualClock clock;
     int ticks = 0;

@@ -141,6 +141,35 @@ TEST(ThreadMessageQueue, TimersTickOnTheClockAndYieldToPostedMessages) {
     ThreadMessageQueue::DestroyCurrent();
 }
 
+TEST(ThreadMessageQueue, ATimerOnceFiresAtItsMomentOnlyOnce) {
+    platform::ManualClock clock;
+    auto& queue = ThreadMessageQueue::ForCurrentThread(clock);
+    Message msg;
+    // Finer than the shortest period of a repeating timer.
+    ASSERT_TRUE(queue.SetTimerOnce(7, clock.Now() + 3ms));
+    clock.Advance(2ms);
+    EXPECT_FALSE(queue.Peek(msg, true));
+    clock.Advance(1ms);
+    ASSERT_TRUE(queue.Peek(msg, true));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_EQ(msg.wParam, 7u);
+    clock.Advance(1000ms);
+    EXPECT_FALSE(queue.Peek(msg, true)) << "gone after firing";
+    EXPECT_FALSE(queue.KillTimer(7));
+    // Setting it again replaces the moment; a repeating timer of the same id
+    // replaces it too.
+    ASSERT_TRUE(queue.SetTimerOnce(7, clock.Now() + 5ms));
+    ASSERT_TRUE(queue.SetTimerOnce(7, clock.Now() + 8ms));
+    clock.Advance(5ms);
+    EXPECT_FALSE(queue.Peek(msg, true));
+    ASSERT_TRUE(queue.SetTimer(7, 100));
+    clock.Advance(100ms);
+    ASSERT_TRUE(queue.Peek(msg, true));
+    clock.Advance(100ms);
+    EXPECT_TRUE(queue.Peek(msg, true)) << "repeating again";
+    ThreadMessageQueue::DestroyCurrent();
+}
+
 TEST(ThreadMessageQueue, ABlockedGetWakesWhenItsTimerComesDue) {
     platform::ManualClock clock;
     std::promise<ThreadId> ready;

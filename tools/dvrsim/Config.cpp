@@ -246,7 +246,7 @@ bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error) {
     if (!ParseObject(json, o, error)) return false;
     static const std::set<QString> kKeys = {"path", "method", "times", "delay_ms", "status", "not_xml", "body", "headers",
                                             "omit_result_header", "stall_after_bytes", "stall_ms", "close_after_bytes",
-                                            "hold", "trickle_ms"};
+                                            "hold", "trickle_ms", "block_bytes", "block_pause_ms"};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!kKeys.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
     }
@@ -269,6 +269,8 @@ bool ParseFaultJson(const std::string& json, Fault& fault, std::string* error) {
     fault.stallFor = std::chrono::milliseconds(o["stall_ms"].toInteger(0));
     fault.closeAfterBytes = o["close_after_bytes"].toInteger(-1);
     fault.trickleEvery = std::chrono::milliseconds(o["trickle_ms"].toInteger(0));
+    fault.blockBytes = o["block_bytes"].toInteger(-1);
+    fault.blockPause = std::chrono::milliseconds(o["block_pause_ms"].toInteger(0));
     return true;
 }
 

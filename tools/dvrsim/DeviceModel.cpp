@@ -7,8 +7,6 @@
 
 namespace dvrsim {
 
-namespace {
-
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
 long DaysFromCivil(int y, int m, int d) {
     y -= m <= 2;
@@ -30,8 +28,6 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
     m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
-
-}  // namespace
 
 bool RecordedDay::HasHour(int hour) const {
     if (hour < 0 || hour > 23) return false;

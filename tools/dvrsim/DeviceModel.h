@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LiveState.h"
+#include "RecordingSetup.h"
 
 namespace dvrsim {
 
@@ -91,11 +92,16 @@ struct DeviceState {
     // Dates of the plain-text date list: "long" YYYY-MM-DD or "short" YYMMDD.
     std::string legacyDateFormat = "long";
 
+    // Snapshots served so far; each picture carries the count before it as
+    // its frame counter, so every request gets a new picture.
+    int snapshots = 0;
+
     CalendarSpec calendar;
     EventLogSetup eventLog;
     std::vector<std::vector<RecordedDay>> recordings;  // per camera
 
     LiveSettings live;
+    RecordingSetup recording;
 
     // The API version as a number, "a.b" read as a x 100 + b.
     int ApiNumber() const;
@@ -121,6 +127,10 @@ std::array<unsigned char, kEventRecordSize> MakeEventRecord(int logType, int sou
 // The words a device uses for log types and event sources.
 const char* LogTypeWord(int logType, bool chinese);
 const char* EventSourceWord(int source, bool chinese);
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+long DaysFromCivil(int y, int m, int d);
+void CivilFromDays(long z, int& y, int& m, int& d);
 
 // "YYYY-MM-DD" into its parts; false when it is no such date.
 bool ParseIsoDate(const std::string& text, int& year, int& month, int& day);

@@ -93,28 +93,7 @@ bool ReadNumber(const uint8_t* luma, int stride, Geometry g, int left, int top, 
 }
 
 void FillPicture(AVFrame* f, int camera, int counter) {
-    const int w = f->width, h = f->height;
-    // A still pattern of 16 x 16 blocks that differs by camera.
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) f->data[0][y * f->linesize[0] + x] = uint8_t(60 + ((x / 16 + y / 16 + camera) % 4) * 25);
-    }
-    const uint8_t u = uint8_t(128 + (camera * 37) % 64 - 32);
-    const uint8_t v = uint8_t(128 + (camera * 53) % 64 - 32);
-    for (int y = 0; y < h / 2; ++y) {
-        for (int x = 0; x < w / 2; ++x) {
-            f->data[1][y * f->linesize[1] + x] = u;
-            f->data[2][y * f->linesize[2] + x] = v;
-        }
-    }
-    // Neutral colour behind the marks.
-    const Geometry g = GeometryOf(w, h);
-    for (int y = kBoxTop * g.dotHeight / 2; y < kBoxBottom * g.dotHeight / 2; ++y) {
-        for (int x = kBoxLeft * g.dotWidth / 2; x < kBoxRight * g.dotWidth / 2; ++x) {
-            f->data[1][y * f->linesize[1] + x] = 128;
-            f->data[2][y * f->linesize[2] + x] = 128;
-        }
-    }
-    DrawFrameMarks(f->data[0], w, h, f->linesize[0], camera, counter);
+    FillTestPicture(f->data, f->linesize, f->width, f->height, camera, counter);
 }
 
 // One camera's loop at one size, encoded as far as it was asked for.
@@ -216,12 +195,68 @@ std::vector<uint8_t> LiveVideoEncoder::Next() {
     return out;
 }
 
+void FillTestPicture(uint8_t* const planes[3], const int strides[3], int w, int h, int camera, int counter) {
+    // A still pattern of 16 x 16 blocks that differs by camera.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) planes[0][y * strides[0] + x] = uint8_t(60 + ((x / 16 + y / 16 + camera) % 4) * 25);
+    }
+    const uint8_t u = uint8_t(128 + (camera * 37) % 64 - 32);
+    const uint8_t v = uint8_t(128 + (camera * 53) % 64 - 32);
+    for (int y = 0; y < h / 2; ++y) {
+        for (int x = 0; x < w / 2; ++x) {
+            planes[1][y * strides[1] + x] = u;
+            planes[2][y * strides[2] + x] = v;
+        }
+    }
+    // Neutral colour behind the marks.
+    const Geometry g = GeometryOf(w, h);
+    for (int y = kBoxTop * g.dotHeight / 2; y < kBoxBottom * g.dotHeight / 2; ++y) {
+        for (int x = kBoxLeft * g.dotWidth / 2; x < kBoxRight * g.dotWidth / 2; ++x) {
+            planes[1][y * strides[1] + x] = 128;
+            planes[2][y * strides[2] + x] = 128;
+        }
+    }
+    DrawFrameMarks(planes[0], w, h, strides[0], camera, counter);
+}
+
 void DrawFrameMarks(uint8_t* luma, int width, int height, int stride, int camera, int counter) {
     const Geometry g = GeometryOf(width, height);
     if (g.dotWidth < 1 || g.dotHeight < 1) return;
     FillDots(luma, stride, g, kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, kPaper);
     DrawNumber(luma, stride, g, kTextLeft, kCameraTop, kCameraDigits, (camera + 1) % 100);
     DrawNumber(luma, stride, g, kTextLeft, kCounterTop, kCounterDigits, counter % 10000);
+}
+
+std::vector<uint8_t> SnapshotJpeg(int camera, int width, int height, int counter) {
+    if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder_by_name("mjpeg");
+    if (!codec || width < 16 || height < 16) return {};
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    std::vector<uint8_t> out;
+    if (context && frame && packet) {
+        context->width = width;
+        context->height = height;
+        context->time_base = AVRational{1, 25};
+        context->pix_fmt = AV_PIX_FMT_YUVJ420P;
+        context->thread_count = 1;
+        context->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
+        frame->width = width;
+        frame->height = height;
+        frame->format = AV_PIX_FMT_YUVJ420P;
+        if (avcodec_open2(context, codec, nullptr) >= 0 && av_frame_get_buffer(frame, 0) >= 0) {
+            FillPicture(frame, camera, counter);
+            frame->quality = FF_QP2LAMBDA * 3;
+            if (avcodec_send_frame(context, frame) >= 0 && avcodec_receive_packet(context, packet) >= 0) {
+                out.assign(packet->data, packet->data + packet->size);
+            }
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return out;
 }
 
 bool ReadFrameMarks(const uint8_t* luma, int width, int height, int stride, FrameMarks& out) {

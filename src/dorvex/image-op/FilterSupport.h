@@ -45,6 +45,25 @@ inline filter_t* MakeFilter(const char* name, int inPlace, filter_run_fn run, fi
     return f;
 }
 
+// A filter whose private data is a C++ state made with new (null when memory
+// was short); the state is deleted when the filter cannot be made.
+template <class State>
+filter_t* MakeFilterWith(const char* name, int inPlace, filter_run_fn run, filter_destroy_fn destroy, State* state,
+                         filter_dst_size_fn dstSize = filter_list_default_dst_size_get) {
+    if (!state) return nullptr;
+    filter_t* f = MakeFilter(name, inPlace, run, destroy, state, dstSize);
+    if (!f) delete state;
+    return f;
+}
+
+// The destroy entry of a filter made by MakeFilterWith.
+template <class State>
+void DestroyFilterWith(filter_t* f) {
+    if (!f) return;
+    delete static_cast<State*>(f->private_data);
+    std::free(f);
+}
+
 // Frees a filter whose private data is one malloc block (or none).
 inline void FreeFilterAndData(filter_t* f) {
     if (!f) return;

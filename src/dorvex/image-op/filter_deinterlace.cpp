@@ -193,10 +193,8 @@ filter_t* filter_deinterlace_2frame_create(int parity, int threshold, int precis
     state->precise = precise == 1;
     state->temporal = temporal == 1;
     state->mark = mark == 1;
-    filter_t* f = dorvex::iop::MakeFilter("deinterlace 2frame", 0, filter_deinterlace_2frame_run,
-                                          filter_deinterlace_2frame_destroy, state);
-    if (!f) delete state;
-    return f;
+    return dorvex::iop::MakeFilterWith("deinterlace 2frame", 0, filter_deinterlace_2frame_run,
+                                       filter_deinterlace_2frame_destroy, state);
 }
 
 void filter_deinterlace_2frame_run(filter_t* filter, iop_yuv420_t* src, iop_yuv420_t* dst) {
@@ -216,11 +214,7 @@ void filter_deinterlace_2frame_run(filter_t* filter, iop_yuv420_t* src, iop_yuv4
     s.previousHeight = src->height;
 }
 
-void filter_deinterlace_2frame_destroy(filter_t* filter) {
-    if (!filter) return;
-    delete static_cast<TwoFrameState*>(filter->private_data);
-    std::free(filter);
-}
+void filter_deinterlace_2frame_destroy(filter_t* filter) { dorvex::iop::DestroyFilterWith<TwoFrameState>(filter); }
 
 filter_t* filter_deinterlace_triangle_create(int centre_weight) {
     auto* state = static_cast<TriangleState*>(std::malloc(sizeof(TriangleState)));

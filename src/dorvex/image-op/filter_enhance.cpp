@@ -156,12 +156,9 @@ filter_t* filter_noise_reducing_create(const filter_noise_reducing_param_t* para
     const int tY = param->threshold_y < 0 ? s / 2 + 1 : param->threshold_y;
     const int tV = param->threshold_v < 0 ? c / 2 + 1 : param->threshold_v;
     const int tU = param->threshold_u < 0 ? c2 / 2 + 1 : param->threshold_u;
-    auto* state = new (std::nothrow) NoiseState{{tY, tU, tV}, param->mode != 0, {}};
-    if (!state) return nullptr;
-    filter_t* f = dorvex::iop::MakeFilter("dynamic noise reducing", 0, filter_noise_reducing_run,
-                                          filter_noise_reducing_destroy, state);
-    if (!f) delete state;
-    return f;
+    return dorvex::iop::MakeFilterWith("dynamic noise reducing", 0, filter_noise_reducing_run,
+                                       filter_noise_reducing_destroy,
+                                       new (std::nothrow) NoiseState{{tY, tU, tV}, param->mode != 0, {}});
 }
 
 void filter_noise_reducing_run(filter_t* filter, iop_yuv420_t* src, iop_yuv420_t* dst) {
@@ -200,22 +197,15 @@ void filter_noise_reducing_run(filter_t* filter, iop_yuv420_t* src, iop_yuv420_t
     s.previous.assign(src->data, src->data + src->size);
 }
 
-void filter_noise_reducing_destroy(filter_t* filter) {
-    if (!filter) return;
-    delete static_cast<NoiseState*>(filter->private_data);
-    std::free(filter);
-}
+void filter_noise_reducing_destroy(filter_t* filter) { dorvex::iop::DestroyFilterWith<NoiseState>(filter); }
 
 filter_t* filter_histogram_equalization_create(const filter_histogram_equalization_param_t* param) {
     if (!param || param->strength < 0 || param->strength > 255 || param->range < 0 || param->range > 255) {
         return nullptr;
     }
-    auto* state = new (std::nothrow) HistogramState{param->strength, param->range, {}, {}};
-    if (!state) return nullptr;
-    filter_t* f = dorvex::iop::MakeFilter("histogram equalization", 1, filter_histogram_equalization_run,
-                                          filter_histogram_equalization_destroy, state);
-    if (!f) delete state;
-    return f;
+    return dorvex::iop::MakeFilterWith("histogram equalization", 1, filter_histogram_equalization_run,
+                                       filter_histogram_equalization_destroy,
+                                       new (std::nothrow) HistogramState{param->strength, param->range, {}, {}});
 }
 
 void filter_histogram_equalization_run(filter_t* filter, iop_yuv420_t* src, iop_yuv420_t* dst) {
@@ -238,20 +228,15 @@ void filter_histogram_equalization_run(filter_t* filter, iop_yuv420_t* src, iop_
 }
 
 void filter_histogram_equalization_destroy(filter_t* filter) {
-    if (!filter) return;
-    delete static_cast<HistogramState*>(filter->private_data);
-    std::free(filter);
+    dorvex::iop::DestroyFilterWith<HistogramState>(filter);
 }
 
 filter_t* filter_color_adjustment_create(const filter_color_adjustment_param_t* param) {
     if (!param) return nullptr;
     auto* state = new (std::nothrow) ColorState{*param, {}};
-    if (!state) return nullptr;
-    BuildTables(*state);
-    filter_t* f = dorvex::iop::MakeFilter("color adjustment", 1, filter_color_adjustment_run,
-                                          filter_color_adjustment_destroy, state);
-    if (!f) delete state;
-    return f;
+    if (state) BuildTables(*state);
+    return dorvex::iop::MakeFilterWith("color adjustment", 1, filter_color_adjustment_run,
+                                       filter_color_adjustment_destroy, state);
 }
 
 void filter_color_adjustment_run(filter_t* filter, iop_yuv420_t* src, iop_yuv420_t* dst) {
@@ -267,11 +252,7 @@ void filter_color_adjustment_run(filter_t* filter, iop_yuv420_t* src, iop_yuv420
     }
 }
 
-void filter_color_adjustment_destroy(filter_t* filter) {
-    if (!filter) return;
-    delete static_cast<ColorState*>(filter->private_data);
-    std::free(filter);
-}
+void filter_color_adjustment_destroy(filter_t* filter) { dorvex::iop::DestroyFilterWith<ColorState>(filter); }
 
 filter_t* filter_sharpen_create(void) {
     return dorvex::iop::MakeFilter("sharpen", 1, filter_sharpen, filter_sharpen_destroy, nullptr);

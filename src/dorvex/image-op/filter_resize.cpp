@@ -92,12 +92,9 @@ int iop_resize(int kind, const iop_yuv420_t* src, iop_yuv420_t* dst) {
 
 filter_t* filter_resize_create(int width, int height, int kind) {
     if (width < 1 || height < 1 || kind < 1 || kind > 5) return nullptr;
-    auto* state = new (std::nothrow) ResizeState{width, height, kind, {}};
-    if (!state) return nullptr;
-    filter_t* f =
-        dorvex::iop::MakeFilter("Resize", 0, filter_resize_run, filter_resize_destroy, state, filter_resize_dst_size_get);
-    if (!f) delete state;
-    return f;
+    return dorvex::iop::MakeFilterWith("Resize", 0, filter_resize_run, filter_resize_destroy,
+                                       new (std::nothrow) ResizeState{width, height, kind, {}},
+                                       filter_resize_dst_size_get);
 }
 
 void filter_resize_run(filter_t* filter, iop_yuv420_t* src, iop_yuv420_t* dst) {
@@ -117,10 +114,6 @@ void filter_resize_dst_size_get(filter_t* filter, const iop_yuv420_t* src, int* 
     *height = s.height;
 }
 
-void filter_resize_destroy(filter_t* filter) {
-    if (!filter) return;
-    delete static_cast<ResizeState*>(filter->private_data);
-    std::free(filter);
-}
+void filter_resize_destroy(filter_t* filter) { dorvex::iop::DestroyFilterWith<ResizeState>(filter); }
 
 }  // extern "C"

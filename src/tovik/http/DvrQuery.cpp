@@ -49,24 +49,22 @@ bool ForEachDate(const TIMEMAP_LIST& map, int year, int month, int day, Fn fn) {
 
 }  // namespace
 
-bool DvrQueryProductInfo(const DVR_CONNECT_INFO& info, DVR_PRODUCT_INFO& product) {
-    auto body = FetchOnce(info, "/qaxil/info/productinfo.php");
+bool DvrQueryProductInfo(CRemoteLinkW& link, DVR_PRODUCT_INFO& product) {
+    auto body = Fetch(link, "/qaxil/info/productinfo.php");
     return body && ParseProductInfo(*body, product);
 }
 
-bool DvrQueryDateListLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map) {
-    auto body = FetchOnce(info, "/lib/php/fun_date.php");
+bool DvrQueryDateListLegacy(CRemoteLinkW& link, TIMEMAP_LIST& map) {
+    auto body = Fetch(link, "/lib/php/fun_date.php");
     return body && ParseLegacyDateList(*body, map);
 }
 
-bool DvrQueryDateList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map) {
-    auto body = FetchOnce(info, "/qaxil/device/storage?type=timemap&control=date-query");
+bool DvrQueryDateList(CRemoteLinkW& link, TIMEMAP_LIST& map) {
+    auto body = Fetch(link, "/qaxil/device/storage?type=timemap&control=date-query");
     return body && ParseTimemapDates(*body, map);
 }
 
-bool DvrQueryHourListLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year, int month, int day) {
-    CRemoteLinkW link;
-    if (!link.Connect(info)) return false;
+bool DvrQueryHourListLegacy(CRemoteLinkW& link, TIMEMAP_LIST& map, int year, int month, int day) {
     return ForEachDate(map, year, month, day, [&](std::size_t c, std::size_t d) {
         auto body = Fetch(link, Format("/lib/php/fun_hour.php?camno=%03d&ymd=%02d%02d%02d", map[c].camera, year - 2000,
                                        month, day));
@@ -76,9 +74,7 @@ bool DvrQueryHourListLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int
     });
 }
 
-bool DvrQueryHourList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year, int month, int day) {
-    CRemoteLinkW link;
-    if (!link.Connect(info)) return false;
+bool DvrQueryHourList(CRemoteLinkW& link, TIMEMAP_LIST& map, int year, int month, int day) {
     ForEachDate(map, year, month, day, [&](std::size_t c, std::size_t d) {
         // A camera whose request fails is passed over.
         auto body = Fetch(link, Format("/qaxil/device/storage?type=timemap&control=hour-query&camera=%d&ymd=%02d%02d%02d",
@@ -89,9 +85,7 @@ bool DvrQueryHourList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year,
     return true;
 }
 
-bool DvrQueryMinuteMapsLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map) {
-    CRemoteLinkW link;
-    if (!link.Connect(info)) return false;
+bool DvrQueryMinuteMapsLegacy(CRemoteLinkW& link, TIMEMAP_LIST& map) {
     for (std::size_t c = 0; c < map.size(); ++c) {
         for (std::size_t d = 0; d < map[c].dates.size(); ++d) {
             const TIMEMAP_DATE& date = map[c].dates[d];
@@ -104,6 +98,37 @@ bool DvrQueryMinuteMapsLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map) {
         }
     }
     return true;
+}
+
+// Each query on a connection of its own.
+template <class... Args>
+bool OverOwnLink(const DVR_CONNECT_INFO& info, bool (*query)(CRemoteLinkW&, Args...), Args... args) {
+    CRemoteLinkW link;
+    return link.Connect(info) && query(link, args...);
+}
+
+bool DvrQueryProductInfo(const DVR_CONNECT_INFO& info, DVR_PRODUCT_INFO& product) {
+    return OverOwnLink<DVR_PRODUCT_INFO&>(info, DvrQueryProductInfo, product);
+}
+
+bool DvrQueryDateListLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map) {
+    return OverOwnLink<TIMEMAP_LIST&>(info, DvrQueryDateListLegacy, map);
+}
+
+bool DvrQueryDateList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map) {
+    return OverOwnLink<TIMEMAP_LIST&>(info, DvrQueryDateList, map);
+}
+
+bool DvrQueryHourListLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year, int month, int day) {
+    return OverOwnLink<TIMEMAP_LIST&, int, int, int>(info, DvrQueryHourListLegacy, map, year, month, day);
+}
+
+bool DvrQueryHourList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year, int month, int day) {
+    return OverOwnLink<TIMEMAP_LIST&, int, int, int>(info, DvrQueryHourList, map, year, month, day);
+}
+
+bool DvrQueryMinuteMapsLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map) {
+    return OverOwnLink<TIMEMAP_LIST&>(info, DvrQueryMinuteMapsLegacy, map);
 }
 
 std::string LogMessagePath(std::string_view languageWord) {

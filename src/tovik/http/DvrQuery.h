@@ -30,6 +30,15 @@ bool DvrQueryHourList(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map, int year,
 // false at the first request that fails.
 bool DvrQueryMinuteMapsLegacy(const DVR_CONNECT_INFO& info, TIMEMAP_LIST& map);
 
+// The same queries over a link the caller has connected, so that another
+// thread can abort them while the device takes its time.
+bool DvrQueryProductInfo(CRemoteLinkW& link, DVR_PRODUCT_INFO& product);
+bool DvrQueryDateListLegacy(CRemoteLinkW& link, TIMEMAP_LIST& map);
+bool DvrQueryDateList(CRemoteLinkW& link, TIMEMAP_LIST& map);
+bool DvrQueryHourListLegacy(CRemoteLinkW& link, TIMEMAP_LIST& map, int year, int month, int day);
+bool DvrQueryHourList(CRemoteLinkW& link, TIMEMAP_LIST& map, int year, int month, int day);
+bool DvrQueryMinuteMapsLegacy(CRemoteLinkW& link, TIMEMAP_LIST& map);
+
 // The readable text of a 128-byte event record, in the given language.
 // The record is POSTed as the whole body under multipart headers.
 bool DvrQueryLogMessage(const DVR_CONNECT_INFO& info, const unsigned char* record, EVENT_LOG_TEXT& result,

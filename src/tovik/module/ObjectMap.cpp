@@ -12,7 +12,7 @@ namespace {
 const ObjectMapEntry kObjectMap[] = {
     {CLSID_RemotePlaybackStream, "RemotePlaybackStream", "Tovik.RemotePlaybackStream.1", "Tovik.RemotePlaybackStream",
      IID_IRemotePlaybackStream, &DIID__IRemotePlaybackStreamEvents, "RemotePlaybackStream Object", ClassKind::Object,
-     &CreatePlaceholder<IID_IRemotePlaybackStream>},
+     &CreateRemotePlaybackStream},
     {CLSID_DownloadRecord, "DownloadRecord", "Tovik.DownloadRecord.1", "Tovik.DownloadRecord",
      IID_IDownloadRecord, &DIID__IDownloadRecordEvents, "DownloadRecord Object", ClassKind::Object,
      &CreatePlaceholder<IID_IDownloadRecord>},

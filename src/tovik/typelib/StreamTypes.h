@@ -105,4 +105,7 @@ struct DEVICE_IMAGE {
     int32_t Height = 0;
     QImage Image;                 // Format_RGB32, Width x Height; shares the stream's pixels
     double TimeStampSeconds = 0;  // since 1970
+    // The same moment in milliseconds, for pictures whose time has them
+    // (the playback stream's); 0 otherwise.
+    double TimeStampMilliseconds = 0;
 };

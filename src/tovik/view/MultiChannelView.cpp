@@ -657,9 +657,13 @@ void MultiChannelView::leaveEvent(QEvent*) {
     update();
 }
 
+bool MultiChannelView::AcceptsDrag(const QDropEvent& drag) const {
+    return HasCameraRef(drag.mimeData()) && (!dragJudge_ || dragJudge_(drag));
+}
+
 void MultiChannelView::dragEnterEvent(QDragEnterEvent* event) {
     hover_ = kNoWindow;
-    if (HasCameraRef(event->mimeData())) {
+    if (AcceptsDrag(*event)) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -667,7 +671,7 @@ void MultiChannelView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MultiChannelView::dragMoveEvent(QDragMoveEvent* event) {
-    if (IsZoomMode() || !dragMode_ || !HasCameraRef(event->mimeData())) {
+    if (IsZoomMode() || !dragMode_ || !AcceptsDrag(*event)) {
         event->ignore();
         return;
     }
@@ -691,7 +695,7 @@ void MultiChannelView::dragLeaveEvent(QDragLeaveEvent*) {
 void MultiChannelView::dropEvent(QDropEvent* event) {
     tracking_ = false;
     update();
-    if (IsZoomMode() || !dragMode_ || !HasCameraRef(event->mimeData())) {
+    if (IsZoomMode() || !dragMode_ || !AcceptsDrag(*event)) {
         event->ignore();
         return;
     }

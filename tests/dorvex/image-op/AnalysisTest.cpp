@@ -182,18 +182,19 @@ TEST(SceneChange, ScalesTheSourceToTheReferencesSize) {
 }
 
 TEST(LineCrossing, SidesAndTouchingFollowTheLinesGeometry) {
-    // Line A from (0, 0) to (0, 10): side = 10 * px.
-    const iop_line_t down{0, 0, 0, 10, 0};
+    // Line A from (0, 0) to (0, 5): side = 5 * px.
+    const iop_line_t down{0, 0, 0, 5, 0};
     struct Case {
         const char* name;
         iop_point_t before, after;
         bool crossed;
     } cases[] = {
-        {"from the line to the negative side", {0, 5}, {-1, 5}, true},  // s 0 to -10 (scaled: 0 to -5)
-        {"from the positive side onto the line", {1, 5}, {0, 5}, false},
-        {"staying positive", {1, 5}, {2, 5}, false},
+        {"from s = 0 to s = -5", {0, 3}, {-1, 3}, true},
+        {"from s = 5 to s = 0", {1, 3}, {0, 3}, false},
+        {"staying positive", {1, 3}, {2, 3}, false},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(dorvex::iop::LineSide(down, c.after), c.after.x * 5) << c.name;
         EXPECT_EQ(dorvex::iop::MovedAcross(down, c.before, c.after), c.crossed) << c.name;
     }
     const iop_line_t up{0, 0, 0, 10, 1};

@@ -141,7 +141,9 @@ public:
     HRESULT CameraMissingObjInfoGet(long, MISSING_OBJECT_INFO*) override { return E_NOTIMPL; }
     HRESULT CameraUnattendedObjInfoGet(long, UNATTENDED_OBJECT_INFO*) override { return E_NOTIMPL; }
     HRESULT CameraFlowCountingInfoGet(long, FLOW_COUNTING_INFO*) override { return E_NOTIMPL; }
-    HRESULT put_CameraDeinterlace(long, CAMERA_DEINTERLACE_TYPE) override { return E_NOTIMPL; }
+    HRESULT put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE type) override {
+        return Record("put_CameraDeinterlace(" + std::to_string(Camera) + "," + std::to_string(type) + ")");
+    }
     HRESULT get_DvrPollingDuration(long*) override { return E_NOTIMPL; }
     HRESULT put_DvrPollingDuration(long v) override { return RecordValue("put_DvrPollingDuration", v); }
     HRESULT CameraPTZStatus(long, long*) override { return E_NOTIMPL; }

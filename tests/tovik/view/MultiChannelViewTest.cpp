@@ -653,6 +653,24 @@ TEST_F(MultiChannelViewTest, DroppedCamerasGoToTheContainer) {
     EXPECT_EQ(dropPos, 2);
     EXPECT_EQ(dropCh, 2);
     EXPECT_EQ(dropped, (CameraRef{3, 12}));
+
+    // The container judges where a drag comes from before the view takes it.
+    std::vector<const QMimeData*> asked;
+    bool allow = false;
+    view.SetDragJudge([&](const QDropEvent& e) {
+        asked.push_back(e.mimeData());
+        return allow;
+    });
+    EXPECT_FALSE(drag(camera.get(), Centre(5)));
+    QDropEvent refused(QPointF(Centre(5)), Qt::CopyAction, camera.get(), Qt::LeftButton, Qt::NoModifier);
+    dropPos = -2;
+    QApplication::sendEvent(&view, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_EQ(dropPos, -2) << "a refused drop never reaches the container";
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), camera.get());
+    allow = true;
+    EXPECT_TRUE(drag(camera.get(), Centre(5)));
 }
 
 TEST(CameraMime, EncodesAndDecodesOnlyValidReferences) {

@@ -5,10 +5,13 @@ namespace dvrsim {
 void AddAllRoutes(DvrServer& dvr) {
     AddInfoRoutes(dvr);
     AddStorageRoutes(dvr);
+    // Before the control routes, which refuse every other camera control.
+    AddSnapshotRoutes(dvr);
     AddControlRoutes(dvr);
     AddConfigRoutes(dvr);
     AddLiveRoutes(dvr);
     AddEventLogRoutes(dvr);
+    AddRecordingRoutes(dvr);
 }
 
 }  // namespace dvrsim

@@ -9,10 +9,12 @@ class DvrServer;
 // AddAllRoutes.
 void AddInfoRoutes(DvrServer& dvr);     // product information, version, camera names
 void AddStorageRoutes(DvrServer& dvr);  // recording time map, event texts
+void AddSnapshotRoutes(DvrServer& dvr);  // still pictures of a camera
 void AddControlRoutes(DvrServer& dvr);  // PTZ, digital outputs, recording and colour commands
 void AddConfigRoutes(DvrServer& dvr);   // configuration tree
 void AddLiveRoutes(DvrServer& dvr);     // hello, data flow, camera control, keep-alive
 void AddEventLogRoutes(DvrServer& dvr);  // the streamed event-log list
+void AddRecordingRoutes(DvrServer& dvr);  // recorded frames for playback, both generations
 
 void AddAllRoutes(DvrServer& dvr);
 
