@@ -345,16 +345,29 @@ TEST_F(Handlers, MalformedRepliesAreRepeatedAtABoundedPace) {
         const char* what;
     };
     const Case cases[] = {{"5.61", "noHxrp"},         {"5.61", "payloadPastEnd"}, {"5.61", "oversized"},
-                          {"7.43", "payloadPastEnd"}, {"7.43", "lengthTooSmall"}, {"7.43", "oversized"}};
+                          {"5.61", "cut"},            {"7.43", "payloadPastEnd"}, {"7.43", "lengthTooSmall"},
+                          {"7.43", "oversized"},      {"7.43", "cut"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.api) + " " + c.what);
         dvrsim::DeviceState state = Recorder(c.api);
-        int& spoil = std::string(c.what) == "noHxrp"           ? state.recording.noHxrp
-                     : std::string(c.what) == "payloadPastEnd" ? state.recording.payloadPastEnd
-                     : std::string(c.what) == "lengthTooSmall" ? state.recording.lengthTooSmall
-                                                               : state.recording.oversized;
+        const std::string what = c.what;
+        int unused = 0;
+        int& spoil = what == "noHxrp"           ? state.recording.noHxrp
+                     : what == "payloadPastEnd" ? state.recording.payloadPastEnd
+                     : what == "lengthTooSmall" ? state.recording.lengthTooSmall
+                     : what == "oversized"      ? state.recording.oversized
+                                                : unused;
         spoil = 3;
         Start(state);
+        if (what == "cut") {
+            // The body ends before its announced length: a read that failed
+            // after HTTP 200.
+            dvrsim::Fault cut;
+            cut.pathPrefix = "/qaxil/crp";
+            cut.closeAfterBytes = 60;
+            cut.times = 3;
+            dvr->AddFault(cut);
+        }
         const std::string prefix = std::string(c.api) == "5.61" ? "/qaxil/crp/" : "/qaxil/crp2";
         auto h = std::string(c.api) == "5.61" ? std::unique_ptr<CRecordFetcher>(Make<CDataHandler>())
                                               : std::unique_ptr<CRecordFetcher>(Make<CDataHandler2>());
