@@ -961,6 +961,9 @@ bool RemotePlaybackStream::VideoPass() {
     if (frame) {
         std::lock_guard<std::mutex> lock(lock_);
         decoded_.push_back(std::move(frame));
+        // A container that found too little to take hears at once that a
+        // picture may be due, not at the next tick.
+        if (decoded_.size() == 2) PostNotice(1, 0);
     }
     return true;
 }
