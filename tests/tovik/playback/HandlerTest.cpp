@@ -459,4 +459,55 @@ TEST_F(Handlers, SeekAndDestructionReturnWhileTheDeviceStalls) {
     }
 }
 
+// Collects what a capture would write.
+class FakeCapture final : public IPlaybackCapture {
+public:
+    std::atomic<bool> active{false};
+    std::mutex mutex;
+    std::vector<std::pair<std::int64_t, bool>> frames;  // time, key
+    std::vector<std::int64_t> biases;
+    bool CaptureActive() const override { return active; }
+    void CaptureFrame(const VIDEO_RECORD& frame, std::int64_t bias) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.emplace_back(frame.TimeMs(), frame.key != 0);
+        biases.push_back(bias);
+    }
+};
+
+TEST_F(Handlers, TheCaptureStartsAtAKeyFrame) {
+    for (const char* api : {"5.61", "7.43"}) {
+        SCOPED_TRACE(api);
+        dvrsim::DeviceState state = Recorder(api);
+        state.recording.zoneOffsetSeconds = 3600;
+        Start(state);
+        // Slow replies, so the capture is switched on between two frames.
+        dvrsim::Fault slow;
+        slow.pathPrefix = "/qaxil/crp";
+        slow.delayBeforeHeaders = 60ms;
+        dvr->AddFault(slow);
+        FakeCapture capture;
+        context.capture = &capture;
+        auto h = std::string(api) == "5.61" ? std::unique_ptr<CRecordFetcher>(Make<CDataHandler>())
+                                            : std::unique_ptr<CRecordFetcher>(Make<CDataHandler2>());
+        h->Seek(0, At(0, 1, 0));
+        Take(*h, 3);
+        capture.active = true;
+        // Frames 3..9 of the key interval go by; frame 10 (two seconds on)
+        // is the first captured.
+        Take(*h, 12);
+        capture.active = false;
+        Take(*h, 2);
+        std::lock_guard<std::mutex> lock(capture.mutex);
+        ASSERT_FALSE(capture.frames.empty());
+        EXPECT_EQ(capture.frames.front(), std::make_pair(WallMs(0, 1, 2), true));
+        EXPECT_TRUE(std::is_sorted(capture.frames.begin(), capture.frames.end()));
+        EXPECT_LE(capture.frames.back().first, WallMs(0, 1, 2) + 200 * 10);
+        tzset();
+        EXPECT_EQ(capture.biases.front(), std::string(api) == "5.61" ? std::int64_t(timezone) : 3600 * 1000);
+        h.reset();
+        context.capture = nullptr;
+        dvr.reset();
+    }
+}
+
 }  // namespace
