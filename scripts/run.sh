@@ -34,9 +34,12 @@ launch() {
 
 # velmora's main window does not yet place cameras in its views, and its
 # profile manager cannot make a profile yet, so the live-view sample shows
-# the first simulated DVR; RUN=velmora starts velmora instead.
+# the first simulated DVR; RUN=velmora starts velmora instead, RUN=playback
+# the playback sample on the first DVR's recordings.
 if [ "${RUN:-live-view}" = live-view ] && [ -x "$BIN/live-view" ]; then
   LIVE_VIEW_PASSWORD=admin launch "$BIN/live-view" 127.0.0.1 18081 admin 16
+elif [ "${RUN:-}" = playback ] && [ -x "$BIN/playback" ]; then
+  launch "$BIN/playback" 127.0.0.1 18081 admin admin
 elif [ -x "$BIN/velmora" ]; then
   launch "$BIN/velmora"
 elif [ -x "$BIN/dvrsim" ]; then
