@@ -18,7 +18,7 @@
 #include "FuzzKeys.h"
 #include "FuzzSupport.h"
 #include "LiveHub.h"
-#include "cmsmain/PositionTable.h"
+#include "qenodvr-client/libqenodvr/PositionTable.h"
 #include "dorvex/vq5/CVQ5WriteFile.h"
 #include "dorvex/vq5/CVideoCodec.h"
 #include "libcms/config/ProfileInfo.h"
@@ -269,7 +269,7 @@ void ConfigurationFiles() {
           "<?xml version=\"1.0\"?><EMAP><GLOBALVALUE/><PROFILE NAME=\"Front desk\"/>"
           "<autologin profile=\"Front desk\" type=\"1\"/><PROFILE NAME=\"../x\"/></EMAP>");
 
-    cmsmain::PositionTable table;
+    qenodvr::PositionTable table;
     table.SetSplitType(3, 9);
     table.SetArrangement(3, 0, 5);
     fs::path pos = fuzz::ScratchDir() / "pos.cfg";

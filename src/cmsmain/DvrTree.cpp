@@ -28,7 +28,9 @@ std::vector<std::string> DeviceListEntries(const DVR_CONFIG& dvr, int kind) {
         default: return {};
     }
     std::vector<std::string> entries;
-    const int count = BoundedCount(dvr.CAM_COUNT);
+    // The search names an input or output by its bit in a 16-bit word.
+    const int count = kind == 0 ? BoundedCount(dvr.CAM_COUNT)
+                                : std::min(BoundedCount(kind == 1 ? dvr.DI_COUNT : dvr.DO_COUNT), kMaxSearchPorts);
     for (int n = 1; n <= count; ++n) entries.push_back("[" + std::to_string(n) + "]" + (*names)[n - 1]);
     return entries;
 }

@@ -28,9 +28,13 @@ struct ServerTreeEntry {
 // to the 64 slots.
 std::vector<ServerTreeEntry> ServerTreeEntries(const DVR_LIST& dvrs, int dvrCount);
 
-// The device list of the log search for one DVR: kind 0 the cameras' aliases,
-// 1 the digital inputs' names, 2 the outputs' names, each "[n]name" for n
-// from 1 to the DVR's camera count (bounded to 64); empty for another kind.
+// Inputs and outputs the log search can name.
+inline constexpr int kMaxSearchPorts = 16;
+
+// The device list of the log search for one DVR, each "[n]name" from n = 1:
+// kind 0 the cameras' aliases up to the camera count (at most 64), 1 the
+// digital inputs' and 2 the outputs' names up to their count (at most 16);
+// empty for another kind.
 std::vector<std::string> DeviceListEntries(const DVR_CONFIG& dvr, int kind);
 
 // A camera, input or output count as it may bound a table: 0 to 64.

@@ -6,12 +6,12 @@ namespace cmsmain {
 
 EventRowModel::EventRowModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void EventRowModel::SetRows(std::vector<cms::EventRow> rows, const platform::FormTexts& texts) {
+void EventRowModel::SetRows(std::vector<cms::EventRow> rows, const platform::FormTexts& texts, const DVR_LIST* dvrs) {
     beginResetModel();
     rows_ = std::move(rows);
     texts_.clear();
     texts_.reserve(rows_.size());
-    for (const cms::EventRow& r : rows_) texts_.push_back(TextsForRow(r, texts));
+    for (const cms::EventRow& r : rows_) texts_.push_back(TextsForRow(r, texts, dvrs));
     endResetModel();
 }
 

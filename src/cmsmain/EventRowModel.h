@@ -26,7 +26,8 @@ public:
 
     explicit EventRowModel(QObject* parent = nullptr);
 
-    void SetRows(std::vector<cms::EventRow> rows, const platform::FormTexts& texts);
+    // `dvrs`: the profile's DVR slots for the names in the messages.
+    void SetRows(std::vector<cms::EventRow> rows, const platform::FormTexts& texts, const DVR_LIST* dvrs = nullptr);
     const cms::EventRow* RowAt(int row) const;
     const EventRowTexts* TextsAt(int row) const;
 

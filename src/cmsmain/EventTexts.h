@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "libcms/config/CmsConfig.h"
 #include "libcms/eventdb/EventTypes.h"
 
 namespace platform {
@@ -9,9 +10,9 @@ class FormTexts;
 }
 
 // The texts a list shows for one event row, in the language of the event
-// form's table: the source, the message and the memo. Lobby rows (the
-// profile manager's) get their messages here; the messages of the DVR and
-// velmora event rows come with the event log windows.
+// form's table: the source, the message and the memo. DVR, camera, input and
+// output names come from the profile's DVR slots; a row whose DVR or camera
+// lies outside them (velmora's own rows carry -1) gets empty names.
 namespace cmsmain {
 
 struct EventRowTexts {
@@ -20,6 +21,7 @@ struct EventRowTexts {
     std::string memo;     // USER_Memo: Value4, empty for "(null)"
 };
 
-EventRowTexts TextsForRow(const cms::EventRow& row, const platform::FormTexts& texts);
+EventRowTexts TextsForRow(const cms::EventRow& row, const platform::FormTexts& texts,
+                          const DVR_LIST* dvrs = nullptr);
 
 }  // namespace cmsmain

@@ -1,5 +1,7 @@
 #include "cmsmain/TFORM_AlarmPopup.h"
 
+#include <QApplication>
+
 TFORM_AlarmPopup* FORM_AlarmPopup = nullptr;
 
 TFORM_AlarmPopup::TFORM_AlarmPopup(QWidget* owner)
@@ -10,4 +12,16 @@ TFORM_AlarmPopup::TFORM_AlarmPopup(QWidget* owner)
 
 TFORM_AlarmPopup::~TFORM_AlarmPopup() {
     if (FORM_AlarmPopup == this) FORM_AlarmPopup = nullptr;
+}
+
+void TFORM_AlarmPopup::ShowAt(int left, int top, int width, int height) {
+    move(left + (width - this->width()) / 2, top + (height - this->height()) / 2);
+    if (isVisible()) return;
+    if (SuppressNextShow) {
+        SuppressNextShow = false;
+        return;
+    }
+    if (QApplication::activeModalWidget()) return;
+    show();
+    raise();
 }

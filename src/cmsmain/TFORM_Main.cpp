@@ -25,6 +25,8 @@
 
 #include "cmsmain/Dialogs.h"
 #include "cmsmain/DvrTree.h"
+#include "cmsmain/DvrTreeNodes.h"
+#include "cmsmain/DvrTreeWidget.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_Map.h"
@@ -53,6 +55,7 @@ void RegisterMainTexts() {
         {"IDS_26", "Please Adjust Monitor Resolution larger than 800x600"},
         {"IDS_118", "Please setup EMAP"},
         {"IDS_192", "Velmora"},
+        {"IDS_195", "DVR not available! Please go to setup->DVR setup reconfig and select \"apply\"."},
         {"IDS_199", "CMS Version: %s"},
         // Messages of this system's own checks.
         {"IDS_AlarmServerMissing", "The alarm server cannot be created (error 0x%08X)."},
@@ -63,42 +66,33 @@ void RegisterMainTexts() {
 // Only one rebuild of the devices runs at a time in the whole program.
 bool g_rebuildRunning = false;
 
-constexpr int kTreeImageStopped = 7;
-constexpr int kImageRole = Qt::UserRole + 1;
-constexpr int kSelectedImageRole = Qt::UserRole + 2;
-constexpr int kDvrRole = Qt::UserRole;
-
-// Window counts of the split types 0..12.
-int SplitWindowCount(int type) {
-    static constexpr int kCounts[cmsmain::kSplitTypes] = {1, 4, 6, 8, 9, 10, 13, 16, 0, 1, 25, 36, 64};
-    return type >= 0 && type < cmsmain::kSplitTypes ? kCounts[type] : 0;
-}
-
-QIcon TreeIcon(int image, int selectedImage) {
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(controls::DvrTreeImage(image)), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(controls::DvrTreeImage(selectedImage)), QIcon::Selected);
-    return icon;
-}
-
-void SetNodeImages(QTreeWidgetItem* node, int image, int selectedImage) {
-    node->setData(0, kImageRole, image);
-    node->setData(0, kSelectedImageRole, selectedImage);
-    node->setIcon(0, TreeIcon(image, selectedImage));
-}
-
-// The events of the video grid; the main window listens for the end of a
-// called-up camera's time.
+// The events of the video grid, passed to the window's handlers.
 class GridSink final : public platform::ComObject<GridSink, _IMPCView2Events> {
 public:
-    HRESULT OnSelectChannel(long) override { return S_OK; }
+    explicit GridSink(TFORM_Main* window) : window_(window) {}
+    HRESULT OnSelectChannel(long ch) override {
+        if (window_) window_->VCL_MonitorSelectChannel(ch);
+        return S_OK;
+    }
     HRESULT OnDeselectChannel(long) override { return S_OK; }
-    HRESULT OnExclusive(long, long) override { return S_OK; }
-    HRESULT OnKeyUp(long, long) override { return S_OK; }
+    HRESULT OnExclusive(long ch, long mode) override {
+        if (window_) window_->VCL_MonitorExclusive(ch, mode);
+        return S_OK;
+    }
+    HRESULT OnKeyUp(long, long) override {
+        if (window_) window_->VCL_MonitorKeyUp();
+        return S_OK;
+    }
     HRESULT OnKeyDown(long, long) override { return S_OK; }
-    HRESULT OnMouseDown(long, long) override { return S_OK; }
+    HRESULT OnMouseDown(long pos, long ch) override {
+        if (window_) window_->VCL_MonitorMouseDown(pos, ch);
+        return S_OK;
+    }
     HRESULT OnMouseUp(long, long) override { return S_OK; }
     HRESULT OnDeselectMotion2Zoom(long, long) override { return S_OK; }
+
+private:
+    QPointer<TFORM_Main> window_;
 };
 
 // The alarm server's events are connected to and ignored.
@@ -202,14 +196,16 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
     profileName_ = profileName;
     m_StartViewPending = false;
     if (VCL_Monitor) VCL_Monitor->DragMode(1);
-    splitMode_ = 12;
+    m_Live.Attach(VCL_Monitor.get(), &m_DvrDevices, this);
+    m_Live.m_SplitMode = 12;
 
     // 11: the window arrangements of pos.cfg.
-    positionTable_.Load(profileFolder_ / "pos.cfg");
-    for (int p = 0; p < cmsmain::kPositions; ++p) preSequencerArrangement_[p] = p;
+    m_Live.m_PositionTable.Load(profileFolder_ / "pos.cfg");
+    for (int p = 0; p < qenodvr::kPositions; ++p) preSequencerArrangement_[p] = p;
 
     // 13, 14: settings, and the alarm popup switch without a click.
     LoadRegistryConfig();
+    m_Live.SetMotionColour(static_cast<uint32_t>(registryConfig_.ColorMotion));
     {
         const bool popups = registryConfig_.EnableAlarmPopup != 0;
         QSignalBlocker quiet(CHECKBOX_Alarmpopup);
@@ -270,9 +266,8 @@ void TFORM_Main::BuildControls() {
 
     PANEL_Tree = new QWidget(PANEL_RIGHT);
     PANEL_Tree->setObjectName("PANEL_Tree");
-    TREEVIEW_Server = new QTreeWidget(PANEL_Tree);
+    TREEVIEW_Server = new cmsmain::DvrTreeWidget(PANEL_Tree);
     TREEVIEW_Server->setObjectName("TREEVIEW_Server");
-    TREEVIEW_Server->setHeaderHidden(true);
     TREEVIEW_Server->setIconSize(QSize(16, 16));
 
     PANEL_Control = new QWidget(PANEL_RIGHT);
@@ -349,6 +344,7 @@ void TFORM_Main::BuildControls() {
     LABEL_Time->setObjectName("LABEL_Time");
     LABEL_Version = new QLabel(PANEL_BUTTON);
     LABEL_Version->setObjectName("LABEL_Version");
+    BuildLiveControls();
     // The form is black with white texts; the lists and pages keep the
     // desktop's colours.
     for (QWidget* w : {static_cast<QWidget*>(PAGECONTROL_Log), static_cast<QWidget*>(TREEVIEW_Server),
@@ -373,7 +369,8 @@ void TFORM_Main::CreateVideoGrid() {
         VCL_MonitorWidget->installEventFilter(this);
         VCL_MonitorWidget->show();
     }
-    auto sink = platform::MakeComObject<GridSink>();
+    ConnectVideoGrid();
+    auto sink = platform::MakeComObject<GridSink>(this);
     DWORD cookie = 0;
     if (sink && SUCCEEDED(platform::AdviseSink(VCL_Monitor.get(), DIID__IMPCView2Events, sink.get(), &cookie))) {
         gridSink_ = sink;
@@ -490,12 +487,11 @@ void TFORM_Main::showEvent(QShowEvent* event) {
 
 void TFORM_Main::FormShow() {
     if (closing_ || closed_) return;
+    IMAGEBTN_1Click(IMAGEBTN_10);
     if (VCL_Monitor) {
-        VCL_Monitor->ChangeScreenMode(12);
-        for (long p = 0; p < cmsmain::kPositions; ++p) VCL_Monitor->SetPosCH(p, p);
-        VCL_Monitor->ChangeScreenMode(12);
+        for (long p = 0; p < qenodvr::kPositions; ++p) VCL_Monitor->SetPosCH(p, p);
     }
-    splitMode_ = 12;
+    IMAGEBTN_1Click(IMAGEBTN_10);
     BUTTON_ServerClick();
     // A close handled while the rebuild let pending events run has already
     // stopped and deleted the devices.
@@ -544,6 +540,7 @@ void TFORM_Main::CreateDevices() {
     if (FORM_Event && FORM_Event->DvrList) *FORM_Event->DvrList = *dvrList_;
     handledStatus_.fill(DEVICE_STATUS{});
 
+    for (int d = 0; d < MAX_SERVERS; ++d) m_Live.SetNetworkSaving(d, (*dvrList_)[d].NETWORK_SAVING_MODE);
     replacedDevices_.insert(replacedDevices_.end(), m_DvrDevices.begin(), m_DvrDevices.end());
     m_DvrDevices.clear();
 
@@ -565,7 +562,7 @@ void TFORM_Main::CreateDevices() {
         const int cameras = cmsmain::BoundedCount(slot.CAM_COUNT);
         for (int c = 0; c < cameras; ++c) info.cameras.push_back({slot.ALIAS_NAME[c], slot.MOTION_ALARM[c]});
 
-        auto* device = new CDvrDevice(info, services_.streams);
+        auto* device = new CDvrDevice(info, services_.streams, services_.outputCounts);
         device->AddDeviceStatusChangedHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceStatusChanged));
         device->AddReceivedImageHandler(qenodvr::Bind(this, &TFORM_Main::HandleDeviceImage));
         device->AddChannelQueryHandler(qenodvr::Bind(this, &TFORM_Main::HandleChannelQuery));
@@ -579,6 +576,7 @@ void TFORM_Main::CreateDevices() {
         device->AddUnattendedObjectHandler(qenodvr::Bind(this, &TFORM_Main::ShowUnattendedObject));
         device->AddFlowCountingHandler(qenodvr::Bind(this, &TFORM_Main::ShowFlowCounting));
         device->AddDOStatusInfoHandler(qenodvr::Bind(this, &TFORM_Main::OnDeviceCameraDoStatusInfo));
+        device->AddPictureSizeHandler(qenodvr::Bind(this, &TFORM_Main::HandlePictureSize));
         device->index = i;
         m_DvrDevices.push_back(device);
     }
@@ -623,13 +621,6 @@ bool TFORM_Main::BuildMonitorScreens() {
     return true;
 }
 
-void TFORM_Main::ClearAllWindows() {
-    for (auto& row : m_CameraWindow) row.fill(0);
-    m_WindowCamera.fill(0);
-    if (!VCL_Monitor) return;
-    for (long w = 0; w < TOVIK_MAX_CHANNEL; ++w) VCL_Monitor->SetCHStatus(w, 100);
-}
-
 void TFORM_Main::FillServerTree() {
     registryConfig_.EnableAlarmPopup = 0;
     TREEVIEW_Server->clear();
@@ -637,8 +628,8 @@ void TFORM_Main::FillServerTree() {
     for (const cmsmain::ServerTreeEntry& entry :
          cmsmain::ServerTreeEntries(*dvrList_, config_ ? config_->DVR_COUNT : 0)) {
         auto* node = new QTreeWidgetItem(TREEVIEW_Server, QStringList(QString::fromStdString(entry.nodeText)));
-        node->setData(0, kDvrRole, entry.dvr);
-        SetNodeImages(node, entry.image, entry.image);
+        node->setData(0, cmsmain::kDvrRole, entry.dvr);
+        cmsmain::SetNodeImages(node, entry.image, entry.image);
         COMBOBOX_Server->addItem(QString::fromStdString(entry.listText), entry.dvr);
     }
     COMBOBOX_Server->setCurrentIndex(COMBOBOX_Server->count() > 0 ? 0 : -1);
@@ -647,13 +638,13 @@ void TFORM_Main::FillServerTree() {
 QTreeWidgetItem* TFORM_Main::GetDvrNode(int dvr) const {
     for (int i = 0; i < TREEVIEW_Server->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = TREEVIEW_Server->topLevelItem(i);
-        if (node->data(0, kDvrRole).toInt() == dvr) return node;
+        if (node->data(0, cmsmain::kDvrRole).toInt() == dvr) return node;
     }
     return nullptr;
 }
 
 void TFORM_Main::SetDvrNodeIcon(int dvr, int image, int selectedImage) {
-    if (QTreeWidgetItem* node = GetDvrNode(dvr)) SetNodeImages(node, image, selectedImage);
+    if (QTreeWidgetItem* node = GetDvrNode(dvr)) cmsmain::SetNodeImages(node, image, selectedImage);
 }
 
 std::string TFORM_Main::GetDvrName(int dvr) const {
@@ -687,9 +678,34 @@ cmsmain::DISPLAY_INFO TFORM_Main::PrimaryDisplay() const {
 void TFORM_Main::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (built_) ArrangeVideoGridForEmap();
+    // Once placed, every resize places the window again.
+    if (placed_ && !placing_ && !closing_ && !closed_) FormResize();
+}
+
+void TFORM_Main::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (!placed_ || closing_ || closed_) return;
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMinimized()) {
+            MinimiseRestore();
+        } else if (!placing_) {
+            FormResize();
+        }
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+    }
 }
 
 bool TFORM_Main::FormResize() {
+    if (placing_) return true;
+    placing_ = true;
+    const bool placed = PlaceWindow();
+    placing_ = false;
+    if (placed) MinimiseRestore();
+    return placed;
+}
+
+bool TFORM_Main::PlaceWindow() {
     const cmsmain::DISPLAY_INFO primary = PrimaryDisplay();
     if (!cmsmain::LargeEnough(primary)) {
         cmsmain::ShowMessage(this, siLang1("IDS_0"), siLang1("IDS_1"));
@@ -699,7 +715,14 @@ bool TFORM_Main::FormResize() {
     }
     const auto& screens = configSet_.CONFIG_DATA.MONITOR_LIST;
     const cmsmain::DISPLAY_INFO* display = screens.empty() ? nullptr : displays_.Find(screens.front().SCREEN_ID);
-    if (display) setGeometry(display->left, display->top, display->width, display->height);
+    // Maximized on its display means covering all of it: a borderless
+    // window the window system would keep clear of its panels. A minimized
+    // window keeps its place for when it is restored.
+    if (display && !isMinimized()) {
+        const QRect whole(display->left, display->top, display->width, display->height);
+        if (geometry() != whole) setGeometry(whole);
+    }
+    placed_ = true;
     ArrangeVideoGridForEmap();
     m_FullScreen = false;
     return true;
@@ -741,6 +764,7 @@ void TFORM_Main::ArrangeVideoGridForEmap() {
         button->setGeometry(x, 0, 48, 48);
         x += 52;
     }
+    ArrangeLiveControls();
     COMBOBOX_QuickSelect->setGeometry(0, 56, 120, 24);
     x = 124;
     for (TImageBtn* button : {Button_Save, Button_Rename, Button_Delete}) {
@@ -758,23 +782,11 @@ void TFORM_Main::ClockTick() {
 
 bool TFORM_Main::eventFilter(QObject* watched, QEvent* event) {
     if (watched == VCL_MonitorWidget && VideoGridWndProc(event)) return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-bool TFORM_Main::VideoGridWndProc(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::FocusOut:
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            // A middle press with nothing else held never reaches the grid.
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            return mouse->button() == Qt::MiddleButton && mouse->buttons() == Qt::MiddleButton &&
-                   mouse->modifiers() == Qt::NoModifier;
-        }
-        default:
-            return false;
+    // The view list changes with the mouse only.
+    if (watched == COMBOBOX_QuickSelect && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        return true;
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- timers and the message map ----
@@ -802,9 +814,14 @@ LRESULT TFORM_Main::Dispatch(platform::Message& message) {
     switch (message.message) {
         case WM_TIMER:
             if (message.wParam == cmsmain::kTimerExit) TIMER_ExitTimer();
+            if (message.wParam == cmsmain::kTimerViewApply) ContinueViewApply();
             return 0;
         case cmsmain::WM_CMS_RESELECT_VIEW:
+            SelectDefaultView();
+            return 0;
         case cmsmain::WM_CMS_DEVICE_STATUS:
+            HandleDeviceStatus(static_cast<int>(message.lParam));
+            return 0;
         case cmsmain::WM_CMS_ALARM_RULES:
             return 0;
         case cmsmain::WM_CMS_ALARM_NOTICE:
@@ -883,8 +900,9 @@ bool TFORM_Main::FormCloseQuery() {
 }
 
 void TFORM_Main::FormClose() {
-    positionTable_ = CurrentPositions();
-    if (accessLevel_ == 1 && !positionTable_.Save(profileFolder_ / "pos.cfg")) {
+    // The arrangement on screen goes into its layout's record.
+    SetSplitMode(qenodvr::kStoreSplitOnly);
+    if (accessLevel_ == 1 && !m_Live.m_PositionTable.Save(profileFolder_ / "pos.cfg")) {
         qCWarning(lcMain, "pos.cfg cannot be written");
     }
     closed_ = true;
@@ -897,81 +915,6 @@ void TFORM_Main::FormClose() {
 }
 
 // ---- device handlers ----
-
-void TFORM_Main::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STATUS&, const DEVICE_STATUS& current) {
-    const int dvr = device->index;
-    if (dvr < 0 || dvr >= MAX_SERVERS) return;
-    latestStatus_[dvr] = current;
-    PostSelf(cmsmain::WM_CMS_DEVICE_STATUS, dvr);
-}
-
-bool TFORM_Main::HandleDeviceImage(CDvrDevice* device, int32_t camera) {
-    const int dvr = device->index;
-    if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= TOVIK_MAX_CHANNEL) return false;
-    const int window = m_CameraWindow[dvr][camera] - 1;
-    if (window < 0) return false;
-    CDvrDevice* owner = static_cast<std::size_t>(dvr) < m_DvrDevices.size() ? m_DvrDevices[dvr] : nullptr;
-    if (!owner || !owner->stream || !VCL_Monitor) return true;
-    DEVICE_IMAGE picture;
-    if (FAILED(owner->stream->DeviceImageGet(camera, &picture))) return true;
-    VCL_Monitor->SetCHStatus(window, 102);
-    VCL_Monitor->SetImage(window, &picture);
-    owner->stream->DeviceImageRelease(&picture);
-    return true;
-}
-
-bool TFORM_Main::HandleChannelQuery(CDvrDevice* device, int32_t camera, bool* shown,
-                                    CAMERA_RESOLUTION* resolution) {
-    const int dvr = device->index;
-    if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= TOVIK_MAX_CHANNEL) return false;
-    *shown = m_CameraWindow[dvr][camera] > 0;
-    if (m_ExclusiveMode) {
-        *resolution = CAMERA_RESOLUTION_XGA;
-        return true;
-    }
-    const int windows = SplitWindowCount(splitMode_);
-    const int code = dvr * 1000 + camera + 1;
-    int channel = -1;
-    for (int i = 0; i < windows; ++i) {
-        if (m_WindowCamera[i] == code) {
-            channel = i;
-            break;
-        }
-    }
-    if (channel < 0 || !VCL_Monitor) return false;
-    int position = -1;
-    for (int j = 0; j < windows; ++j) {
-        long shownChannel = -1;
-        if (SUCCEEDED(VCL_Monitor->get_PosCH(j, &shownChannel)) && shownChannel == channel) position = j;
-    }
-    if (position < 0) return true;
-    VCL_Monitor->GetChannelResolution(position, resolution);
-    return true;
-}
-
-void TFORM_Main::HandleDeviceStatusInfo(CDvrDevice*, int32_t, int32_t) {}
-
-void TFORM_Main::HandleDeviceConnectState(CDvrDevice*, int32_t, int32_t) {}
-
-void TFORM_Main::HandleDevicesStarted(CDvrDevice*) {}
-
-void TFORM_Main::HandleDeviceStopped(CDvrDevice* device, uint32_t) {
-    const int dvr = device->index;
-    if (dvr < 0 || dvr >= MAX_SERVERS) return;
-    for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) {
-        const int window = m_CameraWindow[dvr][c] - 1;
-        if (window < 0) continue;
-        if (VCL_Monitor) VCL_Monitor->SetCHStatus(window, 100);
-        m_WindowCamera[window] = 0;
-        m_CameraWindow[dvr][c] = 0;
-    }
-    // The DVR's camera nodes go; the node shows the stopped image.
-    if (QTreeWidgetItem* node = GetDvrNode(dvr)) {
-        qDeleteAll(node->takeChildren());
-        SetNodeImages(node, kTreeImageStopped, kTreeImageStopped);
-    }
-    if (VCL_MonitorWidget) VCL_MonitorWidget->update();
-}
 
 void TFORM_Main::HandleDeviceEventLog(CDvrDevice*, int32_t, EVENT_SOURCE_TYPE, EVENT_TYPE, const std::string&) {}
 

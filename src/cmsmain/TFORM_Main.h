@@ -5,16 +5,17 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QWidget>
 
+#include "cmsmain/BackgroundQueries.h"
 #include "cmsmain/DisplayTable.h"
 #include "cmsmain/EmapViewerHost.h"
 #include "cmsmain/ExitWatchdog.h"
 #include "cmsmain/MainWindow.h"
-#include "cmsmain/PositionTable.h"
 #include "cmsmain/RegistryConfig.h"
 #include "cmsmain/alarmserver/AlarmServerTypes.h"
 #include "libcms/config/CmsConfig.h"
@@ -23,12 +24,17 @@
 #include "platform/HiddenWindow.h"
 #include "platform/TextTable.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
+#include "qenodvr-client/libqenodvr/CLiveGrid.h"
+#include "qenodvr-client/libqenodvr/GridInputFilter.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTimeEdit;
@@ -52,8 +58,30 @@ inline constexpr UINT WM_CMS_ALARM_RULES = WM_USER + 7;
 // Window timers of the message map (ids of WM_TIMER).
 inline constexpr UINT_PTR kTimerExit = 1;
 inline constexpr UINT_PTR kTimerCalculate = 2;
+inline constexpr UINT_PTR kTimerViewApply = 3;
+inline constexpr unsigned kViewApplyDelayMs = 800;
 inline constexpr unsigned kExitTimerMs = 20000;
 inline constexpr unsigned kCalculateTimerMs = 500;
+
+// A DVR's address for the requests the window makes of its own.
+struct DeviceAddress {
+    std::string host;
+    long port = 0;
+    std::string user;
+    std::string password;
+};
+
+// Whether a camera has PTZ, and the DVR's preset count.
+struct PtzAnswer {
+    bool ptz = false;
+    long presets = 0;
+};
+
+// The DVR's API version (blocking, within the request's time-out); nullopt
+// when its product information cannot be read.
+std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr);
+// Asks the DVR about one camera's PTZ (blocking, within the time-out).
+PtzAnswer QueryPtz(const DeviceAddress& dvr, int camera);
 
 // What the main window takes from its surroundings; each has a production
 // default, and tests hand in their own.
@@ -66,11 +94,18 @@ struct MainWindowServices {
     platform::SettingsStore* settings = nullptr;
     // The devices' live stream objects; null: tovik's.
     qenodvr::StreamFactory streams;
+    // How a device reads its DVR's output count; null: the product
+    // information request.
+    qenodvr::OutputCountQuery outputCounts;
     // Ends the program when the exit watchdog runs out; null: at once.
     std::function<void()> exitProgram;
     // Opens the monitor window of a further screen on its display; null:
     // further screens are not opened.
     std::function<void(const USER_MONITOR_DATA& screen, const DISPLAY_INFO& display)> openMonitorWindow;
+    // The requests the window sends without waiting for them, each on a
+    // thread of its own; null: QueryApiVersion and QueryPtz.
+    std::function<std::optional<unsigned long>(const DeviceAddress&)> queryApiVersion;
+    std::function<PtzAnswer(const DeviceAddress&, int camera)> queryPtz;
 };
 
 // The production main window, for the profile manager.
@@ -91,7 +126,7 @@ std::vector<DisplaySource> QtDisplays();
 //
 // GUI thread only. Stopping or starting a device runs nested event loops, so
 // timers, posted messages and other devices' events may arrive inside them.
-class TFORM_Main : public QWidget, private cmsmain::EmapViewerHost {
+class TFORM_Main : public QWidget, private cmsmain::EmapViewerHost, private qenodvr::LiveGridHost {
     Q_OBJECT
 
 public:
@@ -205,19 +240,13 @@ public:
     const cmsmain::DisplayTable& Displays() const { return displays_; }
     const CMS_CONFIG_SET& ConfigSet() const { return configSet_; }
     const DVR_LIST& DvrList() const { return *dvrList_; }
-    const cmsmain::PositionTable& PositionTable() const { return positionTable_; }
+    const qenodvr::PositionTable& PositionTable() const { return m_Live.m_PositionTable; }
     bool TimerRunning(UINT_PTR id) const;
-    int SplitMode() const { return splitMode_; }
+    int SplitMode() const { return m_Live.m_SplitMode; }
     IRemoteControl* PtzControl() const { return ptzControl_.get(); }
 
     // One device per configured DVR, in profile order (index = DVR index).
     std::vector<CDvrDevice*> m_DvrDevices;
-    std::array<std::array<int32_t, TOVIK_MAX_CHANNEL>, MAX_SERVERS> m_CameraWindow{};
-    std::array<int32_t, TOVIK_MAX_CHANNEL> m_WindowCamera{};
-    std::array<int32_t, TOVIK_MAX_CHANNEL> m_WindowCameraRestore{};
-    bool m_ExclusiveMode = false;
-    int m_ExclusiveDvr = -1;
-    int m_ExclusiveCamera = -1;
     bool m_FullScreen = false;
     int m_HealthCountdown = 0;
     TFORM_Map* m_FormMap = nullptr;
@@ -231,6 +260,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -246,19 +276,18 @@ private:
     void BuildControls();
     void CreateVideoGrid();
     void CreateAlarmServer();
-    void ClearAllWindows();
     void SetTimerEnabled(UINT_PTR id, bool on, unsigned intervalMs);
     void SetRebuildControlsEnabled(bool on);
     void ShowWaitBox();
+    bool PlaceWindow();
     void ClockTick();
-    bool VideoGridWndProc(QEvent* event);
     // The exit watchdog (TFORM_MainExit.cpp): TIMER_Exit on the window's
     // timers, and a thread of its own that ends the program even when this
     // thread is held up. Arming prepares what a forced end still writes.
     void ArmExitWatchdog();
     void DisarmExitWatchdog();
     // pos.cfg's table with the current split's arrangement stored in it.
-    cmsmain::PositionTable CurrentPositions() const;
+    qenodvr::PositionTable CurrentPositions() const;
     void StopDevicesUnderWatchdog();
     cmsmain::DISPLAY_INFO PrimaryDisplay() const;
 
@@ -275,11 +304,9 @@ private:
     cmsmain::DisplayTable displays_;
     CMS_CONFIG_SET configSet_;
     std::vector<CDvrDevice*> replacedDevices_;
-    cmsmain::PositionTable positionTable_;
-    std::array<int32_t, cmsmain::kPositions> preSequencerArrangement_{};
+    std::array<int32_t, qenodvr::kPositions> preSequencerArrangement_{};
     std::array<DEVICE_STATUS, MAX_SERVERS> latestStatus_{};
     std::array<DEVICE_STATUS, MAX_SERVERS> handledStatus_{};
-    int splitMode_ = 12;
     std::unique_ptr<CPU_COUNTER, void (*)(CPU_COUNTER*)> cpuCounter_;
     std::unique_ptr<NETWORK_COUNTERS, void (*)(NETWORK_COUNTERS*)> networkCounters_;
     bool systemInfoTimer_ = false;
@@ -291,7 +318,176 @@ private:
     std::unique_ptr<cmsmain::ExitWatchdog> exitWatchdog_;
     std::vector<UINT_PTR> runningTimers_;
     bool shown_ = false;
+    bool placed_ = false;
+    bool placing_ = false;
     bool built_ = false;
     bool closing_ = false;
     bool closed_ = false;
+
+    // ---- live video: split layouts, camera placement, the device tree's
+    // camera nodes and drags, drops, the enlarged window, the window menus,
+    // saved views and the restore after minimize (TFORM_MainLive.cpp,
+    // TFORM_MainViews.cpp) ----
+public:
+    TImageBtn* IMAGEBTN_1 = nullptr;
+    TImageBtn* IMAGEBTN_2 = nullptr;
+    TImageBtn* IMAGEBTN_3 = nullptr;
+    TImageBtn* IMAGEBTN_4 = nullptr;
+    TImageBtn* IMAGEBTN_5 = nullptr;
+    TImageBtn* IMAGEBTN_6 = nullptr;
+    TImageBtn* IMAGEBTN_7 = nullptr;
+    TImageBtn* IMAGEBTN_8 = nullptr;
+    TImageBtn* IMAGEBTN_9 = nullptr;
+    TImageBtn* IMAGEBTN_10 = nullptr;
+    QWidget* PANEL_PtzNoSupport = nullptr;
+    QLabel* LABEL_Max = nullptr;
+    std::array<QPushButton*, 16> SPEEDBUTTON_preset{};
+    QPushButton* SPEEDBUTTON_AutopanStart = nullptr;
+    QPushButton* SPEEDBUTTON_AutopanStop = nullptr;
+    QMenu* POPUPMENU_Camera = nullptr;
+    QAction* Info = nullptr;
+    QAction* Camera = nullptr;
+    QAction* Enable = nullptr;
+    QAction* Disable = nullptr;
+    QAction* Event2Zoom = nullptr;
+    QAction* StopAll1 = nullptr;
+    QMenu* POPUPMENU_Refresh = nullptr;
+    QAction* Server = nullptr;
+    QAction* DisableMonitor1 = nullptr;
+    QAction* AddAll1 = nullptr;
+    QAction* VoiceCall = nullptr;
+    QAction* StopAll2 = nullptr;
+
+    // The placement tables of the video grid; the Part names below refer
+    // into it.
+    qenodvr::CLiveGrid m_Live;
+    std::array<qenodvr::CLiveGrid::Table, MAX_SERVERS>& m_CameraWindow = m_Live.m_CameraWindow;
+    qenodvr::CLiveGrid::Table& m_WindowCamera = m_Live.m_WindowCamera;
+    qenodvr::CLiveGrid::Table& m_WindowCameraRestore = m_Live.m_WindowCameraRestore;
+    qenodvr::CLiveGrid::Table& m_SavedWindowCamera = m_Live.m_SavedWindowCamera;
+    int& m_ExclusiveMode = m_Live.m_ExclusiveMode;
+    int& m_ExclusiveDvr = m_Live.m_ExclusiveDvr;
+    int& m_ExclusiveCamera = m_Live.m_ExclusiveCamera;
+
+    int m_SelectedDvr = -1;
+    int m_SelectedCamera = -1;
+    int m_CurrentDvr = -1;
+    int m_CurrentCamera = -1;
+    int m_PopupWindow = -1;
+    int m_MenuDvr = -1;
+    QTreeWidgetItem* m_MenuNode = nullptr;
+    bool m_ViewApplying = false;
+    // 0 nothing pending, 1 about to be minimized, 2 minimized and emptied.
+    int m_MinimizeRequest = 0;
+    // Event-to-zoom: 0 off, 1 automatic, 2 by rule; set by the alarm rules.
+    int m_EventZoomMode = 0;
+    // The tick of the last left press on the digital-zoom page (0: none).
+    uint32_t m_ZoomPressTick = 0;
+
+    // Split layouts.
+    void IMAGEBTN_1Click(QObject* sender);
+    bool SetSplitMode(int type);
+    void ReleaseDisplacedCameras(int type);
+    void RequestWindowCameras(int count);
+    // Placement.
+    void AssignCameraToWindow(int dvr, int camera, const std::string& name, int window);
+    int RemoveCameraFromWindow(int dvr, int camera);
+    void ClearAllWindows();
+    void ResetCameraIcons() override;
+    std::string CameraAlias(int dvr, int camera) const;
+    void SelectPreviewCamera(int dvr, int camera);
+    void StopAll1Click();
+    // Device tree.
+    QTreeWidgetItem* GetCameraNode(int dvr, int camera) const;
+    void FillCameraNodes(int dvr);
+    void ClearCameraNodes(int dvr);
+    void UpdateTreeHint();
+    void TREEVIEW_ServerMouseDown(QTreeWidgetItem* node);
+    void TREEVIEW_ServerClick();
+    void TREEVIEW_ServerStartDrag();
+    void POPUPMENU_RefreshPopup();
+    void AddAllClick();
+    void DisableMonitor1Click();
+    // The video grid's events.
+    bool VCL_MonitorDragOver(QObject* source);
+    void VCL_MonitorDragDrop();
+    void VCL_MonitorExclusive(long ch, long mode);
+    void VCL_MonitorSelectChannel(long ch);
+    void VCL_MonitorMouseDown(long pos, long ch);
+    void VCL_MonitorKeyUp();
+    void DisableClick();
+    void EnableClick();
+    bool VideoGridWndProc(QEvent* event);
+    // Device status and connection.
+    void HandleDeviceStatus(int dvr);
+    void PostDeviceStatus(int dvr) override;
+    void PostFirstViewWhenConnected();
+    // The size the grid shows a camera at, for the stream to scale to.
+    void HandlePictureSize(CDvrDevice* device, int32_t camera, int32_t* width, int32_t* height);
+    // The channel row of a window (filled by the status grids).
+    void UpdateStringGridCH(int window, int select);
+    // Restore after minimize.
+    void MinimiseRestore();
+    void FormActivate();
+    // Minimizes the window as the "Minimization" button does.
+    void MinimizeWindow();
+    // Saved views.
+    void SaveMonitorViews(const std::string& name);
+    void DeleteViewByName(const std::string& name);
+    void COMBOBOX_QuickSelectChange();
+    void LoadDefaultSelect();
+    void SelectDefaultView();
+    void IMAGEBTN_SaveClick();
+    void IMAGEBTN_RenameClick();
+    void IMAGEBTN_DelClick();
+    // The localised "[Last]".
+    std::string LastViewName() const;
+
+    // What the views need of a monitor window of a further screen.
+    class MonitorViews {
+    public:
+        virtual ~MonitorViews() = default;
+        // The window as a view (cameras, layout, arrangements).
+        virtual void FillView(POS_SET_DATA& view) = 0;
+        virtual void ApplyView(const POS_SET_DATA& view) = 0;
+    };
+    // The monitor windows in screen order (screen k + 1 is window k).
+    std::vector<MonitorViews*> m_MonitorWindows;
+
+private:
+    void BuildLiveControls();
+    void ConnectVideoGrid();
+    void ArrangeLiveControls();
+    // LiveGridHost
+    void CameraShown(int dvr, int camera) override;
+    void CameraHidden(int dvr, int camera) override;
+    void ChannelRowChanged(int window, bool select) override;
+    void ForgetHandledStatus() override;
+    void SaveLastView() override;
+    void SetCameraNodeIcon(int dvr, int camera, int image, int selectedImage);
+    void ApplyQuickSelect(bool clearSelection);
+    void WriteViewFile();
+    void ContinueViewApply();
+    void ShowPtzPanel(int dvr, int camera);
+    cmsmain::DeviceAddress AddressOf(int dvr) const;
+    bool ZoomPageActive() const;
+    void SelectCameraNode(int dvr, int camera);
+    // Sequencer and event-to-zoom, as far as layouts and views need them.
+    bool SequencerRunning() const { return false; }
+    void StopSequencer() {}
+    int SequencerViewMode() const { return 0; }
+    int EventZoomViewMode() const { return 0; }
+    void EndEventZoom();
+    void StartViewTours(int /*seqMode*/) {}
+    void StartViewEventZoom(int /*zoomMode*/) {}
+
+    struct PendingViewApply {
+        int index = -1;
+        bool clearSelection = false;
+    };
+    PendingViewApply pendingView_;
+    cmsmain::BackgroundQueries deviceQueries_;
+    bool sawMinimized_ = false;
+    uint64_t menuQuery_ = 0;
+    QSize gridSize_;
 };

@@ -19,18 +19,7 @@ std::string DeviceLabel(const CDvrDevice& device) {
 
 }  // namespace
 
-cmsmain::PositionTable TFORM_Main::CurrentPositions() const {
-    // The arrangement on screen goes into its layout's record.
-    cmsmain::PositionTable table = positionTable_;
-    table.SetSplitType(splitMode_, splitMode_);
-    if (VCL_Monitor) {
-        for (int p = 0; p < cmsmain::kPositions; ++p) {
-            long channel = p;
-            if (SUCCEEDED(VCL_Monitor->get_PosCH(p, &channel))) table.SetArrangement(splitMode_, p, channel);
-        }
-    }
-    return table;
-}
+qenodvr::PositionTable TFORM_Main::CurrentPositions() const { return m_Live.CurrentPositions(); }
 
 void TFORM_Main::ArmExitWatchdog() {
     SetTimerEnabled(cmsmain::kTimerExit, true, cmsmain::kExitTimerMs);
@@ -42,7 +31,7 @@ void TFORM_Main::ArmExitWatchdog() {
     }
     // What a forced end still writes is taken now, on this thread: the
     // watchdog's thread must not read the window while it is held up.
-    const cmsmain::PositionTable positions = CurrentPositions();
+    const qenodvr::PositionTable positions = CurrentPositions();
     const bool writePositions = accessLevel_ == 1;
     const std::filesystem::path positionFile = profileFolder_ / "pos.cfg";
     const std::filesystem::path root = rootFolder_;

@@ -118,7 +118,7 @@ std::vector<cms::EventRow> TFORM_QueryLog::Fetch(const cmsmain::LogQuery& query)
 HRESULT TFORM_QueryLog::RunQuery(const cmsmain::LogQuery& query) {
     query_ = query;
     const platform::FormTexts& texts = FORM_Event ? FORM_Event->siLang1 : siLang1;
-    model_->SetRows(Fetch(query), texts);
+    model_->SetRows(Fetch(query), texts, FORM_Event ? FORM_Event->DvrList.get() : nullptr);
     if (RowCount() == 0) {
         UpdateCounter();
         cmsmain::ShowMessage(this, siLang1("IDS_1"), siLang1("IDS_0"));
@@ -134,7 +134,7 @@ void TFORM_QueryLog::RefreshList() {
     int p = CurrentRow() + 1;
     int c = RowCount();
     const platform::FormTexts& texts = FORM_Event ? FORM_Event->siLang1 : siLang1;
-    model_->SetRows(Fetch(*query_), texts);
+    model_->SetRows(Fetch(*query_), texts, FORM_Event ? FORM_Event->DvrList.get() : nullptr);
     int c2 = RowCount();
     int target = p + (c2 - c);
     // Rows listed newest first arrive on top: the selected row moves down

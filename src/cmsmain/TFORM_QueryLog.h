@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "libcms/config/CmsConfig.h"
 #include "libcms/eventdb/EventTypes.h"
 #include "platform/HResult.h"
 #include "platform/TextTable.h"
@@ -44,6 +45,10 @@ public:
     // "No Record" and E_FAIL; otherwise S_OK. Callers show the window only
     // after S_OK.
     HRESULT RunQuery(const cmsmain::LogQuery& query);
+    // The main window's 64 DVR slots, for the Playback button; the window
+    // keeps the pointer.
+    void SetServerList(const DVR_LIST* list) { serverList_ = list; }
+    const DVR_LIST* ServerList() const { return serverList_; }
     // Shows or hides the right-hand panel (extra message and Playback).
     void ShowPlaybackPanel(bool show);
 
@@ -74,6 +79,7 @@ private:
 
     cmsmain::EventRowModel* model_ = nullptr;
     std::optional<cmsmain::LogQuery> query_;
+    const DVR_LIST* serverList_ = nullptr;
 };
 
 extern TFORM_QueryLog* FORM_QueryLog;

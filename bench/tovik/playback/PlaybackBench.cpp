@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "DvrServer.h"
+#include "support/ResidentMemory.h"
 #include "RecordingMedia.h"
 #include "RecordingStore.h"
 #include "dorvex/codec/video_decoder.h"
@@ -40,19 +41,7 @@ int EnvSeconds(const char* name, int fallback) {
     return v ? std::atoi(v) : fallback;
 }
 
-long ResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
+using bench_support::ResidentKiB;
 
 // Takes a picture at every OnFrameReady, the way the playback views do.
 class Container : public platform::ComObject<Container, _IRemotePlaybackStreamEvents> {

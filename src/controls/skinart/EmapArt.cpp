@@ -249,6 +249,24 @@ QImage DeviceImage(const QColor& tile, const IconGlyph& glyph, Placing placing) 
     });
 }
 
+// quillet's profile list: a folder of 48 x 48, with a green mark for a
+// profile that logs in by itself.
+QImage ProfileFolder(bool autologin) {
+    QImage image = Canvas({48, 48});
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x78, 0x5a, 0x1e), 1));
+    p.setBrush(QColor(0xe6, 0xbe, 0x5a));
+    p.drawRoundedRect(QRectF(4.5, 9.5, 16, 6), 2, 2);
+    p.drawRoundedRect(QRectF(4.5, 12.5, 40, 30), 4, 4);
+    if (autologin) {
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(QColor(0x28, 0xaa, 0x3c));
+        p.drawEllipse(QPointF(36, 34), 10, 10);
+    }
+    return image;
+}
+
 }  // namespace
 
 void AddEmapPictures(std::vector<Picture>& out) {
@@ -305,6 +323,8 @@ void AddEmapPictures(std::vector<Picture>& out) {
         out.push_back({base + "_placed", DeviceImage(k.tile, k.glyph, Placing::Placed)});
         out.push_back({base + "_free", DeviceImage(k.tile, k.glyph, Placing::Free)});
     }
+    out.push_back({"emap/profile", ProfileFolder(false)});
+    out.push_back({"emap/profile_autologin", ProfileFolder(true)});
 }
 
 }  // namespace controls::skinart

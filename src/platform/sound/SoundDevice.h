@@ -86,6 +86,9 @@ std::unique_ptr<Stream> OpenOutputOrSilence(const StreamFormat& format, std::siz
 // before; false when the file cannot be read or there is no output device.
 // Any thread.
 bool PlaySoundFile(const std::string& path);
+// As PlaySoundFile, but a file that cannot be read plays a short built-in
+// sound instead; false only when nothing could be played.
+bool PlayAlarmSound(const std::string& path);
 // Ends what PlaySoundFile started; nothing when nothing plays.
 void StopSoundFile();
 // True while a file started by PlaySoundFile still plays.

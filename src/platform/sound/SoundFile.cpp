@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -26,10 +27,19 @@ std::shared_ptr<Clip> g_clip;
 
 }  // namespace
 
-bool PlaySoundFile(const std::string& path) {
+namespace {
+
+struct ClipFormat {
+    int rate = 0;
+    int channels = 0;
+};
+
+// Reads a whole file into a clip; null when it cannot be read or is out of
+// bounds.
+std::shared_ptr<Clip> ReadClip(const std::string& path, ClipFormat* format) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return false;
+    if (!file) return nullptr;
     const bool sane = info.channels > 0 && info.channels <= kMaxChannels && info.samplerate > 0 &&
                       info.samplerate <= kMaxRate && info.frames > 0 &&
                       info.frames <= kMaxSeconds * info.samplerate;
@@ -40,13 +50,32 @@ bool PlaySoundFile(const std::string& path) {
         clip->samples.resize(std::size_t(std::max<sf_count_t>(got, 0)) * std::size_t(info.channels));
     }
     sf_close(file);
-    if (!sane || clip->samples.empty()) return false;
+    if (!sane || clip->samples.empty()) return nullptr;
+    *format = {info.samplerate, info.channels};
+    return clip;
+}
 
+// The sound of an alarm whose file cannot be played: two short tones.
+std::shared_ptr<Clip> DefaultClip(ClipFormat* format) {
+    constexpr int kRate = 8000;
+    constexpr double kPi = 3.14159265358979323846;
+    auto clip = std::make_shared<Clip>();
+    for (double frequency : {880.0, 660.0}) {
+        for (int i = 0; i < kRate / 8; ++i) {
+            const double fade = std::min(1.0, std::min(i, kRate / 8 - i) / 80.0);
+            clip->samples.push_back(static_cast<int16_t>(8000 * fade * std::sin(2 * kPi * frequency * i / kRate)));
+        }
+    }
+    *format = {kRate, 1};
+    return clip;
+}
+
+bool PlayClip(std::shared_ptr<Clip> clip, const ClipFormat& format) {
     StopSoundFile();
     Backend& backend = CurrentBackend();
     if (!backend.HasOutputDevice()) return false;
-    const StreamFormat format{info.samplerate, info.channels, SampleType::kInt16};
-    auto stream = backend.OpenOutput(format, std::size_t(info.samplerate / 50), [clip](uint8_t* out, std::size_t bytes) {
+    const StreamFormat stream{format.rate, format.channels, SampleType::kInt16};
+    auto output = backend.OpenOutput(stream, std::size_t(format.rate / 50), [clip](uint8_t* out, std::size_t bytes) {
         const std::size_t wanted = bytes / 2;
         const std::size_t at = clip->position.load();
         const std::size_t n = std::min(wanted, clip->samples.size() - at);
@@ -54,11 +83,26 @@ bool PlaySoundFile(const std::string& path) {
         std::memset(out + n * 2, 0, bytes - n * 2);
         clip->position.store(at + n);
     });
-    if (!stream) return false;
+    if (!output) return false;
     std::lock_guard<std::mutex> hold(g_lock);
-    g_stream = std::move(stream);
+    g_stream = std::move(output);
     g_clip = std::move(clip);
     return true;
+}
+
+}  // namespace
+
+bool PlaySoundFile(const std::string& path) {
+    ClipFormat format;
+    std::shared_ptr<Clip> clip = ReadClip(path, &format);
+    return clip && PlayClip(std::move(clip), format);
+}
+
+bool PlayAlarmSound(const std::string& path) {
+    ClipFormat format;
+    std::shared_ptr<Clip> clip = ReadClip(path, &format);
+    if (!clip) clip = DefaultClip(&format);
+    return PlayClip(std::move(clip), format);
 }
 
 void StopSoundFile() {

@@ -118,6 +118,16 @@ QRect MultiChannelView::CellRect(int pos) const {
     return QRect(c.L, c.T, c.R - c.L, c.B - c.T);
 }
 
+QSize MultiChannelView::ChannelPictureSize(int ch) const {
+    const QSize none(0, 0);
+    if (OutOfRange(ch)) return none;
+    if (IsZoomMode()) return ChannelAt(selected_) == ch ? QSize(-1, -1) : none;
+    const int pos = PositionOf(ch);
+    if (pos < 0 || pos >= SplitWindows(mode_)) return none;
+    const QRect picture = ToQRect(PlaceCell(layout_.rect[pos], width(), height(), false).picture);
+    return picture.isEmpty() ? none : picture.size();
+}
+
 void MultiChannelView::UpdateUncovered() {
     QRegion left(rect());
     if (!IsZoomMode()) {
@@ -657,9 +667,13 @@ void MultiChannelView::leaveEvent(QEvent*) {
     update();
 }
 
+bool MultiChannelView::AcceptsDrag(const QDropEvent& drag) const {
+    return HasCameraRef(drag.mimeData()) && (!dragJudge_ || dragJudge_(drag));
+}
+
 void MultiChannelView::dragEnterEvent(QDragEnterEvent* event) {
     hover_ = kNoWindow;
-    if (HasCameraRef(event->mimeData())) {
+    if (AcceptsDrag(*event)) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -667,7 +681,7 @@ void MultiChannelView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MultiChannelView::dragMoveEvent(QDragMoveEvent* event) {
-    if (IsZoomMode() || !dragMode_ || !HasCameraRef(event->mimeData())) {
+    if (IsZoomMode() || !dragMode_ || !AcceptsDrag(*event)) {
         event->ignore();
         return;
     }
@@ -691,7 +705,7 @@ void MultiChannelView::dragLeaveEvent(QDragLeaveEvent*) {
 void MultiChannelView::dropEvent(QDropEvent* event) {
     tracking_ = false;
     update();
-    if (IsZoomMode() || !dragMode_ || !HasCameraRef(event->mimeData())) {
+    if (IsZoomMode() || !dragMode_ || !AcceptsDrag(*event)) {
         event->ignore();
         return;
     }

@@ -17,7 +17,8 @@
 // Drops: with DragMode(1) the view highlights the window under a dragged
 // camera (see CameraMime.h) and, on the drop, emits dropReceived; the
 // container decides what the drop means (GetMousePosCH tells the window,
-// SetPosCH assigns it).
+// SetPosCH assigns it). A container that judges drags by where they come
+// from sets a drag judge, asked before any camera drag is accepted.
 
 #include "platform/Clock.h"
 #include "platform/HResult.h"
@@ -34,9 +35,11 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
+class QDropEvent;
 class QMimeData;
 class QPainter;
 
@@ -69,6 +72,10 @@ public:
 
     // The one sink of the view's events (null: none). Not owned.
     void SetEventSink(MultiChannelViewEvents* sink) { sink_ = sink; }
+    // Asked with the drag (its source, its data) before a camera drag is
+    // accepted over the view or dropped on it; none: every one is.
+    using DragJudge = std::function<bool(const QDropEvent& drag)>;
+    void SetDragJudge(DragJudge judge) { dragJudge_ = std::move(judge); }
     // True while an event is being delivered: the view's own code is still
     // on the stack, so whoever wants it gone must use deleteLater.
     bool IsFiring() const { return firing_ > 0; }
@@ -128,6 +135,10 @@ public:
     // The cell of window position `pos` in widget pixels (empty when the
     // position is not laid out).
     QRect CellRect(int pos) const;
+    // The size the channel's picture is drawn at right now: its window's
+    // picture area; -1 x -1 when it fills the control in the zoom mode
+    // (shown at its own size times the zoom); 0 x 0 when it is not shown.
+    QSize ChannelPictureSize(int ch) const;
 
 signals:
     // A camera was dropped on the view; the container decides what it
@@ -183,12 +194,14 @@ private:
     void PaintWindow(QPainter& p, int pos, const CellPlacement& cell);
     static void PaintSeparators(QPainter& p, const CellPlacement& cell);
     void PaintZoom(QPainter& p);
+    bool AcceptsDrag(const QDropEvent& drag) const;
     void RenderSnapshot(int ch);
 
     platform::Clock& clock_;
     // The control's window timers.
     std::unique_ptr<platform::HiddenWindow> timers_;
     MultiChannelViewEvents* sink_ = nullptr;
+    DragJudge dragJudge_;
     int firing_ = 0;
 
     std::array<CChannelCanvas, TOVIK_MAX_CHANNEL> canvases_;

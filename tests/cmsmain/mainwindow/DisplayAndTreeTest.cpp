@@ -67,19 +67,25 @@ TEST(DvrTree, ItemsCarryTheirDvrIndexSoAnUnnamedDvrShiftsNothing) {
     EXPECT_TRUE(cmsmain::ServerTreeEntries(dvrs, -1).empty());
 }
 
-TEST(DvrTree, TheDeviceListNamesEntriesUpToTheCameraCount) {
+TEST(DvrTree, TheDeviceListNamesCamerasInputsAndOutputsUpToTheirOwnCounts) {
     DVR_CONFIG dvr;
     dvr.CAM_COUNT = 2;
+    dvr.DI_COUNT = 2;
+    dvr.DO_COUNT = 3;
     dvr.ALIAS_NAME[0] = "Door";
     dvr.ALIAS_NAME[1] = "Yard";
     dvr.DI_ALIAS_NAME[0] = "Bell";
     dvr.DO_ALIAS_NAME[1] = "Siren";
     EXPECT_EQ(cmsmain::DeviceListEntries(dvr, 0), (std::vector<std::string>{"[1]Door", "[2]Yard"}));
     EXPECT_EQ(cmsmain::DeviceListEntries(dvr, 1), (std::vector<std::string>{"[1]Bell", "[2]"}));
-    EXPECT_EQ(cmsmain::DeviceListEntries(dvr, 2), (std::vector<std::string>{"[1]", "[2]Siren"}));
+    EXPECT_EQ(cmsmain::DeviceListEntries(dvr, 2), (std::vector<std::string>{"[1]", "[2]Siren", "[3]"}));
     EXPECT_TRUE(cmsmain::DeviceListEntries(dvr, 3).empty());
     dvr.CAM_COUNT = 900;
+    dvr.DI_COUNT = 64;
+    dvr.DO_COUNT = -5;
     EXPECT_EQ(cmsmain::DeviceListEntries(dvr, 0).size(), 64u);
+    EXPECT_EQ(cmsmain::DeviceListEntries(dvr, 1).size(), 16u) << "the search names an input by its bit of 16";
+    EXPECT_TRUE(cmsmain::DeviceListEntries(dvr, 2).empty());
 }
 
 }  // namespace

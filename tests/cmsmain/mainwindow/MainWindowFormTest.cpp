@@ -33,115 +33,15 @@
 #include "platform/RegistryKey.h"
 #include "qenodvr-client/libqenodvr/RecordingStream.h"
 #include "support/TempHome.h"
+#include "MainWindowFixture.h"
 #include "support/WaitFor.h"
 
 namespace {
 
+using main_test::Answers;
+using main_test::MainFixture;
 namespace fs = std::filesystem;
 using device_test::RecordingStream;
-
-// Message boxes are written down; a question is answered with Yes.
-class Answers final : public cmsmain::Dialogs {
-public:
-    Answers() { cmsmain::InstallDialogs(this); }
-    ~Answers() override { cmsmain::InstallDialogs(nullptr); }
-    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
-        boxes.push_back(caption + ": " + text);
-    }
-    int Exec(QDialog& dialog) override {
-        auto* box = qobject_cast<QMessageBox*>(&dialog);
-        if (!box) return QDialog::Rejected;
-        boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
-        return QMessageBox::Yes;
-    }
-    std::vector<std::string> boxes;
-};
-
-struct MainFixture {
-    MainFixture() {
-        cmsmain::RegisterAlarmServer();
-        FORM_Wait = &wait;
-        fs::create_directories(root / profile);
-        const char* names[] = {"Lobby", "", "Gate"};
-        for (int i = 0; i < 3; ++i) {
-            DVR_CONFIG& dvr = config->DVR[i];
-            dvr.NAME = names[i];
-            dvr.IP = "127.0.0.1";
-            dvr.PORT = 18081 + i;
-            dvr.USER_NAME = "admin";
-            dvr.USER_PASSWD = "admin";
-            dvr.ENABLED = i == 2 ? 0 : 1;
-            dvr.CAM_COUNT = 4;
-            dvr.UUID = "uuid-" + std::to_string(i);
-            for (int c = 0; c < 4; ++c) dvr.ALIAS_NAME[c] = "cam" + std::to_string(c + 1);
-        }
-        config->DVR_COUNT = 3;
-    }
-    ~MainFixture() {
-        delete window.data();
-        FORM_Wait = nullptr;
-    }
-
-    cmsmain::MainWindowServices Services() {
-        cmsmain::MainWindowServices s;
-        s.clock = &clock;
-        s.displays = [this] { return displays; };
-        s.streams = [this](IRemoteMonitorStream** out) {
-            auto stream = platform::MakeComObject<RecordingStream>();
-            if (onStream) onStream(*stream);
-            streams.push_back(stream);
-            return device_test::FactoryFor(stream)(out);
-        };
-        s.exitProgram = [this] { ++exits; };
-        s.openMonitorWindow = [this](const USER_MONITOR_DATA& screen, const cmsmain::DISPLAY_INFO& display) {
-            monitors.push_back(screen.NAME + "@" + std::to_string(display.number));
-        };
-        return s;
-    }
-    TFORM_Main* Open(int level = 1) {
-        window = new TFORM_Main(nullptr, root, level, profile, 1, config.get(), Services());
-        return window;
-    }
-    // Shows the window and lets its first start run.
-    TFORM_Main* OpenAndShow(int level = 1) {
-        Open(level)->show();
-        QApplication::processEvents();
-        QApplication::processEvents();
-        return window;
-    }
-    void WriteViews(const CMS_CONFIG_SET& set) {
-        ASSERT_EQ(SaveConfigSetToXml((root / profile / "Velmora.xml").string(), &set), cms::ConfigSetSave::Written);
-    }
-    std::vector<std::string> AlarmLog() const {
-        std::vector<std::string> lines;
-        std::string text = platform::ReadFileBytes(root / profile / cmsmain::kAlarmServerLogName).value_or("");
-        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::string line = text.substr(start, end - start);
-            lines.push_back(line.substr(line.find('\t') + 1));
-        }
-        return lines;
-    }
-    // Closes the window as the quit button does, and lets it go.
-    void Quit() {
-        window->QuitMainWindow(false);
-        for (int i = 0; i < 5 && window; ++i) QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    Answers dialogs;
-    platform::ManualClock clock;
-    TFORM_Wait wait;
-    fs::path root = velmora::test::MakeTempDir("root");
-    std::string profile = "Head Office";
-    std::unique_ptr<CMS_CONFIG> config = std::make_unique<CMS_CONFIG>();
-    std::vector<cmsmain::DisplaySource> displays = {{0, 0, 1280, 1024}};
-    std::vector<platform::ComPtr<RecordingStream>> streams;
-    std::function<void(RecordingStream&)> onStream;
-    std::vector<std::string> monitors;
-    // The exit watchdog counts on a thread of its own.
-    std::atomic<int> exits{0};
-    QPointer<TFORM_Main> window;
-};
 
 TEST(MainWindow, ConstructionReadsTheSettingsAndSetsUpTheAlarmServer) {
     MainFixture f;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/sound/FakeSoundBackend.h"
 #include "platform/sound/SoundDevice.h"
 
@@ -125,6 +127,27 @@ TEST(SoundFile, RefusesMissingDevicesAndUnreadableOrOverlongFiles) {
     fake.SetOutput(true);
     EXPECT_TRUE(PlaySoundFile(good));
     EXPECT_EQ(fake.OutputsOpened(), 1);
+}
+
+TEST(SoundFile, AnAlarmWhoseFileCannotBeReadPlaysTheBuiltInSound) {
+    ManualClock clock;
+    FakeSoundBackend fake(clock);
+    BackendScope scope(&fake);
+    QTemporaryDir dir;
+    const std::string good = WriteWav(dir.path(), "ok.wav", std::vector<int16_t>(800, 100), 11025);
+    for (const std::string& path : {QDir(dir.path()).filePath("missing.wav").toStdString(), std::string()}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(PlayAlarmSound(path));
+        EXPECT_EQ(fake.LastOutputFormat(), (StreamFormat{8000, 1, SampleType::kInt16}));
+        clock.Advance(100ms);
+        const auto played = fake.TakePlayed();
+        EXPECT_TRUE(std::any_of(played.begin(), played.end(), [](uint8_t b) { return b != 0; })) << "not silence";
+    }
+    ASSERT_TRUE(PlayAlarmSound(good));
+    EXPECT_EQ(fake.LastOutputFormat().sampleRate, 11025) << "a readable file plays itself";
+    EXPECT_EQ(fake.OpenOutputs(), 1) << "one alarm sound at a time";
+    fake.SetOutput(false);
+    EXPECT_FALSE(PlayAlarmSound(good));
 }
 
 TEST(SoundLayer, FallsBackToSilenceWithoutAnOutputDevice) {

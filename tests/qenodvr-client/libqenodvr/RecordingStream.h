@@ -13,7 +13,7 @@
 
 namespace device_test {
 
-class RecordingStream final : public platform::ComObject<RecordingStream, IRemoteMonitorStream,
+class RecordingStream final : public platform::ComObject<RecordingStream, IRemoteMonitorStream, IStreamPictureSize,
                                                          platform::ConnectionPointContainerImpl> {
 public:
     RecordingStream() { events_ = &AddConnectionPoint(DIID__IRemoteMonitorStreamEvents); }
@@ -83,6 +83,10 @@ public:
         state = STREAM_STATE_CONNECTING;
         return S_OK;
     }
+    HRESULT SetCameraPictureSize(long Camera, long Width, long Height) override {
+        return Record("SetCameraPictureSize(" + std::to_string(Camera) + "," + std::to_string(Width) + "," +
+                      std::to_string(Height) + ")");
+    }
     HRESULT SetMonitorCH(long ch, long active, CAMERA_RESOLUTION Resolution) override {
         return Record("SetMonitorCH(" + std::to_string(ch) + "," + std::to_string(active) + "," +
                       std::to_string(Resolution) + ")");
@@ -141,7 +145,9 @@ public:
     HRESULT CameraMissingObjInfoGet(long, MISSING_OBJECT_INFO*) override { return E_NOTIMPL; }
     HRESULT CameraUnattendedObjInfoGet(long, UNATTENDED_OBJECT_INFO*) override { return E_NOTIMPL; }
     HRESULT CameraFlowCountingInfoGet(long, FLOW_COUNTING_INFO*) override { return E_NOTIMPL; }
-    HRESULT put_CameraDeinterlace(long, CAMERA_DEINTERLACE_TYPE) override { return E_NOTIMPL; }
+    HRESULT put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE type) override {
+        return Record("put_CameraDeinterlace(" + std::to_string(Camera) + "," + std::to_string(type) + ")");
+    }
     HRESULT get_DvrPollingDuration(long*) override { return E_NOTIMPL; }
     HRESULT put_DvrPollingDuration(long v) override { return RecordValue("put_DvrPollingDuration", v); }
     HRESULT CameraPTZStatus(long, long*) override { return E_NOTIMPL; }

@@ -653,6 +653,43 @@ TEST_F(MultiChannelViewTest, DroppedCamerasGoToTheContainer) {
     EXPECT_EQ(dropPos, 2);
     EXPECT_EQ(dropCh, 2);
     EXPECT_EQ(dropped, (CameraRef{3, 12}));
+
+    // The container judges where a drag comes from before the view takes it.
+    std::vector<const QMimeData*> asked;
+    bool allow = false;
+    view.SetDragJudge([&](const QDropEvent& e) {
+        asked.push_back(e.mimeData());
+        return allow;
+    });
+    EXPECT_FALSE(drag(camera.get(), Centre(5)));
+    QDropEvent refused(QPointF(Centre(5)), Qt::CopyAction, camera.get(), Qt::LeftButton, Qt::NoModifier);
+    dropPos = -2;
+    QApplication::sendEvent(&view, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_EQ(dropPos, -2) << "a refused drop never reaches the container";
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), camera.get());
+    allow = true;
+    EXPECT_TRUE(drag(camera.get(), Centre(5)));
+}
+
+TEST_F(MultiChannelViewTest, AChannelsPictureSizeIsItsWindowsOrItsOwnWhenEnlarged) {
+    view.ChangeScreenMode(1);
+    view.SetPosCH(0, 5);
+    const QRect cell = view.CellRect(0);
+    const QSize shown = view.ChannelPictureSize(5);
+    EXPECT_GT(shown.width(), cell.width() - 4);
+    EXPECT_LE(shown.width(), cell.width());
+    EXPECT_LE(shown.height(), cell.height());
+    EXPECT_EQ(view.ChannelPictureSize(20), QSize(0, 0)) << "not in the four windows";
+    EXPECT_EQ(view.ChannelPictureSize(64), QSize(0, 0));
+
+    view.SetCHStatus(5, STATUS_WAIT);
+    Click(0);
+    DoubleClick(Centre(0));
+    ASSERT_EQ(view.ScreenMode(), 9);
+    EXPECT_EQ(view.ChannelPictureSize(5), QSize(-1, -1)) << "enlarged: the picture's own size";
+    EXPECT_EQ(view.ChannelPictureSize(1), QSize(0, 0));
 }
 
 TEST(CameraMime, EncodesAndDecodesOnlyValidReferences) {

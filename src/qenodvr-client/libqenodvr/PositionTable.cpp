@@ -1,4 +1,4 @@
-#include "cmsmain/PositionTable.h"
+#include "qenodvr-client/libqenodvr/PositionTable.h"
 
 #include <cassert>
 #include <fstream>
@@ -7,7 +7,7 @@
 
 #include "platform/AtomicFile.h"
 
-namespace cmsmain {
+namespace qenodvr {
 
 namespace {
 
@@ -67,4 +67,4 @@ void PositionTable::SetIdentity() {
     }
 }
 
-}  // namespace cmsmain
+}  // namespace qenodvr

@@ -10,7 +10,7 @@
 // every integer 32-bit little-endian. A record holds the split type at byte
 // 100 and the arrangement (view channel per screen position, 64 entries) at
 // byte 616; every other byte is kept as read and written back unchanged.
-namespace cmsmain {
+namespace qenodvr {
 
 inline constexpr int kSplitTypes = 13;
 inline constexpr int kPositions = 64;
@@ -45,4 +45,4 @@ private:
     std::array<unsigned char, kPositionFileSize> bytes_{};
 };
 
-}  // namespace cmsmain
+}  // namespace qenodvr

@@ -1,0 +1,805 @@
+// The main window's live video: split layouts, camera placement, the device
+// tree's camera nodes and drags, drops on the video grid, the enlarged
+// window, the window menus, the device handlers' share of it and the
+// restore after minimize.
+#include "cmsmain/TFORM_Main.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "cmsmain/Dialogs.h"
+#include "cmsmain/DvrTree.h"
+#include "cmsmain/DvrTreeNodes.h"
+#include "cmsmain/DvrTreeWidget.h"
+#include "controls/Skin.h"
+#include "controls/TImageBtn.h"
+#include "platform/ComRuntime.h"
+#include "tovik/view/MultiChannelView.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcMain)
+
+namespace {
+
+// The split buttons in button order: their split type and window count.
+struct SplitButtonSpec {
+    TImageBtn* TFORM_Main::*member;
+    const char* name;
+    int type;
+    int windows;
+};
+constexpr SplitButtonSpec kSplitButtons[] = {
+    {&TFORM_Main::IMAGEBTN_1, "IMAGEBTN_1", 1, 4},     {&TFORM_Main::IMAGEBTN_2, "IMAGEBTN_2", 2, 6},
+    {&TFORM_Main::IMAGEBTN_3, "IMAGEBTN_3", 3, 8},     {&TFORM_Main::IMAGEBTN_4, "IMAGEBTN_4", 4, 9},
+    {&TFORM_Main::IMAGEBTN_5, "IMAGEBTN_5", 5, 10},    {&TFORM_Main::IMAGEBTN_6, "IMAGEBTN_6", 6, 13},
+    {&TFORM_Main::IMAGEBTN_7, "IMAGEBTN_7", 7, 16},    {&TFORM_Main::IMAGEBTN_8, "IMAGEBTN_8", 10, 25},
+    {&TFORM_Main::IMAGEBTN_9, "IMAGEBTN_9", 11, 36},   {&TFORM_Main::IMAGEBTN_10, "IMAGEBTN_10", 12, 64},
+};
+
+constexpr int kPresetButtons = 16;
+// Devices asked about PTZ and API versions answer within this, or not at all.
+constexpr long kDeviceQuerySeconds = 5;
+constexpr unsigned long kFirstTwoWayAudioApi = 700;
+
+constexpr const char* kPanelTag = "Tag";
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+qenodvr::GridInput GridInputOf(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::FocusOut:
+            return qenodvr::GridInput::kKillFocus;
+        case QEvent::MouseMove:
+            return qenodvr::GridInput::kMouseMove;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<const QMouseEvent*>(event);
+            const bool press = event->type() == QEvent::MouseButtonPress;
+            const bool twice = event->type() == QEvent::MouseButtonDblClick;
+            switch (mouse->button()) {
+                case Qt::LeftButton:
+                    return press ? qenodvr::GridInput::kLeftDown
+                                 : (twice ? qenodvr::GridInput::kLeftDoubleClick : qenodvr::GridInput::kLeftUp);
+                case Qt::RightButton:
+                    return twice ? qenodvr::GridInput::kRightDoubleClick : qenodvr::GridInput::kOther;
+                case Qt::MiddleButton:
+                    return press ? qenodvr::GridInput::kMiddleDown
+                                 : (twice ? qenodvr::GridInput::kMiddleDoubleClick : qenodvr::GridInput::kOther);
+                default:
+                    return qenodvr::GridInput::kOther;
+            }
+        }
+        case QEvent::Drop:
+            return qenodvr::GridInput::kDropFiles;
+        default:
+            return qenodvr::GridInput::kOther;
+    }
+}
+
+// The mouse keys held, as the window system reports them with a press.
+unsigned MouseKeys(const QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return 0;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    unsigned keys = 0;
+    if (mouse->buttons() & Qt::LeftButton) keys |= 0x01;
+    if (mouse->buttons() & Qt::RightButton) keys |= 0x02;
+    if (mouse->modifiers() & Qt::ShiftModifier) keys |= qenodvr::kMkShift;
+    if (mouse->modifiers() & Qt::ControlModifier) keys |= qenodvr::kMkControl;
+    if (mouse->buttons() & Qt::MiddleButton) keys |= qenodvr::kMkMiddle;
+    return keys;
+}
+
+}  // namespace
+
+namespace cmsmain {
+
+std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr) {
+    platform::ComPtr<IRemoteInfo> info;
+    if (FAILED(platform::CoCreateInstance(CLSID_RemoteInfo, nullptr, IID_IRemoteInfo, info.put_void()))) {
+        return std::nullopt;
+    }
+    info->put_RequestTimeout(kDeviceQuerySeconds);
+    info->ConnectTo(dvr.host, dvr.port, dvr.user, dvr.password);
+    long status = 0;
+    unsigned long version = 0;
+    info->get_LastUpdateStatus(&status);
+    if (status != RMINFO_UPDATE_PRODUCT_OK || FAILED(info->get_QaxilVersion(&version))) return std::nullopt;
+    return version;
+}
+
+PtzAnswer QueryPtz(const DeviceAddress& dvr, int camera) {
+    PtzAnswer answer;
+    platform::ComPtr<IRemoteControl> control;
+    if (FAILED(platform::CoCreateInstance(CLSID_RemoteControl, nullptr, IID_IRemoteControl, control.put_void()))) {
+        return answer;
+    }
+    control->put_RequestTimeout(kDeviceQuerySeconds);
+    control->ConnectTo(dvr.host, dvr.port, dvr.user, dvr.password);
+    long enabled = 0;
+    control->CameraPTZStatus(camera, &enabled);
+    answer.ptz = enabled != 0;
+    control->get_MaxPresetPoint(&answer.presets);
+    return answer;
+}
+
+}  // namespace cmsmain
+
+// ---- controls ----
+
+void TFORM_Main::BuildLiveControls() {
+    for (const SplitButtonSpec& spec : kSplitButtons) {
+        auto* button = new TImageBtn(PANEL_BUTTON);
+        button->setObjectName(spec.name);
+        controls::LoadButtonSkin(*button, "main/split_" + std::to_string(spec.windows));
+        button->setToolTip(QString("%1 splits").arg(spec.windows));
+        button->Tag = spec.type;
+        button->OnClick = [this](QObject* sender) { IMAGEBTN_1Click(sender); };
+        this->*spec.member = button;
+    }
+
+    // The enlarged window's control panel: the PTZ pad or the notice that
+    // the camera has none.
+    PANEL_Control->setProperty(kPanelTag, 0);
+    PANEL_Control->hide();
+    PANEL_PtzNoSupport = new QLabel("Please check the setup of PTZ in DVR.", PANEL_Control);
+    PANEL_PtzNoSupport->setObjectName("PANEL_PtzNoSupport");
+    static_cast<QLabel*>(PANEL_PtzNoSupport)->setWordWrap(true);
+    PANEL_PtzNoSupport->hide();
+    auto* pad = new QGridLayout(PANEL_PTZPOS);
+    pad->setContentsMargins(0, 0, 0, 0);
+    pad->setSpacing(2);
+    for (int n = 0; n < kPresetButtons; ++n) {
+        auto* preset = new QPushButton(QString::number(n + 1), PANEL_PTZPOS);
+        preset->setObjectName(QString("SPEEDBUTTON_preset%1").arg(n + 1));
+        preset->setProperty(kPanelTag, 9);
+        preset->setEnabled(false);
+        pad->addWidget(preset, n / 4, n % 4);
+        SPEEDBUTTON_preset[n] = preset;
+    }
+    SPEEDBUTTON_AutopanStart = new QPushButton("Autopan Start", PANEL_PTZPOS);
+    SPEEDBUTTON_AutopanStart->setObjectName("SPEEDBUTTON_AutopanStart");
+    SPEEDBUTTON_AutopanStop = new QPushButton("Autopan Stop", PANEL_PTZPOS);
+    SPEEDBUTTON_AutopanStop->setObjectName("SPEEDBUTTON_AutopanStop");
+    pad->addWidget(SPEEDBUTTON_AutopanStart, 4, 0, 1, 2);
+    pad->addWidget(SPEEDBUTTON_AutopanStop, 4, 2, 1, 2);
+    LABEL_Max = new QLabel(PANEL_PTZPOS);
+    LABEL_Max->setObjectName("LABEL_Max");
+    pad->addWidget(LABEL_Max, 5, 0, 1, 4);
+
+    POPUPMENU_Camera = new QMenu(this);
+    POPUPMENU_Camera->setObjectName("POPUPMENU_Camera");
+    Info = AddItem(POPUPMENU_Camera, "Info", "Info");
+    Camera = AddItem(POPUPMENU_Camera, "Camera", "Camera");
+    POPUPMENU_Camera->addSeparator();
+    Enable = AddItem(POPUPMENU_Camera, "Enable", "Enable");
+    Enable->setCheckable(true);
+    Disable = AddItem(POPUPMENU_Camera, "Disable", "Disable");
+    Disable->setCheckable(true);
+    Event2Zoom = AddItem(POPUPMENU_Camera, "Event2Zoom", "Event To Zoom");
+    Event2Zoom->setVisible(false);
+    StopAll1 = AddItem(POPUPMENU_Camera, "StopAll1", "Stop All");
+    connect(Enable, &QAction::triggered, this, [this] { EnableClick(); });
+    connect(Disable, &QAction::triggered, this, [this] { DisableClick(); });
+    connect(StopAll1, &QAction::triggered, this, [this] { StopAll1Click(); });
+
+    POPUPMENU_Refresh = new QMenu(this);
+    POPUPMENU_Refresh->setObjectName("POPUPMENU_Refresh");
+    Server = AddItem(POPUPMENU_Refresh, "Server", "Server");
+    AddAll1 = AddItem(POPUPMENU_Refresh, "AddAll1", "Add all");
+    DisableMonitor1 = AddItem(POPUPMENU_Refresh, "DisableMonitor1", "Disable Monitor");
+    VoiceCall = AddItem(POPUPMENU_Refresh, "VoiceCall", "Two Way Audio");
+    StopAll2 = AddItem(POPUPMENU_Refresh, "StopAll2", "Stop All");
+    connect(POPUPMENU_Refresh, &QMenu::aboutToShow, this, [this] { POPUPMENU_RefreshPopup(); });
+    connect(AddAll1, &QAction::triggered, this, [this] { AddAllClick(); });
+    connect(DisableMonitor1, &QAction::triggered, this, [this] { DisableMonitor1Click(); });
+    connect(StopAll2, &QAction::triggered, this, [this] { StopAll1Click(); });
+
+    auto* tree = static_cast<cmsmain::DvrTreeWidget*>(TREEVIEW_Server);
+    tree->OnMouseDown = [this](QTreeWidgetItem* node) { TREEVIEW_ServerMouseDown(node); };
+    tree->OnStartDrag = [this] { TREEVIEW_ServerStartDrag(); };
+    tree->OnContextMenu = [this](const QPoint& at) {
+        m_MenuNode = TREEVIEW_Server->currentItem();
+        POPUPMENU_Refresh->popup(at);
+    };
+    connect(TREEVIEW_Server, &QTreeWidget::itemClicked, this, [this] { TREEVIEW_ServerClick(); });
+
+    COMBOBOX_QuickSelect->installEventFilter(this);
+    connect(COMBOBOX_QuickSelect, &QComboBox::activated, this, [this] { COMBOBOX_QuickSelectChange(); });
+    Button_Save->OnClick = [this](QObject*) { IMAGEBTN_SaveClick(); };
+    Button_Rename->OnClick = [this](QObject*) { IMAGEBTN_RenameClick(); };
+    Button_Delete->OnClick = [this](QObject*) { IMAGEBTN_DelClick(); };
+}
+
+void TFORM_Main::ConnectVideoGrid() {
+    auto* view = qobject_cast<tovik::view::MultiChannelView*>(VCL_MonitorWidget);
+    if (!view) return;
+    view->SetDragJudge([this](const QDropEvent& drag) { return VCL_MonitorDragOver(drag.source()); });
+    connect(view, &tovik::view::MultiChannelView::dropReceived, this, [this] { VCL_MonitorDragDrop(); });
+}
+
+void TFORM_Main::ArrangeLiveControls() {
+    // The split buttons in two rows of five beside the setup and quit buttons.
+    int i = 0;
+    for (const SplitButtonSpec& spec : kSplitButtons) {
+        TImageBtn* button = this->*spec.member;
+        if (button) button->setGeometry(104 + (i % 5) * 26, (i / 5) * 24, 24, 22);
+        ++i;
+    }
+    if (PANEL_PtzNoSupport) PANEL_PtzNoSupport->setGeometry(4, 4, PANEL_Control->width() - 8, 60);
+    // The cameras come scaled to their windows: a new grid size asks for
+    // them anew.
+    if (VCL_MonitorWidget && VCL_MonitorWidget->size() != gridSize_) {
+        gridSize_ = VCL_MonitorWidget->size();
+        RequestWindowCameras(qenodvr::SplitWindowCount(m_Live.m_SplitMode));
+    }
+}
+
+// ---- split layouts ----
+
+void TFORM_Main::IMAGEBTN_1Click(QObject* sender) {
+    auto* pressed = qobject_cast<TImageBtn*>(sender);
+    if (!pressed) return;
+    if (SequencerRunning()) StopSequencer();
+    if (m_EventZoomMode == 1 || m_EventZoomMode == 2) EndEventZoom();
+    const int type = pressed->Tag;
+    for (TImageBtn* button : PANEL_BUTTON->findChildren<TImageBtn*>()) {
+        if (!button->objectName().startsWith("IMAGEBTN")) continue;
+        button->FMouseLeave(button);
+        button->SetDown(false);
+        button->Draw();
+    }
+    SetSplitMode(type);
+    pressed->SetDown(true);
+    pressed->Draw();
+    const int selected = COMBOBOX_QuickSelect->currentIndex();
+    if (!m_ViewApplying || (selected >= 0 && COMBOBOX_QuickSelect->itemText(selected).toStdString() == LastViewName())) {
+        COMBOBOX_QuickSelect->setCurrentIndex(-1);
+    }
+    RequestWindowCameras(qenodvr::SplitWindowCount(type));
+}
+
+bool TFORM_Main::SetSplitMode(int type) { return m_Live.SetSplitMode(type); }
+
+void TFORM_Main::ReleaseDisplacedCameras(int type) { m_Live.ReleaseDisplacedCameras(type); }
+
+void TFORM_Main::RequestWindowCameras(int count) { m_Live.RequestWindowCameras(count); }
+
+void TFORM_Main::SaveLastView() {
+    const int selected = COMBOBOX_QuickSelect->currentIndex();
+    SaveMonitorViews(LastViewName());
+    COMBOBOX_QuickSelect->setCurrentIndex(selected);
+}
+
+void TFORM_Main::EndEventZoom() {
+    m_EventZoomMode = 0;
+    if (!VCL_Monitor) return;
+    for (long w = 0; w < TOVIK_MAX_CHANNEL; ++w) {
+        const int32_t code = m_WindowCamera[w];
+        VCL_Monitor->SetMotion2ZoomUnlock(qenodvr::CodeDvr(code), qenodvr::CodeCamera(code), w);
+    }
+}
+
+// ---- placement ----
+
+void TFORM_Main::AssignCameraToWindow(int dvr, int camera, const std::string& name, int window) {
+    m_Live.AssignCameraToWindow(dvr, camera, name, window);
+}
+
+int TFORM_Main::RemoveCameraFromWindow(int dvr, int camera) { return m_Live.RemoveCameraFromWindow(dvr, camera); }
+
+void TFORM_Main::ClearAllWindows() { m_Live.ClearAllWindows(); }
+
+std::string TFORM_Main::CameraAlias(int dvr, int camera) const { return m_Live.CameraAlias(dvr, camera); }
+
+void TFORM_Main::SelectPreviewCamera(int dvr, int camera) {
+    m_SelectedDvr = dvr;
+    m_SelectedCamera = camera;
+}
+
+void TFORM_Main::StopAll1Click() {
+    if (SequencerRunning()) StopSequencer();
+    ClearAllWindows();
+}
+
+void TFORM_Main::CameraShown(int dvr, int camera) {
+    SetCameraNodeIcon(dvr, camera, cmsmain::kTreeImageCameraShown, cmsmain::kTreeImageCameraShown);
+}
+
+void TFORM_Main::CameraHidden(int dvr, int camera) {
+    QTreeWidgetItem* node = GetCameraNode(dvr, camera);
+    if (!node || cmsmain::NodeSelectedImage(node) == cmsmain::kTreeImageCameraRefused) return;
+    cmsmain::SetNodeImages(node, cmsmain::kTreeImageCameraHidden, cmsmain::kTreeImageCameraHiddenSelected);
+}
+
+void TFORM_Main::ResetCameraIcons() {
+    for (int i = 0; i < TREEVIEW_Server->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* dvrNode = TREEVIEW_Server->topLevelItem(i);
+        for (int c = 0; c < dvrNode->childCount(); ++c) {
+            cmsmain::SetNodeImages(dvrNode->child(c), cmsmain::kTreeImageCameraHidden,
+                                   cmsmain::kTreeImageCameraHiddenSelected);
+        }
+    }
+}
+
+void TFORM_Main::ChannelRowChanged(int window, bool select) { UpdateStringGridCH(window, select ? 1 : 0); }
+
+void TFORM_Main::UpdateStringGridCH(int window, int select) {
+    if (window < 0 || !select || window + 1 >= STRINGGRID_CH->rowCount()) return;
+    STRINGGRID_CH->setCurrentCell(window + 1, 0);
+}
+
+void TFORM_Main::ForgetHandledStatus() { handledStatus_.fill(DEVICE_STATUS{}); }
+
+void TFORM_Main::PostDeviceStatus(int dvr) { PostSelf(cmsmain::WM_CMS_DEVICE_STATUS, dvr); }
+
+// ---- the device tree ----
+
+QTreeWidgetItem* TFORM_Main::GetCameraNode(int dvr, int camera) const {
+    QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
+    if (!dvrNode) return nullptr;
+    for (int i = 0; i < dvrNode->childCount(); ++i) {
+        QTreeWidgetItem* node = dvrNode->child(i);
+        if (cmsmain::NodeCamera(node) == camera) return node;
+    }
+    return nullptr;
+}
+
+void TFORM_Main::SetCameraNodeIcon(int dvr, int camera, int image, int selectedImage) {
+    if (QTreeWidgetItem* node = GetCameraNode(dvr, camera)) cmsmain::SetNodeImages(node, image, selectedImage);
+}
+
+void TFORM_Main::FillCameraNodes(int dvr) {
+    QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
+    if (!dvrNode || dvr < 0 || dvr >= MAX_SERVERS) return;
+    // A node that lost its children never stays under the menu.
+    if (m_MenuNode && m_MenuNode->parent() == dvrNode) m_MenuNode = nullptr;
+    qDeleteAll(dvrNode->takeChildren());
+    const DVR_CONFIG& slot = (*dvrList_)[dvr];
+    const int cameras = cmsmain::BoundedCount(slot.CAM_COUNT);
+    for (int c = 0; c < cameras; ++c) {
+        auto* node = new QTreeWidgetItem(dvrNode, QStringList(QString::fromStdString(slot.ALIAS_NAME[c])));
+        node->setData(0, cmsmain::kDvrRole, dvr);
+        node->setData(0, cmsmain::kCameraRole, c);
+        if (m_CameraWindow[dvr][c] > 0) {
+            cmsmain::SetNodeImages(node, cmsmain::kTreeImageCameraShown, cmsmain::kTreeImageCameraShown);
+        } else {
+            cmsmain::SetNodeImages(node, cmsmain::kTreeImageCameraHidden, cmsmain::kTreeImageCameraHiddenSelected);
+        }
+    }
+}
+
+void TFORM_Main::ClearCameraNodes(int dvr) {
+    QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
+    if (!dvrNode) return;
+    if (m_MenuNode && m_MenuNode->parent() == dvrNode) m_MenuNode = nullptr;
+    qDeleteAll(dvrNode->takeChildren());
+    cmsmain::SetNodeImages(dvrNode, cmsmain::kTreeImageStopped, cmsmain::kTreeImageStopped);
+}
+
+void TFORM_Main::UpdateTreeHint() {
+    TREEVIEW_Server->setToolTip(QString());
+    for (int i = 0; i < TREEVIEW_Server->topLevelItemCount(); ++i) {
+        const int image = cmsmain::NodeImage(TREEVIEW_Server->topLevelItem(i));
+        if (image != cmsmain::kTreeImageConnected && image != cmsmain::kTreeImageStopped) {
+            TREEVIEW_Server->setToolTip(siLang1.q("IDS_195"));
+            return;
+        }
+    }
+}
+
+void TFORM_Main::SelectCameraNode(int dvr, int camera) {
+    QTreeWidgetItem* node = GetCameraNode(dvr, camera);
+    if (!node) return;
+    node->parent()->setExpanded(true);
+    TREEVIEW_Server->setCurrentItem(node);
+}
+
+void TFORM_Main::TREEVIEW_ServerMouseDown(QTreeWidgetItem* node) {
+    if (node) TREEVIEW_Server->setCurrentItem(node);
+}
+
+void TFORM_Main::TREEVIEW_ServerStartDrag() {
+    QTreeWidgetItem* node = TREEVIEW_Server->currentItem();
+    if (TREEVIEW_Server->topLevelItemCount() == 0 || !node) return;
+    if (cmsmain::IsCameraNode(node)) {
+        SelectPreviewCamera(cmsmain::NodeDvr(node), cmsmain::NodeCamera(node));
+    } else {
+        m_SelectedCamera = -1;
+    }
+}
+
+void TFORM_Main::TREEVIEW_ServerClick() {
+    QTreeWidgetItem* node = TREEVIEW_Server->currentItem();
+    if (TREEVIEW_Server->topLevelItemCount() == 0 || !node) return;
+    if (!cmsmain::IsCameraNode(node)) {
+        m_SelectedCamera = -1;
+        return;
+    }
+    const int dvr = cmsmain::NodeDvr(node);
+    const int camera = cmsmain::NodeCamera(node);
+    SelectPreviewCamera(dvr, camera);
+    const int window = m_Live.WindowOf(dvr, camera);
+    if (window < 0) return;
+    if (VCL_Monitor) VCL_Monitor->PosSelectCH(window);
+    UpdateStringGridCH(window, 1);
+}
+
+void TFORM_Main::POPUPMENU_RefreshPopup() {
+    QTreeWidgetItem* node = TREEVIEW_Server->currentItem();
+    ++menuQuery_;
+    if (!node) {
+        for (QAction* item : {Server, DisableMonitor1, AddAll1, VoiceCall}) item->setVisible(false);
+        return;
+    }
+    for (QAction* item : {Server, DisableMonitor1, AddAll1}) item->setVisible(true);
+    m_MenuNode = node;
+    if (!cmsmain::IsCameraNode(node)) {
+        Server->setText(node->text(0));
+        m_MenuDvr = cmsmain::NodeDvr(node);
+        const bool ready = m_Live.StreamStateOf(m_MenuDvr) == STREAM_STATE_READY;
+        AddAll1->setVisible(ready);
+        DisableMonitor1->setVisible(ready);
+    } else {
+        Server->setText(node->parent()->text(0));
+        AddAll1->setVisible(false);
+        m_MenuDvr = cmsmain::NodeDvr(node);
+        DisableMonitor1->setVisible(false);
+    }
+
+    // The device is asked for its API version without the window waiting:
+    // the item shows once the answer comes, if the menu is still that one.
+    VoiceCall->setVisible(false);
+    if (m_MenuDvr < 0 || m_MenuDvr >= MAX_SERVERS) return;
+    const uint64_t query = menuQuery_;
+    auto ask = services_.queryApiVersion ? services_.queryApiVersion : cmsmain::QueryApiVersion;
+    deviceQueries_.Run<bool>(
+        [ask, address = AddressOf(m_MenuDvr)] {
+            const std::optional<unsigned long> version = ask(address);
+            return version && *version >= kFirstTwoWayAudioApi;
+        },
+        [this, query](bool offered) {
+            if (query == menuQuery_ && POPUPMENU_Refresh->isVisible()) VoiceCall->setVisible(offered);
+        });
+}
+
+void TFORM_Main::AddAllClick() {
+    if (SequencerRunning()) {
+        cmsmain::ShowMessage(this, "Please leave Sequencer Mode", "Velmora");
+        return;
+    }
+    QTreeWidgetItem* dvrNode = GetDvrNode(m_MenuDvr);
+    if (!dvrNode) return;
+    std::vector<int> cameras;
+    for (int i = 0; i < dvrNode->childCount(); ++i) {
+        QTreeWidgetItem* node = dvrNode->child(i);
+        if (cmsmain::NodeSelectedImage(node) != cmsmain::kTreeImageCameraShown) {
+            cameras.push_back(cmsmain::NodeCamera(node));
+        }
+    }
+    m_Live.AddAll(m_MenuDvr, cameras, [this](int camera) {
+        SetCameraNodeIcon(m_MenuDvr, camera, cmsmain::kTreeImageCameraShown, cmsmain::kTreeImageCameraShown);
+    });
+    if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+}
+
+void TFORM_Main::DisableMonitor1Click() {
+    if (SequencerRunning()) {
+        cmsmain::ShowMessage(this, "Please leave Sequencer Mode", "Velmora");
+        return;
+    }
+    if (!m_MenuNode || cmsmain::IsCameraNode(m_MenuNode)) return;
+    TREEVIEW_Server->setCurrentItem(m_MenuNode);
+    const int cameras = m_MenuNode->childCount();
+    for (int c = 0; c < cameras; ++c) RemoveCameraFromWindow(m_MenuDvr, c);
+    if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+}
+
+// ---- the video grid ----
+
+bool TFORM_Main::VCL_MonitorDragOver(QObject* source) {
+    if (!TREEVIEW_Server->currentItem() || m_ExclusiveMode != 0 || !source) return false;
+    if (source->objectName() == "STRINGGRID_MonitorEvent" && qobject_cast<QTableWidget*>(source)) return true;
+    // The tree, or a camera icon of an e-map.
+    const bool camera = source == TREEVIEW_Server || source->property("emapCameraIcon").toBool();
+    return camera && m_Live.StreamStateOf(m_SelectedDvr) == STREAM_STATE_READY;
+}
+
+void TFORM_Main::VCL_MonitorDragDrop() {
+    m_StartViewPending = false;
+    COMBOBOX_QuickSelect->setCurrentIndex(-1);
+    if (m_ExclusiveMode != 0 || m_EventZoomMode == 1 || m_EventZoomMode == 2 || m_SelectedCamera == -1) return;
+    if (!VCL_Monitor) return;
+    long pos = -1;
+    long window = -1;
+    VCL_Monitor->GetMousePosCH(&pos, &window);
+    if (pos < 0 || window < 0) return;
+    const int dvr = m_SelectedDvr;
+    if (dvr >= 0 && dvr < MAX_SERVERS && (*dvrList_)[dvr].ENABLED != 0 &&
+        m_Live.StreamStateOf(dvr) == STREAM_STATE_CONNECTING) {
+        cmsmain::ShowMessage(this, "DVR Connecting,please wait..", "Velmora");
+        return;
+    }
+    m_CurrentDvr = m_SelectedDvr;
+    m_CurrentCamera = m_SelectedCamera;
+    if (QTreeWidgetItem* node = TREEVIEW_Server->currentItem()) {
+        m_Live.DropCamera(m_SelectedDvr, m_SelectedCamera, node->text(0).toStdString(), static_cast<int>(window));
+    }
+    if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+}
+
+void TFORM_Main::VCL_MonitorExclusive(long ch, long mode) {
+    if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+    if (mode != 1) {
+        m_Live.LeaveExclusive();
+        PANEL_Control->setProperty(kPanelTag, 0);
+        PANEL_Control->hide();
+        return;
+    }
+    m_Live.EnterExclusive(static_cast<int>(ch));
+    if (m_ExclusiveDvr < 0) return;
+    m_CurrentDvr = m_ExclusiveDvr;
+    PANEL_Control->setProperty(kPanelTag, 1);
+    PANEL_Control->show();
+    ShowPtzPanel(m_ExclusiveDvr, m_ExclusiveCamera);
+}
+
+void TFORM_Main::ShowPtzPanel(int dvr, int camera) {
+    if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    const DVR_CONFIG& slot = (*dvrList_)[dvr];
+    if (ptzControl_) ptzControl_->ConnectTo(slot.IP, slot.PORT, slot.USER_NAME, slot.USER_PASSWD);
+    // Until the DVR answers, the pad is not offered.
+    PANEL_PTZPOS->hide();
+    PANEL_PtzNoSupport->show();
+    auto ask = services_.queryPtz ? services_.queryPtz : cmsmain::QueryPtz;
+    deviceQueries_.Run<cmsmain::PtzAnswer>(
+        [ask, address = AddressOf(dvr), camera] { return ask(address, camera); },
+        [this, dvr, camera](cmsmain::PtzAnswer answer) {
+            // The operator may have left the window or enlarged another one.
+            if (m_ExclusiveDvr != dvr || m_ExclusiveCamera != camera) return;
+            PANEL_PTZPOS->setVisible(answer.ptz);
+            PANEL_PtzNoSupport->setVisible(!answer.ptz);
+            if (!answer.ptz) return;
+            for (int n = 0; n < kPresetButtons; ++n) SPEEDBUTTON_preset[n]->setEnabled(n < answer.presets);
+            LABEL_Max->setText(QString("Preset Points:%1").arg(answer.presets));
+            SPEEDBUTTON_AutopanStart->setEnabled(true);
+            SPEEDBUTTON_AutopanStop->setEnabled(true);
+        });
+}
+
+cmsmain::DeviceAddress TFORM_Main::AddressOf(int dvr) const {
+    if (dvr < 0 || dvr >= MAX_SERVERS) return {};
+    const DVR_CONFIG& slot = (*dvrList_)[dvr];
+    return {slot.IP, slot.PORT, slot.USER_NAME, slot.USER_PASSWD};
+}
+
+void TFORM_Main::VCL_MonitorSelectChannel(long ch) {
+    if (ch == 99 || !VCL_Monitor) return;
+    COMBOBOX_QuickSelect->setCurrentIndex(-1);
+    Button_Delete->setEnabled(false);
+    Button_Rename->setEnabled(false);
+    long pos = -1;
+    long window = -1;
+    VCL_Monitor->GetMousePosCH(&pos, &window);
+    if (pos < 0 || window < 0 || window >= TOVIK_MAX_CHANNEL || !qenodvr::HoldsCamera(m_WindowCamera[window])) {
+        TREEVIEW_Server->setCurrentItem(nullptr);
+        return;
+    }
+    UpdateStringGridCH(static_cast<int>(ch), 1);
+    const int32_t code = m_WindowCamera[window];
+    const int dvr = qenodvr::CodeDvr(code);
+    const int camera = qenodvr::CodeCamera(code);
+    if (camera >= 0) {
+        m_CurrentDvr = dvr;
+        m_CurrentCamera = camera;
+    }
+    SelectCameraNode(dvr, camera);
+    RequestWindowCameras(qenodvr::SplitWindowCount(m_Live.m_SplitMode));
+}
+
+void TFORM_Main::VCL_MonitorMouseDown(long, long ch) {
+    if (SequencerRunning()) return;
+    if (m_ExclusiveMode != 0 && !m_FullScreen) {
+        // The PTZ and digital-zoom menus of the enlarged window come with
+        // their panels.
+        return;
+    }
+    if (ch < 0 || ch >= TOVIK_MAX_CHANNEL) return;
+    const int32_t code = m_WindowCamera[ch];
+    if (!qenodvr::HoldsCamera(code)) return;
+    const int dvr = qenodvr::CodeDvr(code);
+    const int camera = qenodvr::CodeCamera(code);
+    if (m_Live.WindowOf(dvr, camera) < 0) {
+        Enable->setChecked(false);
+        Disable->setChecked(true);
+        return;
+    }
+    Enable->setChecked(true);
+    Disable->setChecked(false);
+    m_PopupWindow = static_cast<int>(ch);
+    QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
+    Info->setText(dvrNode ? dvrNode->text(0) : QString());
+    Camera->setText(QString::fromStdString(CameraAlias(dvr, camera)));
+    Event2Zoom->setVisible(m_EventZoomMode != 0);
+    if (m_FullScreen) return;
+    POPUPMENU_Camera->popup(QCursor::pos());
+}
+
+void TFORM_Main::VCL_MonitorKeyUp() {
+    // Full-screen mode is left by the toolbar's commands.
+}
+
+void TFORM_Main::DisableClick() { m_Live.DisableWindow(m_PopupWindow); }
+
+void TFORM_Main::EnableClick() {}
+
+bool TFORM_Main::ZoomPageActive() const {
+    // The digital-zoom page comes with the enlarged window's zoom commands.
+    return false;
+}
+
+bool TFORM_Main::VideoGridWndProc(QEvent* event) {
+    qenodvr::GridInputState state;
+    state.zoomPageActive = ZoomPageActive();
+    state.pressTick = m_ZoomPressTick;
+    state.nowTick = static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch()).count());
+    const qenodvr::GridDecision decision = qenodvr::DecideGridInput(GridInputOf(event), MouseKeys(event), state);
+    if (decision.zoom == qenodvr::ZoomAction::kRememberPress) m_ZoomPressTick = state.nowTick;
+    return decision.swallow;
+}
+
+// ---- devices ----
+
+bool TFORM_Main::HandleDeviceImage(CDvrDevice* device, int32_t camera) {
+    const int dvr = device->index;
+    if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= TOVIK_MAX_CHANNEL) return false;
+    const int window = m_Live.WindowOf(dvr, camera);
+    if (window < 0) return false;
+    CDvrDevice* owner = m_Live.Device(dvr);
+    if (!owner || !owner->stream || !VCL_Monitor) return true;
+    DEVICE_IMAGE picture;
+    if (FAILED(owner->stream->DeviceImageGet(camera, &picture))) return true;
+    VCL_Monitor->SetCHStatus(window, qenodvr::kWindowPlay);
+    VCL_Monitor->SetImage(window, &picture);
+    owner->stream->DeviceImageRelease(&picture);
+    return true;
+}
+
+void TFORM_Main::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STATUS&, const DEVICE_STATUS& current) {
+    const int dvr = device->index;
+    if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    const int cameras = cmsmain::BoundedCount((*dvrList_)[dvr].CAM_COUNT);
+    for (int c = 0; c < cameras; ++c) {
+        const int window = m_Live.WindowOf(dvr, c);
+        if (window < 0) continue;
+        const bool was = latestStatus_[dvr].ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG;
+        const bool is = current.ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG;
+        if (!was && is) {
+            // Enabled on the DVR: the camera starts again in its window.
+            RemoveCameraFromWindow(dvr, c);
+            AssignCameraToWindow(dvr, c, CameraAlias(dvr, c), window);
+            if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+        } else if (was && !is) {
+            SetCameraNodeIcon(dvr, c, cmsmain::kTreeImageCameraRefused, cmsmain::kTreeImageCameraRefused);
+            UpdateStringGridCH(window, 1);
+        }
+    }
+    latestStatus_[dvr] = current;
+    PostSelf(cmsmain::WM_CMS_DEVICE_STATUS, dvr);
+}
+
+void TFORM_Main::HandleDeviceStatus(int dvr) {
+    if (dvr < 0 || static_cast<std::size_t>(dvr) >= m_DvrDevices.size()) return;
+    const DVR_CONFIG& slot = (*dvrList_)[dvr];
+    if (slot.CAM_COUNT > TOVIK_MAX_CHANNEL) return;
+    std::array<int32_t, TOVIK_MAX_CHANNEL> marks{};
+    for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) marks[c] = slot.MOTION_ALARM[c];
+    m_Live.ShowDeviceStatus(dvr, latestStatus_[dvr], handledStatus_[dvr], slot.CAM_COUNT, marks);
+    handledStatus_[dvr] = latestStatus_[dvr];
+    if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+}
+
+void TFORM_Main::HandlePictureSize(CDvrDevice* device, int32_t camera, int32_t* width, int32_t* height) {
+    auto* view = qobject_cast<tovik::view::MultiChannelView*>(VCL_MonitorWidget);
+    const int window = m_Live.WindowOf(device->index, camera);
+    if (!view || window < 0) return;
+    const QSize size = view->ChannelPictureSize(window);
+    *width = size.width();
+    *height = size.height();
+}
+
+bool TFORM_Main::HandleChannelQuery(CDvrDevice* device, int32_t camera, bool* shown,
+                                    CAMERA_RESOLUTION* resolution) {
+    return m_Live.HandleChannelQuery(device->index, camera, shown, resolution);
+}
+
+void TFORM_Main::HandleDeviceStatusInfo(CDvrDevice* device, int32_t code, int32_t) {
+    const int dvr = device->index;
+    if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    if (code == RMMSG_I_DATALINK_SUCCEEDED) {
+        const DVR_CONFIG& slot = (*dvrList_)[dvr];
+        if (slot.ENABLED != 0) {
+            FillCameraNodes(dvr);
+            const bool mismatch = device->DeviceCameraCount() != cmsmain::BoundedCount(slot.CAM_COUNT);
+            const int image = mismatch ? cmsmain::kTreeImageCountMismatch : cmsmain::kTreeImageConnected;
+            SetDvrNodeIcon(dvr, image, image);
+        }
+        UpdateTreeHint();
+        // A device that connects again gets its cameras back in their windows.
+        if (!m_StartViewPending) m_Live.RestoreDeviceWindows(dvr);
+    }
+    PostFirstViewWhenConnected();
+}
+
+void TFORM_Main::HandleDeviceConnectState(CDvrDevice* device, int32_t code, int32_t param) {
+    const int dvr = device->index;
+    if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    if (code == RMMSG_E_CHANNEL_PLAY) {
+        QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
+        if (dvrNode && param >= 0 && param < dvrNode->childCount()) {
+            cmsmain::SetNodeImages(dvrNode->child(param), cmsmain::kTreeImageCameraRefused,
+                                   cmsmain::kTreeImageCameraRefused);
+        }
+    }
+    if (code == RMMSG_E_DATALINK_CONNECTION) SaveMonitorViews(LastViewName());
+    if (code != RMMSG_E_DATALINK_UNEXPECTED_CLOSE) PostFirstViewWhenConnected();
+}
+
+void TFORM_Main::HandleDevicesStarted(CDvrDevice*) {}
+
+void TFORM_Main::HandleDeviceStopped(CDvrDevice* device, uint32_t) {
+    const int dvr = device->index;
+    if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    m_Live.DeviceStopped(dvr);
+    ClearCameraNodes(dvr);
+    if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+}
+
+void TFORM_Main::PostFirstViewWhenConnected() {
+    if (!m_StartViewPending) return;
+    for (std::size_t d = 0; d < m_DvrDevices.size(); ++d) {
+        if (m_Live.StreamStateOf(static_cast<int>(d)) == STREAM_STATE_CONNECTING) return;
+    }
+    m_StartViewPending = false;
+    PostSelf(cmsmain::WM_CMS_RESELECT_VIEW, 0);
+}
+
+// ---- restore after minimize ----
+
+void TFORM_Main::MinimizeWindow() {
+    m_MinimizeRequest = 1;
+    showMinimized();
+}
+
+void TFORM_Main::MinimiseRestore() {
+    if (m_MinimizeRequest == 1) {
+        if (!isMinimized()) return;
+        SaveMonitorViews(siLang1("IDS_20"));
+        StopAll1Click();
+        m_MinimizeRequest = 2;
+        return;
+    }
+    if (m_MinimizeRequest != 2 || isMinimized()) return;
+    m_MinimizeRequest = 0;
+    if (COMBOBOX_QuickSelect->count() == 0) return;
+    COMBOBOX_QuickSelect->setCurrentIndex(0);
+    ApplyQuickSelect(true);
+}
+
+void TFORM_Main::FormActivate() {
+    // Back over the whole display, wherever the window system put it.
+    if (!isMinimized()) FormResize();
+}
