@@ -12,6 +12,9 @@ namespace dvrsim {
 
 struct DvrConfig {
     DeviceState state;
+    // The loopback address the DVR serves on (views and tours name a DVR by
+    // its host, so several DVRs on one machine need addresses of their own).
+    std::string address = "127.0.0.1";
     int port = 0;  // 0: any free port
     // Two-way audio: -1 none, 0 any free port. A configuration file gives
     // every DVR one, 9456 unless "voice_port" says otherwise; a default port
@@ -24,8 +27,9 @@ struct DvrConfig {
 // The simulator's configuration file (JSON):
 //   { "admin_port": 18090,
 //     "dvrs": [ { "name": "Lobby", "port": 18081, "user": "admin", "password": "admin", ... } ] }
-// Each DVR object takes the keys of ApplyStateJson plus "port", "voice_port"
-// and "voice_address" (in 127.0.0.0/8). Unknown keys
+// Each DVR object takes the keys of ApplyStateJson plus "address" (in
+// 127.0.0.0/8; two-way audio follows it unless "voice_address" is given),
+// "port", "voice_port" and "voice_address" (in 127.0.0.0/8). Unknown keys
 // are errors, so a misspelt key never passes unnoticed.
 struct FleetConfig {
     int adminPort = -1;  // -1: no admin port; 0: any free port
@@ -44,7 +48,10 @@ bool LoadFleetConfig(const std::string& path, FleetConfig& config, std::string* 
 // with PTZ; the others have none), preset_count, autopan,
 // preset_attribute ("preset" | "max_preset"), result_code (number or
 // null), legacy_date_format ("long" | "short"),
-// calendar ({"end": "YYYY-MM-DD" | "today", "days": n}).
+// calendar ({"end": "YYYY-MM-DD" | "today", "days": n}), recording ({"size":
+// "WxH", "frame_rate": 1..60, "grain": bool, "zone_offset": seconds east of
+// UTC, "codecs": ["mpeg4" | "jpeg" | "h264" per camera], "audio": ["none" |
+// "pcm" | "g711u" | "g711a" | "g726" per camera]}).
 bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* error);
 
 // A fault from JSON: path, method, times, hold, delay_ms, status, not_xml, body,
