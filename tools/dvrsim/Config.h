@@ -48,9 +48,12 @@ bool LoadFleetConfig(const std::string& path, FleetConfig& config, std::string* 
 // with PTZ; the others have none), preset_count, autopan,
 // preset_attribute ("preset" | "max_preset"), result_code (number or
 // null), legacy_date_format ("long" | "short"),
-// calendar ({"end": "YYYY-MM-DD" | "today", "days": n}), video_size (the
-// live pictures' size where the request names none: [352, 240], [704, 240]
-// or [704, 480]), frame_rate (1..30 per camera).
+// calendar ({"end": "YYYY-MM-DD" | "today", "days": n}), recording ({"size":
+// "WxH", "frame_rate": 1..60, "grain": bool, "zone_offset": seconds east of
+// UTC, "codecs": ["mpeg4" | "jpeg" | "h264" per camera], "audio": ["none" |
+// "pcm" | "g711u" | "g711a" | "g726" per camera]}), video_size (the live
+// pictures' size where the request names none: [352, 240], [704, 240] or
+// [704, 480]), frame_rate (1..30 per live camera).
 bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* error);
 
 // A fault from JSON: path, method, times, hold, delay_ms, status, not_xml, body,
