@@ -21,11 +21,8 @@ mkdir -p "$OUT"
 
 . scripts/lib/throwaway-session.sh
 
-read -r P1 P2 ADMIN < <(python3 -c '
-import socket
-s = [socket.socket() for _ in range(3)]
-for x in s: x.bind(("127.0.0.1", 0))
-print(*[x.getsockname()[1] for x in s])')
+. scripts/lib/simulated-profile.sh
+read -r P1 P2 ADMIN < <(free_ports 3)
 
 cat > "$TMP/fleet.json" <<JSON
 {"admin_port": $ADMIN, "dvrs": [
@@ -34,29 +31,13 @@ cat > "$TMP/fleet.json" <<JSON
 ]}
 JSON
 
-cams() {  # count: motion logged, shown and switched on for every camera
-  local n=$1 i out=""
-  for ((i = 0; i < n; i++)); do
-    out+="<CAM NO=\"$i\" NAME=\"\" ALARM_POPUP=\"0\" ALARM_AUDIO=\"0\" SAVE_LOG=\"7\" EXT_MSG=\"\""
-    out+=" ALIAS_NAME=\"Camera $((i + 1))\" MOTION_ALARM=\"1\" TASK_TYPE=\"\" TIME_RANGE=\"\""
-    out+=" START_DATE_TIME=\"\" FROM_DATE_TIME=\"\" TO_DATE_TIME=\"\" INTERVAL=\"\"/>"
-  done
-  printf '%s' "$out"
-}
-dvr() {  # name port uuid cameras
-  printf '<DVR NAME="%s" IP="127.0.0.1" PORT="%s" USER_NAME="admin" USER_PASSWD="admin" UUID="%s"' "$1" "$2" "$3"
-  printf ' STREAM_MODE="0" NETWORK="5" NETWORK_SAVING_MODE="0" QUALITY="1" ENABLED_ALIAS="1" ENABLED="1"'
-  printf ' BACKUP_ENABLE="" LAST_UPDATE="0" BACKUP_CAM="" BAND_WIDTH="0" GetList="" BACKUP_ORDER="" DIR="">'
-  cams "$4"
-  printf '</DVR>'
-}
-
 ROOT=$XDG_DATA_HOME/Velmora/2.30
 mkdir -p "$ROOT/Head Office"
 {
   printf '<?xml version="1.0"?><PROFILE VERSION="Velmora-2.30" ADMIN_PASSWD="" USER_PASSWD=""><DVR_LIST>'
-  dvr "Lobby" "$P1" "uuid-lobby" 8
-  dvr "Gate" "$P2" "uuid-gate" 4
+  # Motion logged and switched on for every camera.
+  dvr_xml "Lobby" "$P1" "uuid-lobby" 1 8 7 1
+  dvr_xml "Gate" "$P2" "uuid-gate" 1 4 7 1
   printf '</DVR_LIST><REMOTE_BACKUP_CONFIG BACKUP_MAX_TASK="" BACKUP_BW="" KEEP_DATE_RANGE="" GC_ENABLE=""'
   printf ' GC_START_SIZE="" GC_TYPE="" ALARM_AUDIO_FILE="" ALARM_AUDIO_ALARM_SIZE="" ALARM_AUDIO_ENABLE=""/></PROFILE>'
 } > "$ROOT/Head Office/server.xml"

@@ -575,6 +575,9 @@ private:
     void BuildStatusControls();
     void BuildLogSearchTab(QWidget* page);
     QWidget* BuildLogSearchPage();
+    // Puts the changed time picker (a cmsmain::PickerChanged) back within
+    // the other's bound, with the error beep.
+    void SnapLogSearchPicker(int changed);
     void LogEvent(const qenodvr::LogEventCall& call);
     // Steps 2, 3.1-3.5 and 4 of a handled status: events, sounds, zoom.
     void LogDeviceStatus(int dvr, const DEVICE_STATUS& latest, const DEVICE_STATUS& handled);

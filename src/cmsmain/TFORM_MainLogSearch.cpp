@@ -162,50 +162,30 @@ void TFORM_Main::COMBOBOX_ServerChange() {
     if (update.selectFirst) COMBOBOX_Device->setCurrentIndex(COMBOBOX_Device->count() > 0 ? 0 : -1);
 }
 
-namespace {
-
-cmsmain::LogSearchPickers Pickers(const QDateEdit* fromDate, const QTimeEdit* fromTime, const QDateEdit* toDate,
-                                  const QTimeEdit* toTime) {
-    return {fromDate->date(), fromTime->time(), toDate->date(), toTime->time()};
-}
-
-}  // namespace
-
-void TFORM_Main::DATETIMEPICKER_FromDateChange() {
-    cmsmain::LogSearchPickers p =
-        Pickers(DATETIMEPICKER_FromDate, DATETIMEPICKER_FromTime, DATETIMEPICKER_ToDate, DATETIMEPICKER_ToTime);
-    if (!cmsmain::SnapLogSearchPickers(cmsmain::PickerChanged::kFromDate, p)) return;
-    QSignalBlocker quiet(DATETIMEPICKER_FromDate);
+void TFORM_Main::SnapLogSearchPicker(int changed) {
+    cmsmain::LogSearchPickers p{DATETIMEPICKER_FromDate->date(), DATETIMEPICKER_FromTime->time(),
+                                DATETIMEPICKER_ToDate->date(), DATETIMEPICKER_ToTime->time()};
+    if (!cmsmain::SnapLogSearchPickers(static_cast<cmsmain::PickerChanged>(changed), p)) return;
+    const QSignalBlocker quiet[] = {QSignalBlocker(DATETIMEPICKER_FromDate), QSignalBlocker(DATETIMEPICKER_FromTime),
+                                    QSignalBlocker(DATETIMEPICKER_ToDate), QSignalBlocker(DATETIMEPICKER_ToTime)};
     DATETIMEPICKER_FromDate->setDate(p.fromDate);
-    QApplication::beep();
-}
-
-void TFORM_Main::DATETIMEPICKER_ToDateChange() {
-    cmsmain::LogSearchPickers p =
-        Pickers(DATETIMEPICKER_FromDate, DATETIMEPICKER_FromTime, DATETIMEPICKER_ToDate, DATETIMEPICKER_ToTime);
-    if (!cmsmain::SnapLogSearchPickers(cmsmain::PickerChanged::kToDate, p)) return;
-    QSignalBlocker quiet(DATETIMEPICKER_ToDate);
-    DATETIMEPICKER_ToDate->setDate(p.toDate);
-    QApplication::beep();
-}
-
-void TFORM_Main::DATETIMEPICKER_FromTimeChange() {
-    cmsmain::LogSearchPickers p =
-        Pickers(DATETIMEPICKER_FromDate, DATETIMEPICKER_FromTime, DATETIMEPICKER_ToDate, DATETIMEPICKER_ToTime);
-    if (!cmsmain::SnapLogSearchPickers(cmsmain::PickerChanged::kFromTime, p)) return;
-    QSignalBlocker quiet(DATETIMEPICKER_FromTime);
     DATETIMEPICKER_FromTime->setTime(p.fromTime);
-    QApplication::beep();
-}
-
-void TFORM_Main::DATETIMEPICKER_ToTimeChange() {
-    cmsmain::LogSearchPickers p =
-        Pickers(DATETIMEPICKER_FromDate, DATETIMEPICKER_FromTime, DATETIMEPICKER_ToDate, DATETIMEPICKER_ToTime);
-    if (!cmsmain::SnapLogSearchPickers(cmsmain::PickerChanged::kToTime, p)) return;
-    QSignalBlocker quiet(DATETIMEPICKER_ToTime);
+    DATETIMEPICKER_ToDate->setDate(p.toDate);
     DATETIMEPICKER_ToTime->setTime(p.toTime);
     QApplication::beep();
 }
+
+void TFORM_Main::DATETIMEPICKER_FromDateChange() {
+    SnapLogSearchPicker(static_cast<int>(cmsmain::PickerChanged::kFromDate));
+}
+
+void TFORM_Main::DATETIMEPICKER_ToDateChange() { SnapLogSearchPicker(static_cast<int>(cmsmain::PickerChanged::kToDate)); }
+
+void TFORM_Main::DATETIMEPICKER_FromTimeChange() {
+    SnapLogSearchPicker(static_cast<int>(cmsmain::PickerChanged::kFromTime));
+}
+
+void TFORM_Main::DATETIMEPICKER_ToTimeChange() { SnapLogSearchPicker(static_cast<int>(cmsmain::PickerChanged::kToTime)); }
 
 void TFORM_Main::COMBOBOX_ServerDropDown() { WidenDropDown(COMBOBOX_Server, fontMetrics()); }
 

@@ -38,20 +38,12 @@ struct LoopbackFixture : status_test::StatusFixture {
     }
 
     TFORM_Main* ShowLive() {
-        cmsmain::MainWindowServices s = Services();
-        s.sounds = &sounds;
-        s.streams = [this](IRemoteMonitorStream** out) {
+        return Show([this](IRemoteMonitorStream** out) {
             auto stream = platform::MakeComObject<RemoteMonitorStream>(clock);
             if (!stream) return E_FAIL;
             *out = stream.detach();
             return S_OK;
-        };
-        window = new TFORM_Main(nullptr, root, 1, profile, 1, config.get(), s);
-        window->show();
-        QApplication::processEvents();
-        QApplication::processEvents();
-        view = qobject_cast<tovik::view::MultiChannelView*>(window->VCL_MonitorWidget);
-        return window;
+        });
     }
     bool Has(const std::vector<std::string>& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -97,10 +89,7 @@ TEST(MainWindowLoopback, ARefusedHelloRetriesAsOftenAsSetThenStopsWithANotice) {
         refuse.pathPrefix = "/qaxil/crm/hello";
         refuse.status = 500;
         f.dvr->AddFault(refuse);
-        CMS_CONFIG_SET set;
-        set.GSM_DATA.ENABLE = true;
-        set.GSM_DATA.SYS_WARN = warn;
-        f.WriteViews(set);
+        f.AlarmServer(warn);
         f.ShowLive();
         ASSERT_TRUE(f.WaitLine("DVR# [1] Lobby Retry 1 Times"));
         f.clock.Advance(2000ms);
@@ -116,10 +105,7 @@ TEST(MainWindowLoopback, ARefusedHelloRetriesAsOftenAsSetThenStopsWithANotice) {
 
 TEST(MainWindowLoopback, ADvrWarningGoesToTheAlarmServer) {
     LoopbackFixture f;
-    CMS_CONFIG_SET set;
-    set.GSM_DATA.ENABLE = true;
-    set.GSM_DATA.SYS_WARN = true;
-    f.WriteViews(set);
+    f.AlarmServer(true);
     f.ShowLive();
     ASSERT_TRUE(f.WaitConnected());
     f.dvr->Live().SendEventText(EVENT_WARNING, HX_DISK, "Disk 1 full");

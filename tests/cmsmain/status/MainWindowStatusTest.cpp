@@ -31,10 +31,7 @@ using status_test::StatusFixture;
 TEST(MainWindowStatus, EachDeviceListReachesItsOwnHandler) {
     StatusFixture f;
     f.config->DVR[0].CAM_COUNT = 4;
-    CMS_CONFIG_SET set;
-    set.GSM_DATA.ENABLE = true;
-    set.GSM_DATA.SYS_WARN = true;
-    f.WriteViews(set);
+    f.AlarmServer(true);
     TFORM_Main* w = f.Show();
     RecordingStream& s = *f.streams[0];
     f.Connect(0);
@@ -196,10 +193,7 @@ TEST(MainWindowStatus, RetryStopNoticeOnlyWithSystemWarnings) {
     for (bool warn : {true, false}) {
         SCOPED_TRACE(warn);
         StatusFixture f;
-        CMS_CONFIG_SET set;
-        set.GSM_DATA.ENABLE = true;
-        set.GSM_DATA.SYS_WARN = warn;
-        f.WriteViews(set);
+        f.AlarmServer(warn);
         f.Show();
         const std::size_t before = f.AlarmLog().size();
         f.streams[0]->FireError(RMMSG_E_HELLO_COMMAND, 0);

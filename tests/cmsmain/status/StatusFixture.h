@@ -61,9 +61,11 @@ struct StatusFixture : main_test::MainFixture {
         FORM_Event = nullptr;
     }
 
-    TFORM_Main* Show() {
+    // `streams`: the devices' live streams; none: recording ones.
+    TFORM_Main* Show(qenodvr::StreamFactory streams = {}) {
         cmsmain::MainWindowServices s = Services();
         s.sounds = &sounds;
+        if (streams) s.streams = std::move(streams);
         window = new TFORM_Main(nullptr, root, 1, profile, 1, config.get(), s);
         window->show();
         QApplication::processEvents();
@@ -72,6 +74,13 @@ struct StatusFixture : main_test::MainFixture {
         return window;
     }
     TFORM_Main* w() { return window.data(); }
+    // The profile's alarm server on, with or without the system warnings.
+    void AlarmServer(bool systemWarnings) {
+        CMS_CONFIG_SET set;
+        set.GSM_DATA.ENABLE = true;
+        set.GSM_DATA.SYS_WARN = systemWarnings;
+        WriteViews(set);
+    }
     void Run() {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
