@@ -16,6 +16,7 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # xvidcore ships neither a pkg-config file nor a CMake package.
 find_path(XVID_INCLUDE_DIR xvid.h REQUIRED)

@@ -9,6 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   # user interface
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
+  libx11-dev
   # media
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libxvidcore-dev
   libjpeg62-turbo-dev

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/SnapshotFrameAdapter.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Main.h"
@@ -33,6 +34,9 @@ void ShowFixedMessage(const char* text) {
 }
 
 void CreateForms(const StartupOptions& options) {
+    MonitorServices monitor = CurrentMonitorServices();
+    if (!monitor.makeFrame) monitor.makeFrame = MakeSnapshotFrame;
+    SetMonitorServices(std::move(monitor));
     ProfileServices services = options.profileServices;
     if (!services.mainWindow) services.mainWindow = MainWindowFactoryWith({});
     FORM_Profile = new TFORM_Profile(nullptr, std::move(services));

@@ -239,6 +239,12 @@ void TFORM_Main::ArrangeLiveControls() {
         ++i;
     }
     if (PANEL_PtzNoSupport) PANEL_PtzNoSupport->setGeometry(4, 4, PANEL_Control->width() - 8, 60);
+    // The cameras come scaled to their windows: a new grid size asks for
+    // them anew.
+    if (VCL_MonitorWidget && VCL_MonitorWidget->size() != gridSize_) {
+        gridSize_ = VCL_MonitorWidget->size();
+        RequestWindowCameras(qenodvr::SplitWindowCount(m_Live.m_SplitMode));
+    }
 }
 
 // ---- split layouts ----
@@ -704,6 +710,15 @@ void TFORM_Main::HandleDeviceStatus(int dvr) {
     for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) marks[c] = slot.MOTION_ALARM[c];
     m_Live.ShowDeviceStatus(dvr, latest, handled, slot.CAM_COUNT, marks);
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+}
+
+void TFORM_Main::HandlePictureSize(CDvrDevice* device, int32_t camera, int32_t* width, int32_t* height) {
+    auto* view = qobject_cast<tovik::view::MultiChannelView*>(VCL_MonitorWidget);
+    const int window = m_Live.WindowOf(device->index, camera);
+    if (!view || window < 0) return;
+    const QSize size = view->ChannelPictureSize(window);
+    *width = size.width();
+    *height = size.height();
 }
 
 bool TFORM_Main::HandleChannelQuery(CDvrDevice* device, int32_t camera, bool* shown,

@@ -45,22 +45,37 @@ bool TryFlock(int fd) {
     }
 }
 
+// 0 taken, EWOULDBLOCK held by another, any other errno a failure.
+int FlockError(int fd) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
 }  // namespace
 
 NamedLock::NamedLock(std::string name) : name_(std::move(name)) {}
 
 NamedLock::~NamedLock() { Release(); }
 
-bool NamedLock::TryAcquire() {
-    if (fd_ >= 0) return true;
+bool NamedLock::TryAcquire() { return Acquire() == Outcome::kAcquired; }
+
+NamedLock::Outcome NamedLock::Acquire() {
+    if (fd_ >= 0) return Outcome::kAcquired;
     int fd = OpenLockFile(name_);
-    if (fd < 0) return false;
-    if (!TryFlock(fd)) {
+    if (fd < 0) return Outcome::kCannotMake;
+    const int error = FlockError(fd);
+    if (error != 0) {
         ::close(fd);
-        return false;
+        if (error != EWOULDBLOCK) {
+            qCWarning(lcPlatform, "cannot take the lock %s: %s", name_.c_str(), std::strerror(error));
+            return Outcome::kCannotMake;
+        }
+        return Outcome::kHeldElsewhere;
     }
     fd_ = fd;
-    return true;
+    return Outcome::kAcquired;
 }
 
 void NamedLock::Release() {

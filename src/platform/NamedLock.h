@@ -23,6 +23,12 @@ public:
     // True when this object holds the lock afterwards (also when it already
     // did); false when another holder has it or the lock file cannot be made.
     bool TryAcquire();
+
+    // The same, telling a lock held elsewhere from one that cannot be made
+    // (the lock folder or file refused): a caller may refuse politely in the
+    // first case and must report a fault in the second.
+    enum class Outcome { kAcquired, kHeldElsewhere, kCannotMake };
+    Outcome Acquire();
     void Release();
     bool IsHeld() const { return fd_ >= 0; }
     const std::string& name() const { return name_; }

@@ -1,6 +1,5 @@
 #include "quillet/TFORM_Profile.h"
 
-#include <QApplication>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -42,7 +41,6 @@ TFORM_Profile::TFORM_Profile(QWidget* owner, CMS_CONFIG* config) : QDialog(owner
     setObjectName("FORM_Profile");
     setWindowTitle("Profile");
     setFixedSize(480, 320);
-    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     LISTVIEW_Profile = new QListWidget(this);
     LISTVIEW_Profile->setObjectName("LISTVIEW_Profile");
     LISTVIEW_Profile->setGeometry(12, 12, 456, 250);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -70,4 +71,17 @@ TEST(NamedLock, NamesBecomeSafeDistinctFileNames) {
         files.insert(file);
     }
     EXPECT_EQ(files.size(), 2u) << "long names differing only at the end stay apart";
+}
+
+TEST(NamedLock, TellsALockHeldElsewhereFromOneThatCannotBeMade) {
+    NamedLock a("PROFILEyard"), b("PROFILEyard");
+    EXPECT_EQ(a.Acquire(), NamedLock::Outcome::kAcquired);
+    EXPECT_EQ(a.Acquire(), NamedLock::Outcome::kAcquired);
+    EXPECT_EQ(b.Acquire(), NamedLock::Outcome::kHeldElsewhere);
+
+    // A folder where the lock file belongs: the lock cannot be made at all.
+    std::filesystem::create_directories(NamedLock::FileFor("PROFILEblocked"));
+    NamedLock blocked("PROFILEblocked");
+    EXPECT_EQ(blocked.Acquire(), NamedLock::Outcome::kCannotMake);
+    EXPECT_FALSE(blocked.IsHeld());
 }

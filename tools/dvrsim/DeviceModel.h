@@ -92,6 +92,10 @@ struct DeviceState {
     // Dates of the plain-text date list: "long" YYYY-MM-DD or "short" YYMMDD.
     std::string legacyDateFormat = "long";
 
+    // Snapshots served so far; each picture carries the count before it as
+    // its frame counter, so every request gets a new picture.
+    int snapshots = 0;
+
     CalendarSpec calendar;
     EventLogSetup eventLog;
     std::vector<std::vector<RecordedDay>> recordings;  // per camera

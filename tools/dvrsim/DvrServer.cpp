@@ -117,9 +117,10 @@ const char* const kOriginalContentType = "X-Dvrsim-Content-Type";
 
 }  // namespace
 
-DvrServer::DvrServer(DeviceState state, int port)
+DvrServer::DvrServer(DeviceState state, int port, std::string address)
     : server_(std::make_unique<httplib::Server>()),
       requestedPort_(port),
+      address_(std::move(address)),
       connections_(std::make_shared<std::atomic<std::size_t>>(0)),
       state_(std::move(state)) {
     state_.Normalize();
@@ -162,9 +163,13 @@ std::string DvrServer::ContentType(const httplib::Request& request) {
 
 bool DvrServer::Start(std::string* error) {
     if (thread_.joinable()) return true;
-    port_ = ServeOnLoopback(*server_, requestedPort_, thread_);
+    if (!IsLoopbackAddress(address_)) {
+        if (error) *error = address_ + " is no loopback address";
+        return false;
+    }
+    port_ = ServeOnLoopback(*server_, requestedPort_, thread_, address_);
     if (port_ <= 0) {
-        if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(requestedPort_);
+        if (error) *error = "cannot listen on " + address_ + ":" + std::to_string(requestedPort_);
         return false;
     }
     return true;
@@ -381,11 +386,13 @@ void DvrServer::ApplyBodyFault(const Fault& fault, httplib::Response& response) 
     if (fault.omitResultHeader) response.headers.erase("RIZOD-Result");
     if (fault.notXml) response.body = kNotXml;
     if (fault.replaceBody) response.body = fault.body;
-    if ((fault.stallAfterBytes < 0 && fault.closeAfterBytes < 0 && fault.trickleEvery.count() <= 0) ||
+    if ((fault.stallAfterBytes < 0 && fault.closeAfterBytes < 0 && fault.trickleEvery.count() <= 0 &&
+         fault.blockBytes <= 0) ||
         response.content_provider_)
         return;
 
-    // The whole length is announced; the body then stalls or ends early.
+    // The whole length is announced; the body then stalls, ends early,
+    // trickles or comes in blocks.
     auto body = std::make_shared<std::string>(std::move(response.body));
     response.body.clear();
     const std::string type = response.get_header_value("Content-Type");
@@ -404,6 +411,13 @@ void DvrServer::ApplyBodyFault(const Fault& fault, httplib::Response& response) 
                 if (offset == stallAt && !Wait(fault.stallFor.count() > 0 ? fault.stallFor : std::chrono::hours(24)))
                     return false;
                 if (offset < stallAt) end = std::min(end, stallAt);
+            }
+            if (fault.blockBytes > 0) {
+                const auto block = static_cast<std::size_t>(fault.blockBytes);
+                if (offset > 0 && offset % block == 0 &&
+                    !Wait(fault.blockPause.count() > 0 ? fault.blockPause : std::chrono::hours(24)))
+                    return false;
+                end = std::min(end, (offset / block + 1) * block);
             }
             return sink.write(body->data() + offset, end - offset);
         });

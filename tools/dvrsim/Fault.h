@@ -37,6 +37,11 @@ struct Fault {
     // Send the body one byte at a time, this long apart: a device that keeps
     // every idle limit from running out but never finishes.
     std::chrono::milliseconds trickleEvery{0};
+    // Send the body in blocks of this many bytes, pausing before each block
+    // after the first for blockPause (until released when zero): a slow
+    // device whose every block still comes in time.
+    long long blockBytes = -1;
+    std::chrono::milliseconds blockPause{0};
 
     bool Matches(const std::string& requestMethod, const std::string& path) const {
         return (method.empty() || method == requestMethod) && path.compare(0, pathPrefix.size(), pathPrefix) == 0;

@@ -227,6 +227,38 @@ void DrawFrameMarks(uint8_t* luma, int width, int height, int stride, int camera
     DrawNumber(luma, stride, g, kTextLeft, kCounterTop, kCounterDigits, counter % 10000);
 }
 
+std::vector<uint8_t> SnapshotJpeg(int camera, int width, int height, int counter) {
+    if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder_by_name("mjpeg");
+    if (!codec || width < 16 || height < 16) return {};
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    std::vector<uint8_t> out;
+    if (context && frame && packet) {
+        context->width = width;
+        context->height = height;
+        context->time_base = AVRational{1, 25};
+        context->pix_fmt = AV_PIX_FMT_YUVJ420P;
+        context->thread_count = 1;
+        context->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
+        frame->width = width;
+        frame->height = height;
+        frame->format = AV_PIX_FMT_YUVJ420P;
+        if (avcodec_open2(context, codec, nullptr) >= 0 && av_frame_get_buffer(frame, 0) >= 0) {
+            FillPicture(frame, camera, counter);
+            frame->quality = FF_QP2LAMBDA * 3;
+            if (avcodec_send_frame(context, frame) >= 0 && avcodec_receive_packet(context, packet) >= 0) {
+                out.assign(packet->data, packet->data + packet->size);
+            }
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return out;
+}
+
 bool ReadFrameMarks(const uint8_t* luma, int width, int height, int stride, FrameMarks& out) {
     const Geometry g = GeometryOf(width, height);
     if (!luma || g.dotWidth < 1 || g.dotHeight < 1) return false;

@@ -65,6 +65,11 @@ private:
 // differs by camera, and its marks.
 void FillTestPicture(uint8_t* const planes[3], const int strides[3], int width, int height, int camera, int counter);
 
+// A camera's still picture as a JPEG file: the same pattern and marks as
+// its live video, with `counter` as the frame counter; empty when the
+// encoder is missing or refuses the size.
+std::vector<uint8_t> SnapshotJpeg(int camera, int width, int height, int counter);
+
 // Draws the marks of a picture into a luma plane.
 void DrawFrameMarks(uint8_t* luma, int width, int height, int stride, int camera, int counter);
 

@@ -169,7 +169,13 @@ TEST(QuietFlow, AKeepAliveLeftUnansweredEndsTheFlowWith0x8003AndTheStreamComesBa
     held.method = "GET";
     held.times = 1;
     dvr->AddFault(held);
-    clock.Advance(10s);
+    // The link arms its idle timer once it has seen the flow's acceptance,
+    // which may come after the status packet reached the sink: time moves
+    // on until the keep-alive has gone out.
+    ASSERT_TRUE(WaitFor([&] {
+        clock.Advance(1s);
+        return dvr->HeldCount() >= 1;
+    }));
     ASSERT_TRUE(WaitFor([&] { return sink->Has({"OnError", RMMSG_E_DATALINK_UNEXPECTED_CLOSE}); }));
     dvr->Release();
     clock.Advance(2s);

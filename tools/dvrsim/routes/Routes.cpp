@@ -5,6 +5,8 @@ namespace dvrsim {
 void AddAllRoutes(DvrServer& dvr) {
     AddInfoRoutes(dvr);
     AddStorageRoutes(dvr);
+    // Before the control routes, which refuse every other camera control.
+    AddSnapshotRoutes(dvr);
     AddControlRoutes(dvr);
     AddConfigRoutes(dvr);
     AddLiveRoutes(dvr);

@@ -9,6 +9,7 @@ class DvrServer;
 // AddAllRoutes.
 void AddInfoRoutes(DvrServer& dvr);     // product information, version, camera names
 void AddStorageRoutes(DvrServer& dvr);  // recording time map, event texts
+void AddSnapshotRoutes(DvrServer& dvr);  // still pictures of a camera
 void AddControlRoutes(DvrServer& dvr);  // PTZ, digital outputs, recording and colour commands
 void AddConfigRoutes(DvrServer& dvr);   // configuration tree
 void AddLiveRoutes(DvrServer& dvr);     // hello, data flow, camera control, keep-alive
