@@ -160,17 +160,17 @@ TEST(MainWindowLoopback, RefusedDataFlowsGiveTheirLines) {
     }
 }
 
-// Pixels of `colour` in a band around row y between 30% and 70% of the width.
-int CountInBand(const QImage& image, int y, const std::function<bool(QRgb)>& colour) {
+// Pixels of `colour` in a band around row y, in the middle of the picture
+// (between 30% and 70% of its width).
+int CountInBand(const QImage& image, const QRect& picture, int y, const std::function<bool(QRgb)>& colour) {
     int n = 0;
     for (int row = std::max(0, y - 3); row <= std::min(image.height() - 1, y + 3); ++row) {
-        for (int x = image.width() * 3 / 10; x < image.width() * 7 / 10; ++x) n += colour(image.pixel(x, row));
+        for (int x = picture.left() + picture.width() * 3 / 10; x < picture.left() + picture.width() * 7 / 10; ++x) {
+            n += colour(image.pixel(x, row));
+        }
     }
     return n;
 }
-
-// The columns between 30% and 70% of the width.
-int MiddleColumns(const QImage& image) { return image.width() * 7 / 10 - image.width() * 3 / 10; }
 
 TEST(MainWindowLoopback, ALineCrossingAndAFlowCountAreDrawnOverTheEnlargedWindow) {
     LoopbackFixture f;
@@ -186,31 +186,37 @@ TEST(MainWindowLoopback, ALineCrossingAndAFlowCountAreDrawnOverTheEnlargedWindow
     QApplication::sendEvent(f.view, &twice);
     stream_test::Pump();
     ASSERT_EQ(w->m_ExclusiveCamera, 1);
+    // The enlarged camera starts again: its pictures come back.
+    ASSERT_TRUE(WaitFor([&] {
+        const CChannelCanvas& c = f.view->Canvas(0);
+        return c.Width() == 352 && c.windowState == STATUS_PLAY;
+    }));
 
-    const int W = f.view->Canvas(0).Width();
-    const int H = f.view->Canvas(0).Height();
     const QImage before = f.view->grab().toImage();
-    // The enlarged picture keeps its proportions: find it on the black.
-    QRect cell;
-    for (int y = 0; y < before.height(); ++y) {
-        for (int x = 0; x < before.width(); ++x) {
-            if (qGray(before.pixel(x, y)) > 40) cell |= QRect(x, y, 1, 1);
-        }
-    }
-    ASSERT_GT(cell.width(), before.width() / 3);
-    // Analytics coordinates are in a picture 320 wide, scaled to the
-    // picture and then to the window.
-    const auto rowOf = [&](int y) { return cell.top() + static_cast<int>(y * (W / 320.0) * cell.height() / H); };
-    const auto yellow = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 90; };
-    const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70; };
 
     f.dvr->Live().SendAnalytics(dvrsim::kPacketLineCrossing, 1);
     f.dvr->Live().SendAnalytics(dvrsim::kPacketFlowCounting, 1);
     ASSERT_TRUE(WaitFor([&] { return f.view->Canvas(0).flowCounting.Count == 2; }));
     const QImage after = f.view->grab().toImage();
-    EXPECT_GT(CountInBand(after, rowOf(20), yellow), CountInBand(before, rowOf(20), yellow) + MiddleColumns(after) / 2)
+    const int W = f.view->Canvas(0).Width();
+    const int H = f.view->Canvas(0).Height();
+    // The enlarged picture keeps its proportions: find it on the black.
+    QRect cell;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (qGray(after.pixel(x, y)) > 40) cell |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_GT(cell.width(), 100);
+    // Analytics coordinates are in a picture 320 wide, scaled to the
+    // picture and then to the window.
+    const auto rowOf = [&](int y) { return cell.top() + static_cast<int>(y * (W / 320.0) * cell.height() / H); };
+    const auto yellow = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 90; };
+    const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70; };
+    const int middle = cell.width() * 2 / 5;
+    EXPECT_GT(CountInBand(after, cell, rowOf(20), yellow), CountInBand(before, cell, rowOf(20), yellow) + middle / 2)
         << "the crossing's start line";
-    EXPECT_GT(CountInBand(after, rowOf(50), red), CountInBand(before, rowOf(50), red) + MiddleColumns(after) / 2)
+    EXPECT_GT(CountInBand(after, cell, rowOf(50), red), CountInBand(before, cell, rowOf(50), red) + middle / 2)
         << "the first counting line";
 }
 
