@@ -25,6 +25,7 @@
 #include "platform/TextTable.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
+#include "qenodvr-client/libqenodvr/EventZoom.h"
 #include "qenodvr-client/libqenodvr/GridInputFilter.h"
 #include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
 #include "qenodvr-client/libqenodvr/events/LogEventDecision.h"
@@ -64,6 +65,9 @@ inline constexpr UINT WM_CMS_ALARM_RULES = WM_USER + 7;
 inline constexpr UINT_PTR kTimerExit = 1;
 inline constexpr UINT_PTR kTimerCalculate = 2;
 inline constexpr UINT_PTR kTimerViewApply = 3;
+// The event-to-zoom rules are evaluated once a second in the rule mode.
+inline constexpr UINT_PTR kTimerMotion2Zoom = 31;
+inline constexpr unsigned kMotion2ZoomTimerMs = 1000;
 inline constexpr unsigned kViewApplyDelayMs = 800;
 inline constexpr unsigned kExitTimerMs = 20000;
 inline constexpr unsigned kCalculateTimerMs = 500;
@@ -101,6 +105,8 @@ struct MainWindowServices {
     platform::SettingsStore* settings = nullptr;
     // The devices' live stream objects; null: tovik's.
     qenodvr::StreamFactory streams;
+    // The video grid control; null: tovik's, made by its class identifier.
+    std::function<HRESULT(IMPCView2**)> videoGrid;
     // How a device reads its DVR's output count; null: the product
     // information request.
     qenodvr::OutputCountQuery outputCounts;
@@ -485,10 +491,10 @@ private:
     bool SequencerRunning() const { return false; }
     void StopSequencer() {}
     int SequencerViewMode() const { return 0; }
-    int EventZoomViewMode() const { return 0; }
+    int EventZoomViewMode() const;
     void EndEventZoom();
     void StartViewTours(int /*seqMode*/) {}
-    void StartViewEventZoom(int /*zoomMode*/) {}
+    void StartViewEventZoom(int zoomMode);
 
     struct PendingViewApply {
         int index = -1;
@@ -499,6 +505,59 @@ private:
     bool sawMinimized_ = false;
     uint64_t menuQuery_ = 0;
     QSize gridSize_;
+
+    // ---- event-to-zoom and the alarm rules (TFORM_MainRules.cpp) ----
+public:
+    // The toolbar's "Events To Zoom" button; shown down while a mode is on.
+    TImageBtn* IMAGEBTN_MotiontoZoom = nullptr;
+    QMenu* POPUPMENU_Motion2Zoom = nullptr;
+    QAction* Motion2Zoom_Auto = nullptr;
+    QAction* Motion2Zoom_ByRule = nullptr;
+    QAction* Motion2Zoom_Full = nullptr;
+    QAction* Motion2Zoom_4Split = nullptr;
+    QAction* Motion2Zoom_8Split = nullptr;
+    QAction* Event2Zoom_Lock = nullptr;
+    QAction* Event2Zoom_Unlock = nullptr;
+    // The grid's event-to-zoom; m_EventZoomMode mirrors its mode.
+    qenodvr::EventZoom m_EventZoom;
+
+    // The button: up, it keeps the arrangement and offers the modes; down,
+    // it leaves the mode and restores the layout.
+    void IMAGEBTN_MotiontoZoomClick();
+    void Motion2Zoom_AutoClick();
+    void Motion2Zoom_FullClick();
+    void Motion2Zoom_4SplitClick();
+    void Motion2Zoom_8SplitClick();
+    void Event2Zoom_LockClick();
+    void Event2Zoom_UnlockClick();
+    void TIMER_Motion2ZoomTimer();
+    // The WM_CMS_ALARM_RULES case.
+    void ApplyAlarmRules();
+    void ZoomCameraByRule(int dvr, int camera, int duration);
+    // A camera's motion started (auto mode only).
+    void ZoomCameraAuto(int dvr, int camera);
+    // The grid's OnDeselectMotion2Zoom.
+    void HandleZoomExpired(int dvr, int camera);
+    void SaveLayoutForEventZoom();
+    // The rules keep only events of DVRs still configured (after the DVR
+    // list changed).
+    void PurgeAlarmRuleEvents();
+
+private:
+    struct EventZoomAdapter final : qenodvr::EventZoomHost {
+        TFORM_Main* window = nullptr;
+        void EventZoomCameraImage(int dvr, int camera, int image) override;
+        void EventZoomSplit(int type) override;
+    };
+    void BuildEventZoomControls();
+    void EnterEventZoom(int windows);
+    void LeaveEventZoom();
+    // The button, the mode mirror and the rule timer follow the mode.
+    void SyncEventZoom();
+    void ShowEventZoomLock();
+    // The 32-bit millisecond tick of the window's clock.
+    uint32_t TickCount() const;
+    EventZoomAdapter eventZoomAdapter_;
 
     // ---- events and status: event logging, the two running lists, the
     // status grids and their menus, the devices' status and connection rows,
@@ -532,9 +591,6 @@ public:
     // Auto scroll of the two lists (their Tag): 1 on, 0 off.
     int m_EventListTag = 1;
     int m_ConnectLogTag = 1;
-    // Event-to-zoom's automatic call-up of a camera whose motion began; set
-    // by the alarm rules.
-    std::function<void(int dvr, int camera)> m_ZoomCameraAuto;
 
     // Records one event: list lines, event-database rows, alarm-server
     // notices and the alarm popup.

@@ -262,7 +262,7 @@ void TFORM_Main::LogDeviceStatus(int dvr, const DEVICE_STATUS& latest, const DEV
                 PlayAlarmSound(step.sound);
                 break;
             case qenodvr::StatusStep::Kind::kZoom:
-                if (m_ZoomCameraAuto) m_ZoomCameraAuto(dvr, step.camera);
+                ZoomCameraAuto(dvr, step.camera);
                 break;
         }
     }
