@@ -632,13 +632,7 @@ void TFORM_Main::FillServerTree() {
     COMBOBOX_Server->setCurrentIndex(COMBOBOX_Server->count() > 0 ? 0 : -1);
 }
 
-QTreeWidgetItem* TFORM_Main::GetDvrNode(int dvr) const {
-    for (int i = 0; i < TREEVIEW_Server->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* node = TREEVIEW_Server->topLevelItem(i);
-        if (node->data(0, cmsmain::kDvrRole).toInt() == dvr) return node;
-    }
-    return nullptr;
-}
+QTreeWidgetItem* TFORM_Main::GetDvrNode(int dvr) const { return qenodvr::FindDvrNode(TREEVIEW_Server, dvr); }
 
 void TFORM_Main::SetDvrNodeIcon(int dvr, int image, int selectedImage) {
     if (QTreeWidgetItem* node = GetDvrNode(dvr)) cmsmain::SetNodeImages(node, image, selectedImage);

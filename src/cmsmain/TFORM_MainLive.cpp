@@ -23,6 +23,7 @@
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
 #include "platform/ComRuntime.h"
+#include "qenodvr-client/libqenodvr/GridInputEvents.h"
 #include "tovik/view/MultiChannelView.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
@@ -55,51 +56,6 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
     return action;
-}
-
-qenodvr::GridInput GridInputOf(const QEvent* event) {
-    switch (event->type()) {
-        case QEvent::FocusOut:
-            return qenodvr::GridInput::kKillFocus;
-        case QEvent::MouseMove:
-            return qenodvr::GridInput::kMouseMove;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<const QMouseEvent*>(event);
-            const bool press = event->type() == QEvent::MouseButtonPress;
-            const bool twice = event->type() == QEvent::MouseButtonDblClick;
-            switch (mouse->button()) {
-                case Qt::LeftButton:
-                    return press ? qenodvr::GridInput::kLeftDown
-                                 : (twice ? qenodvr::GridInput::kLeftDoubleClick : qenodvr::GridInput::kLeftUp);
-                case Qt::RightButton:
-                    return twice ? qenodvr::GridInput::kRightDoubleClick : qenodvr::GridInput::kOther;
-                case Qt::MiddleButton:
-                    return press ? qenodvr::GridInput::kMiddleDown
-                                 : (twice ? qenodvr::GridInput::kMiddleDoubleClick : qenodvr::GridInput::kOther);
-                default:
-                    return qenodvr::GridInput::kOther;
-            }
-        }
-        case QEvent::Drop:
-            return qenodvr::GridInput::kDropFiles;
-        default:
-            return qenodvr::GridInput::kOther;
-    }
-}
-
-// The mouse keys held, as the window system reports them with a press.
-unsigned MouseKeys(const QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return 0;
-    const auto* mouse = static_cast<const QMouseEvent*>(event);
-    unsigned keys = 0;
-    if (mouse->buttons() & Qt::LeftButton) keys |= 0x01;
-    if (mouse->buttons() & Qt::RightButton) keys |= 0x02;
-    if (mouse->modifiers() & Qt::ShiftModifier) keys |= qenodvr::kMkShift;
-    if (mouse->modifiers() & Qt::ControlModifier) keys |= qenodvr::kMkControl;
-    if (mouse->buttons() & Qt::MiddleButton) keys |= qenodvr::kMkMiddle;
-    return keys;
 }
 
 }  // namespace
@@ -334,13 +290,7 @@ void TFORM_Main::PostDeviceStatus(int dvr) { PostSelf(cmsmain::WM_CMS_DEVICE_STA
 // ---- the device tree ----
 
 QTreeWidgetItem* TFORM_Main::GetCameraNode(int dvr, int camera) const {
-    QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
-    if (!dvrNode) return nullptr;
-    for (int i = 0; i < dvrNode->childCount(); ++i) {
-        QTreeWidgetItem* node = dvrNode->child(i);
-        if (cmsmain::NodeCamera(node) == camera) return node;
-    }
-    return nullptr;
+    return qenodvr::FindCameraNode(TREEVIEW_Server, dvr, camera);
 }
 
 void TFORM_Main::SetCameraNodeIcon(int dvr, int camera, int image, int selectedImage) {
@@ -352,27 +302,17 @@ void TFORM_Main::FillCameraNodes(int dvr) {
     if (!dvrNode || dvr < 0 || dvr >= MAX_SERVERS) return;
     // A node that lost its children never stays under the menu.
     if (m_MenuNode && m_MenuNode->parent() == dvrNode) m_MenuNode = nullptr;
-    qDeleteAll(dvrNode->takeChildren());
     const DVR_CONFIG& slot = (*dvrList_)[dvr];
-    const int cameras = cmsmain::BoundedCount(slot.CAM_COUNT);
-    for (int c = 0; c < cameras; ++c) {
-        auto* node = new QTreeWidgetItem(dvrNode, QStringList(QString::fromStdString(slot.ALIAS_NAME[c])));
-        node->setData(0, cmsmain::kDvrRole, dvr);
-        node->setData(0, cmsmain::kCameraRole, c);
-        if (m_CameraWindow[dvr][c] > 0) {
-            cmsmain::SetNodeImages(node, cmsmain::kTreeImageCameraShown, cmsmain::kTreeImageCameraShown);
-        } else {
-            cmsmain::SetNodeImages(node, cmsmain::kTreeImageCameraHidden, cmsmain::kTreeImageCameraHiddenSelected);
-        }
-    }
+    const std::vector<std::string> names(slot.ALIAS_NAME.begin(),
+                                         slot.ALIAS_NAME.begin() + cmsmain::BoundedCount(slot.CAM_COUNT));
+    qenodvr::FillCameraNodes(dvrNode, dvr, names, [this, dvr](int c) { return m_CameraWindow[dvr][c] > 0; });
 }
 
 void TFORM_Main::ClearCameraNodes(int dvr) {
     QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
     if (!dvrNode) return;
     if (m_MenuNode && m_MenuNode->parent() == dvrNode) m_MenuNode = nullptr;
-    qDeleteAll(dvrNode->takeChildren());
-    cmsmain::SetNodeImages(dvrNode, cmsmain::kTreeImageStopped, cmsmain::kTreeImageStopped);
+    qenodvr::ClearCameraNodes(dvrNode);
 }
 
 void TFORM_Main::UpdateTreeHint() {
@@ -642,7 +582,8 @@ bool TFORM_Main::VideoGridWndProc(QEvent* event) {
     state.pressTick = m_ZoomPressTick;
     state.nowTick = static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch()).count());
-    const qenodvr::GridDecision decision = qenodvr::DecideGridInput(GridInputOf(event), MouseKeys(event), state);
+    const qenodvr::GridDecision decision =
+        qenodvr::DecideGridInput(qenodvr::GridInputOf(event), qenodvr::MouseKeysOf(event), state);
     if (decision.zoom == qenodvr::ZoomAction::kRememberPress) m_ZoomPressTick = state.nowTick;
     return decision.swallow;
 }
@@ -652,16 +593,7 @@ bool TFORM_Main::VideoGridWndProc(QEvent* event) {
 bool TFORM_Main::HandleDeviceImage(CDvrDevice* device, int32_t camera) {
     const int dvr = device->index;
     if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= TOVIK_MAX_CHANNEL) return false;
-    const int window = m_Live.WindowOf(dvr, camera);
-    if (window < 0) return false;
-    CDvrDevice* owner = m_Live.Device(dvr);
-    if (!owner || !owner->stream || !VCL_Monitor) return true;
-    DEVICE_IMAGE picture;
-    if (FAILED(owner->stream->DeviceImageGet(camera, &picture))) return true;
-    VCL_Monitor->SetCHStatus(window, qenodvr::kWindowPlay);
-    VCL_Monitor->SetImage(window, &picture);
-    owner->stream->DeviceImageRelease(&picture);
-    return true;
+    return m_Live.RelayImage(dvr, camera);
 }
 
 void TFORM_Main::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STATUS&, const DEVICE_STATUS& current) {

@@ -1,12 +1,12 @@
-#include "cmsmain/DvrTreeWidget.h"
+#include "qenodvr-client/libqenodvr/DvrTreeWidget.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
-#include "cmsmain/DvrTreeNodes.h"
+#include "qenodvr-client/libqenodvr/DvrTreeNodes.h"
 #include "tovik/view/CameraMime.h"
 
-namespace cmsmain {
+namespace qenodvr {
 
 DvrTreeWidget::DvrTreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
@@ -37,10 +37,19 @@ void DvrTreeWidget::startDrag(Qt::DropActions actions) {
     QTreeWidget::startDrag(actions);
 }
 
+void DvrTreeWidget::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (OnMouseUp) OnMouseUp(event->button(), event->globalPosition().toPoint());
+}
+
 void DvrTreeWidget::contextMenuEvent(QContextMenuEvent* event) {
-    if (QTreeWidgetItem* node = itemAt(event->pos())) setCurrentItem(node);
-    if (OnContextMenu) OnContextMenu(event->globalPos());
+    // A form that opens its menu on the right button's release sets no
+    // context-menu handler.
+    if (OnContextMenu) {
+        if (QTreeWidgetItem* node = itemAt(event->pos())) setCurrentItem(node);
+        OnContextMenu(event->globalPos());
+    }
     event->accept();
 }
 
-}  // namespace cmsmain
+}  // namespace qenodvr
