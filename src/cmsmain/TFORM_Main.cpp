@@ -327,11 +327,7 @@ void TFORM_Main::BuildControls() {
     PANEL_BUTTON = new QWidget(this);
     PANEL_BUTTON->setObjectName("PANEL_BUTTON");
     auto addButton = [this](const char* name, const char* skin, const char* hint) {
-        auto* button = new TImageBtn(PANEL_BUTTON);
-        button->setObjectName(name);
-        controls::LoadButtonSkin(*button, skin);
-        button->setToolTip(hint);
-        return button;
+        return AddCommandButton(name, skin, hint);
     };
     IMAGEBTN_Setup = addButton("IMAGEBTN_Setup", "main/toolbar_setup", "Setup");
     IMAGEBTN_Close = addButton("IMAGEBTN_Close", "main/toolbar_quit", "Quit");

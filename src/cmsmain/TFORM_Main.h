@@ -600,6 +600,8 @@ public:
 
 private:
     void BuildToolbarControls();
+    // A picture button of the command bar with its skin and hint.
+    TImageBtn* AddCommandButton(const char* name, const char* skin, const char* hint);
     void BuildPtzControls();
     void ArrangeToolbarAndPanels();
     void ArrangePtzControls();

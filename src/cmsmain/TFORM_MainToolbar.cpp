@@ -99,13 +99,7 @@ int TFORM_Main::TrimmingCounter() { return g_trimCounter; }
 
 void TFORM_Main::BuildToolbarControls() {
     RegisterToolbarTexts();
-    auto add = [this](const char* name, const char* skin, const char* hint) {
-        auto* button = new TImageBtn(PANEL_BUTTON);
-        button->setObjectName(name);
-        controls::LoadButtonSkin(*button, skin);
-        button->setToolTip(hint);
-        return button;
-    };
+    auto add = [this](const char* name, const char* skin, const char* hint) { return AddCommandButton(name, skin, hint); };
     IMAGEBTN_Sequencer = add("IMAGEBTN_Sequencer", "main/toolbar_sequencer", "Sequencer Mode");
     IMAGEBTN_Full = add("IMAGEBTN_Full", "main/toolbar_fullscreen", "Fullscreen");
     IMAGEBTN_SnapShot = add("IMAGEBTN_SnapShot", "main/toolbar_snapshot", "Snapshot");
@@ -160,6 +154,14 @@ void TFORM_Main::BuildToolbarControls() {
     connect(CHECKBOX_Alarmpopup, &QCheckBox::clicked, this, [this] { CHECKBOX_AlarmpopupClick(); });
     appHook_ = new AppHookFilter(this);
     qApp->installEventFilter(appHook_);
+}
+
+TImageBtn* TFORM_Main::AddCommandButton(const char* name, const char* skin, const char* hint) {
+    auto* button = new TImageBtn(PANEL_BUTTON);
+    button->setObjectName(name);
+    controls::LoadButtonSkin(*button, skin);
+    button->setToolTip(hint);
+    return button;
 }
 
 void TFORM_Main::ArrangeToolbarAndPanels() {
