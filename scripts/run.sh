@@ -32,13 +32,16 @@ launch() {
   fi
 }
 
-# velmora's main window does not yet place cameras in its views, and its
-# profile manager cannot make a profile yet, so the live-view sample shows
-# the first simulated DVR; RUN=velmora starts velmora instead.
-if [ "${RUN:-live-view}" = live-view ] && [ -x "$BIN/live-view" ]; then
-  LIVE_VIEW_PASSWORD=admin launch "$BIN/live-view" 127.0.0.1 18081 admin 16
-elif [ -x "$BIN/velmora" ]; then
+# velmora, with a profile of the simulated DVRs for a user who has none: it
+# opens by itself and shows the first DVR's cameras. RUN=live-view starts the
+# live-view sample on the first DVR instead.
+if [ "${RUN:-velmora}" = velmora ] && [ -x "$BIN/velmora" ]; then
+  if [ -x "$BIN/velmora-sample-profile" ]; then
+    "$BIN/velmora-sample-profile" --simulator tools/dvrsim/sample.json
+  fi
   launch "$BIN/velmora"
+elif [ -x "$BIN/live-view" ]; then
+  LIVE_VIEW_PASSWORD=admin launch "$BIN/live-view" 127.0.0.1 18081 admin 16
 elif [ -x "$BIN/dvrsim" ]; then
   echo "velmora is not built yet: the DVR simulator runs alone (Ctrl+C ends it)."
   wait "${pids[0]}"

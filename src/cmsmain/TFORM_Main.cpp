@@ -576,6 +576,7 @@ void TFORM_Main::CreateDevices() {
         device->AddUnattendedObjectHandler(qenodvr::Bind(this, &TFORM_Main::ShowUnattendedObject));
         device->AddFlowCountingHandler(qenodvr::Bind(this, &TFORM_Main::ShowFlowCounting));
         device->AddDOStatusInfoHandler(qenodvr::Bind(this, &TFORM_Main::OnDeviceCameraDoStatusInfo));
+        device->AddPictureSizeHandler(qenodvr::Bind(this, &TFORM_Main::HandlePictureSize));
         device->index = i;
         m_DvrDevices.push_back(device);
     }

@@ -440,6 +440,8 @@ public:
     void HandleDeviceStatus(int dvr);
     void PostDeviceStatus(int dvr) override;
     void PostFirstViewWhenConnected();
+    // The size the grid shows a camera at, for the stream to scale to.
+    void HandlePictureSize(CDvrDevice* device, int32_t camera, int32_t* width, int32_t* height);
     // The channel row of a window (filled by the status grids).
     void UpdateStringGridCH(int window, int select);
     // Restore after minimize.
@@ -505,6 +507,7 @@ private:
     cmsmain::BackgroundQueries deviceQueries_;
     bool sawMinimized_ = false;
     uint64_t menuQuery_ = 0;
+    QSize gridSize_;
 
     // ---- toolbar commands, keys, the setup entry, the side panels
     // (TFORM_MainToolbar.cpp) and the PTZ panel (TFORM_MainPtz.cpp) ----

@@ -196,6 +196,12 @@ void TFORM_Main::ArrangeLiveControls() {
         ++i;
     }
     ArrangePtzControls();
+    // The cameras come scaled to their windows: a new grid size asks for
+    // them anew.
+    if (VCL_MonitorWidget && VCL_MonitorWidget->size() != gridSize_) {
+        gridSize_ = VCL_MonitorWidget->size();
+        RequestWindowCameras(qenodvr::SplitWindowCount(m_Live.m_SplitMode));
+    }
 }
 
 // ---- split layouts ----
@@ -638,6 +644,15 @@ void TFORM_Main::HandleDeviceStatus(int dvr) {
     m_Live.ShowDeviceStatus(dvr, latestStatus_[dvr], handledStatus_[dvr], slot.CAM_COUNT, marks);
     handledStatus_[dvr] = latestStatus_[dvr];
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
+}
+
+void TFORM_Main::HandlePictureSize(CDvrDevice* device, int32_t camera, int32_t* width, int32_t* height) {
+    auto* view = qobject_cast<tovik::view::MultiChannelView*>(VCL_MonitorWidget);
+    const int window = m_Live.WindowOf(device->index, camera);
+    if (!view || window < 0) return;
+    const QSize size = view->ChannelPictureSize(window);
+    *width = size.width();
+    *height = size.height();
 }
 
 bool TFORM_Main::HandleChannelQuery(CDvrDevice* device, int32_t camera, bool* shown,

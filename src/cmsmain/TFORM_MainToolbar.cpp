@@ -272,6 +272,7 @@ void TFORM_Main::IMAGEBTN_FullClick(QObject*) {
     if (VCL_MonitorWidget) {
         VCL_MonitorWidget->setGeometry(0, 0, width(), height());
         VCL_MonitorWidget->raise();
+        ArrangeLiveControls();
     }
     if (m_ExclusiveDvr >= 0 && m_ExclusiveCamera >= 0 && VCL_Monitor) {
         const int window = m_Live.WindowOf(m_ExclusiveDvr, m_ExclusiveCamera);

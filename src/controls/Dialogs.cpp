@@ -1,7 +1,9 @@
 #include "controls/Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace cmsmain {
@@ -39,6 +41,49 @@ void InstallDialogs(Dialogs* dialogs) { g_installed = dialogs; }
 void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
                  Dialogs::Icon icon) {
     CurrentDialogs().Message(owner, text, caption, icon);
+}
+
+bool AskYesNo(QWidget* owner, const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    return CurrentDialogs().Exec(box) == QMessageBox::Yes;
+}
+
+int AskAbortRetryIgnore(QWidget* owner, const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, owner);
+    const int answer = CurrentDialogs().Exec(box);
+    if (answer == QMessageBox::Retry || answer == QMessageBox::Ignore) return answer;
+    return QMessageBox::Abort;
+}
+
+std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& caption, const std::string& filter,
+                                          const std::string& defaultSuffix) {
+    QFileDialog dialog(owner, QString::fromStdString(caption));
+    dialog.setObjectName("OpenDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromStdString(filter));
+    dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
+    if (CurrentDialogs().Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+uint32_t ColourValue(const QColor& colour) {
+    return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
+}
+
+QColor ColourOfValue(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) {
+    QColorDialog dialog(ColourOfValue(initial), owner);
+    dialog.setObjectName("ColorDialog");
+    if (CurrentDialogs().Exec(dialog) != QDialog::Accepted) return std::nullopt;
+    // A scripted answer sets the current colour without the dialog's own
+    // accept, which is what fills selectedColor().
+    const QColor chosen = dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor();
+    return ColourValue(chosen);
 }
 
 void RequestTerminate() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+class QColor;
 class QDialog;
 class QWidget;
 
@@ -32,6 +35,26 @@ void InstallDialogs(Dialogs* dialogs);
 // Shorthand for CurrentDialogs().Message.
 void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
                  Dialogs::Icon icon = Dialogs::Icon::kNone);
+
+// The boxes and pickers below are built here and run through
+// CurrentDialogs().Exec, so a test answers each one like any other dialog:
+// the button of a question box as the result, a file dialog by selecting
+// the file, a colour dialog by setting its current colour.
+
+// Yes and No, Yes the default; true for Yes.
+bool AskYesNo(QWidget* owner, const std::string& text, const std::string& caption);
+// Abort, Retry and Ignore; the QMessageBox::StandardButton pressed (Abort
+// when the box was closed otherwise).
+int AskAbortRetryIgnore(QWidget* owner, const std::string& text, const std::string& caption);
+// An open-file dialog for existing files: `filter` as "WAV (*.wav)",
+// `defaultSuffix` without the dot. The file chosen, nullopt on Cancel.
+std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& caption, const std::string& filter,
+                                          const std::string& defaultSuffix);
+// A colour dialog starting at `initial`; colours are Windows colour values
+// (0x00BBGGRR). The colour chosen, nullopt on Cancel.
+std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial);
+uint32_t ColourValue(const QColor& colour);
+QColor ColourOfValue(uint32_t value);
 
 // The program asks to end: the message loop quits, and a loop that has not
 // started yet is not entered (a constructor may ask before it runs).

@@ -79,6 +79,9 @@ TEST(SimulatorConfig, RefusesWhatItDoesNotUnderstand) {
         {"65 channels", "{\"dvrs\": [{\"channels\": 65}]}", "DVR 1: \"channels\" must be a number 1..64"},
         {"auth word", "{\"dvrs\": [{\"auth\": \"ntlm\"}]}", "DVR 1: \"auth\" must be one of its listed words"},
         {"port", "{\"dvrs\": [{}, {\"port\": 70000}]}", "DVR 2: \"port\" must be a port number"},
+        {"address beyond loopback", "{\"dvrs\": [{\"address\": \"10.0.0.1\"}]}",
+         "DVR 1: \"address\" must be in 127.0.0.0/8"},
+        {"address no address", "{\"dvrs\": [{\"address\": \"127.0.0\"}]}", "DVR 1: \"address\" must be in 127.0.0.0/8"},
         {"calendar end", "{\"dvrs\": [{\"calendar\": {\"end\": \"2024-13-01\"}}]}",
          "DVR 1: \"calendar\" must be {\"end\": \"YYYY-MM-DD\"|\"today\"}"},
     };
@@ -177,6 +180,46 @@ TEST_F(SimulatorTest, FaultsApplyAsSetAndEndOnRelease) {
     dvr->Release();
     EXPECT_EQ(stalled.get().body, whole);
     EXPECT_EQ(delayed.get().status, 200);
+}
+
+TEST(SimulatorFleet, DvrsServeOnLoopbackAddressesOfTheirOwnWithOnePort) {
+    dvrsim::FleetConfig config;
+    std::string error;
+    ASSERT_TRUE(dvrsim::ParseFleetConfig("{\"admin_port\": 0, \"dvrs\": [{\"name\": \"A\", \"address\": \"127.0.0.2\"}]}",
+                                         config, &error))
+        << error;
+    EXPECT_EQ(config.dvrs[0].voiceAddress, "127.0.0.2") << "two-way audio follows the DVR";
+    config.dvrs[0].voicePort = -1;
+    dvrsim::Fleet first;
+    ASSERT_TRUE(first.Start(config, &error)) << error;
+    const int port = first.Dvrs()[0]->Port();
+    // A second DVR on another address takes the same port.
+    config.dvrs[0].address = "127.0.0.3";
+    config.dvrs[0].state.name = "B";
+    config.adminPort = -1;
+    dvrsim::Fleet second;
+    config.dvrs[0].port = port;
+    ASSERT_TRUE(second.Start(config, &error)) << error;
+    for (const auto& [host, name] : {std::pair<const char*, const char*>{"127.0.0.2", "A"}, {"127.0.0.3", "B"}}) {
+        SCOPED_TRACE(host);
+        HttpClient client;
+        HttpRequest request;
+        request.host = host;
+        request.port = static_cast<std::uint16_t>(port);
+        request.path = "/qaxil/info/productinfo.php";
+        request.user = "admin";
+        request.password = "admin";
+        request.timeouts.receive = 10s;
+        const auto reply = client.Perform(request);
+        EXPECT_EQ(reply.status, 200);
+        const dvrsim::DvrServer& dvr = std::string(name) == "A" ? *first.Dvrs()[0] : *second.Dvrs()[0];
+        EXPECT_EQ(dvr.Address(), host);
+        std::size_t answered = 0;
+        for (const auto& e : dvr.Requests("/qaxil/info")) answered += e.status == 200;
+        EXPECT_EQ(answered, 1u) << "the DVR of that address answered";
+    }
+    const HttpResponse list = Send(first.AdminPort(), "GET", "/dvrs");
+    EXPECT_NE(std::string(list.body.begin(), list.body.end()).find("\"address\":\"127.0.0.2\""), std::string::npos);
 }
 
 TEST(SimulatorFleet, AdminPortHoldsARouteUntilReleasedOrTheClientGoes) {

@@ -1,5 +1,7 @@
 #include "Config.h"
 
+#include "LoopbackPort.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -194,6 +196,15 @@ bool ParseFleetConfig(const std::string& json, FleetConfig& config, std::string*
         if (!value.isObject()) return Fail(error, "DVR " + std::to_string(index) + " is not an object");
         QJsonObject object = value.toObject();
         DvrConfig dvr;
+        if (object.contains("address")) {
+            const std::string address = object["address"].toString().toStdString();
+            if (!IsLoopbackAddress(address)) {
+                return Fail(error, "DVR " + std::to_string(index) + ": \"address\" must be in 127.0.0.0/8");
+            }
+            dvr.address = address;
+            dvr.voiceAddress = address;
+            object.remove("address");
+        }
         if (object.contains("port")) {
             int port = object["port"].toInt(-1);
             if (port < 0 || port > 65535) return Fail(error, "DVR " + std::to_string(index) + ": \"port\" must be a port number");
@@ -212,7 +223,7 @@ bool ParseFleetConfig(const std::string& json, FleetConfig& config, std::string*
         }
         if (object.contains("voice_address")) {
             const std::string address = object["voice_address"].toString().toStdString();
-            if (address.rfind("127.", 0) != 0) {
+            if (!IsLoopbackAddress(address)) {
                 return Fail(error, "DVR " + std::to_string(index) + ": \"voice_address\" must be in 127.0.0.0/8");
             }
             dvr.voiceAddress = address;

@@ -12,6 +12,9 @@ namespace dvrsim {
 
 struct DvrConfig {
     DeviceState state;
+    // The loopback address the DVR serves on (views and tours name a DVR by
+    // its host, so several DVRs on one machine need addresses of their own).
+    std::string address = "127.0.0.1";
     int port = 0;  // 0: any free port
     // Two-way audio: -1 none, 0 any free port. A configuration file gives
     // every DVR one, 9456 unless "voice_port" says otherwise; a default port
@@ -24,8 +27,9 @@ struct DvrConfig {
 // The simulator's configuration file (JSON):
 //   { "admin_port": 18090,
 //     "dvrs": [ { "name": "Lobby", "port": 18081, "user": "admin", "password": "admin", ... } ] }
-// Each DVR object takes the keys of ApplyStateJson plus "port", "voice_port"
-// and "voice_address" (in 127.0.0.0/8). Unknown keys
+// Each DVR object takes the keys of ApplyStateJson plus "address" (in
+// 127.0.0.0/8; two-way audio follows it unless "voice_address" is given),
+// "port", "voice_port" and "voice_address" (in 127.0.0.0/8). Unknown keys
 // are errors, so a misspelt key never passes unnoticed.
 struct FleetConfig {
     int adminPort = -1;  // -1: no admin port; 0: any free port

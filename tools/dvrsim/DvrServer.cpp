@@ -117,9 +117,10 @@ const char* const kOriginalContentType = "X-Dvrsim-Content-Type";
 
 }  // namespace
 
-DvrServer::DvrServer(DeviceState state, int port)
+DvrServer::DvrServer(DeviceState state, int port, std::string address)
     : server_(std::make_unique<httplib::Server>()),
       requestedPort_(port),
+      address_(std::move(address)),
       connections_(std::make_shared<std::atomic<std::size_t>>(0)),
       state_(std::move(state)) {
     state_.Normalize();
@@ -162,9 +163,13 @@ std::string DvrServer::ContentType(const httplib::Request& request) {
 
 bool DvrServer::Start(std::string* error) {
     if (thread_.joinable()) return true;
-    port_ = ServeOnLoopback(*server_, requestedPort_, thread_);
+    if (!IsLoopbackAddress(address_)) {
+        if (error) *error = address_ + " is no loopback address";
+        return false;
+    }
+    port_ = ServeOnLoopback(*server_, requestedPort_, thread_, address_);
     if (port_ <= 0) {
-        if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(requestedPort_);
+        if (error) *error = "cannot listen on " + address_ + ":" + std::to_string(requestedPort_);
         return false;
     }
     return true;

@@ -48,8 +48,8 @@ public:
 
     using RouteOptions = dvrsim::RouteOptions;
 
-    // `port` 0 picks a free port.
-    explicit DvrServer(DeviceState state, int port = 0);
+    // `port` 0 picks a free port; `address` is a loopback address.
+    explicit DvrServer(DeviceState state, int port = 0, std::string address = "127.0.0.1");
     ~DvrServer();
     DvrServer(const DvrServer&) = delete;
     DvrServer& operator=(const DvrServer&) = delete;
@@ -60,6 +60,7 @@ public:
     // Ends every wait and stall, stops accepting and joins the threads.
     void Stop();
     int Port() const { return port_; }
+    const std::string& Address() const { return address_; }
 
     // The device model.
     DeviceState State() const;
@@ -130,6 +131,7 @@ private:
     std::thread thread_;
     int port_ = 0;
     int requestedPort_ = 0;
+    std::string address_;
     Auth auth_;
     Journal journal_;
     std::shared_ptr<std::atomic<std::size_t>> connections_;

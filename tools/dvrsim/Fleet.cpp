@@ -18,7 +18,7 @@ Fleet::~Fleet() { Stop(); }
 
 bool Fleet::Start(const FleetConfig& config, std::string* error) {
     for (const DvrConfig& c : config.dvrs) {
-        auto dvr = std::make_unique<DvrServer>(c.state, c.port);
+        auto dvr = std::make_unique<DvrServer>(c.state, c.port, c.address);
         std::string why;
         if (!dvr->Start(&why)) {
             if (error) *error = "DVR \"" + c.state.name + "\": " + why;
@@ -73,7 +73,7 @@ bool Fleet::StartAdmin(int port, std::string* error) {
         QJsonArray list;
         for (std::size_t i = 0; i < dvrs_.size(); ++i) {
             const std::string name = dvrs_[i]->Read([](const DeviceState& s) { return s.name; });
-            list.append(QJsonObject{{"index", static_cast<int>(i)}, {"name", QString::fromStdString(name)}, {"port", dvrs_[i]->Port()},
+            list.append(QJsonObject{{"index", static_cast<int>(i)}, {"name", QString::fromStdString(name)}, {"address", QString::fromStdString(dvrs_[i]->Address())}, {"port", dvrs_[i]->Port()},
                                      {"voice_port", dvrs_[i]->Voice().Port()}});
         }
         json(res, QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString());

@@ -17,7 +17,7 @@ namespace dvrsim {
 // The DVRs of one configuration, each on its own loopback port, and the
 // admin port through which a test or a person outside the process steers
 // them:
-//   GET    /dvrs                     [{"index", "name", "port", "voice_port"}]
+//   GET    /dvrs                     [{"index", "name", "address", "port", "voice_port"}]
 //   GET    /dvrs/<i>/state           the device (password left out)
 //   POST   /dvrs/<i>/state           change it (keys of ApplyStateJson)
 //   GET    /dvrs/<i>/journal         the requests it saw

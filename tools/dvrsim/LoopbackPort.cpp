@@ -15,8 +15,15 @@ namespace {
 constexpr const char* kLoopback = "127.0.0.1";
 }  // namespace
 
-int ServeOnLoopback(httplib::Server& server, int port, std::thread& thread) {
-    const int bound = port == 0 ? server.bind_to_any_port(kLoopback) : (server.bind_to_port(kLoopback, port) ? port : -1);
+bool IsLoopbackAddress(const std::string& address) {
+    in_addr parsed{};
+    return inet_pton(AF_INET, address.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
+}
+
+int ServeOnLoopback(httplib::Server& server, int port, std::thread& thread, const std::string& address) {
+    // Nothing ever listens beyond loopback, whatever a caller names.
+    const std::string at = IsLoopbackAddress(address) ? address : std::string(kLoopback);
+    const int bound = port == 0 ? server.bind_to_any_port(at) : (server.bind_to_port(at, port) ? port : -1);
     if (bound <= 0) return -1;
     thread = std::thread([&server] { server.listen_after_bind(); });
     // The library ignores stop() until its accept loop runs.

@@ -14,16 +14,18 @@ void CByteIOContext::Init(std::uint8_t* buffer, int size, bool write, int fd) {
     m_buffer = buffer;
     m_size = size;
     m_current = buffer;
+    m_high = buffer;
     m_end = write ? buffer + size : buffer;
     m_fd = fd;
     m_position = 0;
     m_write = write;
-    m_mustFlush = false;
     m_eof = false;
 }
 
 void CByteIOContext::FlushBuffer() {
-    std::size_t pending = static_cast<std::size_t>(m_current - m_buffer);
+    std::uint8_t* filled = Filled();
+    std::size_t pending = static_cast<std::size_t>(filled - m_buffer);
+    const std::int64_t at = m_position + (m_current - m_buffer);
     const std::uint8_t* p = m_buffer;
     std::size_t done = 0;
     int err = 0;
@@ -36,32 +38,45 @@ void CByteIOContext::FlushBuffer() {
         }
         done += static_cast<std::size_t>(n);
     }
-    m_position += static_cast<std::int64_t>(done);
     if (done < pending) {
         // What the file did not take stays buffered, in order, so that a
         // later flush can still write it once the file takes data again.
+        m_position += static_cast<std::int64_t>(done);
         std::memmove(m_buffer, m_buffer + done, pending - done);
-        m_current = m_buffer + (pending - done);
+        m_high = m_buffer + (pending - done);
+        m_current = m_current - m_buffer >= static_cast<std::ptrdiff_t>(done) ? m_current - done : m_buffer;
         throw std::runtime_error(dorvex::Vq5FormatText("Write failed (%s)", std::strerror(err)));
     }
-    m_current = m_buffer;
+    // The next byte goes where the caller stood, which after a seek back
+    // lies before the end of what was written.
+    if (at != m_position + static_cast<std::int64_t>(pending)) ::lseek(m_fd, at, SEEK_SET);
+    m_position = at;
+    m_current = m_high = m_buffer;
 }
 
 void CByteIOContext::PutByte(int value) {
     // A buffer still full after a refused flush takes nothing more.
     if (m_current >= m_end) FlushBuffer();
     *m_current++ = static_cast<std::uint8_t>(value);
+    if (m_current > m_high) m_high = m_current;
     if (m_current >= m_end) FlushBuffer();
 }
 
 void CByteIOContext::DiscardFrom(std::int64_t offset) {
-    if (offset >= m_position && offset <= IOTell()) {
-        m_current = m_buffer + (offset - m_position);
+    if (offset >= m_position && offset <= m_position + (Filled() - m_buffer)) {
+        m_current = m_high = m_buffer + (offset - m_position);
         return;
     }
-    m_current = m_buffer;
+    m_current = m_high = m_buffer;
     m_position = offset;
     ::lseek(m_fd, offset, SEEK_SET);
+}
+
+const std::uint8_t* CByteIOContext::BufferedBytes(std::int64_t offset, std::size_t length) const {
+    if (!m_write || offset < m_position) return nullptr;
+    const std::int64_t filled = Filled() - m_buffer;
+    if (offset - m_position + static_cast<std::int64_t>(length) > filled) return nullptr;
+    return m_buffer + (offset - m_position);
 }
 
 void CByteIOContext::PutLE16(unsigned value) {
@@ -86,6 +101,7 @@ void CByteIOContext::PutBuffer(const void* data, std::size_t length) {
         std::size_t n = length < room ? length : room;
         std::memcpy(m_current, p, n);
         m_current += n;
+        if (m_current > m_high) m_high = m_current;
         p += n;
         length -= n;
         if (m_current >= m_end) FlushBuffer();
@@ -104,7 +120,6 @@ void CByteIOContext::FlushData() {
     if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) {
         throw std::runtime_error(dorvex::Vq5FormatText("Write failed (%s)", std::strerror(errno)));
     }
-    m_mustFlush = false;
 }
 
 void CByteIOContext::FillBuffer() {
@@ -200,13 +215,17 @@ std::int64_t CByteIOContext::IOSeek(std::int64_t offset, int whence) {
     if (target < 0) return -EINVAL;
 
     if (m_write) {
-        if (!m_mustFlush && target >= m_position && target < m_position + m_size) {
+        // Within what this buffer holds, a seek only moves the cursor, so a
+        // block patched in place (sizes written after their objects) still
+        // goes to the file in one write. Anywhere else the buffer is written
+        // first; bytes skipped over are never written.
+        std::uint8_t* filled = Filled();
+        if (target >= m_position && target <= m_position + (filled - m_buffer)) {
+            m_high = filled;
             m_current = m_buffer + (target - m_position);
             return target;
         }
         FlushBuffer();
-        m_mustFlush = true;
-        m_current = m_buffer;
         if (::lseek(m_fd, target, SEEK_SET) < 0) return -errno;
         m_position = target;
         return target;

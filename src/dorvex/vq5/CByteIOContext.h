@@ -33,6 +33,9 @@ public:
     // the next write goes to the offset, and the caller cuts the file there
     // when its end must go.
     void DiscardFrom(std::int64_t offset);
+    // Write side: the bytes at this file offset while they are still in the
+    // buffer, or null.
+    const std::uint8_t* BufferedBytes(std::int64_t offset, std::size_t length) const;
 
     // Read side.
     int GetByte();
@@ -58,16 +61,19 @@ public:
 
 private:
     void FillBuffer();
+    std::uint8_t* Filled() const { return m_current > m_high ? m_current : m_high; }
 
     std::uint8_t* m_buffer = nullptr;
     int m_size = 0;
     std::uint8_t* m_current = nullptr;
     std::uint8_t* m_end = nullptr;
+    // Write side: the end of what was put since the buffer's start, which a
+    // seek back leaves beyond the cursor.
+    std::uint8_t* m_high = nullptr;
     int m_fd = -1;
     // Write mode: file offset of the buffer's first byte. Read mode: file
     // offset just after the buffer's last valid byte.
     std::int64_t m_position = 0;
-    bool m_mustFlush = false;
     bool m_eof = false;
     bool m_write = false;
 };

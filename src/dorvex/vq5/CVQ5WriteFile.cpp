@@ -210,12 +210,18 @@ void CVQ5WriteFile::WriteStreamProperties(const CVQ5WriteStream& stream) {
 // Signs the header objects as they stand on disk, so the signature covers
 // exactly the bytes a reader will see.
 void CVQ5WriteFile::SignHeader() {
-    // The update around this commits the file; reading back needs only the
-    // bytes handed to the file.
-    m_io.FlushBuffer();
     const std::int64_t end = m_io.IOTell();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - kVq5HeaderObjectHeadSize));
     std::size_t done = 0;
+    // The header is signed from the buffer, so that it reaches the file in
+    // one write with its signature: a program killed while rewriting it
+    // leaves the old header or the new one, never a mix.
+    if (const std::uint8_t* buffered = m_io.BufferedBytes(kVq5HeaderObjectHeadSize, bytes.size())) {
+        std::memcpy(bytes.data(), buffered, bytes.size());
+        done = bytes.size();
+    } else {
+        m_io.FlushBuffer();
+    }
     while (done < bytes.size()) {
         ssize_t n = ::pread(m_fd, bytes.data() + done, bytes.size() - done,
                             static_cast<off_t>(kVq5HeaderObjectHeadSize + done));

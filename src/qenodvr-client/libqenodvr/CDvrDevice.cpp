@@ -317,7 +317,31 @@ bool CDvrDevice::UpdateMonitorChannel(int32_t channel) {
         if (static_cast<int32_t>(wanted) > resolution) resolution = wanted;
     });
     if (stream) stream->SetMonitorCH(channel, shownByAny ? 1 : 0, static_cast<CAMERA_RESOLUTION>(resolution));
+    ApplyPictureSize(channel);
     return true;
+}
+
+void CDvrDevice::ApplyPictureSize(int32_t camera) {
+    // The largest size any window shows the camera at; one that shows it at
+    // the frame's own size wins. Nobody showing it leaves the size as it is.
+    bool own = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    pictureSizeHandlers.ForEach([&](const qenodvr::PictureSizeHandler& handler) {
+        int32_t w = 0;
+        int32_t h = 0;
+        handler(this, camera, &w, &h);
+        if (w < 0 || h < 0) {
+            own = true;
+        } else if (w > 0 && h > 0) {
+            width = std::max(width, w);
+            height = std::max(height, h);
+        }
+    });
+    if (!stream || (!own && width == 0)) return;
+    platform::ComPtr<IStreamPictureSize> sizes;
+    if (FAILED(stream.As(&sizes))) return;
+    sizes->SetCameraPictureSize(camera, own ? 0 : width, own ? 0 : height);
 }
 
 void CDvrDevice::SendDOInfo(int32_t doNumber, int32_t durationSeconds) {

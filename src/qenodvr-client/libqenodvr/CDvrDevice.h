@@ -76,6 +76,10 @@ using EventLogHandler =
     BoundHandler<void(CDvrDevice*, int32_t value, EVENT_SOURCE_TYPE source, EVENT_TYPE type, const std::string& text)>;
 using CameraHandler = BoundHandler<void(CDvrDevice*, int32_t camera)>;
 using DOStatusHandler = BoundHandler<void(CDvrDevice*, int32_t status, int32_t command, int32_t doNumber)>;
+// Beside the thirteen: the size a window shows a camera at, asked with the
+// channel queries; 0 x 0 when it shows none of it, -1 x -1 for the frame's
+// own size.
+using PictureSizeHandler = BoundHandler<void(CDvrDevice*, int32_t camera, int32_t* width, int32_t* height)>;
 
 template <class H>
 struct ListOf;
@@ -115,6 +119,8 @@ public:
     void Start();
     void Stop() { StopWithReason(0); }
     void StopWithReason(uint32_t reason);
+    // Asks every window whether and how large it shows the camera, and has
+    // the stream play it (or not) and scale it to the largest size shown.
     bool UpdateMonitorChannel(int32_t channel);
     void SendDOInfo(int32_t doNumber, int32_t durationSeconds);
     int32_t GetDOCount() const { return doCount; }
@@ -152,6 +158,8 @@ public:
     void RemoveFlowCountingHandler(const qenodvr::CameraHandler& h) { flowCountingHandlers.Remove(h); }
     void AddDOStatusInfoHandler(const qenodvr::DOStatusHandler& h) { doStatusHandlers.Add(h); }
     void RemoveDOStatusInfoHandler(const qenodvr::DOStatusHandler& h) { doStatusHandlers.Remove(h); }
+    void AddPictureSizeHandler(const qenodvr::PictureSizeHandler& h) { pictureSizeHandlers.Add(h); }
+    void RemovePictureSizeHandler(const qenodvr::PictureSizeHandler& h) { pictureSizeHandlers.Remove(h); }
 
     // True while one of the device's relays runs.
     bool InRelay() const { return relayDepth_ > 0; }
@@ -186,6 +194,7 @@ public:
     qenodvr::ListFor<qenodvr::CameraHandler> unattendedObjectHandlers;
     qenodvr::ListFor<qenodvr::CameraHandler> flowCountingHandlers;
     qenodvr::ListFor<qenodvr::DOStatusHandler> doStatusHandlers;
+    qenodvr::ListFor<qenodvr::PictureSizeHandler> pictureSizeHandlers;
 
     DEVICE_STATUS lastDeviceStatus{};
 
@@ -204,6 +213,7 @@ private:
     void OnStreamUnattendedObject(int32_t camera);
     void OnStreamFlowCounting(int32_t camera);
     void OnStreamDOStatusInfo(int32_t status, int32_t command, int32_t doNumber);
+    void ApplyPictureSize(int32_t camera);
 
     struct OutputCountRead;
     void StartOutputCountRead();

@@ -120,6 +120,20 @@ struct IRemoteMonitorStream : IUnknown {
     virtual HRESULT get_DOCount(long* pVal) = 0;
 };
 
+// The pictures of a camera at the size a container shows them: the stream
+// scales each decoded frame to it on its own thread, so the container's
+// thread only copies what it shows. Not in the type library; a stream
+// without it delivers every picture at its own size.
+inline constexpr IID IID_IStreamPictureSize = platform::MakeGuid("{BD948496-4E4F-4DE0-A738-E6444A1A564E}");
+
+struct IStreamPictureSize : IUnknown {
+    static constexpr IID kIid = IID_IStreamPictureSize;
+
+    // 0 x 0: the frame's own size. Fails for a camera outside 0..63 or a
+    // side outside 16..2560 x 16..1920.
+    virtual HRESULT SetCameraPictureSize(long Camera, long Width, long Height) = 0;
+};
+
 struct _IRemoteMonitorStreamEvents : IUnknown {
     static constexpr IID kIid = DIID__IRemoteMonitorStreamEvents;
 

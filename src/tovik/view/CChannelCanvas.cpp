@@ -1,5 +1,6 @@
 #include "tovik/view/CChannelCanvas.h"
 
+#include "tovik/live/store/CameraImage.h"
 #include "tovik/view/AnalyticsGeometry.h"
 #include "tovik/view/PictureCopy.h"
 #include "tovik/view/ScreenLayout.h"
@@ -82,9 +83,12 @@ bool CChannelCanvas::CopyImageToChannel(const DEVICE_IMAGE& image) {
     featureFlags = image.FeatureFlags;
     recordStatus = image.RecordStatus;
 
-    if (!zoom && image.Image.format() == QImage::Format_RGB32) {
-        // Pictures are implicitly shared: keeping a reference is the copy,
-        // and the decoder's next picture is a new one.
+    // A picture a stream lent (DeviceImageGet) shares its record's pixels,
+    // which the stream never writes while anyone shares them: keeping a
+    // reference is the copy. Any other picture is the caller's, free to go
+    // as soon as the call returns: its pixels are copied.
+    const bool lent = image.Source && image.Source->picture.constBits() == image.Image.constBits();
+    if (!zoom && lent && image.Image.format() == QImage::Format_RGB32) {
         bitmap = image.Image;
         return true;
     }
@@ -118,11 +122,16 @@ bool CChannelCanvas::SetChannelStatus(int32_t state) {
 }
 
 bool CChannelCanvas::SetCameraStatus(int32_t status, int32_t mark) {
-    if (status == cameraStatus && mark == motionMark) return false;
+    const bool changed = status != cameraStatus || mark != motionMark;
     cameraStatus = status;
     motionMark = mark;
-    if (windowState == STATUS_WAIT && status != CAMERA_STATUS_NORMAL) windowState = STATUS_PLAY;
-    return true;
+    // A waiting window shows its camera's trouble even when that trouble is
+    // what it last knew (a window waiting again after a reconnect).
+    if (windowState == STATUS_WAIT && status != CAMERA_STATUS_NORMAL) {
+        windowState = STATUS_PLAY;
+        return true;
+    }
+    return changed;
 }
 
 void CChannelCanvas::DrawTimeStamp(QPainter& p, int W, int H) const {

@@ -31,15 +31,18 @@ public:
     // Takes over a picture, its time and flags. The picture is dropped
     // (returns false) unless the window waits for or plays video; a waiting
     // window starts playing. The bitmap follows the picture's size either
-    // way. Unusable records change nothing.
+    // way. Unusable records change nothing. A picture lent by a stream is
+    // kept by reference; any other is copied, so its owner may free it as
+    // soon as the call returns.
     bool CopyImageToChannel(const DEVICE_IMAGE& image);
 
     // True when the state changed. Stopping blanks the bitmap and forgets
     // the camera's status, events and analytics.
     bool SetChannelStatus(int32_t state);
 
-    // True when the status or the motion mark changed. A waiting window
-    // whose camera reports trouble starts "playing" so the trouble shows.
+    // True when the status or the motion mark changed, or the window
+    // changed: a waiting window whose camera reports trouble starts
+    // "playing" so the trouble shows, whether or not it was known before.
     bool SetCameraStatus(int32_t status, int32_t motionMark);
 
     // The picture (or a status text), time stamp and camera name.

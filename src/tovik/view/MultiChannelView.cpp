@@ -118,6 +118,16 @@ QRect MultiChannelView::CellRect(int pos) const {
     return QRect(c.L, c.T, c.R - c.L, c.B - c.T);
 }
 
+QSize MultiChannelView::ChannelPictureSize(int ch) const {
+    const QSize none(0, 0);
+    if (OutOfRange(ch)) return none;
+    if (IsZoomMode()) return ChannelAt(selected_) == ch ? QSize(-1, -1) : none;
+    const int pos = PositionOf(ch);
+    if (pos < 0 || pos >= SplitWindows(mode_)) return none;
+    const QRect picture = ToQRect(PlaceCell(layout_.rect[pos], width(), height(), false).picture);
+    return picture.isEmpty() ? none : picture.size();
+}
+
 void MultiChannelView::UpdateUncovered() {
     QRegion left(rect());
     if (!IsZoomMode()) {

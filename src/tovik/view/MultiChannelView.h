@@ -135,6 +135,10 @@ public:
     // The cell of window position `pos` in widget pixels (empty when the
     // position is not laid out).
     QRect CellRect(int pos) const;
+    // The size the channel's picture is drawn at right now: its window's
+    // picture area; -1 x -1 when it fills the control in the zoom mode
+    // (shown at its own size times the zoom); 0 x 0 when it is not shown.
+    QSize ChannelPictureSize(int ch) const;
 
 signals:
     // A camera was dropped on the view; the container decides what it

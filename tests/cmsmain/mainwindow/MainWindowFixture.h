@@ -98,6 +98,7 @@ struct MainFixture {
         s.openMonitorWindow = [this](const USER_MONITOR_DATA& screen, const cmsmain::DISPLAY_INFO& display) {
             monitors.push_back(screen.NAME + "@" + std::to_string(display.number));
         };
+        if (adjust) adjust(s);
         return s;
     }
     TFORM_Main* Open(int level = 1) {
@@ -139,6 +140,8 @@ struct MainFixture {
     std::vector<cmsmain::DisplaySource> displays = {{0, 0, 1280, 1024}};
     std::vector<platform::ComPtr<RecordingStream>> streams;
     std::function<void(RecordingStream&)> onStream;
+    // Changes the services before the window is made.
+    std::function<void(cmsmain::MainWindowServices&)> adjust;
     std::vector<std::string> monitors;
     // The exit watchdog counts on a thread of its own.
     std::atomic<int> exits{0};

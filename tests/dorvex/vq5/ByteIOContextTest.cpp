@@ -131,6 +131,9 @@ TEST(ByteIOContext, ReadSeeksTrackTheEndOfFile) {
     EXPECT_EQ(-22, io.IOSeek(-5, 0));
 }
 
+// Seeks within what the buffer holds only move the cursor, so a block
+// patched in place goes out in one write; a seek anywhere else writes the
+// buffer first, and bytes skipped over are never written.
 TEST(ByteIOContext, WriteSeeksInsideTheBufferWriteNothingUntilOneLeavesIt) {
     Fd f(TempFile("wseek"));
     std::vector<std::uint8_t> buffer(1024);
@@ -141,31 +144,36 @@ TEST(ByteIOContext, WriteSeeksInsideTheBufferWriteNothingUntilOneLeavesIt) {
     io.PutLE32(0xAABBCCDD);
     io.IOSeek(100, 0);
     EXPECT_EQ(0, FileSize(f.fd));  // patched in place, nothing written yet
+    EXPECT_NE(io.BufferedBytes(10, 4), nullptr);
+    EXPECT_EQ(io.BufferedBytes(10, 91), nullptr);
 
-    io.IOSeek(5000, 0);  // outside: flushes and from now on every seek does
+    io.IOSeek(5000, 0);  // beyond what the buffer holds: written, then moved
     EXPECT_EQ(100, FileSize(f.fd));
     io.PutByte(1);
-    io.IOSeek(5000, 0);
-    EXPECT_EQ(5001, FileSize(f.fd));
+    io.PutByte(9);
+    io.IOSeek(5000, 0);  // back within the buffer: nothing written
+    EXPECT_EQ(100, FileSize(f.fd));
     io.PutByte(2);
-    io.IOSeek(5001, 0);
-    EXPECT_EQ(5001, FileSize(f.fd));  // the byte at 5000 again, then the seek flushed it
+    io.IOSeek(4000, 0);  // before the buffer: both bytes written first
+    EXPECT_EQ(5002, FileSize(f.fd));
+    io.PutByte(7);
     io.FlushData();
     io.PutByte(3);
     io.PutByte(4);
-    io.IOSeek(5001, 0);  // must-flush cleared: back to moving the pointer
+    io.IOSeek(4001, 0);
     io.PutByte(5);
-    io.IOSeek(5003, 0);
-    EXPECT_EQ(5001, FileSize(f.fd));
-    io.FlushData();
+    io.FlushData();  // the bytes after the cursor go too; the cursor stays
+    EXPECT_EQ(4002, io.IOTell());
     Bytes raw = ReadAll(TempFile("wseek"));
-    ASSERT_EQ(5003u, raw.size());
+    ASSERT_EQ(5002u, raw.size());
     EXPECT_EQ(0xDDu, raw[10]);
     EXPECT_EQ(0xAAu, raw[13]);
     EXPECT_EQ(0u, raw[100]);  // skipped bytes are left as the file has them
+    EXPECT_EQ(7u, raw[4000]);
+    EXPECT_EQ(5u, raw[4001]);
+    EXPECT_EQ(4u, raw[4002]);
     EXPECT_EQ(2u, raw[5000]);
-    EXPECT_EQ(5u, raw[5001]);
-    EXPECT_EQ(4u, raw[5002]);
+    EXPECT_EQ(9u, raw[5001]);
 }
 
 // A refused write loses nothing that was put: it stays buffered for a later

@@ -107,6 +107,43 @@ TEST(LiveGrid, PlacingACameraWaitsForItsPicturesAndAsksTheDeviceForIt) {
     EXPECT_EQ(f.live.RemoveCameraFromWindow(1, 3), 1) << "nothing left to remove";
 }
 
+// A window's answer to the size question.
+struct SizeWindow {
+    int32_t w = 0, h = 0;
+    void Size(CDvrDevice*, int32_t, int32_t* width, int32_t* height) {
+        *width = w;
+        *height = h;
+    }
+};
+
+TEST(LiveGrid, TheStreamScalesACameraToTheLargestSizeAnyWindowShowsItAt) {
+    LiveGridFixture f(1);
+    SizeWindow main, monitor;
+    f.devices[0]->AddPictureSizeHandler(qenodvr::Bind(&main, &SizeWindow::Size));
+    f.devices[0]->AddPictureSizeHandler(qenodvr::Bind(&monitor, &SizeWindow::Size));
+    const struct Case {
+        const char* what;
+        int32_t mainW, mainH, monitorW, monitorH;
+        const char* call;  // null: the size is left as it is
+    } cases[] = {
+        {"one window", 422, 226, 0, 0, "SetCameraPictureSize(2,422,226)"},
+        {"the larger of two", 422, 226, 846, 120, "SetCameraPictureSize(2,846,226)"},
+        {"one shows it enlarged", 422, 226, -1, -1, "SetCameraPictureSize(2,0,0)"},
+        {"nobody shows it", 0, 0, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main = {c.mainW, c.mainH};
+        monitor = {c.monitorW, c.monitorH};
+        f.streams[0]->calls.clear();
+        f.devices[0]->UpdateMonitorChannel(2);
+        EXPECT_EQ(f.streams[0]->CountOf("SetCameraPictureSize"), c.call ? 1u : 0u);
+        if (c.call) {
+            EXPECT_TRUE(f.streams[0]->Called(c.call));
+        }
+    }
+}
+
 TEST(LiveGrid, RefusesWhatCannotBePlacedAndLeavesEverythingAsItWas) {
     const struct Case {
         const char* what;

@@ -13,7 +13,7 @@
 
 namespace device_test {
 
-class RecordingStream final : public platform::ComObject<RecordingStream, IRemoteMonitorStream,
+class RecordingStream final : public platform::ComObject<RecordingStream, IRemoteMonitorStream, IStreamPictureSize,
                                                          platform::ConnectionPointContainerImpl> {
 public:
     RecordingStream() { events_ = &AddConnectionPoint(DIID__IRemoteMonitorStreamEvents); }
@@ -83,6 +83,10 @@ public:
         calls.push_back("Play()");
         state = STREAM_STATE_CONNECTING;
         return S_OK;
+    }
+    HRESULT SetCameraPictureSize(long Camera, long Width, long Height) override {
+        return Record("SetCameraPictureSize(" + std::to_string(Camera) + "," + std::to_string(Width) + "," +
+                      std::to_string(Height) + ")");
     }
     HRESULT SetMonitorCH(long ch, long active, CAMERA_RESOLUTION Resolution) override {
         return Record("SetMonitorCH(" + std::to_string(ch) + "," + std::to_string(active) + "," +

@@ -302,6 +302,53 @@ TEST_F(ImageStoreTest, BorrowedPicturesLiveUntilReleased) {
     EXPECT_EQ(held, heldPixels);
 }
 
+TEST_F(ImageStoreTest, AViewKeepingEveryWindowsLastPictureCostsNoPixelBufferPerFrameOnceWarm) {
+    const auto& frames = Mpeg4Sequence(176, 120, 30, 10);
+    constexpr int kCameras = 16;
+    for (int c = 0; c < kCameras; ++c) Play(c);
+    // What a view does: each window keeps its camera's last picture, and
+    // takes the new ones only after the read thread has stored a round.
+    std::vector<QImage> shown(kCameras);
+    auto round = [&](int frame) {
+        for (int c = 0; c < kCameras; ++c) Feed(c, frames[frame % frames.size()].data, 176, 120);
+        for (int c = 0; c < kCameras; ++c) {
+            DEVICE_IMAGE d;
+            ASSERT_EQ(store.DeviceImageGet(c, &d), tovik::ImageBorrow::Ok);
+            shown[c] = d.Image;
+            store.DeviceImageRelease(&d);
+        }
+    };
+    for (int f = 0; f < 10; ++f) round(f);
+    const int warm = store.PixelBuffersMade();
+    EXPECT_LE(warm, 4 * kCameras);
+    for (int f = 10; f < 60; ++f) round(f);
+    EXPECT_EQ(store.PixelBuffersMade(), warm);
+}
+
+TEST_F(ImageStoreTest, PicturesComeAtTheSizeTheContainerShowsThem) {
+    const auto& frames = Mpeg4Sequence(704, 480, 2, 1, true);
+    Play(0);
+    EXPECT_FALSE(store.SetCameraPictureSize(0, 8, 8));
+    EXPECT_FALSE(store.SetCameraPictureSize(0, 4000, 300));
+    EXPECT_FALSE(store.SetCameraPictureSize(64, 100, 100));
+    ASSERT_TRUE(store.SetCameraPictureSize(0, 421, 226));
+    Feed(0, frames[0].data, 704, 480);
+    DEVICE_IMAGE d;
+    ASSERT_EQ(store.DeviceImageGet(0, &d), tovik::ImageBorrow::Ok);
+    EXPECT_EQ(d.Width, 421);
+    EXPECT_EQ(d.Height, 226);
+    EXPECT_EQ(d.Image.size(), QSize(421, 226));
+    ExpectColour(d.Image, 100, 113, 255, 0, 0);
+    ExpectColour(d.Image, 320, 113, 0, 0, 255);
+    store.DeviceImageRelease(&d);
+
+    ASSERT_TRUE(store.SetCameraPictureSize(0, 0, 0));
+    Feed(0, frames[1].data, 704, 480);
+    ASSERT_EQ(store.DeviceImageGet(0, &d), tovik::ImageBorrow::Ok);
+    EXPECT_EQ(d.Image.size(), QSize(704, 480)) << "back to the frame's own size";
+    store.DeviceImageRelease(&d);
+}
+
 TEST_F(ImageStoreTest, RefusesNewPicturesWhileMoreThan192AreAlive) {
     const auto& frames = Mpeg4Sequence(64, 48, 1, 1);
     Play(9);

@@ -1,5 +1,6 @@
 #include "tovik/view/CChannelCanvas.h"
 #include "tovik/view/COffscreenBitmap.h"
+#include "tovik/live/store/CameraImage.h"
 
 #include "ViewTestImages.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace viewtest;
@@ -65,13 +67,31 @@ TEST(ChannelCanvas, PicturesReachOnlyWaitingOrPlayingWindows) {
     EXPECT_EQ(c.featureFlags, 2);
     EXPECT_EQ(c.recordStatus, 3);
 
-    // The live path keeps a reference to the picture instead of copying it,
-    // and the caller's later writes do not reach the window.
-    QImage red = SolidPicture(704, 480, kRed);
-    EXPECT_TRUE(c.CopyImageToChannel(MakeDeviceImage(red)));
-    EXPECT_EQ(c.bitmap.constBits(), red.constBits());
-    red.fill(kYellow);
+    // A picture a stream lent shares its record's pixels: the live path
+    // keeps a reference instead of copying it, and the caller's later writes
+    // (which detach) do not reach the window.
+    CAMERA_IMAGE record;
+    record.picture = SolidPicture(704, 480, kRed);
+    DEVICE_IMAGE lent = MakeDeviceImage(record.picture);
+    lent.Source = &record;
+    EXPECT_TRUE(c.CopyImageToChannel(lent));
+    EXPECT_EQ(c.bitmap.constBits(), record.picture.constBits());
+    record.picture.fill(kYellow);
     EXPECT_EQ(c.bitmap.pixel(0, 0), kRed.rgb());
+
+    // Any other picture is its caller's, who may free it once the call has
+    // returned: the window has its own copy.
+    {
+        std::vector<uchar> pixels(704 * 480 * 4);
+        QImage borrowed(pixels.data(), 704, 480, 704 * 4, QImage::Format_RGB32);
+        borrowed.fill(kBlue);
+        DEVICE_IMAGE other = MakeDeviceImage(borrowed);
+        other.Source = &record;  // a record whose pixels are not these
+        EXPECT_TRUE(c.CopyImageToChannel(other));
+        std::fill(pixels.begin(), pixels.end(), uchar(0xFF));
+    }
+    EXPECT_EQ(c.bitmap.pixel(0, 0), kBlue.rgb());
+    EXPECT_EQ(c.bitmap.pixel(703, 479), kBlue.rgb());
 
     // 24-bit pictures are converted on the way in.
     EXPECT_TRUE(c.CopyImageToChannel(MakeDeviceImage(SolidPicture(704, 480, kYellow).convertToFormat(QImage::Format_RGB888))));
@@ -139,6 +159,21 @@ TEST(ChannelCanvas, DigitalZoomStretchesTheSourceRectangle) {
     ASSERT_TRUE(shared.CopyImageToChannel(MakeDeviceImage(picture)));
     EXPECT_NE(shared.bitmap.constBits(), picture.constBits());
     EXPECT_EQ(picture.pixel(0, 0), PositionColor(0, 0));
+}
+
+TEST(ChannelCanvas, AWindowWaitingAgainShowsTroubleItAlreadyKnew) {
+    CChannelCanvas c;
+    c.SetChannelStatus(STATUS_WAIT);
+    EXPECT_TRUE(c.SetCameraStatus(CAMERA_STATUS_NOSIGNAL, 0));
+    EXPECT_EQ(c.windowState, STATUS_PLAY);
+    // Waiting again (the camera reconnected) with the same state: "No
+    // Signal" shows at once instead of "Waiting ...".
+    EXPECT_TRUE(c.SetChannelStatus(STATUS_WAIT));
+    EXPECT_TRUE(c.SetCameraStatus(CAMERA_STATUS_NOSIGNAL, 0));
+    EXPECT_EQ(c.windowState, STATUS_PLAY);
+    const QImage shown = Compose(c, 320, 240, true, true);
+    EXPECT_GT(CountPixels(shown, shown.rect(), Is(kWhite)), 20);
+    EXPECT_FALSE(c.SetCameraStatus(CAMERA_STATUS_NOSIGNAL, 0)) << "playing and unchanged: nothing to repaint";
 }
 
 TEST(ChannelCanvas, CameraStatusAndStopRules) {

@@ -673,6 +673,25 @@ TEST_F(MultiChannelViewTest, DroppedCamerasGoToTheContainer) {
     EXPECT_TRUE(drag(camera.get(), Centre(5)));
 }
 
+TEST_F(MultiChannelViewTest, AChannelsPictureSizeIsItsWindowsOrItsOwnWhenEnlarged) {
+    view.ChangeScreenMode(1);
+    view.SetPosCH(0, 5);
+    const QRect cell = view.CellRect(0);
+    const QSize shown = view.ChannelPictureSize(5);
+    EXPECT_GT(shown.width(), cell.width() - 4);
+    EXPECT_LE(shown.width(), cell.width());
+    EXPECT_LE(shown.height(), cell.height());
+    EXPECT_EQ(view.ChannelPictureSize(20), QSize(0, 0)) << "not in the four windows";
+    EXPECT_EQ(view.ChannelPictureSize(64), QSize(0, 0));
+
+    view.SetCHStatus(5, STATUS_WAIT);
+    Click(0);
+    DoubleClick(Centre(0));
+    ASSERT_EQ(view.ScreenMode(), 9);
+    EXPECT_EQ(view.ChannelPictureSize(5), QSize(-1, -1)) << "enlarged: the picture's own size";
+    EXPECT_EQ(view.ChannelPictureSize(1), QSize(0, 0));
+}
+
 TEST(CameraMime, EncodesAndDecodesOnlyValidReferences) {
     using namespace tovik::view;
     CameraRef ref;

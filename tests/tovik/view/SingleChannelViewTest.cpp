@@ -51,6 +51,12 @@ protected:
     void PlayAndBind() {
         ASSERT_EQ(stream->Play(), S_OK);
         ASSERT_TRUE(WaitReady());
+        // The device's first status has come: until then every camera of a
+        // stream reads as disabled, which a waiting window would show.
+        ASSERT_TRUE(WaitFor([&] {
+            DEVICE_STATUS status{};
+            return stream->DeviceStatusGet(&status) == S_OK && status.CameraStatus[kCamera] == CAMERA_STATUS_NORMAL;
+        }));
         ASSERT_EQ(view->SetRemoteMonitor(static_cast<IRemoteMonitorStream*>(stream.get()), kCamera), S_OK);
     }
     bool WaitForPictures(int count) {

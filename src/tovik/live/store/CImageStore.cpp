@@ -74,6 +74,17 @@ bool CImageStore::SetCameraDeinterlace(int camera, int type) {
     return true;
 }
 
+bool CImageStore::SetCameraPictureSize(int camera, int width, int height) {
+    if (camera < 0 || camera >= TOVIK_MAX_CHANNEL) return false;
+    const bool own = width == 0 && height == 0;
+    if (!own && (width < kMinPictureSide || height < kMinPictureSide || uint32_t(width) > kMaxWidth ||
+                 uint32_t(height) > kMaxHeight)) {
+        return false;
+    }
+    cameras_[camera].pictureSize = own ? 0u : (uint32_t(width) << 16 | uint32_t(height));
+    return true;
+}
+
 void CImageStore::SetDecoderEnabled(bool enabled) {
     decoderEnabled_ = enabled;
 }
@@ -145,20 +156,28 @@ void CImageStore::OnVideoPacket(const uint8_t* payload, std::size_t length) {
         return;
     }
     // Half-height pictures (one field of an interlaced camera) are shown at
-    // twice their height.
-    const int outHeight = picture->height < picture->width / 2 ? picture->height * 2 : picture->height;
-    CAMERA_IMAGE* image = CreateCameraImage(picture->width, outHeight, timeSeconds, flags);
+    // twice their height; a container that asked for the size it shows the
+    // camera at gets them scaled here, off its own thread.
+    int outWidth = picture->width;
+    int outHeight = picture->height < picture->width / 2 ? picture->height * 2 : picture->height;
+    const uint32_t wantedSize = cam.pictureSize;
+    const bool scaled = wantedSize != 0;
+    if (scaled) {
+        outWidth = int(wantedSize >> 16);
+        outHeight = int(wantedSize & 0xFFFF);
+    }
+    CAMERA_IMAGE* image = CreateCameraImage(outWidth, outHeight, timeSeconds, flags);
     if (!image) return;
-    if (!ConvertInto(cam, *picture, image)) {
+    if (!ConvertInto(cam, *picture, image, scaled)) {
         pool_.Recycle(image);
         return;
     }
-    if (cam.deinterlace == CAMERA_DEINTERLACE_EVEN_ONLY) DeinterlaceLineDouble(image);
+    if (cam.deinterlace == CAMERA_DEINTERLACE_EVEN_ONLY && !scaled) DeinterlaceLineDouble(image);
     StoreCameraImage(camera, image);
     if (notify_) notify_(STORE_NOTICE_NEW_IMAGE, camera);
 }
 
-bool CImageStore::ConvertInto(Camera& cam, const iop_yuv420_t& picture, CAMERA_IMAGE* image) {
+bool CImageStore::ConvertInto(Camera& cam, const iop_yuv420_t& picture, CAMERA_IMAGE* image, bool scaled) {
     const int w = picture.width;
     const int h = picture.height;
     platform::Yuv420Planes planes;
@@ -172,8 +191,11 @@ bool CImageStore::ConvertInto(Camera& cam, const iop_yuv420_t& picture, CAMERA_I
     planes.height = h;
     planes.fullRange = picture.full_range != 0;
     QImage& out = image->picture;
+    // Shown sizes are near the frame's own: a linear filter is enough there
+    // and costs the read thread a fraction of the finer ones.
     return cam.converter.Convert(planes, out.bits(), int(out.bytesPerLine()), out.width(), out.height(),
-                                 platform::PackedFormat::Rgb32, platform::ScaleFilter::Lanczos);
+                                 platform::PackedFormat::Rgb32,
+                                 scaled ? platform::ScaleFilter::Linear : platform::ScaleFilter::Lanczos);
 }
 
 CAMERA_IMAGE* CImageStore::CreateCameraImage(int width, int height, int64_t timeSeconds, int featureFlags) {

@@ -86,6 +86,11 @@ public:
     // CAMERA_DEINTERLACE_TYPE; false (nothing stored) for another camera or
     // type.
     bool SetCameraDeinterlace(int camera, int type);
+    // The size the camera's pictures are stored at (scaled on the read
+    // thread); 0 x 0 the frame's own size. False (nothing stored) for another
+    // camera or a side outside kMinPictureSide..2560 x 1920.
+    bool SetCameraPictureSize(int camera, int width, int height);
+    static constexpr int kMinPictureSide = 16;
     void SetDecoderEnabled(bool enabled);
     void SetStopping(bool stopping);
     // The raw time of the last video frame of a wanted camera.
@@ -115,6 +120,8 @@ public:
     void ReleaseCameraImage(CAMERA_IMAGE* image);
     // Pictures stored and not yet freed.
     int LiveImageCount() const { return liveImages_.load(); }
+    // Pixel buffers made for pictures so far.
+    int PixelBuffersMade() const { return pool_.PixelBuffersMade(); }
 
 private:
     struct Camera {
@@ -125,9 +132,10 @@ private:
         std::atomic<bool> wanted{false};
         std::atomic<int32_t> handler{-1};
         std::atomic<int> deinterlace{CAMERA_DEINTERLACE_DISABLE};
+        std::atomic<uint32_t> pictureSize{0};  // width << 16 | height; 0 the frame's own
     };
 
-    bool ConvertInto(Camera& cam, const iop_yuv420_t& picture, CAMERA_IMAGE* image);
+    bool ConvertInto(Camera& cam, const iop_yuv420_t& picture, CAMERA_IMAGE* image, bool scaled);
 
     NoticeCallback notify_;
     STREAM_STATUS_BLOCK status_;

@@ -26,7 +26,10 @@ CAMERA_IMAGE* CCameraImagePool::Acquire(int width, int height) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         auto fits = [&](CAMERA_IMAGE* r) { return r->picture.width() == width && r->picture.height() == height; };
-        auto it = std::find_if(free_.begin(), free_.end(), fits);
+        // A record whose pixels a container still shares stays free until it
+        // lets go: taking it would mean new pixels now, and again next time.
+        auto it = std::find_if(free_.begin(), free_.end(),
+                               [&](CAMERA_IMAGE* r) { return fits(r) && r->picture.isDetached(); });
         if (it != free_.end()) {
             image = *it;
             free_.erase(it);
@@ -43,6 +46,7 @@ CAMERA_IMAGE* CCameraImagePool::Acquire(int width, int height) {
     // pixels; writing would detach and copy them, so take fresh ones.
     if (image->picture.width() != width || image->picture.height() != height || !image->picture.isDetached()) {
         image->picture = QImage(width, height, QImage::Format_RGB32);
+        pixelBuffers_.fetch_add(1);
         if (image->picture.isNull()) {
             Recycle(image);
             return nullptr;
@@ -62,8 +66,12 @@ void CCameraImagePool::Recycle(CAMERA_IMAGE* image) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (int(free_.size()) == kMaxFree) {
-            dropped = free_.front();
-            free_.erase(free_.begin());
+            // A record whose pixels a container still holds is the least
+            // useful one; otherwise the one free the longest.
+            auto out = std::find_if(free_.begin(), free_.end(), [](CAMERA_IMAGE* r) { return !r->picture.isDetached(); });
+            if (out == free_.end()) out = free_.begin();
+            dropped = *out;
+            free_.erase(out);
             all_.erase(std::find(all_.begin(), all_.end(), dropped));
         }
         free_.push_back(image);

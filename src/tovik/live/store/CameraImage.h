@@ -30,9 +30,10 @@ namespace tovik {
 
 // The records and pixel buffers of one stream's pictures, reused so that the
 // steady flow of frames allocates nothing: a frame takes a free record of its
-// size whose pixels no container still shares, or a new one while the pool
-// warms up. Free records are bounded; the pool owns every record it made
-// and frees them all when it goes.
+// size whose pixels no container still shares (a view keeps the last picture
+// of each window by reference), or a new one while the pool warms up. Free
+// records are bounded, those still shared dropped first; the pool owns every
+// record it made and frees them all when it goes.
 //
 // Thread-safe: the read thread takes records, whichever thread drops the
 // last reference gives them back. Its lock is taken last, after any slot or
@@ -53,12 +54,18 @@ public:
 
     int FreeCount() const;
     int RecordCount() const;
+    // Pixel buffers made since the pool was made.
+    int PixelBuffersMade() const { return pixelBuffers_.load(); }
+
+    // Enough for every camera's picture still shown by a view, one more in
+    // flight per camera, and some slack.
+    static constexpr int kMaxFree = 2 * TOVIK_MAX_CHANNEL + 16;
 
 private:
-    static constexpr int kMaxFree = 16;
     mutable std::mutex lock_;
     std::vector<CAMERA_IMAGE*> free_;
     std::vector<CAMERA_IMAGE*> all_;
+    std::atomic<int> pixelBuffers_{0};
 };
 
 // Copies every even row (counted from 0 at the top) over the row below it,

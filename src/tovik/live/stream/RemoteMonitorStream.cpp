@@ -505,6 +505,14 @@ HRESULT RemoteMonitorStream::put_CameraDeinterlace(long Camera, CAMERA_DEINTERLA
     return session_->Store().SetCameraDeinterlace(static_cast<int>(Camera), newVal) ? S_OK : E_FAIL;
 }
 
+HRESULT RemoteMonitorStream::SetCameraPictureSize(long Camera, long Width, long Height) {
+    if (!ValidCamera(Camera) || Width < 0 || Height < 0 || Width > 0xFFFF || Height > 0xFFFF) return E_FAIL;
+    return session_->Store().SetCameraPictureSize(static_cast<int>(Camera), static_cast<int>(Width),
+                                                  static_cast<int>(Height))
+               ? S_OK
+               : E_FAIL;
+}
+
 // --- pictures and status ---
 
 HRESULT RemoteMonitorStream::DeviceImageGet(long Cam, DEVICE_IMAGE* DeviceImage) {

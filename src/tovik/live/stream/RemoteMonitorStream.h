@@ -60,7 +60,8 @@ struct RemoteMonitorStreamTimings {
 }  // namespace tovik
 
 class RemoteMonitorStream final
-    : public tovik::TovikObject<RemoteMonitorStream, IRemoteMonitorStream, platform::ConnectionPointContainerImpl> {
+    : public tovik::TovikObject<RemoteMonitorStream, IRemoteMonitorStream, IStreamPictureSize,
+                                platform::ConnectionPointContainerImpl> {
 public:
     // The window messages of the object's hidden window.
     static constexpr UINT kStreamMessage = WM_USER;           // wParam code, lParam parameter
@@ -131,6 +132,8 @@ public:
     HRESULT CameraUnattendedObjInfoGet(long Camera, UNATTENDED_OBJECT_INFO* pInfo) override;
     HRESULT CameraFlowCountingInfoGet(long Camera, FLOW_COUNTING_INFO* pInfo) override;
     HRESULT put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE newVal) override;
+    // IStreamPictureSize
+    HRESULT SetCameraPictureSize(long Camera, long Width, long Height) override;
     HRESULT get_DvrPollingDuration(long* pVal) override;
     HRESULT put_DvrPollingDuration(long newVal) override;
     HRESULT CameraPTZStatus(long Camera, long* pEnabled) override;

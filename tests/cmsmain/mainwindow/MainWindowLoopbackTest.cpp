@@ -1,0 +1,321 @@
+// The main window with tovik's live streams against simulated DVRs on
+// loopback, on the offscreen platform: what the operator sees in the video
+// grid and the tree, and what the DVRs are asked to play.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DvrServer.h"
+#include "LiveVideo.h"
+#include "MainWindowFixture.h"
+#include "cmsmain/DvrTreeNodes.h"
+#include "controls/TImageBtn.h"
+#include "qenodvr-client/libqenodvr/SavedViews.h"
+#include "support/WaitFor.h"
+#include "tovik/live/stream/RemoteMonitorStream.h"
+#include "tovik/view/MultiChannelView.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using velmora::test::WaitFor;
+
+constexpr uint32_t kEnabled = CHANNEL_SIGNAL_ENABLEFLAG;
+
+// Simulated DVRs, each on a loopback address of its own, and the main
+// window of a profile that names them.
+struct LoopbackFixture : main_test::MainFixture {
+    explicit LoopbackFixture(std::vector<std::pair<std::string, int>> dvrs = {{"Lobby", 16}}) {
+        int port = 0;
+        for (std::size_t i = 0; i < dvrs.size(); ++i) {
+            dvrsim::DeviceState state;
+            state.name = dvrs[i].first;
+            state.channels = dvrs[i].second;
+            state.apiVersion = "7.43";
+            auto server = std::make_unique<dvrsim::DvrServer>(state, port, "127.0.0." + std::to_string(i + 1));
+            EXPECT_TRUE(server->Start());
+            port = server->Port();  // the others take the same port on their own address
+            for (int c = 0; c < state.channels; ++c) server->Live().SetStatusWord(c, kEnabled);
+            servers.push_back(std::move(server));
+        }
+        for (int i = 0; i < 3; ++i) config->DVR[i] = DVR_CONFIG{};
+        for (std::size_t i = 0; i < dvrs.size(); ++i) {
+            DVR_CONFIG& slot = config->DVR[i];
+            slot.NAME = dvrs[i].first;
+            slot.IP = servers[i]->Address();
+            slot.PORT = servers[i]->Port();
+            slot.USER_NAME = "admin";
+            slot.USER_PASSWD = "admin";
+            slot.ENABLED = 1;
+            slot.UUID = "uuid-" + std::to_string(i);
+            slot.CAM_COUNT = dvrs[i].second;
+            for (int c = 0; c < slot.CAM_COUNT; ++c) slot.ALIAS_NAME[c] = slot.NAME + " " + std::to_string(c + 1);
+        }
+        config->DVR_COUNT = static_cast<int>(dvrs.size());
+        displays = {{0, 0, 1920, 1080}};
+        adjust = [](cmsmain::MainWindowServices& s) {
+            s.streams = [](IRemoteMonitorStream** out) {
+                auto stream = platform::MakeComObject<RemoteMonitorStream>();
+                if (!stream) return E_FAIL;
+                *out = stream.detach();
+                return S_OK;
+            };
+        };
+    }
+    ~LoopbackFixture() {
+        if (window) Quit();
+        for (auto& s : servers) s->Stop();
+    }
+
+    TFORM_Main* Show() {
+        TFORM_Main* w = OpenAndShow();
+        view = qobject_cast<tovik::view::MultiChannelView*>(w->VCL_MonitorWidget);
+        return w;
+    }
+    bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+        return WaitFor(done, limit);
+    }
+    bool Connected(int dvr) {
+        return Until([&] { return window->GetDvrNode(dvr) && window->GetDvrNode(dvr)->childCount() > 0; });
+    }
+    // Lets the window's 800 ms view timer run out.
+    void AdvanceViewTimer() {
+        clock.Advance(std::chrono::milliseconds(cmsmain::kViewApplyDelayMs));
+        QApplication::processEvents();
+    }
+    // Drops the tree's camera on the grid position, as the operator does.
+    void Drop(int dvr, int camera, int position) {
+        window->TREEVIEW_Server->setCurrentItem(window->GetCameraNode(dvr, camera));
+        window->TREEVIEW_ServerStartDrag();
+        ASSERT_TRUE(window->VCL_MonitorDragOver(window->TREEVIEW_Server));
+        HoverAt(position);
+        window->VCL_MonitorDragDrop();
+    }
+    void HoverAt(int position) {
+        const QPoint at = view->CellRect(position).center();
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    void DoubleClick(int position) {
+        const QPoint at = view->CellRect(position).center();
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &twice);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    }
+    // The marks the simulator drew into the picture a window shows.
+    std::optional<dvrsim::FrameMarks> Marks(int ch) const {
+        const CChannelCanvas& c = view->Canvas(ch);
+        if (c.windowState != STATUS_PLAY || c.cameraStatus != CAMERA_STATUS_NORMAL) return std::nullopt;
+        // The marks sit on a grid of 88 x 60 dots whatever the size: read
+        // them from the picture brought back to whole dots.
+        const QImage grey = c.bitmap.convertToFormat(QImage::Format_Grayscale8)
+                                .scaled(352, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        dvrsim::FrameMarks marks;
+        if (!dvrsim::ReadFrameMarks(grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine()), marks)) {
+            return std::nullopt;
+        }
+        return marks;
+    }
+    // The resolutions the DVR was asked to play a camera at, in order.
+    std::vector<std::string> Resolutions(int dvr, int camera) const {
+        std::vector<std::string> out;
+        for (const auto& e : servers[dvr]->Requests("/qaxil/crm/control/config")) {
+            if (e.Header("Camera") == std::to_string(camera)) out.push_back(e.Header("Resolution"));
+        }
+        return out;
+    }
+    std::vector<int> Played(int dvr) const {
+        std::vector<int> cameras;
+        for (const auto& p : servers[dvr]->Live().PlayedCameras()) cameras.push_back(p.camera);
+        std::sort(cameras.begin(), cameras.end());
+        return cameras;
+    }
+
+    std::vector<std::unique_ptr<dvrsim::DvrServer>> servers;
+    tovik::view::MultiChannelView* view = nullptr;
+};
+
+TEST(MainWindowLoopback, ADroppedCameraWaitsThenPlaysItsOwnAdvancingPicturesAtEachLayoutsSize) {
+    LoopbackFixture f;
+    TFORM_Main* w = f.Show();
+    ASSERT_TRUE(f.Connected(0));
+    QTest::mouseClick(w->IMAGEBTN_7, Qt::LeftButton);
+
+    f.Drop(0, 3, 7);
+    EXPECT_EQ(f.view->Canvas(7).windowState, STATUS_WAIT);
+    // Until the pictures come the window never reads "Disable".
+    bool disabled = false;
+    std::optional<dvrsim::FrameMarks> first;
+    ASSERT_TRUE(f.Until([&] {
+        const CChannelCanvas& c = f.view->Canvas(7);
+        disabled |= c.windowState == STATUS_PLAY && c.cameraStatus == CAMERA_STATUS_DISABLE;
+        first = f.Marks(7);
+        return first.has_value();
+    }));
+    EXPECT_FALSE(disabled);
+    EXPECT_EQ(first->camera, 3);
+    ASSERT_TRUE(f.Until([&] {
+        const auto later = f.Marks(7);
+        return later && later->counter >= first->counter + 5;
+    })) << "the counter advances";
+    EXPECT_EQ(f.view->Canvas(7).Width(), f.view->ChannelPictureSize(7).width()) << "scaled to its window";
+    EXPECT_EQ(f.Resolutions(0, 3), (std::vector<std::string>{"OVGA"}));
+
+    // In the four-window layout camera 5 in window 1 plays at 2SIF; enlarged,
+    // at XGA.
+    f.Drop(0, 5, 1);
+    QTest::mouseClick(w->IMAGEBTN_1, Qt::LeftButton);
+    ASSERT_TRUE(f.Until([&] { return f.Resolutions(0, 5).size() >= 2; }));
+    EXPECT_EQ(f.Resolutions(0, 5).back(), "2SIF/2CIF");
+    f.DoubleClick(1);
+    ASSERT_EQ(w->m_ExclusiveCamera, 5);
+    ASSERT_TRUE(f.Until([&] { return f.Resolutions(0, 5).back() == "XGA"; }));
+    ASSERT_TRUE(f.Until([&] { return f.Marks(1).has_value(); }));
+    EXPECT_EQ(f.Marks(1)->camera, 5);
+}
+
+TEST(MainWindowLoopback, EnlargingStopsASavingDvrsOtherCamerasAndMinimisingStopsEveryOne) {
+    LoopbackFixture f;
+    f.config->DVR[0].NETWORK_SAVING_MODE = 1;
+    TFORM_Main* w = f.Show();
+    ASSERT_TRUE(f.Connected(0));
+    QTest::mouseClick(w->IMAGEBTN_7, Qt::LeftButton);
+    for (int c : {0, 1, 2}) f.Drop(0, c, c);
+    ASSERT_TRUE(f.Until([&] { return f.Played(0) == std::vector<int>{0, 1, 2}; }));
+
+    f.DoubleClick(1);
+    ASSERT_TRUE(f.Until([&] { return f.Played(0) == std::vector<int>{1}; })) << "only the enlarged camera";
+    f.DoubleClick(1);
+    ASSERT_TRUE(f.Until([&] { return f.Played(0) == std::vector<int>{0, 1, 2}; })) << "back when left";
+    for (int c : {0, 1, 2}) EXPECT_EQ(w->m_WindowCamera[c], qenodvr::CameraCode(0, c));
+
+    w->MinimizeWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.Until([&] { return f.Played(0).empty(); })) << "nothing plays while minimised";
+    w->showNormal();
+    QApplication::processEvents();
+    f.AdvanceViewTimer();
+    ASSERT_TRUE(f.Until([&] { return f.Played(0) == std::vector<int>{0, 1, 2}; }));
+    for (int c : {0, 1, 2}) EXPECT_EQ(w->m_WindowCamera[c], qenodvr::CameraCode(0, c)) << "the same windows";
+    ASSERT_TRUE(f.Until([&] { return f.Marks(2).has_value(); }));
+}
+
+TEST(MainWindowLoopback, ADropWhileTheHelloIsHeldIsAskedToWait) {
+    LoopbackFixture f;
+    dvrsim::Fault hold;
+    hold.pathPrefix = "/qaxil/crm/hello";
+    hold.hold = true;
+    f.servers[0]->AddFault(hold);
+    TFORM_Main* w = f.Show();
+    ASSERT_TRUE(f.Until([&] { return f.servers[0]->Holding() == 1; }));
+    // A camera comes from the event list while the DVR is still connecting.
+    w->TREEVIEW_Server->setCurrentItem(w->GetDvrNode(0));
+    w->SelectPreviewCamera(0, 2);
+    ASSERT_TRUE(w->VCL_MonitorDragOver(w->STRINGGRID_MonitorEvent));
+    f.HoverAt(4);
+    w->VCL_MonitorDragDrop();
+    EXPECT_EQ(f.dialogs.boxes, (std::vector<std::string>{"Velmora: DVR Connecting,please wait.."}));
+    EXPECT_EQ(w->m_WindowCamera[4], 0);
+    f.servers[0]->Release();
+    ASSERT_TRUE(f.Connected(0));
+}
+
+TEST(MainWindowLoopback, ADisabledCameraIsMarkedAndADroppedFlowReturnsItsWindowsWithTheirState) {
+    LoopbackFixture f;
+    TFORM_Main* w = f.Show();
+    ASSERT_TRUE(f.Connected(0));
+    QTest::mouseClick(w->IMAGEBTN_7, Qt::LeftButton);
+    f.Drop(0, 2, 2);
+    f.Drop(0, 6, 6);
+    ASSERT_TRUE(f.Until([&] { return f.Marks(2).has_value() && f.Marks(6).has_value(); }));
+
+    // The DVR disables camera 6: its node says so, its window keeps it.
+    f.servers[0]->Live().SetStatusWord(6, 0);
+    ASSERT_TRUE(f.Until([&] { return cmsmain::NodeImage(w->GetCameraNode(0, 6)) == 10; }));
+    EXPECT_EQ(cmsmain::NodeSelectedImage(w->GetCameraNode(0, 6)), 10);
+    EXPECT_EQ(w->m_WindowCamera[6], qenodvr::CameraCode(0, 6));
+
+    // Camera 2 has lost its signal; then the flow breaks.
+    f.servers[0]->Live().SetStatusWord(2, kEnabled | CHANNEL_SIGNAL_NOSIGNAL);
+    ASSERT_TRUE(f.Until([&] { return f.view->Canvas(2).cameraStatus == CAMERA_STATUS_NOSIGNAL; }));
+    f.servers[0]->Live().DropFlows();
+    ASSERT_TRUE(f.Until([&] { return cmsmain::NodeImage(w->GetDvrNode(0)) == 7; }));
+    EXPECT_EQ(w->GetDvrNode(0)->childCount(), 0);
+    EXPECT_EQ(f.view->Canvas(2).windowState, STATUS_STOP);
+    EXPECT_EQ(w->m_WindowCamera[2], 0);
+
+    // The stream reconnects by itself: the same windows, camera 2's state
+    // at once, and pictures again in the other.
+    ASSERT_TRUE(f.Until([&] { return w->m_WindowCamera[2] == qenodvr::CameraCode(0, 2); }));
+    EXPECT_EQ(w->m_WindowCamera[6], qenodvr::CameraCode(0, 6));
+    ASSERT_TRUE(f.Until([&] {
+        const CChannelCanvas& c = f.view->Canvas(2);
+        return c.windowState == STATUS_PLAY && c.cameraStatus == CAMERA_STATUS_NOSIGNAL;
+    }));
+    f.servers[0]->Live().SetStatusWord(6, kEnabled);
+    ASSERT_TRUE(f.Until([&] { return f.Marks(6).has_value(); }));
+}
+
+TEST(MainWindowLoopback, TheDefaultViewAppliesOnceAfterTheSlowestDvrHasConnected) {
+    LoopbackFixture f({{"Lobby", 16}, {"Warehouse", 4}, {"Gate", 8}});
+    CMS_CONFIG_SET views;
+    USER_MONITOR_DATA screen;
+    screen.NAME = "CMS Main";
+    screen.SCREEN_ID = 1;
+    POS_SET_DATA start = qenodvr::EmptyView("Start");
+    start.SPLIT_MODE = 1;
+    start.POS[0] = {"127.0.0.1", 4};
+    start.POS[1] = {"127.0.0.2", 1};
+    start.POS[2] = {"127.0.0.3", 7};
+    screen.POS_SET_LIST = {qenodvr::EmptyView("[Last]"), start};
+    views.CONFIG_DATA.MONITOR_LIST = {screen};
+    views.CONFIG_DATA.DEF_POS = "Start";
+    f.WriteViews(views);
+    dvrsim::Fault slow;
+    slow.pathPrefix = "/qaxil/crm/hello";
+    slow.hold = true;
+    f.servers[2]->AddFault(slow);
+
+    TFORM_Main* w = f.Open();
+    w->m_StartViewPending = true;
+    w->show();
+    f.view = qobject_cast<tovik::view::MultiChannelView*>(w->VCL_MonitorWidget);
+    ASSERT_TRUE(f.Connected(0));
+    ASSERT_TRUE(f.Connected(1));
+    ASSERT_TRUE(f.Until([&] { return f.servers[2]->Holding() == 1; }));
+    f.AdvanceViewTimer();
+    EXPECT_TRUE(w->m_StartViewPending) << "the Gate is still connecting";
+    EXPECT_EQ(w->m_WindowCamera[0], 0);
+
+    f.servers[2]->Release();
+    ASSERT_TRUE(f.Connected(2));
+    ASSERT_TRUE(f.Until([&] { return w->COMBOBOX_QuickSelect->currentText() == "Start"; }));
+    EXPECT_FALSE(w->m_StartViewPending);
+    f.AdvanceViewTimer();
+    EXPECT_EQ(w->m_WindowCamera[0], qenodvr::CameraCode(0, 4));
+    EXPECT_EQ(w->m_WindowCamera[1], qenodvr::CameraCode(1, 1));
+    EXPECT_EQ(w->m_WindowCamera[2], qenodvr::CameraCode(2, 7));
+    EXPECT_EQ(w->SplitMode(), 1);
+
+    // Once applied it never comes again: a DVR that reconnects gets back
+    // only its own windows.
+    w->RemoveCameraFromWindow(0, 4);
+    f.servers[1]->Live().DropFlows();
+    ASSERT_TRUE(f.Until([&] { return cmsmain::NodeImage(w->GetDvrNode(1)) == 7; }));
+    ASSERT_TRUE(f.Connected(1));
+    f.AdvanceViewTimer();
+    EXPECT_EQ(w->m_WindowCamera[0], 0);
+    EXPECT_EQ(w->m_WindowCamera[1], qenodvr::CameraCode(1, 1));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// velmora-sample-profile [--simulator FILE] [--name NAME]
+//
+// For a user without any profile: writes one profile (default "Sample") of
+// the DVRs a simulator configuration file serves (default
+// tools/dvrsim/sample.json), opened by auto-login with full rights, whose
+// default view shows the first DVR's cameras in the 16-window layout. The
+// profile's password is random and printed once; auto-login never asks for
+// it. A user who has profiles keeps them untouched.
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Config.h"
+#include "libcms/config/CmsConfig.h"
+#include "libcms/config/ServerXml.h"
+#include "libcms/config/VelmoraXml.h"
+#include "libcms/profiles/ProfileEditing.h"
+#include "libcms/profiles/ProfileList.h"
+#include "platform/AppPaths.h"
+#include "qenodvr-client/libqenodvr/SavedViews.h"
+
+namespace {
+
+constexpr int kViewSplit = 7;  // 16 windows
+constexpr int kViewWindows = 16;
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "velmora-sample-profile: %s\n", what.c_str());
+    return 1;
+}
+
+// A password nobody has to type: auto-login opens the profile.
+std::string RandomPassword() {
+    static const char kLetters[] = "abcdefghijkmnpqrstuvwxyzACDEFGHJKLMNPQRSTUVWXYZ23456789";
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
+    std::string out;
+    for (unsigned char b : bytes) out += kLetters[b % (sizeof kLetters - 1)];
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::string simulator = "tools/dvrsim/sample.json";
+    std::string name = "Sample";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--simulator" && i + 1 < argc) {
+            simulator = argv[++i];
+        } else if (arg == "--name" && i + 1 < argc) {
+            name = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: velmora-sample-profile [--simulator FILE] [--name NAME]\n");
+            return 2;
+        }
+    }
+
+    dvrsim::FleetConfig fleet;
+    std::string error;
+    if (!dvrsim::LoadFleetConfig(simulator, fleet, &error)) return Fail(error);
+
+    cms::ProfileList list;
+    const cms::ProfileList::LoadResult loaded = list.Load();
+    if (list.RootFolder().empty()) return Fail("the user's data folder cannot be found");
+    if (!loaded.profiles.empty() || !loaded.refused.empty()) {
+        std::printf("This user has profiles already; nothing was written.\n");
+        return 0;
+    }
+
+    const std::string password = RandomPassword();
+    if (password.empty()) return Fail("no random password could be made");
+    auto config = std::make_unique<CMS_CONFIG>();
+    const cms::ProfileChange made = cms::CreateProfile(list, name, password, password, *config);
+    if (!made.ok()) return Fail("the profile cannot be made: " + made.detail + made.error.Message());
+
+    // The DVRs, as the DVR setup would enter them.
+    const int count = std::min<int>(static_cast<int>(fleet.dvrs.size()), MAX_SERVERS);
+    for (int d = 0; d < count; ++d) {
+        const dvrsim::DvrConfig& sim = fleet.dvrs[d];
+        DVR_CONFIG& slot = config->DVR[d];
+        slot.NAME = sim.state.name;
+        slot.IP = sim.address;
+        slot.PORT = sim.port;
+        slot.USER_NAME = sim.state.user;
+        slot.USER_PASSWD = sim.state.password;
+        slot.ENABLED = 1;
+        slot.ENABLED_ALIAS = 1;
+        slot.NETWORK = 5;
+        slot.QUALITY = 1;
+        slot.UUID = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        slot.CAM_COUNT = std::min(sim.state.channels, static_cast<int>(cms::kMaxChannels));
+        for (int c = 0; c < slot.CAM_COUNT; ++c) {
+            const std::string camera = c < static_cast<int>(sim.state.cameras.size()) ? sim.state.cameras[c].name : "";
+            slot.ALIAS_NAME[c] = camera.empty() ? sim.state.name + " " + std::to_string(c + 1) : camera;
+        }
+    }
+    config->DVR_COUNT = count;
+    const std::filesystem::path folder = list.RootFolder() / name;
+    if (!SaveDataToXml((folder / "server.xml").string(), config.get())) return Fail("server.xml cannot be written");
+
+    // The main screen with its "[Last]" view and the default view.
+    CMS_CONFIG_SET views;
+    USER_MONITOR_DATA screen;
+    screen.NAME = "CMS Main";
+    screen.SCREEN_ID = 1;
+    screen.TYPE = cms::kScreenMain;
+    POS_SET_DATA last = qenodvr::EmptyView("[Last]");
+    last.SPLIT_MODE = 12;
+    POS_SET_DATA first = qenodvr::EmptyView(count > 0 ? fleet.dvrs[0].state.name : "First");
+    first.SPLIT_MODE = kViewSplit;
+    for (int w = 0; w < kViewWindows && count > 0 && w < config->DVR[0].CAM_COUNT; ++w) {
+        first.POS[w] = {config->DVR[0].IP, w};
+    }
+    screen.POS_SET_LIST = {last, first};
+    views.CONFIG_DATA.MONITOR_LIST.push_back(screen);
+    views.CONFIG_DATA.DEF_POS = first.NAME;
+    if (SaveConfigSetToXml((folder / "Velmora.xml").string(), &views) != cms::ConfigSetSave::Written) {
+        return Fail("Velmora.xml cannot be written");
+    }
+
+    list.SaveAutologin(name, true, 1);
+    std::printf("Profile \"%s\" written to %s: %d DVRs, default view \"%s\", opened by auto-login.\n", name.c_str(),
+                folder.string().c_str(), count, first.NAME.c_str());
+    std::printf("Its password (needed only to log in by hand): %s\n", password.c_str());
+    return 0;
+}
