@@ -2,7 +2,7 @@
 # exposed as imported targets.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Charts Network Test Xml)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Charts Network PrintSupport Test Xml)
 find_package(OpenSSL 3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(pugixml REQUIRED)

@@ -10,6 +10,7 @@
 #include "cmsmain/alarmserver/CAlarmServer.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Main.h"
+#include "cmsmain/TFORM_Monitor.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_QueryLog.h"
 #include "cmsmain/TFORM_Sequencer.h"
@@ -18,6 +19,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ComRuntime.h"
 #include "platform/NamedLock.h"
+#include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "tovik/module/DllExports.h"
 
 namespace cmsmain {
@@ -33,9 +35,18 @@ void ShowFixedMessage(const char* text) {
     ShowMessage(nullptr, text, "Velmora");
 }
 
+// The single-camera window's "Save": the snapshot viewer, modally.
+void ShowSnapshot(QWidget* owner, const QImage& picture, int language) {
+    TFORM_SnapShot viewer(owner);
+    viewer.siLang1.SetLanguage(language);
+    viewer.InitFromBitmap(picture);
+    CurrentDialogs().Exec(viewer);
+}
+
 void CreateForms(const StartupOptions& options) {
     MonitorServices monitor = CurrentMonitorServices();
     if (!monitor.makeFrame) monitor.makeFrame = MakeSnapshotFrame;
+    if (!monitor.showSnapshot) monitor.showSnapshot = ShowSnapshot;
     SetMonitorServices(std::move(monitor));
     ProfileServices services = options.profileServices;
     if (!services.mainWindow) services.mainWindow = MainWindowFactoryWith({});

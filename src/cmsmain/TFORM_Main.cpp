@@ -92,7 +92,10 @@ public:
         return S_OK;
     }
     HRESULT OnMouseUp(long, long) override { return S_OK; }
-    HRESULT OnDeselectMotion2Zoom(long, long) override { return S_OK; }
+    HRESULT OnDeselectMotion2Zoom(long serverno, long devno) override {
+        if (window_) window_->HandleZoomExpired(static_cast<int>(serverno), static_cast<int>(devno));
+        return S_OK;
+    }
 
 private:
     QPointer<TFORM_Main> window_;
@@ -202,6 +205,7 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
     m_StartViewPending = false;
     if (VCL_Monitor) VCL_Monitor->DragMode(1);
     m_Live.Attach(VCL_Monitor.get(), &m_DvrDevices, this);
+    BuildEventZoomControls();
     m_Live.m_SplitMode = 12;
 
     // 11: the window arrangements of pos.cfg.
@@ -356,7 +360,9 @@ void TFORM_Main::BuildControls() {
 }
 
 void TFORM_Main::CreateVideoGrid() {
-    HRESULT hr = platform::CoCreateInstance(CLSID_CMPCView2, nullptr, IID_IMPCView2, VCL_Monitor.put_void());
+    HRESULT hr = services_.videoGrid
+                     ? services_.videoGrid(VCL_Monitor.put())
+                     : platform::CoCreateInstance(CLSID_CMPCView2, nullptr, IID_IMPCView2, VCL_Monitor.put_void());
     if (FAILED(hr)) {
         qCWarning(lcMain, "the video grid cannot be created (0x%08X)", static_cast<unsigned>(hr));
         return;
@@ -785,6 +791,7 @@ LRESULT TFORM_Main::Dispatch(platform::Message& message) {
             if (message.wParam == cmsmain::kTimerExit) TIMER_ExitTimer();
             if (message.wParam == cmsmain::kTimerViewApply) ContinueViewApply();
             if (message.wParam == cmsmain::kTimerClock) Timer1Timer();
+            if (message.wParam == cmsmain::kTimerMotion2Zoom) TIMER_Motion2ZoomTimer();
             return 0;
         case cmsmain::WM_CMS_RESELECT_VIEW:
             SelectDefaultView();
@@ -793,6 +800,7 @@ LRESULT TFORM_Main::Dispatch(platform::Message& message) {
             HandleDeviceStatus(static_cast<int>(message.lParam));
             return 0;
         case cmsmain::WM_CMS_ALARM_RULES:
+            ApplyAlarmRules();
             return 0;
         case cmsmain::WM_CMS_ALARM_NOTICE:
             ForwardAlarmToServer(message);

@@ -28,6 +28,7 @@
 #include "platform/TextTable.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
+#include "qenodvr-client/libqenodvr/EventZoom.h"
 #include "qenodvr-client/libqenodvr/GridInputFilter.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
@@ -75,6 +76,9 @@ inline constexpr UINT_PTR kTimerCalculate = 2;
 inline constexpr UINT_PTR kTimerViewApply = 3;
 inline constexpr UINT_PTR kTimerClock = 4;  // Timer1: the clock, trimming and health pass
 inline constexpr unsigned kClockTimerMs = 1000;
+// The event-to-zoom rules are evaluated once a second in the rule mode.
+inline constexpr UINT_PTR kTimerMotion2Zoom = 31;
+inline constexpr unsigned kMotion2ZoomTimerMs = 1000;
 inline constexpr unsigned kViewApplyDelayMs = 800;
 inline constexpr unsigned kExitTimerMs = 20000;
 inline constexpr unsigned kCalculateTimerMs = 500;
@@ -108,6 +112,8 @@ struct MainWindowServices {
     platform::SettingsStore* settings = nullptr;
     // The devices' live stream objects; null: tovik's.
     qenodvr::StreamFactory streams;
+    // The video grid control; null: tovik's, made by its class identifier.
+    std::function<HRESULT(IMPCView2**)> videoGrid;
     // How a device reads its DVR's output count; null: the product
     // information request.
     qenodvr::OutputCountQuery outputCounts;
@@ -494,10 +500,10 @@ private:
     bool SequencerRunning() const { return m_SequencerMode != 0; }
     void StopSequencer();
     int SequencerViewMode() const { return 0; }
-    int EventZoomViewMode() const { return 0; }
+    int EventZoomViewMode() const;
     void EndEventZoom();
     void StartViewTours(int /*seqMode*/) {}
-    void StartViewEventZoom(int /*zoomMode*/) {}
+    void StartViewEventZoom(int zoomMode);
 
     struct PendingViewApply {
         int index = -1;
@@ -517,7 +523,6 @@ public:
     TImageBtn* IMAGEBTN_SnapShot = nullptr;
     TImageBtn* IMAGEBTN_Playback = nullptr;
     TImageBtn* IMAGEBTN_Emap = nullptr;
-    TImageBtn* IMAGEBTN_MotiontoZoom = nullptr;
     TImageBtn* IMAGEBTN_Minimize = nullptr;
     QAction* Refresh1 = nullptr;
     QMenu* POPUPMENU_Sequence = nullptr;
@@ -581,7 +586,6 @@ public:
     void IMAGEBTN_PlaybackClick(QObject* sender);
     void FillPlaybackWindow(const DVR_LIST& dvrs, std::time_t dvrTime, int camera, int dvr);
     void IMAGEBTN_EmapClick(QObject* sender);
-    void IMAGEBTN_MotiontoZoomClick(QObject* sender);
     void IMAGEBTN_MinimizeClick(QObject* sender);
     void IMAGEBTN_SetupMouseDown(QObject* sender, Qt::MouseButton button);
     void CHECKBOX_AlarmpopupClick();
@@ -616,9 +620,6 @@ private:
     void StopSequencerObject();
     // The tour menu's items (1, 4, 16, 0 = its set-up).
     void SequenceMenuClick(int split);
-    // Event-to-zoom's own entering and leaving.
-    void EnterEventZoom();
-    void LeaveEventZoom();
     void PressButton(TImageBtn* button, bool down);
 
     std::unique_ptr<qenodvr::CPtzWorker> ptzWorker_;
@@ -632,4 +633,56 @@ private:
     int trimmingRuns_ = 0;
     bool setupRunning_ = false;
     bool refreshRunning_ = false;
+    // ---- event-to-zoom and the alarm rules (TFORM_MainRules.cpp) ----
+public:
+    // The toolbar's "Events To Zoom" button; shown down while a mode is on.
+    TImageBtn* IMAGEBTN_MotiontoZoom = nullptr;
+    QMenu* POPUPMENU_Motion2Zoom = nullptr;
+    QAction* Motion2Zoom_Auto = nullptr;
+    QAction* Motion2Zoom_ByRule = nullptr;
+    QAction* Motion2Zoom_Full = nullptr;
+    QAction* Motion2Zoom_4Split = nullptr;
+    QAction* Motion2Zoom_8Split = nullptr;
+    QAction* Event2Zoom_Lock = nullptr;
+    QAction* Event2Zoom_Unlock = nullptr;
+    // The grid's event-to-zoom; m_EventZoomMode mirrors its mode.
+    qenodvr::EventZoom m_EventZoom;
+
+    // The button: up, it keeps the arrangement and offers the modes; down,
+    // it leaves the mode and restores the layout.
+    void IMAGEBTN_MotiontoZoomClick();
+    void Motion2Zoom_AutoClick();
+    void Motion2Zoom_FullClick();
+    void Motion2Zoom_4SplitClick();
+    void Motion2Zoom_8SplitClick();
+    void Event2Zoom_LockClick();
+    void Event2Zoom_UnlockClick();
+    void TIMER_Motion2ZoomTimer();
+    // The WM_CMS_ALARM_RULES case.
+    void ApplyAlarmRules();
+    void ZoomCameraByRule(int dvr, int camera, int duration);
+    // A camera's motion started (auto mode only).
+    void ZoomCameraAuto(int dvr, int camera);
+    // The grid's OnDeselectMotion2Zoom.
+    void HandleZoomExpired(int dvr, int camera);
+    void SaveLayoutForEventZoom();
+    // The rules keep only events of DVRs still configured (after the DVR
+    // list changed).
+    void PurgeAlarmRuleEvents();
+
+private:
+    struct EventZoomAdapter final : qenodvr::EventZoomHost {
+        TFORM_Main* window = nullptr;
+        void EventZoomCameraImage(int dvr, int camera, int image) override;
+        void EventZoomSplit(int type) override;
+    };
+    void BuildEventZoomControls();
+    void EnterEventZoom(int windows);
+    void LeaveEventZoom();
+    // The button, the mode mirror and the rule timer follow the mode.
+    void SyncEventZoom();
+    void ShowEventZoomLock();
+    // The 32-bit millisecond tick of the window's clock.
+    uint32_t TickCount() const;
+    EventZoomAdapter eventZoomAdapter_;
 };

@@ -240,15 +240,6 @@ void TFORM_Main::SaveLastView() {
     COMBOBOX_QuickSelect->setCurrentIndex(selected);
 }
 
-void TFORM_Main::EndEventZoom() {
-    m_EventZoomMode = 0;
-    if (!VCL_Monitor) return;
-    for (long w = 0; w < TOVIK_MAX_CHANNEL; ++w) {
-        const int32_t code = m_WindowCamera[w];
-        VCL_Monitor->SetMotion2ZoomUnlock(qenodvr::CodeDvr(code), qenodvr::CodeCamera(code), w);
-    }
-}
-
 // ---- placement ----
 
 void TFORM_Main::AssignCameraToWindow(int dvr, int camera, const std::string& name, int window) {

@@ -115,7 +115,7 @@ void TFORM_Main::BuildToolbarControls() {
     IMAGEBTN_Close->OnClick = [this](QObject* sender) { IMAGEBTN_CloseClick(sender); };
     IMAGEBTN_Playback->OnClick = [this](QObject* sender) { IMAGEBTN_PlaybackClick(sender); };
     IMAGEBTN_Emap->OnClick = [this](QObject* sender) { IMAGEBTN_EmapClick(sender); };
-    IMAGEBTN_MotiontoZoom->OnClick = [this](QObject* sender) { IMAGEBTN_MotiontoZoomClick(sender); };
+    IMAGEBTN_MotiontoZoom->OnClick = [this](QObject*) { IMAGEBTN_MotiontoZoomClick(); };
     IMAGEBTN_Minimize->OnClick = [this](QObject* sender) { IMAGEBTN_MinimizeClick(sender); };
     for (TImageBtn* button : {IMAGEBTN_Emap, IMAGEBTN_Playback, IMAGEBTN_MotiontoZoom, IMAGEBTN_Setup, IMAGEBTN_Full}) {
         button->OnMouseDown = [this, button](QObject* sender, controls::MouseButton b, controls::ShiftState shift, int x,
@@ -219,7 +219,7 @@ void TFORM_Main::IMAGEBTN_SequencerClick(QObject*) {
     Button_Delete->setEnabled(false);
     Button_Rename->setEnabled(false);
     if (m_SequencerMode == 0) {
-        if (m_EventZoomMode == 1 || m_EventZoomMode == 2) IMAGEBTN_MotiontoZoomClick(IMAGEBTN_MotiontoZoom);
+        if (m_EventZoomMode == 1 || m_EventZoomMode == 2) IMAGEBTN_MotiontoZoomClick();
         POPUPMENU_Sequence->popup(QCursor::pos());
         return;
     }
@@ -319,7 +319,7 @@ void TFORM_Main::QuitMainWindow(bool ask) {
             return;
         }
     }
-    m_EventZoomMode = 0;
+    EndEventZoom();
     SaveMonitorViews(LastViewName());
     StopSequencer();
     ArmExitWatchdog();
@@ -494,6 +494,7 @@ void TFORM_Main::IMAGEBTN_SetupClick(QObject*) {
             cmsmain::ShowMessage(this, error.Message(), siLang1("IDS_192"), cmsmain::Dialogs::Icon::kError);
         }
         SaveMonitorViews(LastViewName());
+        PurgeAlarmRuleEvents();
         if (m_SelectedCamera >= 0) {
             QTreeWidgetItem* node = GetDvrNode(m_SelectedDvr);
             if (!node || cmsmain::NodeImage(node) != cmsmain::kTreeImageConnected) {
@@ -707,29 +708,6 @@ void TFORM_Main::IMAGEBTN_EmapClick(QObject*) {
     PANEL_Preview->hide();
     TFRAME_DvrSnapshot1->Stop();
     IMAGEBTN_Emap->setEnabled(true);
-}
-
-void TFORM_Main::IMAGEBTN_MotiontoZoomClick(QObject*) {
-    COMBOBOX_QuickSelect->setCurrentIndex(-1);
-    Button_Delete->setEnabled(false);
-    Button_Rename->setEnabled(false);
-    if (IMAGEBTN_MotiontoZoom->Down()) {
-        LeaveEventZoom();
-    } else {
-        EnterEventZoom();
-    }
-}
-
-void TFORM_Main::EnterEventZoom() {
-    // The arrangement comes back when the mode ends; the modes themselves
-    // come with the alarm rules of the main window.
-    SetSplitMode(99);
-    StopSequencer();
-}
-
-void TFORM_Main::LeaveEventZoom() {
-    PressButton(IMAGEBTN_MotiontoZoom, false);
-    EndEventZoom();
 }
 
 void TFORM_Main::IMAGEBTN_MinimizeClick(QObject*) { MinimizeWindow(); }

@@ -13,7 +13,8 @@ class TImageBtn;
 // picture button's three pictures are "<name>_up", "<name>_over" and
 // "<name>_down"; the forms name the button by "<area>/<name>" alone. Areas
 // group the pictures by the windows that show them ("main" for the main
-// window and the monitor windows, "ptz", "tree").
+// window and the monitor windows, "ptz", "tree", "snapshot" for the
+// snapshot viewer).
 namespace controls {
 
 QString SkinPath(std::string_view name);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 
 #include <QJsonArray>
@@ -262,17 +264,28 @@ TEST(SimulatorFleet, AdminPortHoldsARouteUntilReleasedOrTheClientGoes) {
 }
 
 // The product information's pairs are counts: the last pair's `do` is how
-// many outputs there are, numbered from 0.
+// many outputs there are, numbered from 0. An accepted trigger raises its
+// output in the live status for the seconds sent.
 TEST_F(SimulatorTest, OutputNumbersAreCheckedAgainstTheOutputCount) {
     dvr->Update([](dvrsim::DeviceState& s) { s.dido = {{4, 1}, {4, 3}}; });
-    for (const auto& [output, result] : std::vector<std::pair<int, const char*>>{
-             {0, "0"}, {2, "0"}, {3, "1"}, {4, "1"}, {-1, "1"}}) {
+    for (const auto& [output, result, pulsed] : std::vector<std::tuple<int, const char*, uint32_t>>{
+             {0, "0", 0x1}, {2, "0", 0x5}, {3, "1", 0x5}, {4, "1", 0x5}, {-1, "1", 0x5}}) {
         SCOPED_TRACE(output);
         EXPECT_EQ(Get("/qaxil/device/do?event-type=alarm&control=trigger&do=" + std::to_string(output) +
-                      "&duration-sec=5")
+                      "&duration-sec=" + std::to_string(10 + output))
                       .Header("RIZOD-Result"),
                   result);
+        EXPECT_EQ(dvr->Live().PulsedOutputs(), pulsed);
     }
+    dvr->Live().AdvancePulses(std::chrono::milliseconds(11000));
+    EXPECT_EQ(dvr->Live().PulsedOutputs(), 0x4u) << "output 0 had 10 s, output 2 has 12 s";
+    dvr->Live().AdvancePulses(std::chrono::milliseconds(1000));
+    EXPECT_EQ(dvr->Live().PulsedOutputs(), 0u);
+
+    // A DVR that refuses the command raises nothing.
+    dvr->Update([](dvrsim::DeviceState& s) { s.resultCode = 3; });
+    Get("/qaxil/device/do?event-type=alarm&control=trigger&do=1&duration-sec=10");
+    EXPECT_EQ(dvr->Live().PulsedOutputs(), 0u);
 }
 
 TEST_F(SimulatorTest, ServesThePlainTextTimeMapOfOlderDevices) {

@@ -131,15 +131,17 @@ bool LiveHub::ServeFlow(int flowId, httplib::DataSink& sink) {
             return true;
         }
         const auto now = Clock::now();
-        if (!f->statusSent || f->sentWords != device.words || f->sentDido != device.dido || now - f->statusAt >= device.interval) {
-            out += StatusPacket(device.channels, device.words, device.dido);
+        Clock::time_point pulseEnd;
+        const uint32_t dido = device.dido | PulseBitsLocked(now, &pulseEnd);
+        if (!f->statusSent || f->sentWords != device.words || f->sentDido != dido || now - f->statusAt >= device.interval) {
+            out += StatusPacket(device.channels, device.words, dido);
             f->statusSent = true;
             f->sentWords = device.words;
-            f->sentDido = device.dido;
+            f->sentDido = dido;
             f->statusAt = now;
         }
         for (; !f->queued.empty(); f->queued.pop_front()) out += f->queued.front();
-        auto next = std::min(f->statusAt + device.interval, now + kLongestWait);
+        auto next = std::min({f->statusAt + device.interval, now + kLongestWait, pulseEnd});
         for (auto& [handler, camera] : f->cameras) {
             if (!camera.playing) continue;
             if (camera.due <= now) {
@@ -248,6 +250,39 @@ void LiveHub::SetDido(uint32_t dido) {
     dvr_.Update([&](DeviceState& s) { s.live.dido = dido; });
     std::lock_guard<std::mutex> lock(mutex_);
     changed_.notify_all();
+}
+
+void LiveHub::PulseOutput(int output, std::chrono::milliseconds length) {
+    if (output < 0 || output >= kOutputs) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    pulseEnds_[static_cast<std::size_t>(output)] = Clock::now() + pulseSkew_ + length;
+    changed_.notify_all();
+}
+
+void LiveHub::AdvancePulses(std::chrono::milliseconds time) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pulseSkew_ += time;
+    changed_.notify_all();
+}
+
+uint32_t LiveHub::PulsedOutputs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return PulseBitsLocked(Clock::now());
+}
+
+uint32_t LiveHub::PulseBitsLocked(Clock::time_point now, Clock::time_point* nextEnd) const {
+    const Clock::time_point pulseNow = now + pulseSkew_;
+    uint32_t bits = 0;
+    Clock::time_point next = Clock::time_point::max();
+    for (int i = 0; i < kOutputs; ++i) {
+        const Clock::time_point end = pulseEnds_[static_cast<std::size_t>(i)];
+        if (end <= pulseNow) continue;
+        bits |= 1u << i;
+        // The pulse's end in real time.
+        next = std::min(next, end - pulseSkew_);
+    }
+    if (nextEnd) *nextEnd = next;
+    return bits;
 }
 
 void LiveHub::QueueAll(const std::string& bytes) {

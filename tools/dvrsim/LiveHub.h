@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -95,6 +96,14 @@ public:
     // new status at once.
     void SetStatusWord(int camera, uint32_t word);
     void SetDido(uint32_t dido);
+    // Output `output` (0..15) is on in the status's DI/DO word for `length`
+    // from now; a pulse of an output already on starts again.
+    void PulseOutput(int output, std::chrono::milliseconds length);
+    // The outputs' pulses end as if `time` had passed (pulses only; frames
+    // and status intervals keep real time).
+    void AdvancePulses(std::chrono::milliseconds time);
+    // The outputs now on by a pulse, output 0 in bit 0.
+    uint32_t PulsedOutputs() const;
     // Queues a packet on every open flow.
     void SendPacket(uint8_t type, const std::string& payload);
     void SendEventNotice(int logType, int source, int camera, const std::string& content);
@@ -153,6 +162,9 @@ private:
 
     void QueueAll(const std::string& bytes);
     Flow* FindFlow(int flow);
+    // Under mutex_: the pulsed outputs at `now`, and the next pulse end after
+    // it (Clock::time_point::max() when none).
+    uint32_t PulseBitsLocked(Clock::time_point now, Clock::time_point* nextEnd = nullptr) const;
 
     DvrServer& dvr_;
     mutable std::mutex mutex_;
@@ -163,6 +175,9 @@ private:
     int nextFlow_ = 1;
     int nextCamera_ = 1;
     std::uint64_t framesSent_ = 0;
+    static constexpr int kOutputs = 16;
+    std::array<Clock::time_point, kOutputs> pulseEnds_{};
+    Clock::duration pulseSkew_{};
     bool stopping_ = false;
     std::mt19937_64 random_;
 };

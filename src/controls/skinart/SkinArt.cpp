@@ -223,6 +223,15 @@ void Pencil(QPainter& p, const QColor& ink, const QColor& face) {
     p.drawLine(QPointF(13.5, 6.3), QPointF(17.7, 10.5));
 }
 
+void Printer(QPainter& p, const QColor& ink, const QColor& face) {
+    p.fillRect(QRectF(7, 3, 10, 6), ink);
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(3, 9, 18, 8), 1.5, 1.5);
+    p.fillRect(QRectF(7, 14, 10, 7), ink);
+    p.fillRect(QRectF(8.2, 15.2, 7.6, 4.6), face);
+    p.fillRect(QRectF(17, 11, 2, 1.6), face);
+}
+
 void Cross(QPainter& p, const QColor& ink, const QColor&) {
     p.setPen(Stroke(ink, 3.0));
     p.drawLine(QPointF(6, 6), QPointF(18, 18));
@@ -466,6 +475,12 @@ std::vector<Picture> DrawSkin() {
     AddButton(out, "main/view_rename", small, 0.64, Pencil);
     AddButton(out, "main/view_delete", small, 0.64, Cross);
     out.push_back({"main/logo", Logo()});
+
+    // The snapshot viewer's buttons.
+    const QSize viewer(32, 32);
+    AddButton(out, "snapshot/print", viewer, 0.64, Printer);
+    AddButton(out, "snapshot/save", viewer, 0.64, Floppy);
+    AddButton(out, "snapshot/close", viewer, 0.64, Cross);
 
     const QSize ptz(32, 32);
     AddButton(out, "ptz/tilt_up", ptz, 0.6, Triangle(0));

@@ -4,6 +4,8 @@
 // refused with result 1.
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "DvrServer.h"
@@ -58,16 +60,22 @@ void AddControlRoutes(DvrServer& dvr) {
     });
 
     dvr.Route("GET", "/qaxil/device/do", [&dvr](const httplib::Request& req, httplib::Response& res) {
-        // The `dido` pairs of the product information carry counts, and the
-        // last pair's `do` is the number of outputs: they are numbered from
-        // 0 below it.
+        // `do` is the output's index, 0 to the output count less one; the
+        // last `dido` pair of the product information carries the count.
         const auto output = IntParam(req, "do");
+        const auto seconds = IntParam(req, "duration-sec");
         const bool exists = output && dvr.Read([&](const DeviceState& s) {
             const int outputs = s.dido.empty() ? 0 : s.dido.back().second;
             return *output >= 0 && *output < outputs;
         });
-        ReplyCommand(dvr, res,
-                     req.get_param_value("control") == "trigger" && exists && IntParam(req, "duration-sec").has_value());
+        const bool possible = req.get_param_value("control") == "trigger" && exists && seconds && *seconds >= 0;
+        const std::optional<int> result = dvr.Read([](const DeviceState& s) { return s.resultCode; });
+        // An accepted trigger raises the output in the live status for its
+        // duration.
+        if (possible && result.value_or(0) == 0) {
+            dvr.Live().PulseOutput(*output, std::chrono::seconds(std::min(*seconds, 86400)));
+        }
+        ReplyCommand(dvr, res, possible);
     });
 
     dvr.Route("GET", "/qaxil/device/camera", [&dvr](const httplib::Request& req, httplib::Response& res) {
