@@ -43,12 +43,7 @@ void DvrTreeWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void DvrTreeWidget::contextMenuEvent(QContextMenuEvent* event) {
-    // A form that opens its menu on the right button's release sets no
-    // context-menu handler.
-    if (OnContextMenu) {
-        if (QTreeWidgetItem* node = itemAt(event->pos())) setCurrentItem(node);
-        OnContextMenu(event->globalPos());
-    }
+    // The form opens its menu on the right button's release.
     event->accept();
 }
 

@@ -7,7 +7,8 @@
 // The DVR tree of a live window (the main window, a monitor window):
 // read-only, a right click selects, and a camera node drags as a camera of
 // its DVR (tovik/view/CameraMime.h); nothing can be dropped on it. The form's
-// handlers are called around the drag and on every press and release.
+// handlers are called around the drag and on every press and release; it
+// opens no context menu of its own.
 namespace qenodvr {
 
 class DvrTreeWidget : public QTreeWidget {
@@ -20,8 +21,6 @@ public:
     std::function<void(QTreeWidgetItem* node)> OnMouseDown;
     // A drag is about to start with the selected node.
     std::function<void()> OnStartDrag;
-    // A right click: the menu of the node under the mouse, at `global`.
-    std::function<void(const QPoint& global)> OnContextMenu;
     // A button released over the tree, at `global`.
     std::function<void(Qt::MouseButton button, const QPoint& global)> OnMouseUp;
 
