@@ -28,6 +28,7 @@
 #include "platform/TextTable.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
+#include "qenodvr-client/libqenodvr/DeviceQueries.h"
 #include "qenodvr-client/libqenodvr/EventZoom.h"
 #include "qenodvr-client/libqenodvr/GridInputFilter.h"
 #include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
@@ -90,23 +91,10 @@ inline constexpr unsigned kCalculateTimerMs = 500;
 inline constexpr UINT_PTR kTimerCheck = 21;
 inline constexpr unsigned kCheckTimerMs = 1000;
 
-// A DVR's address for the requests the window makes of its own.
-struct DeviceAddress {
-    std::string host;
-    long port = 0;
-    std::string user;
-    std::string password;
-};
-
-// Whether a camera has PTZ, and the DVR's preset count.
-struct PtzAnswer {
-    bool ptz = false;
-    long presets = 0;
-};
-
-// The DVR's API version (blocking, within the request's time-out); nullopt
-// when its product information cannot be read.
-std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr);
+// The requests the window makes of a DVR on its own (device layer).
+using qenodvr::DeviceAddress;
+using qenodvr::PtzAnswer;
+using qenodvr::QueryApiVersion;
 
 // What the main window takes from its surroundings; each has a production
 // default, and tests hand in their own.

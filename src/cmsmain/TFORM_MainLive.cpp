@@ -22,6 +22,7 @@
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
 #include "platform/ComRuntime.h"
+#include "qenodvr-client/libqenodvr/DeviceQueries.h"
 #include "qenodvr-client/libqenodvr/GridInputEvents.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "tovik/view/MultiChannelView.h"
@@ -45,9 +46,6 @@ constexpr SplitButtonSpec kSplitButtons[] = {
     {&TFORM_Main::IMAGEBTN_9, "IMAGEBTN_9", 11, 36},   {&TFORM_Main::IMAGEBTN_10, "IMAGEBTN_10", 12, 64},
 };
 
-// Devices asked about their API version answer within this, or not at all.
-constexpr long kDeviceQuerySeconds = 5;
-constexpr unsigned long kFirstTwoWayAudioApi = 700;
 
 constexpr const char* kPanelTag = "Tag";
 
@@ -58,24 +56,6 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
 }
 
 }  // namespace
-
-namespace cmsmain {
-
-std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr) {
-    platform::ComPtr<IRemoteInfo> info;
-    if (FAILED(platform::CoCreateInstance(CLSID_RemoteInfo, nullptr, IID_IRemoteInfo, info.put_void()))) {
-        return std::nullopt;
-    }
-    info->put_RequestTimeout(kDeviceQuerySeconds);
-    info->ConnectTo(dvr.host, dvr.port, dvr.user, dvr.password);
-    long status = 0;
-    unsigned long version = 0;
-    info->get_LastUpdateStatus(&status);
-    if (status != RMINFO_UPDATE_PRODUCT_OK || FAILED(info->get_QaxilVersion(&version))) return std::nullopt;
-    return version;
-}
-
-}  // namespace cmsmain
 
 // ---- controls ----
 
@@ -347,8 +327,7 @@ void TFORM_Main::POPUPMENU_RefreshPopup() {
     auto ask = services_.queryApiVersion ? services_.queryApiVersion : cmsmain::QueryApiVersion;
     deviceQueries_.Run<bool>(
         [ask, address = AddressOf(m_MenuDvr)] {
-            const std::optional<unsigned long> version = ask(address);
-            return version && *version >= kFirstTwoWayAudioApi;
+            return qenodvr::OffersTwoWayAudio(ask(address));
         },
         [this, query](bool offered) {
             if (query == menuQuery_ && POPUPMENU_Refresh->isVisible()) VoiceCall->setVisible(offered);

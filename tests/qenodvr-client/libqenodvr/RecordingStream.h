@@ -36,6 +36,9 @@ public:
     std::optional<MISSING_OBJECT_INFO> missingObjects;
     std::optional<UNATTENDED_OBJECT_INFO> unattendedObjects;
     std::optional<FLOW_COUNTING_INFO> flowCounting;
+    // DeviceImageGet lends a picture of this size (none: it fails).
+    int imageWidth = 0;
+    int imageHeight = 0;
     // Runs inside Stop, as the events of an ending session would.
     std::function<void()> duringStop;
 
@@ -132,7 +135,13 @@ public:
     HRESULT put_RetryTimes(long v) override { return RecordValue("put_RetryTimes", v); }
     HRESULT get_LogLanguage(long*) override { return E_NOTIMPL; }
     HRESULT put_LogLanguage(long v) override { return RecordValue("put_LogLanguage", v); }
-    HRESULT DeviceImageGet(long Cam, DEVICE_IMAGE*) override { return RecordValue("DeviceImageGet", Cam, E_FAIL); }
+    HRESULT DeviceImageGet(long Cam, DEVICE_IMAGE* out) override {
+        if (imageWidth <= 0 || imageHeight <= 0) return RecordValue("DeviceImageGet", Cam, E_FAIL);
+        out->Camera = static_cast<int32_t>(Cam);
+        out->Width = imageWidth;
+        out->Height = imageHeight;
+        return RecordValue("DeviceImageGet", Cam);
+    }
     HRESULT DeviceImageRelease(DEVICE_IMAGE*) override { return Record("DeviceImageRelease()"); }
     HRESULT DeviceStatusGet(DEVICE_STATUS* DeviceStatus) override {
         *DeviceStatus = status;
