@@ -26,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/HiddenWindow.h"
 #include "platform/TextTable.h"
+#include "qenodvr-client/RemoteMonitor1/MonitorWindow.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
 #include "qenodvr-client/libqenodvr/DeviceQueries.h"
@@ -114,9 +115,12 @@ struct MainWindowServices {
     qenodvr::OutputCountQuery outputCounts;
     // Ends the program when the exit watchdog runs out; null: at once.
     std::function<void()> exitProgram;
-    // Opens the monitor window of a further screen on its display; null:
-    // further screens are not opened.
-    std::function<void(const USER_MONITOR_DATA& screen, const DISPLAY_INFO& display)> openMonitorWindow;
+    // Makes the monitor window of a further screen, which the main window
+    // then hands over and places on the display; null: a TFORM_RemoteMonitor
+    // on the window's own services. A null window leaves the screen
+    // unopened.
+    std::function<remotemonitor::MonitorWindow*(const USER_MONITOR_DATA& screen, const DISPLAY_INFO& display)>
+        makeMonitorWindow;
     // The requests the window sends without waiting for them, each on a
     // thread of its own; null: QueryApiVersion, and the PTZ worker asks the
     // DVR about a camera's PTZ.
@@ -464,20 +468,13 @@ public:
     // The localised "[Last]".
     std::string LastViewName() const;
 
-    // What the views need of a monitor window of a further screen.
-    class MonitorViews {
-    public:
-        virtual ~MonitorViews() = default;
-        // The window as a view (cameras, layout, arrangements).
-        virtual void FillView(POS_SET_DATA& view) = 0;
-        virtual void ApplyView(const POS_SET_DATA& view) = 0;
-    };
-    // The monitor windows in screen order (screen k + 1 is window k).
-    std::vector<MonitorViews*> m_MonitorWindows;
+    // The monitor windows in screen order (screen k + 1 is window k); each is
+    // released (and then gone) when the screens are built again or the
+    // window closes.
+    std::vector<remotemonitor::MonitorWindow*> m_MonitorWindows;
 
 private:
     void BuildLiveControls();
-    void ConnectVideoGrid();
     void ArrangeLiveControls();
     // LiveGridHost
     void CameraShown(int dvr, int camera) override;
@@ -771,4 +768,14 @@ private:
     void FillDeviceRows();
     bool PopupHeldBack() const;
     bool eventTabHighlight_ = false;
+
+    // ---- the monitor windows of further screens (TFORM_MainMonitors.cpp) ----
+public:
+    // Makes the screen's monitor window and hands it over.
+    void OpenMonitorWindow(const USER_MONITOR_DATA& screen, const cmsmain::DISPLAY_INFO& display);
+    // Lets every monitor window go, before the devices they know go; the
+    // windows are destroyed on a later pass of the event loop, or at once.
+    void ReleaseMonitorWindows(bool destroyNow = false);
+    // The settings a monitor window gets.
+    MONITOR_FORM_CONFIG MonitorFormConfig() const;
 };

@@ -24,6 +24,7 @@
 #include "platform/ComRuntime.h"
 #include "qenodvr-client/libqenodvr/DeviceQueries.h"
 #include "qenodvr-client/libqenodvr/GridInputEvents.h"
+#include "qenodvr-client/libqenodvr/LiveVideoGrid.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "tovik/view/MultiChannelView.h"
 
@@ -114,13 +115,6 @@ void TFORM_Main::BuildLiveControls() {
     Button_Save->OnClick = [this](QObject*) { IMAGEBTN_SaveClick(); };
     Button_Rename->OnClick = [this](QObject*) { IMAGEBTN_RenameClick(); };
     Button_Delete->OnClick = [this](QObject*) { IMAGEBTN_DelClick(); };
-}
-
-void TFORM_Main::ConnectVideoGrid() {
-    auto* view = qobject_cast<tovik::view::MultiChannelView*>(VCL_MonitorWidget);
-    if (!view) return;
-    view->SetDragJudge([this](const QDropEvent& drag) { return VCL_MonitorDragOver(drag.source()); });
-    connect(view, &tovik::view::MultiChannelView::dropReceived, this, [this] { VCL_MonitorDragDrop(); });
 }
 
 void TFORM_Main::ArrangeLiveControls() {
@@ -369,11 +363,13 @@ void TFORM_Main::DisableMonitor1Click() {
 // ---- the video grid ----
 
 bool TFORM_Main::VCL_MonitorDragOver(QObject* source) {
-    if (!TREEVIEW_Server->currentItem() || m_ExclusiveMode != 0 || !source) return false;
-    if (source == STRINGGRID_MonitorEvent) return true;
-    // The tree, or a camera icon of an e-map.
-    const bool camera = source == TREEVIEW_Server || source->property("emapCameraIcon").toBool();
-    return camera && m_Live.StreamStateOf(m_SelectedDvr) == STREAM_STATE_READY;
+    qenodvr::CameraDragState state;
+    state.treeSelection = TREEVIEW_Server->currentItem() != nullptr;
+    state.exclusive = m_ExclusiveMode != 0;
+    state.eventList = STRINGGRID_MonitorEvent;
+    state.tree = TREEVIEW_Server;
+    state.selectedDvrReady = m_Live.StreamStateOf(m_SelectedDvr) == STREAM_STATE_READY;
+    return qenodvr::AcceptsCameraDrag(source, state);
 }
 
 void TFORM_Main::VCL_MonitorDragDrop() {
@@ -549,12 +545,8 @@ void TFORM_Main::HandleDeviceStatus(int dvr) {
 }
 
 void TFORM_Main::HandlePictureSize(CDvrDevice* device, int32_t camera, int32_t* width, int32_t* height) {
-    auto* view = qobject_cast<tovik::view::MultiChannelView*>(VCL_MonitorWidget);
     const int window = m_Live.WindowOf(device->index, camera);
-    if (!view || window < 0) return;
-    const QSize size = view->ChannelPictureSize(window);
-    *width = size.width();
-    *height = size.height();
+    if (window >= 0) qenodvr::ChannelPictureSize(VCL_MonitorWidget, window, width, height);
 }
 
 bool TFORM_Main::HandleChannelQuery(CDvrDevice* device, int32_t camera, bool* shown,

@@ -401,6 +401,23 @@ int CLiveGrid::AddAll(int dvr, const std::vector<int>& cameras, const std::funct
     return static_cast<int>(next);
 }
 
+void CLiveGrid::PutBackLayout(const std::array<int32_t, kPositions>& positions, const Table& codes) {
+    for (int p = 0; p < kPositions; ++p) {
+        if (grid_) grid_->SetPosCH(p, positions[p]);
+    }
+    for (int w = 0; w < TOVIK_MAX_CHANNEL; ++w) {
+        const int32_t code = m_WindowCamera[w];
+        if (HoldsCamera(code)) RemoveCameraFromWindow(CodeDvr(code), CodeCamera(code));
+    }
+    for (int w = 0; w < TOVIK_MAX_CHANNEL; ++w) {
+        const int32_t code = codes[w];
+        if (!HoldsCamera(code)) continue;
+        const int dvr = CodeDvr(code);
+        const int camera = CodeCamera(code);
+        if (dvr >= 0 && camera >= 0) AssignCameraToWindow(dvr, camera, CameraAlias(dvr, camera), w);
+    }
+}
+
 void CLiveGrid::DisableWindow(int window) {
     if (!IsIndex(window)) return;
     const int32_t code = m_WindowCamera[window];

@@ -182,6 +182,9 @@ public:
     // order); each one taken is reported before it is placed. Returns how
     // many were taken.
     int AddAll(int dvr, const std::vector<int>& cameras, const std::function<void(int camera)>& taken);
+    // The grid as it was when a tour began: the arrangement back on the
+    // grid, every window emptied, then each window's saved camera back.
+    void PutBackLayout(const std::array<int32_t, kPositions>& positions, const Table& codes);
     // "Disable": the window's camera leaves and is never put back.
     void DisableWindow(int window);
 
