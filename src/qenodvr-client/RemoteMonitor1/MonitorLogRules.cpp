@@ -1,10 +1,16 @@
 #include "qenodvr-client/RemoteMonitor1/MonitorLogRules.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "tovik/typelib/TovikTypeLib.h"
 
 namespace remotemonitor {
+
+bool ConnectLogLine::operator==(const ConnectLogLine& other) const {
+    const bool sameText = textId && other.textId ? std::strcmp(textId, other.textId) == 0 : textId == other.textId;
+    return sameText && withCount == other.withCount;
+}
 
 StatusInfoOutcome DecideStatusInfo(int32_t code) {
     switch (code) {

@@ -27,7 +27,7 @@ struct ConnectLogLine {
     const char* textId = nullptr;
     bool withCount = false;
 
-    bool operator==(const ConnectLogLine&) const = default;
+    bool operator==(const ConnectLogLine& other) const;
 };
 
 // A status notice (RMMSG_I_*): the line it logs (none: null) and whether the

@@ -641,9 +641,9 @@ void TFORM_RemoteMonitor::keyPressEvent(QKeyEvent* event) {
 
 // ---- the two running lists ----
 
-void TFORM_RemoteMonitor::AddConnectLog(const char* format, std::initializer_list<platform::TextArg> args) {
-    if (!MONITOR_CHECK(format != nullptr)) return;
-    const std::string text = siLang1.Format(format, args);
+void TFORM_RemoteMonitor::AddConnectLog(const char* MsgFmt, std::initializer_list<platform::TextArg> args) {
+    if (!MONITOR_CHECK(MsgFmt != nullptr)) return;
+    const std::string text = siLang1.Format(MsgFmt, args);
     const std::int64_t n = m_ConnectRing->Count();
     const int row = m_ConnectRing->Append({QString::number(n + 1),
                                            QString::fromStdString(remotemonitor::LocalTimeCell(std::time(nullptr))),

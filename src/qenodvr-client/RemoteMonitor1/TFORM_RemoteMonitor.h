@@ -238,6 +238,8 @@ public:
     bool TimerRunning(UINT_PTR id) const;
     bool Released() const { return released_; }
     bool CloseRequestsRefused() const { return refuseClose_; }
+    // Answers of the tree menu's version question that have come back.
+    uint64_t VersionAnswers() const { return versionAnswers_; }
 
     // ---- split layouts and placement ----
     static int SplitWindowCount(int code);
@@ -349,6 +351,7 @@ private:
     qenodvr::BackgroundQueries deviceQueries_;
     platform::ComPtr<IUnknown> gridSink_;
     uint64_t menuQuery_ = 0;
+    uint64_t versionAnswers_ = 0;
     bool refuseClose_ = false;
     bool released_ = false;
     bool setUp_ = false;

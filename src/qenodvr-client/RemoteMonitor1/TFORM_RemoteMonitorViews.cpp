@@ -87,6 +87,7 @@ void TFORM_RemoteMonitor::POPUPMENU_RefreshPopup() {
     auto ask = services_.queryApiVersion ? services_.queryApiVersion : qenodvr::QueryApiVersion;
     deviceQueries_.Run<bool>([ask, address = AddressOf(m_MenuDvr)] { return qenodvr::OffersTwoWayAudio(ask(address)); },
                              [this, query](bool offered) {
+                                 ++versionAnswers_;
                                  if (query == menuQuery_ && POPUPMENU_Refresh->isVisible()) {
                                      VoiceCall->setVisible(offered);
                                  }

@@ -3,6 +3,8 @@
 // A live stream object that records what is asked of it and fires the
 // events a test tells it to, for the device layer's tests.
 
+#include <QImage>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +41,7 @@ public:
     // DeviceImageGet lends a picture of this size (none: it fails).
     int imageWidth = 0;
     int imageHeight = 0;
+    QRgb imageColour = 0xff808080;
     // Runs inside Stop, as the events of an ending session would.
     std::function<void()> duringStop;
 
@@ -140,6 +143,8 @@ public:
         out->Camera = static_cast<int32_t>(Cam);
         out->Width = imageWidth;
         out->Height = imageHeight;
+        out->Image = QImage(imageWidth, imageHeight, QImage::Format_RGB32);
+        out->Image.fill(imageColour);
         return RecordValue("DeviceImageGet", Cam);
     }
     HRESULT DeviceImageRelease(DEVICE_IMAGE*) override { return Record("DeviceImageRelease()"); }
