@@ -12,4 +12,6 @@ target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PictureCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleChannelMonitorView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SplitView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SplitView.h
   ${CMAKE_CURRENT_LIST_DIR}/ViewFonts.cpp)
