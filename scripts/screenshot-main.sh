@@ -15,13 +15,10 @@ done
 mkdir -p "$OUT"
 
 . scripts/lib/throwaway-session.sh
+. scripts/lib/simulated-profile.sh
 
 # Three free loopback ports for the simulated DVRs.
-read -r P1 P2 P3 < <(python3 -c '
-import socket
-s = [socket.socket() for _ in range(3)]
-for x in s: x.bind(("127.0.0.1", 0))
-print(*[x.getsockname()[1] for x in s])')
+read -r P1 P2 P3 < <(free_ports 3)
 
 cat > "$TMP/fleet.json" <<JSON
 {"dvrs": [
@@ -31,30 +28,13 @@ cat > "$TMP/fleet.json" <<JSON
 ]}
 JSON
 
-cams() {
-  local n=$1 i out=""
-  for ((i = 0; i < n; i++)); do
-    out+="<CAM NO=\"$i\" NAME=\"\" ALARM_POPUP=\"0\" ALARM_AUDIO=\"0\" SAVE_LOG=\"0\" EXT_MSG=\"\""
-    out+=" ALIAS_NAME=\"Camera $((i + 1))\" MOTION_ALARM=\"0\" TASK_TYPE=\"\" TIME_RANGE=\"\""
-    out+=" START_DATE_TIME=\"\" FROM_DATE_TIME=\"\" TO_DATE_TIME=\"\" INTERVAL=\"\"/>"
-  done
-  printf '%s' "$out"
-}
-dvr() {  # name port uuid enabled cameras
-  printf '<DVR NAME="%s" IP="127.0.0.1" PORT="%s" USER_NAME="admin" USER_PASSWD="admin" UUID="%s"' "$1" "$2" "$3"
-  printf ' STREAM_MODE="0" NETWORK="5" NETWORK_SAVING_MODE="0" QUALITY="1" ENABLED_ALIAS="1" ENABLED="%s"' "$4"
-  printf ' BACKUP_ENABLE="" LAST_UPDATE="0" BACKUP_CAM="" BAND_WIDTH="0" GetList="" BACKUP_ORDER="" DIR="">'
-  cams "$5"
-  printf '</DVR>'
-}
-
 ROOT=$XDG_DATA_HOME/Velmora/2.30
 mkdir -p "$ROOT/Head Office" "$ROOT/Warehouse"
 {
   printf '<?xml version="1.0"?><PROFILE VERSION="Velmora-2.30" ADMIN_PASSWD="" USER_PASSWD=""><DVR_LIST>'
-  dvr "Lobby" "$P1" "uuid-lobby" 1 16
-  dvr "" "$P2" "uuid-warehouse" 1 4
-  dvr "Gate" "$P3" "uuid-gate" 0 8
+  dvr_xml "Lobby" "$P1" "uuid-lobby" 1 16
+  dvr_xml "" "$P2" "uuid-warehouse" 1 4
+  dvr_xml "Gate" "$P3" "uuid-gate" 0 8
   printf '</DVR_LIST><REMOTE_BACKUP_CONFIG BACKUP_MAX_TASK="" BACKUP_BW="" KEEP_DATE_RANGE="" GC_ENABLE=""'
   printf ' GC_START_SIZE="" GC_TYPE="" ALARM_AUDIO_FILE="" ALARM_AUDIO_ALARM_SIZE="" ALARM_AUDIO_ENABLE=""/></PROFILE>'
 } > "$ROOT/Head Office/server.xml"

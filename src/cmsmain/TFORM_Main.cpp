@@ -40,6 +40,9 @@
 #include "platform/ComRuntime.h"
 #include "platform/ConnectionPoint.h"
 #include "platform/IQtWidget.h"
+#include "platform/NamedLock.h"
+#include "qenodvr-client/libqenodvr/CPtzWorker.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 
 Q_LOGGING_CATEGORY(lcMain, "velmora.main")
 
@@ -185,8 +188,10 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
     DATETIMEPICKER_FromTime->setTime(QTime(0, 0, 0));
     DATETIMEPICKER_ToTime->setTime(QTime(23, 59, 59, 99));
 
-    // 7: the clock shows at once.
-    ClockTick();
+    // 7: the clock shows at once; this run counts as the clock timer's first
+    // tick.
+    Timer1Timer();
+    SetTimerEnabled(cmsmain::kTimerClock, true, cmsmain::kClockTimerMs);
 
     // 8: the system-information figures run only when both can be read.
     cpuCounter_.reset(OpenCpuCounter());
@@ -223,18 +228,14 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
     LoadMonitorViews(singleScreen_);
 
     // 18: grid rows as high as their text.
-    for (QTableWidget* grid :
-         {STRINGGRID_MonitorEvent, STRINGGRID_Connect, STRINGGRID_Server, STRINGGRID_CH, STRINGGRID_Connectlog}) {
+    for (QTableView* grid : std::initializer_list<QTableView*>{STRINGGRID_MonitorEvent, STRINGGRID_Connect,
+                                                               STRINGGRID_Server, STRINGGRID_CH, STRINGGRID_Connectlog}) {
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().boundingRect("1").height() + 2);
     }
 
     // 20: the DVR list is copied when the devices are built.
     dvrList_->fill(DVR_CONFIG{});
     config_ = config;
-
-    // 21: the PTZ object.
-    HRESULT hr = platform::CoCreateInstance(CLSID_RemoteControl, nullptr, IID_IRemoteControl, ptzControl_.put_void());
-    if (FAILED(hr)) qCWarning(lcMain, "the PTZ object cannot be created (0x%08X)", static_cast<unsigned>(hr));
 
     // 22: the alarm server; without it the profile does not open.
     CreateAlarmServer();
@@ -245,6 +246,8 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
 }
 
 TFORM_Main::~TFORM_Main() {
+    // The program-wide hook calls into this window: it goes first.
+    delete appHook_;
     CloseEmapViewer();
     if (VCL_MonitorWidget) VCL_MonitorWidget->removeEventFilter(this);
     for (CDvrDevice* device : m_DvrDevices) DeleteDvrDevice(device);
@@ -291,36 +294,22 @@ void TFORM_Main::BuildControls() {
         PAGECONTROL_Log->addTab(grid, caption);
         return grid;
     };
-    STRINGGRID_MonitorEvent = addGrid("STRINGGRID_MonitorEvent", "DVR Events", 9);
+    // The two running lists are rings of lines.
+    auto addRing = [this](qenodvr::LogRing* ring, const char* caption) {
+        auto* grid = new QTableView;
+        grid->setModel(ring);
+        PAGECONTROL_Log->addTab(grid, caption);
+        return grid;
+    };
+    m_EventRing = new qenodvr::LogRing(1000, 9, this);
+    m_ConnectRing = new qenodvr::LogRing(10000, 3, this);
+    STRINGGRID_MonitorEvent = addRing(m_EventRing, "DVR Events");
     STRINGGRID_Connect = addGrid("STRINGGRID_Connect", "Connecting Status", 7);
     STRINGGRID_Server = addGrid("STRINGGRID_Server", "DVR Status", 6);
     STRINGGRID_CH = addGrid("STRINGGRID_CH", "Channel Status", 5);
-    STRINGGRID_Connectlog = addGrid("STRINGGRID_Connectlog", "Connecting Log", 3);
+    STRINGGRID_Connectlog = addRing(m_ConnectRing, "Connecting Log");
 
-    auto* search = new QWidget;
-    search->setObjectName("TABSHEET_LogSearch");
-    DATETIMEPICKER_FromDate = new QDateEdit(search);
-    DATETIMEPICKER_FromDate->setObjectName("DATETIMEPICKER_FromDate");
-    DATETIMEPICKER_FromTime = new QTimeEdit(search);
-    DATETIMEPICKER_FromTime->setObjectName("DATETIMEPICKER_FromTime");
-    DATETIMEPICKER_ToDate = new QDateEdit(search);
-    DATETIMEPICKER_ToDate->setObjectName("DATETIMEPICKER_ToDate");
-    DATETIMEPICKER_ToTime = new QTimeEdit(search);
-    DATETIMEPICKER_ToTime->setObjectName("DATETIMEPICKER_ToTime");
-    DATETIMEPICKER_FromTime->setDisplayFormat("HH:mm:ss");
-    DATETIMEPICKER_ToTime->setDisplayFormat("HH:mm:ss");
-    COMBOBOX_Server = new QComboBox(search);
-    COMBOBOX_Server->setObjectName("COMBOBOX_Server");
-    COMBOBOX_Device = new QComboBox(search);
-    COMBOBOX_Device->setObjectName("COMBOBOX_Device");
-    const int row = 24;
-    DATETIMEPICKER_FromDate->setGeometry(8, 8, 110, 22);
-    DATETIMEPICKER_FromTime->setGeometry(124, 8, 90, 22);
-    DATETIMEPICKER_ToDate->setGeometry(8, 8 + row + 4, 110, 22);
-    DATETIMEPICKER_ToTime->setGeometry(124, 8 + row + 4, 90, 22);
-    COMBOBOX_Server->setGeometry(230, 8, 180, 22);
-    COMBOBOX_Device->setGeometry(230, 8 + row + 4, 180, 22);
-    PAGECONTROL_Log->addTab(search, "Log Search");
+    PAGECONTROL_Log->addTab(BuildLogSearchPage(), "Log Search");
     auto* systemInfo = new QWidget;
     systemInfo->setObjectName("TABSHEET_SystemInfo");
     PAGECONTROL_Log->addTab(systemInfo, "System Info");
@@ -328,11 +317,7 @@ void TFORM_Main::BuildControls() {
     PANEL_BUTTON = new QWidget(this);
     PANEL_BUTTON->setObjectName("PANEL_BUTTON");
     auto addButton = [this](const char* name, const char* skin, const char* hint) {
-        auto* button = new TImageBtn(PANEL_BUTTON);
-        button->setObjectName(name);
-        controls::LoadButtonSkin(*button, skin);
-        button->setToolTip(hint);
-        return button;
+        return AddCommandButton(name, skin, hint);
     };
     IMAGEBTN_Setup = addButton("IMAGEBTN_Setup", "main/toolbar_setup", "Setup");
     IMAGEBTN_Close = addButton("IMAGEBTN_Close", "main/toolbar_quit", "Quit");
@@ -349,10 +334,12 @@ void TFORM_Main::BuildControls() {
     LABEL_Version = new QLabel(PANEL_BUTTON);
     LABEL_Version->setObjectName("LABEL_Version");
     BuildLiveControls();
+    BuildToolbarControls();
+    BuildStatusControls();
     // The form is black with white texts; the lists and pages keep the
     // desktop's colours.
     for (QWidget* w : {static_cast<QWidget*>(PAGECONTROL_Log), static_cast<QWidget*>(TREEVIEW_Server),
-                       static_cast<QWidget*>(COMBOBOX_QuickSelect)}) {
+                       static_cast<QWidget*>(COMBOBOX_QuickSelect), static_cast<QWidget*>(PAGECONTROL_Control)}) {
         QPalette desktop = QApplication::palette();
         desktop.setResolveMask(~QPalette::ResolveMask(0));
         w->setPalette(desktop);
@@ -502,7 +489,10 @@ void TFORM_Main::FormShow() {
     // A close handled while the rebuild let pending events run has already
     // stopped and deleted the devices.
     if (closing_ || closed_) return;
-    BuildMonitorScreens();
+    if (!BuildMonitorScreens()) return;
+    InitStatusGrids();
+    // The session's start goes nowhere in the main window's own log.
+    LogEvent(4, 9, 0, 0, 0, -1, -1, 0, 0, profileName_);
 }
 
 void TFORM_Main::SetRebuildControlsEnabled(bool on) {
@@ -526,6 +516,7 @@ void TFORM_Main::BUTTON_ServerClick() {
     FillServerTree();
 
     COMBOBOX_Server->addItem(siLang1.q("IDS_2"), -1);
+    COMBOBOX_ServerChange();
     TREEVIEW_Server->viewport()->update();
     // The events run here may close the window, and even free it.
     const QPointer<TFORM_Main> alive(this);
@@ -708,6 +699,7 @@ bool TFORM_Main::FormResize() {
     const bool placed = PlaceWindow();
     placing_ = false;
     if (placed) MinimiseRestore();
+    if (placed) InitStatusGrids();
     return placed;
 }
 
@@ -748,38 +740,7 @@ void TFORM_Main::ArrangeVideoGridForEmap() {
     }
     if (m_FormMap) m_FormMap->PANEL_Main->show();
 
-    // The right-hand column: logo, DVR tree, and the control panel with the
-    // PTZ pad centred in it.
-    const int right = w - 212;
-    PANEL_RIGHT->setGeometry(right, 10, 202, std::max(0, h - 20));
-    IMAGE_Logo->setGeometry(0, 0, 202, 60);
-    const int treeHeight = std::max(0, (h - 20 - 70) / 2);
-    PANEL_Tree->setGeometry(0, 70, 202, treeHeight);
-    TREEVIEW_Server->setGeometry(0, 0, 202, treeHeight);
-    const int controlTop = PANEL_Tree->y() + treeHeight + 8;
-    PANEL_Control->setGeometry(0, controlTop, 202, std::max(0, PANEL_RIGHT->height() - controlTop - 120));
-    PANEL_PTZPOS->move((PANEL_Control->width() - PANEL_PTZPOS->width()) / 2,
-                       (PANEL_Control->height() - PANEL_PTZPOS->height()) / 2 + 10);
-
-    // The bottom band: the log pages, then the commands at the right.
-    const int bottom = h - 153;
-    PAGECONTROL_Log->setGeometry(10, bottom, std::max(0, w - 232 - 260), 143);
-    PANEL_BUTTON->setGeometry(std::max(0, w - 232 - 240), bottom, 240, 143);
-    int x = 0;
-    for (TImageBtn* button : {IMAGEBTN_Setup, IMAGEBTN_Close}) {
-        button->setGeometry(x, 0, 48, 48);
-        x += 52;
-    }
-    ArrangeLiveControls();
-    COMBOBOX_QuickSelect->setGeometry(0, 56, 120, 24);
-    x = 124;
-    for (TImageBtn* button : {Button_Save, Button_Rename, Button_Delete}) {
-        button->setGeometry(x, 56, 32, 24);
-        x += 36;
-    }
-    CHECKBOX_Alarmpopup->setGeometry(0, 86, 240, 20);
-    LABEL_Time->setGeometry(0, 106, 240, 18);
-    LABEL_Version->setGeometry(0, 124, 240, 18);
+    ArrangeToolbarAndPanels();
 }
 
 void TFORM_Main::ClockTick() {
@@ -821,6 +782,9 @@ LRESULT TFORM_Main::Dispatch(platform::Message& message) {
         case WM_TIMER:
             if (message.wParam == cmsmain::kTimerExit) TIMER_ExitTimer();
             if (message.wParam == cmsmain::kTimerViewApply) ContinueViewApply();
+            if (message.wParam == cmsmain::kTimerClock) Timer1Timer();
+            if (message.wParam == cmsmain::kTimerCalculate) TIMER_CalculateTimer();
+            if (message.wParam == cmsmain::kTimerCheck) TIMER_CheckTimer();
             if (message.wParam == cmsmain::kTimerMotion2Zoom) TIMER_Motion2ZoomTimer();
             return 0;
         case cmsmain::WM_CMS_RESELECT_VIEW:
@@ -848,26 +812,6 @@ void TFORM_Main::ForwardAlarmToServer(platform::Message& message) {
 }
 
 // ---- shut-down ----
-
-void TFORM_Main::QuitMainWindow(bool ask) {
-    const int32_t popups = registryConfig_.EnableAlarmPopup;
-    registryConfig_.EnableAlarmPopup = 0;
-    if (FORM_AlarmPopup) FORM_AlarmPopup->hide();
-    if (ask) {
-        QMessageBox box(QMessageBox::Question, "System Message", "Do you want to exit ?",
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::Yes);
-        if (cmsmain::CurrentDialogs().Exec(box) != QMessageBox::Yes) {
-            registryConfig_.EnableAlarmPopup = popups;
-            return;
-        }
-    }
-    ArmExitWatchdog();
-    // Closing from inside the first show, or from a handler of the close
-    // itself, waits for the event loop.
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
-    registryConfig_.EnableAlarmPopup = popups;
-}
 
 void TFORM_Main::ShowWaitBox() {
     if (!FORM_Wait) return;
@@ -908,6 +852,7 @@ bool TFORM_Main::FormCloseQuery() {
 }
 
 void TFORM_Main::FormClose() {
+    SetTimerEnabled(cmsmain::kTimerCheck, false, cmsmain::kCheckTimerMs);
     // The arrangement on screen goes into its layout's record.
     SetSplitMode(qenodvr::kStoreSplitOnly);
     if (accessLevel_ == 1 && !m_Live.m_PositionTable.Save(profileFolder_ / "pos.cfg")) {
@@ -923,16 +868,6 @@ void TFORM_Main::FormClose() {
 }
 
 // ---- device handlers ----
-
-void TFORM_Main::HandleDeviceEventLog(CDvrDevice*, int32_t, EVENT_SOURCE_TYPE, EVENT_TYPE, const std::string&) {}
-
-void TFORM_Main::ShowLineCrossing(CDvrDevice*, int32_t) {}
-
-void TFORM_Main::ShowMissingObject(CDvrDevice*, int32_t) {}
-
-void TFORM_Main::ShowUnattendedObject(CDvrDevice*, int32_t) {}
-
-void TFORM_Main::ShowFlowCounting(CDvrDevice*, int32_t) {}
 
 void TFORM_Main::OnDeviceCameraDoStatusInfo(CDvrDevice*, int32_t, int32_t, int32_t) {}
 

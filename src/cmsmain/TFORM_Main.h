@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "cmsmain/BackgroundQueries.h"
@@ -16,6 +18,7 @@
 #include "cmsmain/EmapViewerHost.h"
 #include "cmsmain/ExitWatchdog.h"
 #include "cmsmain/MainWindow.h"
+#include "cmsmain/MainWindowHooks.h"
 #include "cmsmain/RegistryConfig.h"
 #include "cmsmain/alarmserver/AlarmServerTypes.h"
 #include "libcms/config/CmsConfig.h"
@@ -27,25 +30,41 @@
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
 #include "qenodvr-client/libqenodvr/EventZoom.h"
 #include "qenodvr-client/libqenodvr/GridInputFilter.h"
+#include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
+#include "qenodvr-client/libqenodvr/events/LogEventDecision.h"
+#include "qenodvr-client/libqenodvr/events/LogRing.h"
+#include "qenodvr-client/libqenodvr/events/StatusDiff.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QDateEdit;
 class QLabel;
 class QMenu;
 class QAction;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TFORM_Map;
+class TFRAME_DvrSnapshot;
 class TImageBtn;
 struct CPU_COUNTER;
 struct NETWORK_COUNTERS;
 struct IRemoteControl;
+
+namespace platform {
+class NamedLock;
+}
+namespace qenodvr {
+class CPtzWorker;
+struct PtzStatusAnswer;
+struct PtzTarget;
+}  // namespace qenodvr
 
 namespace cmsmain {
 
@@ -60,12 +79,16 @@ inline constexpr UINT WM_CMS_ALARM_RULES = WM_USER + 7;
 inline constexpr UINT_PTR kTimerExit = 1;
 inline constexpr UINT_PTR kTimerCalculate = 2;
 inline constexpr UINT_PTR kTimerViewApply = 3;
+inline constexpr UINT_PTR kTimerClock = 4;  // Timer1: the clock, trimming and health pass
+inline constexpr unsigned kClockTimerMs = 1000;
 // The event-to-zoom rules are evaluated once a second in the rule mode.
 inline constexpr UINT_PTR kTimerMotion2Zoom = 31;
 inline constexpr unsigned kMotion2ZoomTimerMs = 1000;
 inline constexpr unsigned kViewApplyDelayMs = 800;
 inline constexpr unsigned kExitTimerMs = 20000;
 inline constexpr unsigned kCalculateTimerMs = 500;
+inline constexpr UINT_PTR kTimerCheck = 21;
+inline constexpr unsigned kCheckTimerMs = 1000;
 
 // A DVR's address for the requests the window makes of its own.
 struct DeviceAddress {
@@ -84,8 +107,6 @@ struct PtzAnswer {
 // The DVR's API version (blocking, within the request's time-out); nullopt
 // when its product information cannot be read.
 std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr);
-// Asks the DVR about one camera's PTZ (blocking, within the time-out).
-PtzAnswer QueryPtz(const DeviceAddress& dvr, int camera);
 
 // What the main window takes from its surroundings; each has a production
 // default, and tests hand in their own.
@@ -109,9 +130,16 @@ struct MainWindowServices {
     // further screens are not opened.
     std::function<void(const USER_MONITOR_DATA& screen, const DISPLAY_INFO& display)> openMonitorWindow;
     // The requests the window sends without waiting for them, each on a
-    // thread of its own; null: QueryApiVersion and QueryPtz.
+    // thread of its own; null: QueryApiVersion, and the PTZ worker asks the
+    // DVR about a camera's PTZ.
     std::function<std::optional<unsigned long>(const DeviceAddress&)> queryApiVersion;
     std::function<PtzAnswer(const DeviceAddress&, int camera)> queryPtz;
+    // The alarm sounds; null: the machine's sound output.
+    qenodvr::AlarmSounds* sounds = nullptr;
+    // The windows of other parts of the program (MainWindowHooks.h); null:
+    // the command opens none.
+    std::function<void(SetupMenuCall& call)> setupMenu;
+    std::function<std::unique_ptr<PlaybackWindow>(QWidget* owner, int language)> playbackWindow;
 };
 
 // The production main window, for the profile manager.
@@ -165,11 +193,11 @@ public:
     QLabel* LABEL_Time = nullptr;
     QLabel* LABEL_Version = nullptr;
     QTabWidget* PAGECONTROL_Log = nullptr;
-    QTableWidget* STRINGGRID_MonitorEvent = nullptr;
+    QTableView* STRINGGRID_MonitorEvent = nullptr;
     QTableWidget* STRINGGRID_Connect = nullptr;
     QTableWidget* STRINGGRID_Server = nullptr;
     QTableWidget* STRINGGRID_CH = nullptr;
-    QTableWidget* STRINGGRID_Connectlog = nullptr;
+    QTableView* STRINGGRID_Connectlog = nullptr;
     QDateEdit* DATETIMEPICKER_FromDate = nullptr;
     QTimeEdit* DATETIMEPICKER_FromTime = nullptr;
     QDateEdit* DATETIMEPICKER_ToDate = nullptr;
@@ -249,7 +277,6 @@ public:
     const qenodvr::PositionTable& PositionTable() const { return m_Live.m_PositionTable; }
     bool TimerRunning(UINT_PTR id) const;
     int SplitMode() const { return m_Live.m_SplitMode; }
-    IRemoteControl* PtzControl() const { return ptzControl_.get(); }
 
     // One device per configured DVR, in profile order (index = DVR index).
     std::vector<CDvrDevice*> m_DvrDevices;
@@ -316,7 +343,6 @@ private:
     std::unique_ptr<CPU_COUNTER, void (*)(CPU_COUNTER*)> cpuCounter_;
     std::unique_ptr<NETWORK_COUNTERS, void (*)(NETWORK_COUNTERS*)> networkCounters_;
     bool systemInfoTimer_ = false;
-    platform::ComPtr<IRemoteControl> ptzControl_;
     platform::ComPtr<CAlarmServerInterface> alarmServer_;
     platform::ComPtr<IUnknown> alarmServerSink_;
     platform::ComPtr<IUnknown> gridSink_;
@@ -479,8 +505,8 @@ private:
     bool ZoomPageActive() const;
     void SelectCameraNode(int dvr, int camera);
     // Sequencer and event-to-zoom, as far as layouts and views need them.
-    bool SequencerRunning() const { return false; }
-    void StopSequencer() {}
+    bool SequencerRunning() const { return m_SequencerMode != 0; }
+    void StopSequencer();
     int SequencerViewMode() const { return 0; }
     int EventZoomViewMode() const;
     void EndEventZoom();
@@ -497,6 +523,123 @@ private:
     uint64_t menuQuery_ = 0;
     QSize gridSize_;
 
+    // ---- toolbar commands, keys, the setup entry, the side panels
+    // (TFORM_MainToolbar.cpp) and the PTZ panel (TFORM_MainPtz.cpp) ----
+public:
+    TImageBtn* IMAGEBTN_Sequencer = nullptr;
+    TImageBtn* IMAGEBTN_Full = nullptr;
+    TImageBtn* IMAGEBTN_SnapShot = nullptr;
+    TImageBtn* IMAGEBTN_Playback = nullptr;
+    TImageBtn* IMAGEBTN_Emap = nullptr;
+    TImageBtn* IMAGEBTN_Minimize = nullptr;
+    QAction* Refresh1 = nullptr;
+    QMenu* POPUPMENU_Sequence = nullptr;
+    QWidget* PANEL_Preview = nullptr;
+    TFRAME_DvrSnapshot* TFRAME_DvrSnapshot1 = nullptr;
+    // The PTZ page of the enlarged window's control panel.
+    QTabWidget* PAGECONTROL_Control = nullptr;
+    QWidget* TABSHEET_Ptz = nullptr;
+    QPushButton* SPEEDBUTTON_Up = nullptr;
+    QPushButton* SPEEDBUTTON_Down = nullptr;
+    QPushButton* SPEEDBUTTON_Left = nullptr;
+    QPushButton* SPEEDBUTTON_Right = nullptr;
+    QPushButton* SPEEDBUTTON_Zoomin = nullptr;
+    QPushButton* SPEEDBUTTON_Zoomout = nullptr;
+    QPushButton* SPEEDBUTTON_FocusIn = nullptr;
+    QPushButton* SPEEDBUTTON_Out = nullptr;
+    QPushButton* SPEEDBUTTON_AF = nullptr;
+    QComboBox* COMBOBOX_Speed = nullptr;
+    QLineEdit* EDIT_Preset = nullptr;
+    QLabel* LABEL_Msg = nullptr;
+    QPushButton* BUTTON_PTZGO = nullptr;
+
+    // 0 off, else the running tour's split (1, 4 or 16).
+    int m_SequencerMode = 0;
+    // What the grid showed before the tour started: it comes back when the
+    // tour stops.
+    struct PreSequencerLayout {
+        int splitMode = 12;
+        std::array<int32_t, qenodvr::kPositions> positions{};
+        std::array<int32_t, TOVIK_MAX_CHANNEL> windowCamera{};
+    };
+    PreSequencerLayout m_PreSequencerLayout;
+    // The playback window, at most one, kept until it is replaced.
+    std::unique_ptr<cmsmain::PlaybackWindow> m_PlaybackWindow;
+    // The DVR's preset count from the enlarged camera's PTZ answer.
+    long m_MaxPresetPoint = 0;
+
+    // Commands of the button bar and the tree menu.
+    void IMAGEBTN_SequencerClick(QObject* sender);
+    void IMAGEBTN_FullClick(QObject* sender);
+    void IMAGEBTN_SnapShotClick(QObject* sender);
+    void IMAGEBTN_SetupClick(QObject* sender);
+    void IMAGEBTN_CloseClick(QObject* sender);
+    void Refresh1Click();
+    // Stops, rebuilds and restarts every device and screen.
+    void RefreshConnections(bool saveFirst);
+    // True when another program holds the profile, or its lock cannot be
+    // made (then the program ends).
+    bool TakeProfileMutex(const std::string& profileName);
+    int ReleaseProfileMutex(const std::string& profileName);
+    bool HoldsProfileMutex() const;
+    // Full-screen mode ends with the window's layout.
+    void LeaveFullScreen();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift, char32_t unshifted);
+    void Timer1Timer();
+    // The program-wide hook, as the application's event filter.
+    bool AppMessageHook(QObject* watched, QEvent* event);
+    // Side panels and entries.
+    void IMAGEBTN_PlaybackClick(QObject* sender);
+    void FillPlaybackWindow(const DVR_LIST& dvrs, std::time_t dvrTime, int camera, int dvr);
+    void IMAGEBTN_EmapClick(QObject* sender);
+    void IMAGEBTN_MinimizeClick(QObject* sender);
+    void IMAGEBTN_SetupMouseDown(QObject* sender, Qt::MouseButton button);
+    void CHECKBOX_AlarmpopupClick();
+    void DVRSnapshot1Load(QObject* sender, int ret);
+    void TREEVIEW_ServerMouseUp(Qt::MouseButton button, const QPoint& at);
+    // The PTZ page.
+    void SPEEDBUTTON_Click(QObject* sender);
+    void EDIT_PresetChange();
+    void BUTTON_PTZGOClick();
+    void EDIT_PresetKeyDown(int key);
+    qenodvr::CPtzWorker& PtzWorker() { return *ptzWorker_; }
+
+    // State for the tests and the Parts that follow.
+    int HealthPasses() const { return healthPasses_; }
+    int TrimmingRuns() const { return trimmingRuns_; }
+    static int TrimmingCounter();
+    bool SetupRunning() const { return setupRunning_; }
+    bool RefreshRunning() const { return refreshRunning_; }
+
+private:
+    void BuildToolbarControls();
+    // A picture button of the command bar with its skin and hint.
+    TImageBtn* AddCommandButton(const char* name, const char* skin, const char* hint);
+    void BuildPtzControls();
+    void ArrangeToolbarAndPanels();
+    void ArrangePtzControls();
+    void ConnectToolbarHandlers();
+    // A monitoring-station event (kind 3): the connect-log row of its code
+    // and sub-kind, and the event-log row with the text.
+    void LogCmsEvent(int code, int subKind, const std::string& text);
+    qenodvr::PtzTarget PtzTargetOf(int dvr, int camera) const;
+    void PtzStatusAnswered(const qenodvr::PtzStatusAnswer& answer);
+    void StopSequencerObject();
+    // The tour menu's items (1, 4, 16, 0 = its set-up).
+    void SequenceMenuClick(int split);
+    void PressButton(TImageBtn* button, bool down);
+
+    std::unique_ptr<qenodvr::CPtzWorker> ptzWorker_;
+    std::unique_ptr<platform::NamedLock> m_ProfileMutex;
+    // The profile as the setup changed it (config_ then points here).
+    std::unique_ptr<CMS_CONFIG> ownConfig_;
+    QObject* appHook_ = nullptr;
+    const QEvent* lastHookEvent_ = nullptr;
+    QPointer<QWidget> lastHookReceiver_;
+    int healthPasses_ = 0;
+    int trimmingRuns_ = 0;
+    bool setupRunning_ = false;
+    bool refreshRunning_ = false;
     // ---- event-to-zoom and the alarm rules (TFORM_MainRules.cpp) ----
 public:
     // The toolbar's "Events To Zoom" button; shown down while a mode is on.
@@ -549,4 +692,94 @@ private:
     // The 32-bit millisecond tick of the window's clock.
     uint32_t TickCount() const;
     EventZoomAdapter eventZoomAdapter_;
+
+    // ---- events and status: event logging, the two running lists, the
+    // status grids and their menus, the devices' status and connection rows,
+    // alarm sounds and the log search (TFORM_MainStatus.cpp,
+    // TFORM_MainGrids.cpp, TFORM_MainLogSearch.cpp) ----
+public:
+    QComboBox* COMBOBOX_LogType = nullptr;
+    QLabel* LABEL_Device = nullptr;
+    QCheckBox* CHECKBOX_Monitor = nullptr;
+    QPushButton* BUTTON_LogSearch = nullptr;
+    QPushButton* BUTTON_LogGC = nullptr;
+    QMenu* POPUOMENU_MonitorEvent = nullptr;
+    QAction* On1 = nullptr;
+    QAction* Off1 = nullptr;
+    QAction* ClearAll1 = nullptr;
+    QMenu* POPUPMENU_ConnectLog = nullptr;
+    QAction* On2 = nullptr;
+    QAction* Off2 = nullptr;
+    QAction* ConnectLogClearAll = nullptr;
+    QMenu* MotionDetect = nullptr;
+    QAction* On3 = nullptr;
+    QAction* Off3 = nullptr;
+
+    // The running lists behind "DVR Events" (1000 lines) and "Connecting
+    // Log" (10000), and what each event line points at.
+    qenodvr::LogRing* m_EventRing = nullptr;
+    qenodvr::LogRing* m_ConnectRing = nullptr;
+    std::array<qenodvr::EventRowCamera, 1000> m_EventRowCamera{};
+    std::int64_t EventRowCount() const { return m_EventRing->Count(); }
+    std::int64_t ConnectLogCount() const { return m_ConnectRing->Count(); }
+    // Auto scroll of the two lists (their Tag): 1 on, 0 off.
+    int m_EventListTag = 1;
+    int m_ConnectLogTag = 1;
+
+    // Records one event: list lines, event-database rows, alarm-server
+    // notices and the alarm popup.
+    void LogEvent(int kind, int code, int subKind, int detail, int on, int dvr, int camera, int value, int shown,
+                  const std::string& text1 = {}, const std::string& text2 = {}, const std::string& text3 = {},
+                  std::int64_t dvrClock = 0);
+    void AddMonitorEventRow(int dvr, int camera, int kind, const std::string& message);
+    void AddConnectLogRow(const std::string& text);
+    void InitStatusGrids();
+    void UpdateConnectStatusRow(int dvr);
+    void TIMER_CalculateTimer();
+    void TIMER_CheckTimer();
+    bool EventTabHighlighted() const { return eventTabHighlight_; }
+    // A press on the event list: true when a camera row was taken up, which
+    // a real press then drags.
+    bool STRINGGRID_MonitorEventMouseDown(Qt::MouseButton button);
+    void POPUOMENU_MonitorEventPopup();
+    void On1Click();
+    void Off1Click();
+    void ClearAll1Click();
+    void POPUPMENU_ConnectLogPopup();
+    void On2Click();
+    void Off2Click();
+    void ConnectLogClearAllClick();
+    void POPUPMENU_CameraPopup();
+    void On3Click();
+    void Off3Click();
+    // The log search.
+    void BUTTON_LogSearchClick();
+    void BUTTON_LogGCClick();
+    void COMBOBOX_LogTypeChange();
+    void COMBOBOX_ServerChange();
+    void DATETIMEPICKER_FromDateChange();
+    void DATETIMEPICKER_ToDateChange();
+    void DATETIMEPICKER_FromTimeChange();
+    void DATETIMEPICKER_ToTimeChange();
+    void COMBOBOX_ServerDropDown();
+    void COMBOBOX_DeviceDropDown();
+
+private:
+    void BuildStatusControls();
+    void BuildLogSearchTab(QWidget* page);
+    QWidget* BuildLogSearchPage();
+    // Puts the changed time picker (a cmsmain::PickerChanged) back within
+    // the other's bound, with the error beep.
+    void SnapLogSearchPicker(int changed);
+    void LogEvent(const qenodvr::LogEventCall& call);
+    // Steps 2, 3.1-3.5 and 4 of a handled status: events, sounds, zoom.
+    void LogDeviceStatus(int dvr, const DEVICE_STATUS& latest, const DEVICE_STATUS& handled);
+    void PlayAlarmSound(qenodvr::AlarmSoundKind kind);
+    void ShowAnalytics(CDvrDevice* device, int32_t camera, int kind);
+    std::int64_t DeviceClock(int dvr) const;
+    void ClearEventList();
+    void ClearConnectLog();
+    void FillDeviceRows();
+    bool PopupHeldBack() const;
+    bool eventTabHighlight_ = false;
 };

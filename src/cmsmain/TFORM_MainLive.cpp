@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QDropEvent>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
 #include "platform/ComRuntime.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "tovik/view/MultiChannelView.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
@@ -44,8 +44,7 @@ constexpr SplitButtonSpec kSplitButtons[] = {
     {&TFORM_Main::IMAGEBTN_9, "IMAGEBTN_9", 11, 36},   {&TFORM_Main::IMAGEBTN_10, "IMAGEBTN_10", 12, 64},
 };
 
-constexpr int kPresetButtons = 16;
-// Devices asked about PTZ and API versions answer within this, or not at all.
+// Devices asked about their API version answer within this, or not at all.
 constexpr long kDeviceQuerySeconds = 5;
 constexpr unsigned long kFirstTwoWayAudioApi = 700;
 
@@ -120,21 +119,6 @@ std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr) {
     return version;
 }
 
-PtzAnswer QueryPtz(const DeviceAddress& dvr, int camera) {
-    PtzAnswer answer;
-    platform::ComPtr<IRemoteControl> control;
-    if (FAILED(platform::CoCreateInstance(CLSID_RemoteControl, nullptr, IID_IRemoteControl, control.put_void()))) {
-        return answer;
-    }
-    control->put_RequestTimeout(kDeviceQuerySeconds);
-    control->ConnectTo(dvr.host, dvr.port, dvr.user, dvr.password);
-    long enabled = 0;
-    control->CameraPTZStatus(camera, &enabled);
-    answer.ptz = enabled != 0;
-    control->get_MaxPresetPoint(&answer.presets);
-    return answer;
-}
-
 }  // namespace cmsmain
 
 // ---- controls ----
@@ -150,34 +134,10 @@ void TFORM_Main::BuildLiveControls() {
         this->*spec.member = button;
     }
 
-    // The enlarged window's control panel: the PTZ pad or the notice that
-    // the camera has none.
+    // The enlarged window's control panel: the PTZ page (TFORM_MainPtz.cpp).
     PANEL_Control->setProperty(kPanelTag, 0);
     PANEL_Control->hide();
-    PANEL_PtzNoSupport = new QLabel("Please check the setup of PTZ in DVR.", PANEL_Control);
-    PANEL_PtzNoSupport->setObjectName("PANEL_PtzNoSupport");
-    static_cast<QLabel*>(PANEL_PtzNoSupport)->setWordWrap(true);
-    PANEL_PtzNoSupport->hide();
-    auto* pad = new QGridLayout(PANEL_PTZPOS);
-    pad->setContentsMargins(0, 0, 0, 0);
-    pad->setSpacing(2);
-    for (int n = 0; n < kPresetButtons; ++n) {
-        auto* preset = new QPushButton(QString::number(n + 1), PANEL_PTZPOS);
-        preset->setObjectName(QString("SPEEDBUTTON_preset%1").arg(n + 1));
-        preset->setProperty(kPanelTag, 9);
-        preset->setEnabled(false);
-        pad->addWidget(preset, n / 4, n % 4);
-        SPEEDBUTTON_preset[n] = preset;
-    }
-    SPEEDBUTTON_AutopanStart = new QPushButton("Autopan Start", PANEL_PTZPOS);
-    SPEEDBUTTON_AutopanStart->setObjectName("SPEEDBUTTON_AutopanStart");
-    SPEEDBUTTON_AutopanStop = new QPushButton("Autopan Stop", PANEL_PTZPOS);
-    SPEEDBUTTON_AutopanStop->setObjectName("SPEEDBUTTON_AutopanStop");
-    pad->addWidget(SPEEDBUTTON_AutopanStart, 4, 0, 1, 2);
-    pad->addWidget(SPEEDBUTTON_AutopanStop, 4, 2, 1, 2);
-    LABEL_Max = new QLabel(PANEL_PTZPOS);
-    LABEL_Max->setObjectName("LABEL_Max");
-    pad->addWidget(LABEL_Max, 5, 0, 1, 4);
+    BuildPtzControls();
 
     POPUPMENU_Camera = new QMenu(this);
     POPUPMENU_Camera->setObjectName("POPUPMENU_Camera");
@@ -210,10 +170,7 @@ void TFORM_Main::BuildLiveControls() {
     auto* tree = static_cast<cmsmain::DvrTreeWidget*>(TREEVIEW_Server);
     tree->OnMouseDown = [this](QTreeWidgetItem* node) { TREEVIEW_ServerMouseDown(node); };
     tree->OnStartDrag = [this] { TREEVIEW_ServerStartDrag(); };
-    tree->OnContextMenu = [this](const QPoint& at) {
-        m_MenuNode = TREEVIEW_Server->currentItem();
-        POPUPMENU_Refresh->popup(at);
-    };
+    tree->OnMouseUp = [this](Qt::MouseButton button, const QPoint& at) { TREEVIEW_ServerMouseUp(button, at); };
     connect(TREEVIEW_Server, &QTreeWidget::itemClicked, this, [this] { TREEVIEW_ServerClick(); });
 
     COMBOBOX_QuickSelect->installEventFilter(this);
@@ -231,14 +188,14 @@ void TFORM_Main::ConnectVideoGrid() {
 }
 
 void TFORM_Main::ArrangeLiveControls() {
-    // The split buttons in two rows of five beside the setup and quit buttons.
+    // The split buttons in one row under the toolbar's commands.
     int i = 0;
     for (const SplitButtonSpec& spec : kSplitButtons) {
         TImageBtn* button = this->*spec.member;
-        if (button) button->setGeometry(104 + (i % 5) * 26, (i / 5) * 24, 24, 22);
+        if (button) button->setGeometry(i * 38, 50, 36, 36);
         ++i;
     }
-    if (PANEL_PtzNoSupport) PANEL_PtzNoSupport->setGeometry(4, 4, PANEL_Control->width() - 8, 60);
+    ArrangePtzControls();
     // The cameras come scaled to their windows: a new grid size asks for
     // them anew.
     if (VCL_MonitorWidget && VCL_MonitorWidget->size() != gridSize_) {
@@ -295,10 +252,6 @@ void TFORM_Main::ClearAllWindows() { m_Live.ClearAllWindows(); }
 
 std::string TFORM_Main::CameraAlias(int dvr, int camera) const { return m_Live.CameraAlias(dvr, camera); }
 
-void TFORM_Main::SelectPreviewCamera(int dvr, int camera) {
-    m_SelectedDvr = dvr;
-    m_SelectedCamera = camera;
-}
 
 void TFORM_Main::StopAll1Click() {
     if (SequencerRunning()) StopSequencer();
@@ -326,11 +279,6 @@ void TFORM_Main::ResetCameraIcons() {
 }
 
 void TFORM_Main::ChannelRowChanged(int window, bool select) { UpdateStringGridCH(window, select ? 1 : 0); }
-
-void TFORM_Main::UpdateStringGridCH(int window, int select) {
-    if (window < 0 || !select || window + 1 >= STRINGGRID_CH->rowCount()) return;
-    STRINGGRID_CH->setCurrentCell(window + 1, 0);
-}
 
 void TFORM_Main::ForgetHandledStatus() { handledStatus_.fill(DEVICE_STATUS{}); }
 
@@ -417,6 +365,7 @@ void TFORM_Main::TREEVIEW_ServerClick() {
     if (TREEVIEW_Server->topLevelItemCount() == 0 || !node) return;
     if (!cmsmain::IsCameraNode(node)) {
         m_SelectedCamera = -1;
+        if (TFRAME_DvrSnapshot1) TFRAME_DvrSnapshot1->Stop();
         return;
     }
     const int dvr = cmsmain::NodeDvr(node);
@@ -502,7 +451,7 @@ void TFORM_Main::DisableMonitor1Click() {
 
 bool TFORM_Main::VCL_MonitorDragOver(QObject* source) {
     if (!TREEVIEW_Server->currentItem() || m_ExclusiveMode != 0 || !source) return false;
-    if (source->objectName() == "STRINGGRID_MonitorEvent" && qobject_cast<QTableWidget*>(source)) return true;
+    if (source == STRINGGRID_MonitorEvent) return true;
     // The tree, or a camera icon of an e-map.
     const bool camera = source == TREEVIEW_Server || source->property("emapCameraIcon").toBool();
     return camera && m_Live.StreamStateOf(m_SelectedDvr) == STREAM_STATE_READY;
@@ -545,29 +494,6 @@ void TFORM_Main::VCL_MonitorExclusive(long ch, long mode) {
     PANEL_Control->setProperty(kPanelTag, 1);
     PANEL_Control->show();
     ShowPtzPanel(m_ExclusiveDvr, m_ExclusiveCamera);
-}
-
-void TFORM_Main::ShowPtzPanel(int dvr, int camera) {
-    if (dvr < 0 || dvr >= MAX_SERVERS) return;
-    const DVR_CONFIG& slot = (*dvrList_)[dvr];
-    if (ptzControl_) ptzControl_->ConnectTo(slot.IP, slot.PORT, slot.USER_NAME, slot.USER_PASSWD);
-    // Until the DVR answers, the pad is not offered.
-    PANEL_PTZPOS->hide();
-    PANEL_PtzNoSupport->show();
-    auto ask = services_.queryPtz ? services_.queryPtz : cmsmain::QueryPtz;
-    deviceQueries_.Run<cmsmain::PtzAnswer>(
-        [ask, address = AddressOf(dvr), camera] { return ask(address, camera); },
-        [this, dvr, camera](cmsmain::PtzAnswer answer) {
-            // The operator may have left the window or enlarged another one.
-            if (m_ExclusiveDvr != dvr || m_ExclusiveCamera != camera) return;
-            PANEL_PTZPOS->setVisible(answer.ptz);
-            PANEL_PtzNoSupport->setVisible(!answer.ptz);
-            if (!answer.ptz) return;
-            for (int n = 0; n < kPresetButtons; ++n) SPEEDBUTTON_preset[n]->setEnabled(n < answer.presets);
-            LABEL_Max->setText(QString("Preset Points:%1").arg(answer.presets));
-            SPEEDBUTTON_AutopanStart->setEnabled(true);
-            SPEEDBUTTON_AutopanStop->setEnabled(true);
-        });
 }
 
 cmsmain::DeviceAddress TFORM_Main::AddressOf(int dvr) const {
@@ -624,12 +550,15 @@ void TFORM_Main::VCL_MonitorMouseDown(long, long ch) {
     Info->setText(dvrNode ? dvrNode->text(0) : QString());
     Camera->setText(QString::fromStdString(CameraAlias(dvr, camera)));
     Event2Zoom->setVisible(m_EventZoomMode != 0);
-    if (m_FullScreen) return;
+    if (m_FullScreen) {
+        LeaveFullScreen();
+        return;
+    }
     POPUPMENU_Camera->popup(QCursor::pos());
 }
 
 void TFORM_Main::VCL_MonitorKeyUp() {
-    // Full-screen mode is left by the toolbar's commands.
+    if (m_FullScreen) LeaveFullScreen();
 }
 
 void TFORM_Main::DisableClick() { m_Live.DisableWindow(m_PopupWindow); }
@@ -696,10 +625,15 @@ void TFORM_Main::HandleDeviceStatus(int dvr) {
     if (dvr < 0 || static_cast<std::size_t>(dvr) >= m_DvrDevices.size()) return;
     const DVR_CONFIG& slot = (*dvrList_)[dvr];
     if (slot.CAM_COUNT > TOVIK_MAX_CHANNEL) return;
+    // The pass works on copies and marks the status handled first: a box
+    // the logging opens may run further passes of this DVR meanwhile.
+    const DEVICE_STATUS latest = latestStatus_[dvr];
+    const DEVICE_STATUS handled = handledStatus_[dvr];
+    handledStatus_[dvr] = latest;
+    LogDeviceStatus(dvr, latest, handled);
     std::array<int32_t, TOVIK_MAX_CHANNEL> marks{};
     for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) marks[c] = slot.MOTION_ALARM[c];
-    m_Live.ShowDeviceStatus(dvr, latestStatus_[dvr], handledStatus_[dvr], slot.CAM_COUNT, marks);
-    handledStatus_[dvr] = latestStatus_[dvr];
+    m_Live.ShowDeviceStatus(dvr, latest, handled, slot.CAM_COUNT, marks);
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
@@ -720,6 +654,18 @@ bool TFORM_Main::HandleChannelQuery(CDvrDevice* device, int32_t camera, bool* sh
 void TFORM_Main::HandleDeviceStatusInfo(CDvrDevice* device, int32_t code, int32_t) {
     const int dvr = device->index;
     if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    struct Row {
+        int32_t code;
+        int subKind;
+        int detail;
+    };
+    static constexpr Row kRows[] = {
+        {RMMSG_I_DATALINK_ERROR_RETRY, 3, 14}, {RMMSG_I_DATALINK_CLOSED, 3, 9}, {RMMSG_I_HELLO_SUCCEEDED, 1, 1},
+        {RMMSG_I_DATALINK_START, 1, 3},        {RMMSG_I_DATALINK_SUCCEEDED, 2, 0},
+    };
+    for (const Row& row : kRows) {
+        if (row.code == code) LogEvent(qenodvr::kLogStation, 1, row.subKind, row.detail, 1, dvr, -1, 0, 1);
+    }
     if (code == RMMSG_I_DATALINK_SUCCEEDED) {
         const DVR_CONFIG& slot = (*dvrList_)[dvr];
         if (slot.ENABLED != 0) {
@@ -733,11 +679,17 @@ void TFORM_Main::HandleDeviceStatusInfo(CDvrDevice* device, int32_t code, int32_
         if (!m_StartViewPending) m_Live.RestoreDeviceWindows(dvr);
     }
     PostFirstViewWhenConnected();
+    UpdateConnectStatusRow(dvr);
 }
 
 void TFORM_Main::HandleDeviceConnectState(CDvrDevice* device, int32_t code, int32_t param) {
     const int dvr = device->index;
     if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    const std::string name = GetDvrName(dvr);
+    // A connection row: its text is the first of the event's texts.
+    const auto log = [&](int detail, const char* textId) {
+        LogEvent(qenodvr::kLogStation, 1, 3, detail, 1, dvr, -1, 0, 1, siLang1(textId));
+    };
     if (code == RMMSG_E_CHANNEL_PLAY) {
         QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
         if (dvrNode && param >= 0 && param < dvrNode->childCount()) {
@@ -745,11 +697,36 @@ void TFORM_Main::HandleDeviceConnectState(CDvrDevice* device, int32_t code, int3
                                    cmsmain::kTreeImageCameraRefused);
         }
     }
-    if (code == RMMSG_E_DATALINK_CONNECTION) SaveMonitorViews(LastViewName());
-    if (code != RMMSG_E_DATALINK_UNEXPECTED_CLOSE) PostFirstViewWhenConnected();
+    if (code == RMMSG_E_DATALINK_SERVER_DISABLE) log(1, "IDS_12");
+    if (code == RMMSG_E_DATALINK_RESOURCE_LIMIT) log(4, "IDS_13");
+    if (code == RMMSG_E_HELLO_COMMAND && param > 0) AddConnectLogRow(siLang1.Format("IDS_147", {dvr + 1, name, param}));
+    if (code == RMMSG_E_HELLO_COMMAND && param == 0) {
+        AddConnectLogRow(siLang1.Format("IDS_148", {dvr + 1, name}));
+        const CMS_GSM_DATA& gsm = configSet_.GSM_DATA;
+        if (gsm.ENABLE && gsm.SYS_WARN) {
+            PostSelf(cmsmain::WM_CMS_ALARM_NOTICE, 0,
+                     platform::MakePayload<SMS_MSG>(SMS_MSG{qenodvr::NoticeText(profileName_, name, "Retry Stop"),
+                                                            qenodvr::kNoticeSystemWarning, dvr, 0}));
+        }
+    }
+    if (code == RMMSG_E_VERSION_MISMATCH) log(8, "IDS_15");
+    if (code == RMMSG_E_DATALINK_UNEXPECTED_CLOSE) {
+        log(10, "IDS_16");
+        PlayAlarmSound(qenodvr::AlarmSoundKind::kDisconnect);
+        return;
+    }
+    if (code == RMMSG_E_JPEG_MODE) log(3, "IDS_17");
+    if (code == RMMSG_E_DATALINK_CONNECTION) {
+        SaveMonitorViews(LastViewName());
+        log(10, "IDS_18");
+        PlayAlarmSound(qenodvr::AlarmSoundKind::kDisconnect);
+    }
+    PostFirstViewWhenConnected();
 }
 
-void TFORM_Main::HandleDevicesStarted(CDvrDevice*) {}
+void TFORM_Main::HandleDevicesStarted(CDvrDevice*) {
+    for (std::size_t d = 0; d < m_DvrDevices.size(); ++d) UpdateConnectStatusRow(static_cast<int>(d));
+}
 
 void TFORM_Main::HandleDeviceStopped(CDvrDevice* device, uint32_t) {
     const int dvr = device->index;
