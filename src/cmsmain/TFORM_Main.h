@@ -132,7 +132,6 @@ struct MainWindowServices {
     // the command opens none.
     std::function<void(SetupMenuCall& call)> setupMenu;
     std::function<std::unique_ptr<PlaybackWindow>(QWidget* owner, int language)> playbackWindow;
-    std::function<void(QWidget* owner, IMPCView2* grid, int language)> snapshotViewer;
 };
 
 // The production main window, for the profile manager.

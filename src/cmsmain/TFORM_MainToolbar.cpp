@@ -38,6 +38,7 @@
 #include "libcms/version/VersionSettings.h"
 #include "platform/NamedLock.h"
 #include "qenodvr-client/libqenodvr/CPtzWorker.h"
+#include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
@@ -270,11 +271,10 @@ void TFORM_Main::IMAGEBTN_SnapShotClick(QObject*) {
         FORM_AlarmPopup->hide();
     }
     PressButton(IMAGEBTN_SnapShot, false);
-    if (services_.snapshotViewer) {
-        services_.snapshotViewer(this, VCL_Monitor.get(), siLang1.language());
-    } else {
-        qCInfo(lcMain, "this program has no snapshot viewer");
-    }
+    TFORM_SnapShot viewer(this);
+    viewer.siLang1.SetLanguage(siLang1.language());
+    viewer.Init(VCL_Monitor.get());
+    cmsmain::CurrentDialogs().Exec(viewer);
 }
 
 void TFORM_Main::IMAGEBTN_CloseClick(QObject*) {
