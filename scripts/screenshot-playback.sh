@@ -11,16 +11,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-OUT=${1:-screenshots}
 BIN=${BUILD_DIR:-build}/bin
-for p in playback_window_opener dvrsim; do
-  [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-OUT=$(cd "$OUT" && pwd)
-
 . scripts/lib/throwaway-session.sh
 . scripts/lib/simulated-profile.sh
+require_built playback_window_opener dvrsim
+OUT=${1:-screenshots}
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
 
 read -r PORT < <(free_ports 1)
 # 2024-03-08 holds recordings of cameras 0, 1, 2 and 4 in hour 12.
@@ -34,10 +31,7 @@ JSON
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
 pids+=($!)
 
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-pids+=("$XVFB_PID")
-read -r DISPLAY_NUMBER <&"${XVFB[0]}"
-export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
+start_xvfb
 sleep 1
 
 "$BIN/playback_window_opener" "$PORT" --dvr 0 --request 24 3 9 --day 2024-03-08 --cameras 0,1,2,4 \

@@ -19,18 +19,14 @@
 #include "support/FakePlaybackStream.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include "support/PaintCounter.h"
+#include "support/PictureFeed.h"
 #include "support/UnderXvfb.h"
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -42,26 +38,7 @@ constexpr int kCameras = 16;
 constexpr int kFps = 25;
 constexpr int kSeconds = 6;
 
-double ThreadCpuUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-std::vector<QImage> MakePictures(int count) {
-    std::vector<QImage> pictures;
-    for (int i = 0; i < count; ++i) {
-        QImage img(kWidth, kHeight, QImage::Format_RGB32);
-        QPainter p(&img);
-        QLinearGradient g(0, 0, kWidth, kHeight);
-        g.setColorAt(0, QColor::fromHsv((i * 40) % 360, 180, 200));
-        g.setColorAt(1, Qt::darkGray);
-        p.fillRect(img.rect(), g);
-        p.fillRect(QRect(i * kWidth / count, 0, kWidth / count, kHeight), Qt::white);
-        pictures.push_back(img);
-    }
-    return pictures;
-}
+using velmora::bench::ThreadCpuUs;
 
 // Microseconds of thread CPU libavcodec takes to decode one 704x480 frame
 // of the simulator's recordings.
@@ -90,7 +67,7 @@ double DecodeUsPerFrame() {
 }
 
 void BM_Playback16D1(benchmark::State& state) {
-    const std::vector<QImage> pictures = MakePictures(8);
+    const std::vector<QImage> pictures = velmora::bench::MakePictures(kWidth, kHeight, 8);
     const double decodeUs = DecodeUsPerFrame();
 
     auto stream = platform::MakeComObject<testing_support::FakePlaybackStream>();
@@ -105,29 +82,12 @@ void BM_Playback16D1(benchmark::State& state) {
 
     for (auto _ : state) {
         velmora::bench::PaintCounter counter(&view, kCameras);
-        std::vector<long> next(kCameras, 0);
-        QElapsedTimer clock;
-        clock.start();
         const double cpuStart = ThreadCpuUs();
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(2);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const double nowMs = clock.nsecsElapsed() / 1e6;
-            for (int camera = 0; camera < kCameras; ++camera) {
-                const double due = next[camera] * (1000.0 / kFps) + camera * (1000.0 / kFps) / kCameras;
-                if (nowMs < due) continue;
-                stream->Queue(camera, pictures[(next[camera] + camera) % pictures.size()],
-                              1.7e12 + next[camera] * (1000.0 / kFps));
-                stream->FireFrameReady();
-                counter.Received(camera);
-                ++next[camera];
-            }
+        velmora::bench::FeedCameras(kCameras, kFps, kSeconds, [&](int camera, long n) {
+            stream->Queue(camera, pictures[(n + camera) % pictures.size()], 1.7e12 + n * (1000.0 / kFps));
+            stream->FireFrameReady();
+            counter.Received(camera);
         });
-        tick.start();
-        while (clock.elapsed() < kSeconds * 1000) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        tick.stop();
-        QApplication::processEvents();
 
         const double cpuUs = ThreadCpuUs() - cpuStart;
         const double perFrame = counter.received ? cpuUs / counter.received : 0.0;
