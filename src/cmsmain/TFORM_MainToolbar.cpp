@@ -28,6 +28,7 @@
 #include "cmsmain/DvrTree.h"
 #include "cmsmain/DvrTreeNodes.h"
 #include "cmsmain/MainCommands.h"
+#include "cmsmain/PlaybackOpening.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_Map.h"
@@ -632,31 +633,9 @@ void TFORM_Main::FillPlaybackWindow(const DVR_LIST& dvrs, std::time_t dvrTime, i
     cmsmain::ProcessPendingMessages();
     cmsmain::PlaybackWindow* window = m_PlaybackWindow.get();
     if (!window) return;
-    // The window numbers its DVRs as they are added: the named slots in
-    // order, so a slot without a name leaves no gap.
-    int number = 0;
-    int defaultNumber = -1;
-    for (int slot = 0; slot < MAX_SERVERS; ++slot) {
-        const DVR_CONFIG& d = dvrs[slot];
-        if (d.NAME.empty()) continue;
-        if (!window->AddServer(number, d.NAME, d.IP, d.PORT, d.USER_NAME, d.USER_PASSWD)) continue;
-        std::vector<std::string> names;
-        const int cameras = cmsmain::BoundedCount(d.CAM_COUNT);
-        for (int c = 0; c < cameras; ++c) {
-            const bool alias = d.ENABLED_ALIAS != 0 && !d.ALIAS_NAME[c].empty();
-            names.push_back(alias ? d.ALIAS_NAME[c] : d.CAM_NAME[c]);
-        }
-        window->Camname(number, names);
-        if (slot == dvr) defaultNumber = number;
-        ++number;
-    }
-    std::tm local{};
-    if (dvrTime == 0 || defaultNumber < 0 || !localtime_r(&dvrTime, &local)) {
-        window->DefaultServer(0, 0, 0, 0, 0, 0, 0, 0);
-        return;
-    }
-    window->DefaultServer(defaultNumber, camera, local.tm_year + 1900 - 2000, local.tm_mon + 1, local.tm_mday,
-                          local.tm_hour, local.tm_min, local.tm_sec);
+    cmsmain::PlaybackStart start{dvr, camera, std::nullopt};
+    if (dvrTime != 0) start.time = cms::CmsTime::FromLocal(dvrTime);
+    cmsmain::FillPlaybackWindow(*window, dvrs, start);
 }
 
 void TFORM_Main::IMAGEBTN_EmapClick(QObject*) {
