@@ -269,6 +269,7 @@ void TFORM_Download::BuildControls() {
 
     PANEL_DownloadStatus = new QWidget(this);
     PANEL_DownloadStatus->setObjectName("PANEL_DownloadStatus");
+    PANEL_DownloadStatus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     PANEL_DownloadStatus->hide();
     auto* status = new QGridLayout(PANEL_DownloadStatus);
     LABEL_DownloadStatus = new QLabel("Downloading.....", PANEL_DownloadStatus);
@@ -319,6 +320,8 @@ void TFORM_Download::BuildControls() {
     layout->addWidget(PANEL_MutilDownload, 1);
     layout->addWidget(PANEL_MonoDownload, 1);
     layout->addWidget(PANEL_DownloadStatus);
+    // Room left when only the status panel shows.
+    layout->addStretch(0);
     layout->addLayout(bottom);
 
     // The handlers.
