@@ -29,10 +29,13 @@
 #include "platform/ConnectionPoint.h"
 #include "platform/http/HttpClient.h"
 #include "qenodvr-client/RemotePlayback3/DownloadLogic.h"
+#include "support/PlaybackContainer.h"
 #include "tovik/playback/RemotePlaybackStream.h"
 #include "tovik/records/DownloadRecord.h"
 
 namespace {
+
+using bench_support::RunEvents;
 
 int EnvNumber(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -43,16 +46,6 @@ double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-template <class Done>
-bool RunEvents(Done done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // --- the file download ---
@@ -170,26 +163,7 @@ void Download(benchmark::State& state) {
 
 // --- the capture ---
 
-class Container : public platform::ComObject<Container, _IRemotePlaybackStreamEvents> {
-public:
-    IRemotePlaybackStream* stream = nullptr;
-    RMPB_STATE state = RMPB_STATE_INIT;
-    double lastTime = 0;
-    HRESULT OnPlayTimeInfo(DATE) override { return S_OK; }
-    HRESULT OnStatusUpdate(RMPB_STATUS_UPDATED) override { return S_OK; }
-    HRESULT OnStateChanged(RMPB_STATE, RMPB_STATE now) override {
-        state = now;
-        return S_OK;
-    }
-    HRESULT OnFrameReady() override {
-        DEVICE_IMAGE image;
-        long camera = TOVIK_MAX_CHANNEL;
-        stream->NextFrame(&camera, &image);
-        if (camera != TOVIK_MAX_CHANNEL) lastTime = image.TimeStampMilliseconds;
-        return S_OK;
-    }
-    HRESULT OnErrorInfo(long, ORRIN_STATUS) override { return S_OK; }
-};
+using Container = bench_support::PlaybackContainer;
 
 std::unique_ptr<dvrsim::DvrServer> CameraServer() {
     dvrsim::DeviceState s;
