@@ -34,8 +34,11 @@ launch() {
 
 # velmora, with a profile of the simulated DVRs for a user who has none: it
 # opens by itself and shows the first DVR's cameras. RUN=live-view starts the
-# live-view sample on the first DVR instead.
-if [ "${RUN:-velmora}" = velmora ] && [ -x "$BIN/velmora" ]; then
+# live-view sample on the first DVR instead, RUN=playback the playback
+# sample on the first DVR's recordings.
+if [ "${RUN:-}" = playback ] && [ -x "$BIN/playback" ]; then
+  launch "$BIN/playback" 127.0.0.1 18081 admin admin
+elif [ "${RUN:-velmora}" = velmora ] && [ -x "$BIN/velmora" ]; then
   if [ -x "$BIN/velmora-sample-profile" ]; then
     "$BIN/velmora-sample-profile" --simulator tools/dvrsim/sample.json
   fi

@@ -46,12 +46,60 @@ bool Whole(const QJsonObject& o, const char* key, qint64 low, qint64 high, qint6
     return true;
 }
 
+// "recording": {"size": "WxH", "frame_rate": n, "grain": bool, "zone_offset": seconds,
+//               "codecs": ["mpeg4" | "jpeg" | "h264", ...], "audio": ["none" | "pcm" | "g711u" | ...]}
+bool ApplyRecording(const QJsonObject& o, RecordingSetup& r, std::string* error) {
+    static const std::set<QString> kKeys = {"size", "frame_rate", "grain", "zone_offset", "codecs", "audio"};
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!kKeys.count(it.key())) return Fail(error, "unknown key \"recording." + it.key().toStdString() + "\"");
+    }
+    if (o.contains("size")) {
+        int w = 0, h = 0;
+        const std::string size = Text(o["size"]);
+        const bool ok = std::sscanf(size.c_str(), "%dx%d", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 2560 &&
+                        h <= 1920 && w % 4 == 0 && h % 4 == 0;
+        if (!Expect("recording.size", ok, "\"WxH\" of 16..2560 x 16..1920, multiples of 4", error)) return false;
+        r.width = w;
+        r.height = h;
+    }
+    qint64 n = 0;
+    if (o.contains("frame_rate")) {
+        if (!Whole(o, "frame_rate", 1, 60, n, error)) return false;
+        r.frameRate = static_cast<int>(n);
+    }
+    if (o.contains("zone_offset")) {
+        if (!Whole(o, "zone_offset", -50400, 50400, n, error)) return false;
+        r.zoneOffsetSeconds = static_cast<int>(n);
+    }
+    if (o.contains("grain")) {
+        if (!Expect("recording.grain", o["grain"].isBool(), "true or false", error)) return false;
+        r.grain = o["grain"].toBool();
+    }
+    static const std::set<std::string> kCodecs = {"mpeg4", "jpeg", "h264"};
+    static const std::set<std::string> kAudio = {"none", "pcm", "g711u", "g711a", "g726"};
+    const QJsonArray codecs = o["codecs"].toArray(), audio = o["audio"].toArray();
+    for (int c = 0; c < codecs.size() && c < 64; ++c) {
+        const std::string codec = Text(codecs[c]);
+        if (!Expect("recording.codecs", kCodecs.count(codec) != 0, "\"mpeg4\", \"jpeg\" or \"h264\" per camera", error))
+            return false;
+        r.EditCamera(c).codec = codec;
+    }
+    for (int c = 0; c < audio.size() && c < 64; ++c) {
+        const std::string kind = Text(audio[c]);
+        if (!Expect("recording.audio", kAudio.count(kind) != 0, "\"none\", \"pcm\", \"g711u\", \"g711a\" or \"g726\" per camera",
+                    error))
+            return false;
+        r.EditCamera(c).audio = kind;
+    }
+    return true;
+}
+
 bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
     static const std::set<QString> kKeys = {
         "name", "user", "password", "auth", "api_version", "product", "firmware", "channels", "uptime", "ethernet", "mac",
         "dido", "user_type", "expire_enable", "expire_diff", "expire_spelling", "monitor_option", "setup_option",
         "camera_names", "camera_models", "ptz_cameras", "preset_count", "autopan", "preset_attribute", "result_code",
-        "legacy_date_format", "calendar"};
+        "legacy_date_format", "calendar", "recording"};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!kKeys.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
     }
@@ -172,6 +220,7 @@ bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
         }
         s.BuildCalendar();
     }
+    if (o.contains("recording") && !ApplyRecording(o["recording"].toObject(), s.recording, error)) return false;
     return true;
 }
 

@@ -48,7 +48,10 @@ bool LoadFleetConfig(const std::string& path, FleetConfig& config, std::string* 
 // with PTZ; the others have none), preset_count, autopan,
 // preset_attribute ("preset" | "max_preset"), result_code (number or
 // null), legacy_date_format ("long" | "short"),
-// calendar ({"end": "YYYY-MM-DD" | "today", "days": n}).
+// calendar ({"end": "YYYY-MM-DD" | "today", "days": n}), recording ({"size":
+// "WxH", "frame_rate": 1..60, "grain": bool, "zone_offset": seconds east of
+// UTC, "codecs": ["mpeg4" | "jpeg" | "h264" per camera], "audio": ["none" |
+// "pcm" | "g711u" | "g711a" | "g726" per camera]}).
 bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* error);
 
 // A fault from JSON: path, method, times, hold, delay_ms, status, not_xml, body,

@@ -1,5 +1,6 @@
 #include "RecordingMedia.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -41,7 +42,21 @@ std::vector<std::uint8_t> ShortStartCodes(const std::uint8_t* data, int size) {
     return out;
 }
 
-std::vector<Bytes> EncodeVideoLoop(const std::string& codecName, int camera, int width, int height, int keyInterval) {
+// Noise that moves from picture to picture, outside the marks' box.
+void AddGrain(AVFrame* f, int index) {
+    std::uint32_t seed = 0x9E3779B9u * static_cast<std::uint32_t>(index + 1);
+    const int boxRight = f->width * 28 / 88 + 8, boxBottom = f->height * 21 / 60 + 8;
+    for (int y = 0; y < f->height; ++y) {
+        std::uint8_t* row = f->data[0] + std::ptrdiff_t(y) * f->linesize[0];
+        for (int x = y < boxBottom ? boxRight : 0; x < f->width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = static_cast<std::uint8_t>(std::clamp(int(row[x]) + int(seed >> 27) - 16, 0, 255));
+        }
+    }
+}
+
+std::vector<Bytes> EncodeVideoLoop(const std::string& codecName, int camera, int width, int height, int keyInterval,
+                                   bool grain) {
     std::vector<Bytes> frames;
     const char* encoderName = codecName == "mpeg4" ? "mpeg4" : codecName == "jpeg" ? "mjpeg" : codecName == "h264" ? "libx264" : nullptr;
     if (!encoderName) return frames;
@@ -82,6 +97,7 @@ std::vector<Bytes> EncodeVideoLoop(const std::string& codecName, int camera, int
     for (int i = 0; i < length; ++i) {
         av_frame_make_writable(frame.get());
         FillTestPicture(frame->data, frame->linesize, width, height, camera, i);
+        if (grain) AddGrain(frame.get(), i);
         frame->pts = i;
         frame->quality = FF_QP2LAMBDA * 4;
         frame->pict_type = i % keyInterval == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
@@ -186,10 +202,11 @@ private:
 
 }  // namespace
 
-Bytes RecordingMedia::Video(const std::string& codec, int camera, int width, int height, int keyInterval, int index) {
-    static LoopCache<std::tuple<std::string, int, int, int, int>> cache;
-    return cache.Get({codec, camera, width, height, keyInterval}, index,
-                     [&] { return EncodeVideoLoop(codec, camera, width, height, keyInterval); });
+Bytes RecordingMedia::Video(const std::string& codec, int camera, int width, int height, int keyInterval, int index,
+                            bool grain) {
+    static LoopCache<std::tuple<std::string, int, int, int, int, bool>> cache;
+    return cache.Get({codec, camera, width, height, keyInterval, grain}, index,
+                     [&] { return EncodeVideoLoop(codec, camera, width, height, keyInterval, grain); });
 }
 
 Bytes RecordingMedia::Audio(const std::string& codec, int camera, int index) {

@@ -15,7 +15,8 @@ namespace dvrsim {
 // LoopLength(keyInterval) pictures drawn like the live ones (the camera
 // number and a counter, ReadFrameMarks reads them back), the counter
 // running 0..LoopLength-1, with a key frame every `keyInterval` frames, so
-// frame i of a recording file is loop frame i mod LoopLength. H.264 goes out
+// frame i of a recording file is loop frame i mod LoopLength. With `grain`
+// the pictures carry moving noise outside the marks. H.264 goes out
 // with three-byte start codes.
 //
 // Audio: each camera and codec has a loop of kAudioBlocks blocks of
@@ -31,7 +32,8 @@ public:
 
     // Null when the codec is unknown or its encoder is missing.
     static std::shared_ptr<const std::vector<std::uint8_t>> Video(const std::string& codec, int camera, int width,
-                                                                  int height, int keyInterval, int index);
+                                                                  int height, int keyInterval, int index,
+                                                                  bool grain = false);
     // Audio codecs "pcm", "g711u", "g711a", "g726"; null for others.
     static std::shared_ptr<const std::vector<std::uint8_t>> Audio(const std::string& codec, int camera, int index);
     // The device's codec id of an audio codec name (25, 31, 32, 34), 0 for none.

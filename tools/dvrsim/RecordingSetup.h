@@ -31,6 +31,9 @@ struct RecordingSetup {
     int width = 176;
     int height = 120;
     int frameRate = 5;
+    // Pictures with moving grain, so that frames cost what real recordings
+    // cost to decode (the plain test pictures are almost free).
+    bool grain = false;
     // The second generation's zone field: seconds east of UTC.
     int zoneOffsetSeconds = 0;
     std::vector<RecordingCamera> cameras;  // by camera; missing ones use the defaults

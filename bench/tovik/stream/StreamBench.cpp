@@ -30,6 +30,7 @@
 #include "LiveHub.h"
 #include "dorvex/codec/EncodedVideo.h"
 #include "platform/HiddenWindow.h"
+#include "support/ResidentMemory.h"
 #include "tovik/live/CLiveSession.h"
 #include "tovik/live/stream/RemoteMonitorStream.h"
 
@@ -208,19 +209,7 @@ public:
     std::map<std::string, double> allocsPerFrame;
 };
 
-long ResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
+using bench_support::ResidentKiB;
 
 // Stream objects as a container makes them: created, every camera wanted.
 void ReportStreamMemory() {

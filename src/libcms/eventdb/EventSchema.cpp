@@ -52,8 +52,7 @@ constexpr TableDef kTables[] = {
 // The popup query names these conditions literally so the engine can use the
 // partial indexes; they hold only the rows still waiting in the popup.
 constexpr const char* kIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS dvrevent_popup ON dvrevent(cmstime)"
-    " WHERE alarmpopup=1 AND poped=0",
+    "CREATE INDEX IF NOT EXISTS dvrevent_popup ON dvrevent(cmstime) WHERE alarmpopup=1 AND poped=0",
     "CREATE INDEX IF NOT EXISTS cmsevent_popup ON cmsevent(cmstime) WHERE poped=0",
     "CREATE INDEX IF NOT EXISTS dvrevent_cmstime ON dvrevent(cmstime)",
     "CREATE INDEX IF NOT EXISTS cmsevent_cmstime ON cmsevent(cmstime)",

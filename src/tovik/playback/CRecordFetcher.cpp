@@ -27,9 +27,10 @@ int CRecordFetcher::SelectDecoder(int codec) {
     if (!decoder_) {
         switch (wanted) {
         case VIDEO_CODEC_ID_MPEG4:
-            decoder_ = video_decoder_mpeg4_create();
-            // Without xvidcore libavcodec reads the same frames.
-            if (!decoder_) decoder_ = video_decoder_ffmpeg_mpeg4_create();
+            // libavcodec, as the live pictures: xvidcore with its deblocking
+            // and deringing costs about four times as much a frame, and one
+            // worker decodes every camera.
+            decoder_ = video_decoder_ffmpeg_mpeg4_create();
             break;
         case VIDEO_CODEC_ID_MJPEG: decoder_ = video_decoder_jpeg_create(); break;
         case VIDEO_CODEC_ID_H264: decoder_ = video_decoder_h264_create(); break;

@@ -119,16 +119,7 @@ void RemotePlaybackStream::FinalRelease() {
     StopWorker(false);
     HaltHandlers();
     DestroyHandlers();
-    {
-        std::unique_ptr<SoundSlot> slot;
-        {
-            std::lock_guard<std::mutex> sound(soundMutex_);
-            std::lock_guard<std::mutex> lock(lock_);
-            slot = std::move(sound_);
-            fillingSound_ = nullptr;
-            hasSound_ = false;
-        }
-    }
+    TakeSound().reset();
     {
         std::lock_guard<std::mutex> lock(lock_);
         decoded_.clear();
@@ -358,17 +349,7 @@ HRESULT RemotePlaybackStream::CameraPermission(std::vector<long>* pPermissionLis
 }
 
 HRESULT RemotePlaybackStream::SoundDeviceInit(std::intptr_t) {
-    // The old output goes first; its notification thread may be waiting for
-    // the stream's lock, so it is destroyed outside both locks.
-    std::unique_ptr<SoundSlot> old;
-    {
-        std::lock_guard<std::mutex> sound(soundMutex_);
-        std::lock_guard<std::mutex> lock(lock_);
-        old = std::move(sound_);
-        fillingSound_ = nullptr;
-        hasSound_ = false;
-    }
-    old.reset();
+    TakeSound().reset();
 
     auto slot = std::make_unique<SoundSlot>();
     slot->sound = options_.soundFactory ? options_.soundFactory() : tovik::MakeSystemPlaybackSound();
@@ -961,6 +942,9 @@ bool RemotePlaybackStream::VideoPass() {
     if (frame) {
         std::lock_guard<std::mutex> lock(lock_);
         decoded_.push_back(std::move(frame));
+        // A container that found too little to take hears at once that a
+        // picture may be due, not at the next tick.
+        if (decoded_.size() == 2) PostNotice(1, 0);
     }
     return true;
 }
@@ -1050,6 +1034,16 @@ std::size_t RemotePlaybackStream::QueuedPcmBlocks() {
 SEEK_TIME RemotePlaybackStream::LastSeek() { return lastSeek_; }
 
 // --- sound ---
+
+std::unique_ptr<RemotePlaybackStream::SoundSlot> RemotePlaybackStream::TakeSound() {
+    // The caller destroys it outside both locks: its notification thread may
+    // be waiting for the stream's lock.
+    std::lock_guard<std::mutex> sound(soundMutex_);
+    std::lock_guard<std::mutex> lock(lock_);
+    fillingSound_ = nullptr;
+    hasSound_ = false;
+    return std::move(sound_);
+}
 
 template <class Call>
 void RemotePlaybackStream::WithSound(Call&& call) {

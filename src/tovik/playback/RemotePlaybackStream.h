@@ -213,6 +213,7 @@ private:
     void HaltHandlers();
 
     // Sound.
+    std::unique_ptr<SoundSlot> TakeSound();
     void FillChunks(tovik::PlaybackSound* sound);
     void SoundEnded(tovik::PlaybackSound* sound);
     template <class Call>

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QThread>
 
-CMPCView2::CMPCView2() { events_ = &AddConnectionPoint(DIID__IMPCView2Events); }
+CMPCView2::CMPCView2() : CMPCView2(platform::SystemClock()) {}
+
+CMPCView2::CMPCView2(platform::Clock& clock) : clock_(clock) { events_ = &AddConnectionPoint(DIID__IMPCView2Events); }
 
 CMPCView2::~CMPCView2() {
     if (!view_) return;
@@ -26,7 +28,7 @@ tovik::view::MultiChannelView* CMPCView2::View() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread()) return nullptr;
     viewMade_ = true;
-    view_ = new tovik::view::MultiChannelView();
+    view_ = new tovik::view::MultiChannelView(nullptr, clock_);
     view_->SetEventSink(this);
     return view_.data();
 }

@@ -25,6 +25,9 @@ class CMPCView2 final
       private tovik::view::MultiChannelViewEvents {
 public:
     CMPCView2();
+    // The widget's timers (selection time-out, motion-to-zoom call-ups) run
+    // on `clock`, which must outlive the control.
+    explicit CMPCView2(platform::Clock& clock);
     ~CMPCView2() override;
 
     // IQtWidget
@@ -81,4 +84,5 @@ private:
     QPointer<tovik::view::MultiChannelView> view_;
     bool viewMade_ = false;
     platform::ConnectionPoint* events_;
+    platform::Clock& clock_;
 };

@@ -24,6 +24,7 @@ public:
     long doCount = 4;
     HRESULT doCountResult = S_OK;
     long cameraCount = 16;
+    unsigned long serverTime = 0;  // the DVR's clock of the newest frame
     DEVICE_STATUS status{};
     // Runs inside Stop, as the events of an ending session would.
     std::function<void()> duringStop;
@@ -103,7 +104,10 @@ public:
                       const std::string& Password) override {
         return Record("ConnectTo(" + Host + "," + Port + "," + UserName + "," + Password + ")");
     }
-    HRESULT get_ServerTime(unsigned long*) override { return E_NOTIMPL; }
+    HRESULT get_ServerTime(unsigned long* pVal) override {
+        *pVal = serverTime;
+        return S_OK;
+    }
     HRESULT put_ServerTime(unsigned long) override { return S_OK; }
     HRESULT get_EnableDecoder(long*) override { return E_NOTIMPL; }
     HRESULT put_EnableDecoder(long v) override { return RecordValue("put_EnableDecoder", v); }

@@ -345,16 +345,29 @@ TEST_F(Handlers, MalformedRepliesAreRepeatedAtABoundedPace) {
         const char* what;
     };
     const Case cases[] = {{"5.61", "noHxrp"},         {"5.61", "payloadPastEnd"}, {"5.61", "oversized"},
-                          {"7.43", "payloadPastEnd"}, {"7.43", "lengthTooSmall"}, {"7.43", "oversized"}};
+                          {"5.61", "cut"},            {"7.43", "payloadPastEnd"}, {"7.43", "lengthTooSmall"},
+                          {"7.43", "oversized"},      {"7.43", "cut"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.api) + " " + c.what);
         dvrsim::DeviceState state = Recorder(c.api);
-        int& spoil = std::string(c.what) == "noHxrp"           ? state.recording.noHxrp
-                     : std::string(c.what) == "payloadPastEnd" ? state.recording.payloadPastEnd
-                     : std::string(c.what) == "lengthTooSmall" ? state.recording.lengthTooSmall
-                                                               : state.recording.oversized;
+        const std::string what = c.what;
+        int unused = 0;
+        int& spoil = what == "noHxrp"           ? state.recording.noHxrp
+                     : what == "payloadPastEnd" ? state.recording.payloadPastEnd
+                     : what == "lengthTooSmall" ? state.recording.lengthTooSmall
+                     : what == "oversized"      ? state.recording.oversized
+                                                : unused;
         spoil = 3;
         Start(state);
+        if (what == "cut") {
+            // The body ends before its announced length: a read that failed
+            // after HTTP 200.
+            dvrsim::Fault cut;
+            cut.pathPrefix = "/qaxil/crp";
+            cut.closeAfterBytes = 60;
+            cut.times = 3;
+            dvr->AddFault(cut);
+        }
         const std::string prefix = std::string(c.api) == "5.61" ? "/qaxil/crp/" : "/qaxil/crp2";
         auto h = std::string(c.api) == "5.61" ? std::unique_ptr<CRecordFetcher>(Make<CDataHandler>())
                                               : std::unique_ptr<CRecordFetcher>(Make<CDataHandler2>());
@@ -442,6 +455,57 @@ TEST_F(Handlers, SeekAndDestructionReturnWhileTheDeviceStalls) {
         h.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
         dvr->Release();
+        dvr.reset();
+    }
+}
+
+// Collects what a capture would write.
+class FakeCapture final : public IPlaybackCapture {
+public:
+    std::atomic<bool> active{false};
+    std::mutex mutex;
+    std::vector<std::pair<std::int64_t, bool>> frames;  // time, key
+    std::vector<std::int64_t> biases;
+    bool CaptureActive() const override { return active; }
+    void CaptureFrame(const VIDEO_RECORD& frame, std::int64_t bias) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.emplace_back(frame.TimeMs(), frame.key != 0);
+        biases.push_back(bias);
+    }
+};
+
+TEST_F(Handlers, TheCaptureStartsAtAKeyFrame) {
+    for (const char* api : {"5.61", "7.43"}) {
+        SCOPED_TRACE(api);
+        dvrsim::DeviceState state = Recorder(api);
+        state.recording.zoneOffsetSeconds = 3600;
+        Start(state);
+        // Slow replies, so the capture is switched on between two frames.
+        dvrsim::Fault slow;
+        slow.pathPrefix = "/qaxil/crp";
+        slow.delayBeforeHeaders = 60ms;
+        dvr->AddFault(slow);
+        FakeCapture capture;
+        context.capture = &capture;
+        auto h = std::string(api) == "5.61" ? std::unique_ptr<CRecordFetcher>(Make<CDataHandler>())
+                                            : std::unique_ptr<CRecordFetcher>(Make<CDataHandler2>());
+        h->Seek(0, At(0, 1, 0));
+        Take(*h, 3);
+        capture.active = true;
+        // Frames 3..9 of the key interval go by; frame 10 (two seconds on)
+        // is the first captured.
+        Take(*h, 12);
+        capture.active = false;
+        Take(*h, 2);
+        std::lock_guard<std::mutex> lock(capture.mutex);
+        ASSERT_FALSE(capture.frames.empty());
+        EXPECT_EQ(capture.frames.front(), std::make_pair(WallMs(0, 1, 2), true));
+        EXPECT_TRUE(std::is_sorted(capture.frames.begin(), capture.frames.end()));
+        EXPECT_LE(capture.frames.back().first, WallMs(0, 1, 2) + 200 * 10);
+        tzset();
+        EXPECT_EQ(capture.biases.front(), std::string(api) == "5.61" ? std::int64_t(timezone) : 3600 * 1000);
+        h.reset();
+        context.capture = nullptr;
         dvr.reset();
     }
 }

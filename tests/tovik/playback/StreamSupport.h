@@ -88,6 +88,7 @@ public:
         }
     };
     explicit FakeSound(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    ~FakeSound() override { log_->client = nullptr; }
     HRESULT Init(int, int) override {
         Note("Init");
         return log_->refuseInit ? E_FAIL : S_OK;

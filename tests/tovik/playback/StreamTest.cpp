@@ -263,23 +263,31 @@ TEST_F(Stream, OneQueuedEntryIsNotHandedOutAndTheEndPausesAfterEachCamerasEnd) {
     for (const char* api : {"5.61", "7.43"}) {
         SCOPED_TRACE(api);
         Open(Recorder(api, 2));
-        const dvrsim::DeviceState model = dvr->State();
-        const dvrsim::RecordingFile last0 = dvrsim::RecordingStore(model).Files(0).back();
-        PlayFrom({0}, Day(last0.hour, last0.endMinute - 1, 50));
+        // Both cameras record 00:00 to 00:02 of the 9th and nothing after.
+        dvr->Update([](dvrsim::DeviceState& s) {
+            for (auto& days : s.recordings) {
+                for (dvrsim::RecordedDay& day : days) {
+                    for (std::string& hour : day.minutes) hour.assign(60, '0');
+                    if (day.day == kDay) day.minutes[0].replace(0, 2, "22");
+                }
+            }
+        });
+        PlayFrom({0, 1}, Day(0, 1, 50));
         std::vector<Picture> pictures;
-        while (stream->QueuedEntries() > 1) pictures.push_back(Next());
-        EXPECT_GE(pictures.size(), 40u);
-        EXPECT_EQ(pictures.back().time, double(last0.EndMs() - 400));
+        while (stream->QueuedEntries() > 1 || State() == RMPB_STATE_BUFFERING) pictures.push_back(Next());
+        EXPECT_EQ(pictures.size(), 99u) << "two cameras, ten seconds, all but the last frame";
+        EXPECT_EQ(pictures.back().time, double(WallMs(0, 2, 0) - 200));
+        EXPECT_EQ(pictures.back().camera, 0);
         // The last frame stays queued: one entry is never handed out.
         ASSERT_TRUE(Run([&] { return State() == RMPB_STATE_PAUSE; }));
         EXPECT_EQ(stream->QueuedEntries(), 1u);
-        const std::vector<Event> errors = sink->Named("OnErrorInfo");
-        ASSERT_FALSE(errors.empty());
-        EXPECT_EQ(errors.front(), Event("OnErrorInfo", 0, ORRIN_STATUS_EOD));
-        // The pause came after the camera's end was told.
         auto pause = std::find(sink->events.begin(), sink->events.end(), StateChange(RMPB_STATE_RUNNING, RMPB_STATE_PAUSE));
         ASSERT_NE(pause, sink->events.end());
-        EXPECT_LT(std::find(sink->events.begin(), sink->events.end(), errors.front()), pause);
+        // Each camera's end was told before the pause.
+        for (long camera : {0L, 1L}) {
+            auto told = std::find(sink->events.begin(), sink->events.end(), Event("OnErrorInfo", double(camera), ORRIN_STATUS_EOD));
+            EXPECT_LT(told, pause) << camera;
+        }
         DEVICE_IMAGE image;
         long camera = 0;
         EXPECT_EQ(stream->NextFrame(&camera, &image), S_OK);
@@ -288,6 +296,17 @@ TEST_F(Stream, OneQueuedEntryIsNotHandedOutAndTheEndPausesAfterEachCamerasEnd) {
         dvr.reset();
         sink = nullptr;
     }
+}
+
+TEST_F(Stream, TheTimeMapIsReloadedEveryTenMinutesWhilePlaying) {
+    Open(Recorder("7.43"));
+    PlayFrom({0}, Day(0, 1, 0));
+    const std::size_t queries = Sent(*dvr, "/qaxil/device/storage").size();
+    const std::size_t updates = sink->Count("OnStatusUpdate");
+    clock.Advance(std::chrono::milliseconds(RemotePlaybackStream::kRefreshMs));
+    ASSERT_TRUE(Run([&] { return sink->Count("OnStatusUpdate") > updates; }, 1ms));
+    EXPECT_GT(Sent(*dvr, "/qaxil/device/storage").size(), queries);
+    EXPECT_EQ(State(), RMPB_STATE_RUNNING);
 }
 
 TEST_F(Stream, AJoiningCameraRestartsEveryCameraAtTheOldestDecodedFrame) {

@@ -114,7 +114,7 @@ struct Gen1Plan {
     RecordingCamera camera;
     std::string cameraName;
     int width = 0, height = 0, keyInterval = 1;
-    bool awkward = false, noHxrp = false, pastEnd = false, oversized = false;
+    bool grain = false, awkward = false, noHxrp = false, pastEnd = false, oversized = false;
 };
 
 Gen1Plan PlanGen1(DeviceState& s, std::optional<FramePlace> place) {
@@ -134,6 +134,7 @@ Gen1Plan PlanGen1(DeviceState& s, std::optional<FramePlace> place) {
     plan.width = s.recording.width;
     plan.height = s.recording.height;
     plan.keyInterval = store.KeyInterval();
+    plan.grain = s.recording.grain;
     plan.awkward = s.recording.awkwardCursors;
     plan.noHxrp = Spoil(s.recording.noHxrp);
     plan.pastEnd = Spoil(s.recording.payloadPastEnd);
@@ -164,7 +165,7 @@ std::string InfoRecord(const Gen1Plan& p) {
 
 std::string Gen1Body(const Gen1Plan& p) {
     Payload frame = RecordingMedia::Video(p.camera.codec, p.place.file.camera, p.width, p.height, p.keyInterval,
-                                          p.place.frame);
+                                          p.place.frame, p.grain);
     std::string payload;
     if (frame) {
         if (p.camera.codec == "mpeg4") payload.assign(reinterpret_cast<const char*>(kUserDataPrefix), sizeof kUserDataPrefix);
@@ -248,7 +249,7 @@ struct Gen2Plan {
     RecordingCamera camera;
     std::string cameraName;
     int width = 0, height = 0, keyInterval = 1, zone = 0;
-    bool awkward = false, pastEnd = false, tooSmall = false, oversized = false;
+    bool grain = false, awkward = false, pastEnd = false, tooSmall = false, oversized = false;
 };
 
 void StartAt(const RecordingStore& store, const FramePlace& place, Gen2Plan& plan) {
@@ -311,7 +312,8 @@ std::string Gen2Body(const Gen2Plan& p) {
         PutLe(body, 81, 8000, 4);
         PutLe(body, 85, 16, 4);
     } else {
-        Payload frame = RecordingMedia::Video(c.codec, p.at.file.camera, p.width, p.height, p.keyInterval, p.at.video);
+        Payload frame =
+            RecordingMedia::Video(c.codec, p.at.file.camera, p.width, p.height, p.keyInterval, p.at.video, p.grain);
         if (frame) payload.assign(reinterpret_cast<const char*>(frame->data()), frame->size());
         fixed = c.mask ? 313 : 163;
         body.assign(5 + fixed, '\0');
@@ -353,6 +355,7 @@ void FillGen2(DeviceState& s, const RecordingStore& store, Gen2Plan& plan) {
     plan.height = s.recording.height;
     plan.keyInterval = store.KeyInterval();
     plan.zone = s.recording.zoneOffsetSeconds;
+    plan.grain = s.recording.grain;
     plan.awkward = s.recording.awkwardCursors;
     if (plan.end) return;
     plan.pastEnd = Spoil(s.recording.payloadPastEnd);

@@ -1,0 +1,295 @@
+// The playback stream against the simulated DVR on loopback, as a container
+// uses it (one NextFrame per OnFrameReady):
+// - pictures handed out per second at 1, 4 and 16 cameras of 704x480 at
+//   speeds 1.0, 8.0 and unlimited, as a share of libavcodec decoding the
+//   same frames on one core in the same run;
+// - drift of play time against wall time x speed over a longer run
+//   (PLAYBACK_DRIFT_SECONDS, 300 unless set; 0 leaves it out);
+// - resident memory per playing camera.
+// PLAYBACK_SECONDS sets the length of each throughput run (5 unless set).
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "DvrServer.h"
+#include "support/ResidentMemory.h"
+#include "RecordingMedia.h"
+#include "RecordingStore.h"
+#include "dorvex/codec/video_decoder.h"
+#include "platform/ConnectionPoint.h"
+#include "tovik/playback/CDataHandler2.h"
+#include "tovik/playback/RemotePlaybackStream.h"
+
+namespace {
+
+constexpr int kWidth = 704;
+constexpr int kHeight = 480;
+constexpr int kFrameRate = 25;
+
+int EnvSeconds(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::atoi(v) : fallback;
+}
+
+using bench_support::ResidentKiB;
+
+// Takes a picture at every OnFrameReady, the way the playback views do.
+class Container : public platform::ComObject<Container, _IRemotePlaybackStreamEvents> {
+public:
+    IRemotePlaybackStream* stream = nullptr;
+    RMPB_STATE state = RMPB_STATE_INIT;
+    long handed = 0;
+    double firstTime = 0;
+    double lastTime = 0;
+
+    HRESULT OnPlayTimeInfo(DATE) override { return S_OK; }
+    HRESULT OnStatusUpdate(RMPB_STATUS_UPDATED) override { return S_OK; }
+    HRESULT OnStateChanged(RMPB_STATE, RMPB_STATE now) override {
+        state = now;
+        return S_OK;
+    }
+    HRESULT OnFrameReady() override {
+        DEVICE_IMAGE image;
+        long camera = TOVIK_MAX_CHANNEL;
+        stream->NextFrame(&camera, &image);
+        if (camera != TOVIK_MAX_CHANNEL) {
+            if (handed == 0) firstTime = image.TimeStampMilliseconds;
+            lastTime = image.TimeStampMilliseconds;
+            ++handed;
+        }
+        return S_OK;
+    }
+    HRESULT OnErrorInfo(long, ORRIN_STATUS) override { return S_OK; }
+};
+
+template <class Done>
+bool RunEvents(Done done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A DVR whose cameras record every minute of 2024-03-09 at 25 frames a
+// second, 704x480, with their loops encoded before the clock starts.
+std::unique_ptr<dvrsim::DvrServer> StartRecorder(int cameras) {
+    dvrsim::DeviceState s;
+    s.apiVersion = "7.43";
+    s.channels = std::max(cameras, 1);
+    s.calendar.end = "2024-03-09";
+    s.calendar.days = 1;
+    s.live.statusIntervalMs = 3600 * 1000;
+    s.recording.width = kWidth;
+    s.recording.height = kHeight;
+    s.recording.frameRate = kFrameRate;
+    s.recording.grain = true;
+    s.Normalize();
+    for (auto& days : s.recordings) {
+        for (dvrsim::RecordedDay& day : days) {
+            for (std::string& hour : day.minutes) hour.assign(60, '2');
+        }
+    }
+    const dvrsim::RecordingStore store(s);
+    for (int c = 0; c < cameras; ++c) dvrsim::RecordingMedia::Video("mpeg4", c, kWidth, kHeight, store.KeyInterval(), 0, true);
+    auto dvr = std::make_unique<dvrsim::DvrServer>(s);
+    if (!dvr->Start()) return nullptr;
+    return dvr;
+}
+
+struct Session {
+    std::unique_ptr<dvrsim::DvrServer> dvr;
+    platform::ComPtr<RemotePlaybackStream> stream;
+    platform::ComPtr<Container> container;
+};
+
+// Connects to a DVR of `cameras` cameras and waits for the time map.
+bool Connect(Session& s, int cameras) {
+    s.dvr = StartRecorder(cameras);
+    if (!s.dvr) return false;
+    s.stream = platform::MakeComObject<RemotePlaybackStream>();
+    s.container = platform::MakeComObject<Container>();
+    s.container->stream = s.stream.get();
+    DWORD cookie = 0;
+    platform::AdviseSink(static_cast<IRemotePlaybackStream*>(s.stream.get()), DIID__IRemotePlaybackStreamEvents,
+                         s.container.get(), &cookie);
+    s.stream->Connect("127.0.0.1", s.dvr->Port(), "admin", "admin");
+    return RunEvents([&] { return s.container->state == RMPB_STATE_PAUSE; }, std::chrono::seconds(30));
+}
+
+// Enables every camera, seeks to 10:00 and waits until the stream runs.
+bool PlayAll(Session& s, int cameras, RMPB_PLAY_SPEED speed) {
+    for (long c = 0; c < cameras; ++c) s.stream->CameraConfig(c, 1);
+    platform::DateParts at;
+    at.year = 2024;
+    at.month = 3;
+    at.day = 9;
+    at.hour = 10;
+    s.stream->Seek(*platform::PartsToDate(at), DST_TYPE_OUT);
+    if (!RunEvents([&] { return s.container->state == RMPB_STATE_RUNNING; }, std::chrono::seconds(60))) return false;
+    s.stream->put_PlaySpeed(speed);
+    return true;
+}
+
+bool Start(Session& s, int cameras, RMPB_PLAY_SPEED speed) { return Connect(s, cameras) && PlayAll(s, cameras, speed); }
+
+std::map<std::string, double> g_results;
+
+// One camera's handler alone, its frames popped as soon as they are there:
+// how fast the fetching goes.
+double FetchOnlyFps(int seconds) {
+    auto dvr = StartRecorder(1);
+    tovik::FetchContext context;
+    context.connection.host = "127.0.0.1";
+    context.connection.port = static_cast<unsigned short>(dvr->Port());
+    context.connection.user = "admin";
+    context.connection.password = "admin";
+    tovik::CDataHandler2 handler(context);
+    handler.Seek(0, SEEK_TIME{0, 0, 10, 9, 3, 24, 0, 0, 0});
+    long frames = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - started < std::chrono::seconds(seconds)) {
+        if (handler.PeekVideo()) {
+            handler.PopVideo();
+            ++frames;
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+double g_decodeFps = 0;
+
+// libavcodec decoding a camera's frames alone on this thread: pictures a
+// second.
+double DecodeAloneFps() {
+    const int keyInterval = std::min(10, 2 * kFrameRate);
+    const int loop = dvrsim::RecordingMedia::LoopLength(keyInterval);
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> frames;
+    for (int i = 0; i < loop; ++i) frames.push_back(dvrsim::RecordingMedia::Video("mpeg4", 0, kWidth, kHeight, keyInterval, i, true));
+    video_decoder_t* decoder = video_decoder_ffmpeg_mpeg4_create();
+    long decoded = 0;
+    const auto started = std::chrono::steady_clock::now();
+    double elapsed = 0;
+    while (elapsed < 2.0) {
+        for (const auto& f : frames) {
+            video_decoder_io_t io{f->data(), static_cast<int>(f->size()), nullptr};
+            if (video_decoder_decode(decoder, &io) == VIDEO_DECODER_OK) {
+                iop_yuv420_destroy(io.image);
+                ++decoded;
+            }
+        }
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    video_decoder_destroy(&decoder);
+    return decoded / elapsed;
+}
+
+void HandOut(benchmark::State& state) {
+    const int cameras = static_cast<int>(state.range(0));
+    const auto speed = static_cast<RMPB_PLAY_SPEED>(state.range(1));
+    const int seconds = EnvSeconds("PLAYBACK_SECONDS", 5);
+    for (auto _ : state) {
+        Session s;
+        if (!Start(s, cameras, speed)) {
+            state.SkipWithError("the stream did not run");
+            return;
+        }
+        const long before = s.container->handed;
+        const auto started = std::chrono::steady_clock::now();
+        RunEvents([] { return false; }, std::chrono::seconds(seconds));
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double fps = double(s.container->handed - before) / elapsed;
+        state.counters["handed_fps"] = fps;
+        state.counters["of_decode"] = fps / g_decodeFps;
+        state.counters["demand_fps"] =
+            speed == RMPB_PLAY_SPEED_RATE_UNLIMTED ? 0 : cameras * kFrameRate * RemotePlaybackStream::SpeedFactor(speed);
+        g_results[std::to_string(cameras) + "x" + std::to_string(int(speed))] = fps;
+        s.stream->Stop();
+    }
+}
+
+void ReportDrift(int seconds) {
+    if (seconds <= 0) return;
+    std::printf("\nDrift of play time against wall time x speed over %d s:\n", seconds);
+    struct Run {
+        int cameras;
+        RMPB_PLAY_SPEED speed;
+    };
+    for (const Run r : {Run{1, RMPB_PLAY_SPEED_RATE_8_000}, Run{4, RMPB_PLAY_SPEED_RATE_1_000},
+                        Run{16, RMPB_PLAY_SPEED_RATE_1_000}}) {
+        Session s;
+        if (!Start(s, r.cameras, r.speed)) {
+            std::printf("  %2d cameras at %.1fx: the stream did not run\n", r.cameras, RemotePlaybackStream::SpeedFactor(r.speed));
+            continue;
+        }
+        // Measured from the first picture handed out after the start.
+        RunEvents([&] { return s.container->handed > 0; }, std::chrono::seconds(10));
+        const long first = s.container->handed;
+        const double playStart = s.container->lastTime;
+        const auto started = std::chrono::steady_clock::now();
+        RunEvents([] { return false; }, std::chrono::seconds(seconds));
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        const double played = s.container->lastTime - playStart;
+        const double wanted = wall * RemotePlaybackStream::SpeedFactor(r.speed);
+        std::printf("  %2d cameras at %.1fx: played %.1f s in %.1f s of wall time (%.1f s wanted): drift %+.2f %%, %ld pictures\n",
+                    r.cameras, RemotePlaybackStream::SpeedFactor(r.speed), played / 1000, wall / 1000, wanted / 1000,
+                    100.0 * (played - wanted) / wanted, s.container->handed - first);
+        s.stream->Stop();
+    }
+}
+
+void ReportMemory() {
+    std::printf("Resident memory while playing (704x480, 25 frames a second):\n");
+    for (int cameras : {1, 16}) {
+        Session s;
+        if (!Connect(s, cameras)) continue;
+        const long connected = ResidentKiB();
+        PlayAll(s, cameras, RMPB_PLAY_SPEED_RATE_1_000);
+        RunEvents([] { return false; }, std::chrono::seconds(5));
+        const long playing = ResidentKiB();
+        std::printf("  %2d cameras: %.1f MiB more than the connected stream, %.2f MiB a camera\n", cameras,
+                    (playing - connected) / 1024.0, (playing - connected) / 1024.0 / cameras);
+        s.stream->Stop();
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    ReportMemory();
+    g_decodeFps = DecodeAloneFps();
+    std::printf("libavcodec alone decodes %.0f pictures a second of 704x480 on one core\n", g_decodeFps);
+    std::printf("one camera's handler alone fetches %.0f frames a second from the simulator\n\n", FetchOnlyFps(3));
+    for (int cameras : {1, 4, 16}) {
+        for (RMPB_PLAY_SPEED speed : {RMPB_PLAY_SPEED_RATE_1_000, RMPB_PLAY_SPEED_RATE_8_000, RMPB_PLAY_SPEED_RATE_UNLIMTED}) {
+            benchmark::RegisterBenchmark(("HandOut/" + std::to_string(cameras) + "cams/speed" +
+                                          std::to_string(int(RemotePlaybackStream::SpeedFactor(speed))))
+                                             .c_str(),
+                                         HandOut)
+                ->Args({cameras, speed})
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nPictures handed out a second as a share of decoding them alone (goal at unlimited: 0.6 or more):\n");
+    for (const auto& [name, fps] : g_results) std::printf("  %-6s %7.0f  %.2f\n", name.c_str(), fps, fps / g_decodeFps);
+    ReportDrift(EnvSeconds("PLAYBACK_DRIFT_SECONDS", 300));
+    return 0;
+}
