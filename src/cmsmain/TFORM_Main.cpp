@@ -194,9 +194,10 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
     SetTimerEnabled(cmsmain::kTimerClock, true, cmsmain::kClockTimerMs);
 
     // 8: the system-information figures run only when both can be read.
-    cpuCounter_.reset(OpenCpuCounter());
-    networkCounters_.reset(OpenNetworkCounters());
+    cpuCounter_.reset(OpenCpuCounter(perfSources_));
+    networkCounters_.reset(OpenNetworkCounters(perfSources_));
     systemInfoTimer_ = cpuCounter_ && networkCounters_;
+    StartPanelTimers();
 
     // 9, 10: profile, tables, grid.
     profileFolder_ = rootFolder_ / profileName;
@@ -349,6 +350,8 @@ void TFORM_Main::BuildControls() {
     LABEL_Version->setObjectName("LABEL_Version");
     BuildLiveControls();
     BuildToolbarControls();
+    BuildZoomControls();
+    BuildPanelControls();
     // The form is black with white texts; the lists and pages keep the
     // desktop's colours.
     for (QWidget* w : {static_cast<QWidget*>(PAGECONTROL_Log), static_cast<QWidget*>(TREEVIEW_Server),
@@ -792,6 +795,8 @@ LRESULT TFORM_Main::Dispatch(platform::Message& message) {
             if (message.wParam == cmsmain::kTimerViewApply) ContinueViewApply();
             if (message.wParam == cmsmain::kTimerClock) Timer1Timer();
             if (message.wParam == cmsmain::kTimerMotion2Zoom) TIMER_Motion2ZoomTimer();
+            if (message.wParam == cmsmain::kTimerSystemInfo) TIMER_SystemInfoTimer();
+            if (message.wParam == cmsmain::kTimerSystemStorage) TIMER_SystemStorageTimer();
             return 0;
         case cmsmain::WM_CMS_RESELECT_VIEW:
             SelectDefaultView();
@@ -866,6 +871,7 @@ void TFORM_Main::FormClose() {
     closed_ = true;
     closing_ = false;
     systemInfoTimer_ = false;
+    SetTimerEnabled(cmsmain::kTimerSystemInfo, false, cmsmain::kSystemInfoTimerMs);
     alarmServer_.reset();
     alarmServerSink_.reset();
     emit Closed();
@@ -884,7 +890,6 @@ void TFORM_Main::ShowUnattendedObject(CDvrDevice*, int32_t) {}
 
 void TFORM_Main::ShowFlowCounting(CDvrDevice*, int32_t) {}
 
-void TFORM_Main::OnDeviceCameraDoStatusInfo(CDvrDevice*, int32_t, int32_t, int32_t) {}
 
 // ---- the e-map viewer ----
 

@@ -196,6 +196,7 @@ void TFORM_Main::ArrangeLiveControls() {
         ++i;
     }
     ArrangePtzControls();
+    ArrangeZoomControls();
     // The cameras come scaled to their windows: a new grid size asks for
     // them anew.
     if (VCL_MonitorWidget && VCL_MonitorWidget->size() != gridSize_) {
@@ -488,6 +489,7 @@ void TFORM_Main::VCL_MonitorDragDrop() {
 void TFORM_Main::VCL_MonitorExclusive(long ch, long mode) {
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
     if (mode != 1) {
+        EndDigitalZoom();
         m_Live.LeaveExclusive();
         PANEL_Control->setProperty(kPanelTag, 0);
         PANEL_Control->hide();
@@ -534,8 +536,7 @@ void TFORM_Main::VCL_MonitorSelectChannel(long ch) {
 void TFORM_Main::VCL_MonitorMouseDown(long, long ch) {
     if (SequencerRunning()) return;
     if (m_ExclusiveMode != 0 && !m_FullScreen) {
-        // The PTZ and digital-zoom menus of the enlarged window come with
-        // their panels.
+        PopupExclusiveMenu();
         return;
     }
     if (ch < 0 || ch >= TOVIK_MAX_CHANNEL) return;
@@ -570,19 +571,26 @@ void TFORM_Main::DisableClick() { m_Live.DisableWindow(m_PopupWindow); }
 
 void TFORM_Main::EnableClick() {}
 
-bool TFORM_Main::ZoomPageActive() const {
-    // The digital-zoom page comes with the enlarged window's zoom commands.
-    return false;
-}
-
 bool TFORM_Main::VideoGridWndProc(QEvent* event) {
     qenodvr::GridInputState state;
+    state.sequencerDown = IMAGEBTN_Sequencer && IMAGEBTN_Sequencer->Down();
     state.zoomPageActive = ZoomPageActive();
+    state.zoomInDown = IMAGEBTN_ZoomIn && IMAGEBTN_ZoomIn->Down();
+    state.zoomOutDown = IMAGEBTN_ZoomOut && IMAGEBTN_ZoomOut->Down();
     state.pressTick = m_ZoomPressTick;
-    state.nowTick = static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch()).count());
+    state.nowTick = TickCount();
     const qenodvr::GridDecision decision = qenodvr::DecideGridInput(GridInputOf(event), MouseKeys(event), state);
-    if (decision.zoom == qenodvr::ZoomAction::kRememberPress) m_ZoomPressTick = state.nowTick;
+    switch (decision.zoom) {
+        case qenodvr::ZoomAction::kRememberPress: {
+            m_ZoomPressTick = state.nowTick;
+            const int channel = ZoomChannel();
+            if (channel >= 0 && VCL_Monitor) VCL_Monitor->GetImagePos(channel, &m_ZoomPress[0], &m_ZoomPress[1]);
+            break;
+        }
+        case qenodvr::ZoomAction::kStepAtClick: ZoomStepAtClick(); break;
+        case qenodvr::ZoomAction::kPanAtDrag: ZoomPanAtDrag(); break;
+        case qenodvr::ZoomAction::kNone: break;
+    }
     return decision.swallow;
 }
 
@@ -599,6 +607,7 @@ bool TFORM_Main::HandleDeviceImage(CDvrDevice* device, int32_t camera) {
     if (FAILED(owner->stream->DeviceImageGet(camera, &picture))) return true;
     VCL_Monitor->SetCHStatus(window, qenodvr::kWindowPlay);
     VCL_Monitor->SetImage(window, &picture);
+    FeedDigitalZoom(dvr, camera, picture.Image);
     owner->stream->DeviceImageRelease(&picture);
     return true;
 }

@@ -60,9 +60,13 @@ void TFORM_Main::SaveMonitorViews(const std::string& name) {
                            if (screen.TYPE != cms::kScreenMain) return;
                            view.SEQ_MODE = SequencerViewMode();
                            view.ZOOM_MODE = EventZoomViewMode();
-                           m_Live.CaptureView(view, [this](int dvr) {
-                               return dvr >= 0 && dvr < MAX_SERVERS ? (*dvrList_)[dvr].IP : std::string();
-                           });
+                           // A touring grid is saved with the cameras it will come back to.
+                           m_Live.CaptureView(
+                               view,
+                               [this](int dvr) {
+                                   return dvr >= 0 && dvr < MAX_SERVERS ? (*dvrList_)[dvr].IP : std::string();
+                               },
+                               SequencerRunning() ? &m_PreSequencerLayout.windowCamera : nullptr);
                        });
     WriteViewFile();
 }
