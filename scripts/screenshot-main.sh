@@ -15,13 +15,10 @@ done
 mkdir -p "$OUT"
 
 . scripts/lib/throwaway-session.sh
+. scripts/lib/simulated-profile.sh
 
 # Three free loopback ports for the simulated DVRs.
-read -r P1 P2 P3 < <(python3 -c '
-import socket
-s = [socket.socket() for _ in range(3)]
-for x in s: x.bind(("127.0.0.1", 0))
-print(*[x.getsockname()[1] for x in s])')
+read -r P1 P2 P3 < <(free_ports 3)
 
 cat > "$TMP/fleet.json" <<JSON
 {"dvrs": [
@@ -31,15 +28,13 @@ cat > "$TMP/fleet.json" <<JSON
 ]}
 JSON
 
-. scripts/lib/profile-files.sh
-
 ROOT=$XDG_DATA_HOME/Velmora/2.30
 mkdir -p "$ROOT/Head Office" "$ROOT/Warehouse"
 {
   printf '<?xml version="1.0"?><PROFILE VERSION="Velmora-2.30" ADMIN_PASSWD="" USER_PASSWD=""><DVR_LIST>'
-  dvr "Lobby" "$P1" "uuid-lobby" 1 16
-  dvr "" "$P2" "uuid-warehouse" 1 4
-  dvr "Gate" "$P3" "uuid-gate" 0 8
+  dvr_xml "Lobby" "$P1" "uuid-lobby" 1 16
+  dvr_xml "" "$P2" "uuid-warehouse" 1 4
+  dvr_xml "Gate" "$P3" "uuid-gate" 0 8
   printf '</DVR_LIST><REMOTE_BACKUP_CONFIG BACKUP_MAX_TASK="" BACKUP_BW="" KEEP_DATE_RANGE="" GC_ENABLE=""'
   printf ' GC_START_SIZE="" GC_TYPE="" ALARM_AUDIO_FILE="" ALARM_AUDIO_ALARM_SIZE="" ALARM_AUDIO_ENABLE=""/></PROFILE>'
 } > "$ROOT/Head Office/server.xml"

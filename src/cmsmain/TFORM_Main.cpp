@@ -229,8 +229,8 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
     LoadMonitorViews(singleScreen_);
 
     // 18: grid rows as high as their text.
-    for (QTableWidget* grid :
-         {STRINGGRID_MonitorEvent, STRINGGRID_Connect, STRINGGRID_Server, STRINGGRID_CH, STRINGGRID_Connectlog}) {
+    for (QTableView* grid : std::initializer_list<QTableView*>{STRINGGRID_MonitorEvent, STRINGGRID_Connect,
+                                                               STRINGGRID_Server, STRINGGRID_CH, STRINGGRID_Connectlog}) {
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().boundingRect("1").height() + 2);
     }
 
@@ -295,36 +295,22 @@ void TFORM_Main::BuildControls() {
         PAGECONTROL_Log->addTab(grid, caption);
         return grid;
     };
-    STRINGGRID_MonitorEvent = addGrid("STRINGGRID_MonitorEvent", "DVR Events", 9);
+    // The two running lists are rings of lines.
+    auto addRing = [this](qenodvr::LogRing* ring, const char* caption) {
+        auto* grid = new QTableView;
+        grid->setModel(ring);
+        PAGECONTROL_Log->addTab(grid, caption);
+        return grid;
+    };
+    m_EventRing = new qenodvr::LogRing(1000, 9, this);
+    m_ConnectRing = new qenodvr::LogRing(10000, 3, this);
+    STRINGGRID_MonitorEvent = addRing(m_EventRing, "DVR Events");
     STRINGGRID_Connect = addGrid("STRINGGRID_Connect", "Connecting Status", 7);
     STRINGGRID_Server = addGrid("STRINGGRID_Server", "DVR Status", 6);
     STRINGGRID_CH = addGrid("STRINGGRID_CH", "Channel Status", 5);
-    STRINGGRID_Connectlog = addGrid("STRINGGRID_Connectlog", "Connecting Log", 3);
+    STRINGGRID_Connectlog = addRing(m_ConnectRing, "Connecting Log");
 
-    auto* search = new QWidget;
-    search->setObjectName("TABSHEET_LogSearch");
-    DATETIMEPICKER_FromDate = new QDateEdit(search);
-    DATETIMEPICKER_FromDate->setObjectName("DATETIMEPICKER_FromDate");
-    DATETIMEPICKER_FromTime = new QTimeEdit(search);
-    DATETIMEPICKER_FromTime->setObjectName("DATETIMEPICKER_FromTime");
-    DATETIMEPICKER_ToDate = new QDateEdit(search);
-    DATETIMEPICKER_ToDate->setObjectName("DATETIMEPICKER_ToDate");
-    DATETIMEPICKER_ToTime = new QTimeEdit(search);
-    DATETIMEPICKER_ToTime->setObjectName("DATETIMEPICKER_ToTime");
-    DATETIMEPICKER_FromTime->setDisplayFormat("HH:mm:ss");
-    DATETIMEPICKER_ToTime->setDisplayFormat("HH:mm:ss");
-    COMBOBOX_Server = new QComboBox(search);
-    COMBOBOX_Server->setObjectName("COMBOBOX_Server");
-    COMBOBOX_Device = new QComboBox(search);
-    COMBOBOX_Device->setObjectName("COMBOBOX_Device");
-    const int row = 24;
-    DATETIMEPICKER_FromDate->setGeometry(8, 8, 110, 22);
-    DATETIMEPICKER_FromTime->setGeometry(124, 8, 90, 22);
-    DATETIMEPICKER_ToDate->setGeometry(8, 8 + row + 4, 110, 22);
-    DATETIMEPICKER_ToTime->setGeometry(124, 8 + row + 4, 90, 22);
-    COMBOBOX_Server->setGeometry(230, 8, 180, 22);
-    COMBOBOX_Device->setGeometry(230, 8 + row + 4, 180, 22);
-    PAGECONTROL_Log->addTab(search, "Log Search");
+    PAGECONTROL_Log->addTab(BuildLogSearchPage(), "Log Search");
     auto* systemInfo = new QWidget;
     systemInfo->setObjectName("TABSHEET_SystemInfo");
     PAGECONTROL_Log->addTab(systemInfo, "System Info");
@@ -350,6 +336,7 @@ void TFORM_Main::BuildControls() {
     LABEL_Version->setObjectName("LABEL_Version");
     BuildLiveControls();
     BuildToolbarControls();
+    BuildStatusControls();
     BuildZoomControls();
     BuildPanelControls();
     // The form is black with white texts; the lists and pages keep the
@@ -505,7 +492,10 @@ void TFORM_Main::FormShow() {
     // A close handled while the rebuild let pending events run has already
     // stopped and deleted the devices.
     if (closing_ || closed_) return;
-    BuildMonitorScreens();
+    if (!BuildMonitorScreens()) return;
+    InitStatusGrids();
+    // The session's start goes nowhere in the main window's own log.
+    LogEvent(4, 9, 0, 0, 0, -1, -1, 0, 0, profileName_);
 }
 
 void TFORM_Main::SetRebuildControlsEnabled(bool on) {
@@ -529,6 +519,7 @@ void TFORM_Main::BUTTON_ServerClick() {
     FillServerTree();
 
     COMBOBOX_Server->addItem(siLang1.q("IDS_2"), -1);
+    COMBOBOX_ServerChange();
     TREEVIEW_Server->viewport()->update();
     // The events run here may close the window, and even free it.
     const QPointer<TFORM_Main> alive(this);
@@ -711,6 +702,7 @@ bool TFORM_Main::FormResize() {
     const bool placed = PlaceWindow();
     placing_ = false;
     if (placed) MinimiseRestore();
+    if (placed) InitStatusGrids();
     return placed;
 }
 
@@ -794,6 +786,8 @@ LRESULT TFORM_Main::Dispatch(platform::Message& message) {
             if (message.wParam == cmsmain::kTimerExit) TIMER_ExitTimer();
             if (message.wParam == cmsmain::kTimerViewApply) ContinueViewApply();
             if (message.wParam == cmsmain::kTimerClock) Timer1Timer();
+            if (message.wParam == cmsmain::kTimerCalculate) TIMER_CalculateTimer();
+            if (message.wParam == cmsmain::kTimerCheck) TIMER_CheckTimer();
             if (message.wParam == cmsmain::kTimerMotion2Zoom) TIMER_Motion2ZoomTimer();
             if (message.wParam == cmsmain::kTimerSystemInfo) TIMER_SystemInfoTimer();
             if (message.wParam == cmsmain::kTimerSystemStorage) TIMER_SystemStorageTimer();
@@ -863,6 +857,7 @@ bool TFORM_Main::FormCloseQuery() {
 }
 
 void TFORM_Main::FormClose() {
+    SetTimerEnabled(cmsmain::kTimerCheck, false, cmsmain::kCheckTimerMs);
     // The arrangement on screen goes into its layout's record.
     SetSplitMode(qenodvr::kStoreSplitOnly);
     if (accessLevel_ == 1 && !m_Live.m_PositionTable.Save(profileFolder_ / "pos.cfg")) {
@@ -879,16 +874,6 @@ void TFORM_Main::FormClose() {
 }
 
 // ---- device handlers ----
-
-void TFORM_Main::HandleDeviceEventLog(CDvrDevice*, int32_t, EVENT_SOURCE_TYPE, EVENT_TYPE, const std::string&) {}
-
-void TFORM_Main::ShowLineCrossing(CDvrDevice*, int32_t) {}
-
-void TFORM_Main::ShowMissingObject(CDvrDevice*, int32_t) {}
-
-void TFORM_Main::ShowUnattendedObject(CDvrDevice*, int32_t) {}
-
-void TFORM_Main::ShowFlowCounting(CDvrDevice*, int32_t) {}
 
 
 // ---- the e-map viewer ----

@@ -31,6 +31,10 @@
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
 #include "qenodvr-client/libqenodvr/EventZoom.h"
 #include "qenodvr-client/libqenodvr/GridInputFilter.h"
+#include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
+#include "qenodvr-client/libqenodvr/events/LogEventDecision.h"
+#include "qenodvr-client/libqenodvr/events/LogRing.h"
+#include "qenodvr-client/libqenodvr/events/StatusDiff.h"
 #include "qenodvr-client/libqenodvr/TFORM_VoiceCall.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
@@ -43,6 +47,7 @@ class QMenu;
 class QAction;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QTimeEdit;
 class QTreeWidget;
@@ -92,6 +97,8 @@ inline constexpr unsigned kSystemInfoTimerMs = 2000;
 inline constexpr unsigned kSystemStorageTimerMs = 60000;
 inline constexpr unsigned kExitTimerMs = 20000;
 inline constexpr unsigned kCalculateTimerMs = 500;
+inline constexpr UINT_PTR kTimerCheck = 21;
+inline constexpr unsigned kCheckTimerMs = 1000;
 
 // A DVR's address for the requests the window makes of its own.
 struct DeviceAddress {
@@ -137,6 +144,8 @@ struct MainWindowServices {
     // DVR about a camera's PTZ.
     std::function<std::optional<unsigned long>(const DeviceAddress&)> queryApiVersion;
     std::function<PtzAnswer(const DeviceAddress&, int camera)> queryPtz;
+    // The alarm sounds; null: the machine's sound output.
+    qenodvr::AlarmSounds* sounds = nullptr;
     // The windows of other parts of the program (MainWindowHooks.h); null:
     // the command opens none.
     std::function<void(SetupMenuCall& call)> setupMenu;
@@ -202,11 +211,11 @@ public:
     QLabel* LABEL_Time = nullptr;
     QLabel* LABEL_Version = nullptr;
     QTabWidget* PAGECONTROL_Log = nullptr;
-    QTableWidget* STRINGGRID_MonitorEvent = nullptr;
+    QTableView* STRINGGRID_MonitorEvent = nullptr;
     QTableWidget* STRINGGRID_Connect = nullptr;
     QTableWidget* STRINGGRID_Server = nullptr;
     QTableWidget* STRINGGRID_CH = nullptr;
-    QTableWidget* STRINGGRID_Connectlog = nullptr;
+    QTableView* STRINGGRID_Connectlog = nullptr;
     QDateEdit* DATETIMEPICKER_FromDate = nullptr;
     QTimeEdit* DATETIMEPICKER_FromTime = nullptr;
     QDateEdit* DATETIMEPICKER_ToDate = nullptr;
@@ -596,8 +605,6 @@ public:
     void LeaveFullScreen();
     void FormKeyDown(int key, Qt::KeyboardModifiers shift, char32_t unshifted);
     void Timer1Timer();
-    // The trimming of the event log, every 60 ticks of the clock.
-    void BUTTON_LogGCClick();
     // The program-wide hook, as the application's event filter.
     bool AppMessageHook(QObject* watched, QEvent* event);
     // Side panels and entries.
@@ -631,8 +638,9 @@ private:
     void ArrangeToolbarAndPanels();
     void ArrangePtzControls();
     void ConnectToolbarHandlers();
-    // A monitoring-station row of the event log (kind 3).
-    void LogCmsEvent(int code, int subKind, int detail, const std::string& text);
+    // A monitoring-station event (kind 3): the connect-log row of its code
+    // and sub-kind, and the event-log row with the text.
+    void LogCmsEvent(int code, int subKind, const std::string& text);
     qenodvr::PtzTarget PtzTargetOf(int dvr, int camera) const;
     void PtzStatusAnswered(const qenodvr::PtzStatusAnswer& answer);
     void StopSequencerObject();
@@ -811,4 +819,94 @@ private:
     platform::ComPtr<_IRemoteSequencerEvents> sequencerSink_;
     DWORD sequencerCookie_ = 0;
     cms::PerfSources perfSources_;
+
+    // ---- events and status: event logging, the two running lists, the
+    // status grids and their menus, the devices' status and connection rows,
+    // alarm sounds and the log search (TFORM_MainStatus.cpp,
+    // TFORM_MainGrids.cpp, TFORM_MainLogSearch.cpp) ----
+public:
+    QComboBox* COMBOBOX_LogType = nullptr;
+    QLabel* LABEL_Device = nullptr;
+    QCheckBox* CHECKBOX_Monitor = nullptr;
+    QPushButton* BUTTON_LogSearch = nullptr;
+    QPushButton* BUTTON_LogGC = nullptr;
+    QMenu* POPUOMENU_MonitorEvent = nullptr;
+    QAction* On1 = nullptr;
+    QAction* Off1 = nullptr;
+    QAction* ClearAll1 = nullptr;
+    QMenu* POPUPMENU_ConnectLog = nullptr;
+    QAction* On2 = nullptr;
+    QAction* Off2 = nullptr;
+    QAction* ConnectLogClearAll = nullptr;
+    QMenu* MotionDetect = nullptr;
+    QAction* On3 = nullptr;
+    QAction* Off3 = nullptr;
+
+    // The running lists behind "DVR Events" (1000 lines) and "Connecting
+    // Log" (10000), and what each event line points at.
+    qenodvr::LogRing* m_EventRing = nullptr;
+    qenodvr::LogRing* m_ConnectRing = nullptr;
+    std::array<qenodvr::EventRowCamera, 1000> m_EventRowCamera{};
+    std::int64_t EventRowCount() const { return m_EventRing->Count(); }
+    std::int64_t ConnectLogCount() const { return m_ConnectRing->Count(); }
+    // Auto scroll of the two lists (their Tag): 1 on, 0 off.
+    int m_EventListTag = 1;
+    int m_ConnectLogTag = 1;
+
+    // Records one event: list lines, event-database rows, alarm-server
+    // notices and the alarm popup.
+    void LogEvent(int kind, int code, int subKind, int detail, int on, int dvr, int camera, int value, int shown,
+                  const std::string& text1 = {}, const std::string& text2 = {}, const std::string& text3 = {},
+                  std::int64_t dvrClock = 0);
+    void AddMonitorEventRow(int dvr, int camera, int kind, const std::string& message);
+    void AddConnectLogRow(const std::string& text);
+    void InitStatusGrids();
+    void UpdateConnectStatusRow(int dvr);
+    void TIMER_CalculateTimer();
+    void TIMER_CheckTimer();
+    bool EventTabHighlighted() const { return eventTabHighlight_; }
+    // A press on the event list: true when a camera row was taken up, which
+    // a real press then drags.
+    bool STRINGGRID_MonitorEventMouseDown(Qt::MouseButton button);
+    void POPUOMENU_MonitorEventPopup();
+    void On1Click();
+    void Off1Click();
+    void ClearAll1Click();
+    void POPUPMENU_ConnectLogPopup();
+    void On2Click();
+    void Off2Click();
+    void ConnectLogClearAllClick();
+    void POPUPMENU_CameraPopup();
+    void On3Click();
+    void Off3Click();
+    // The log search.
+    void BUTTON_LogSearchClick();
+    void BUTTON_LogGCClick();
+    void COMBOBOX_LogTypeChange();
+    void COMBOBOX_ServerChange();
+    void DATETIMEPICKER_FromDateChange();
+    void DATETIMEPICKER_ToDateChange();
+    void DATETIMEPICKER_FromTimeChange();
+    void DATETIMEPICKER_ToTimeChange();
+    void COMBOBOX_ServerDropDown();
+    void COMBOBOX_DeviceDropDown();
+
+private:
+    void BuildStatusControls();
+    void BuildLogSearchTab(QWidget* page);
+    QWidget* BuildLogSearchPage();
+    // Puts the changed time picker (a cmsmain::PickerChanged) back within
+    // the other's bound, with the error beep.
+    void SnapLogSearchPicker(int changed);
+    void LogEvent(const qenodvr::LogEventCall& call);
+    // Steps 2, 3.1-3.5 and 4 of a handled status: events, sounds, zoom.
+    void LogDeviceStatus(int dvr, const DEVICE_STATUS& latest, const DEVICE_STATUS& handled);
+    void PlayAlarmSound(qenodvr::AlarmSoundKind kind);
+    void ShowAnalytics(CDvrDevice* device, int32_t camera, int kind);
+    std::int64_t DeviceClock(int dvr) const;
+    void ClearEventList();
+    void ClearConnectLog();
+    void FillDeviceRows();
+    bool PopupHeldBack() const;
+    bool eventTabHighlight_ = false;
 };

@@ -281,11 +281,6 @@ void TFORM_Main::ResetCameraIcons() {
 
 void TFORM_Main::ChannelRowChanged(int window, bool select) { UpdateStringGridCH(window, select ? 1 : 0); }
 
-void TFORM_Main::UpdateStringGridCH(int window, int select) {
-    if (window < 0 || !select || window + 1 >= STRINGGRID_CH->rowCount()) return;
-    STRINGGRID_CH->setCurrentCell(window + 1, 0);
-}
-
 void TFORM_Main::ForgetHandledStatus() { handledStatus_.fill(DEVICE_STATUS{}); }
 
 void TFORM_Main::PostDeviceStatus(int dvr) { PostSelf(cmsmain::WM_CMS_DEVICE_STATUS, dvr); }
@@ -457,7 +452,7 @@ void TFORM_Main::DisableMonitor1Click() {
 
 bool TFORM_Main::VCL_MonitorDragOver(QObject* source) {
     if (!TREEVIEW_Server->currentItem() || m_ExclusiveMode != 0 || !source) return false;
-    if (source->objectName() == "STRINGGRID_MonitorEvent" && qobject_cast<QTableWidget*>(source)) return true;
+    if (source == STRINGGRID_MonitorEvent) return true;
     // The tree, or a camera icon of an e-map.
     const bool camera = source == TREEVIEW_Server || source->property("emapCameraIcon").toBool();
     return camera && m_Live.StreamStateOf(m_SelectedDvr) == STREAM_STATE_READY;
@@ -639,10 +634,15 @@ void TFORM_Main::HandleDeviceStatus(int dvr) {
     if (dvr < 0 || static_cast<std::size_t>(dvr) >= m_DvrDevices.size()) return;
     const DVR_CONFIG& slot = (*dvrList_)[dvr];
     if (slot.CAM_COUNT > TOVIK_MAX_CHANNEL) return;
+    // The pass works on copies and marks the status handled first: a box
+    // the logging opens may run further passes of this DVR meanwhile.
+    const DEVICE_STATUS latest = latestStatus_[dvr];
+    const DEVICE_STATUS handled = handledStatus_[dvr];
+    handledStatus_[dvr] = latest;
+    LogDeviceStatus(dvr, latest, handled);
     std::array<int32_t, TOVIK_MAX_CHANNEL> marks{};
     for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) marks[c] = slot.MOTION_ALARM[c];
-    m_Live.ShowDeviceStatus(dvr, latestStatus_[dvr], handledStatus_[dvr], slot.CAM_COUNT, marks);
-    handledStatus_[dvr] = latestStatus_[dvr];
+    m_Live.ShowDeviceStatus(dvr, latest, handled, slot.CAM_COUNT, marks);
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
@@ -663,6 +663,18 @@ bool TFORM_Main::HandleChannelQuery(CDvrDevice* device, int32_t camera, bool* sh
 void TFORM_Main::HandleDeviceStatusInfo(CDvrDevice* device, int32_t code, int32_t) {
     const int dvr = device->index;
     if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    struct Row {
+        int32_t code;
+        int subKind;
+        int detail;
+    };
+    static constexpr Row kRows[] = {
+        {RMMSG_I_DATALINK_ERROR_RETRY, 3, 14}, {RMMSG_I_DATALINK_CLOSED, 3, 9}, {RMMSG_I_HELLO_SUCCEEDED, 1, 1},
+        {RMMSG_I_DATALINK_START, 1, 3},        {RMMSG_I_DATALINK_SUCCEEDED, 2, 0},
+    };
+    for (const Row& row : kRows) {
+        if (row.code == code) LogEvent(qenodvr::kLogStation, 1, row.subKind, row.detail, 1, dvr, -1, 0, 1);
+    }
     if (code == RMMSG_I_DATALINK_SUCCEEDED) {
         const DVR_CONFIG& slot = (*dvrList_)[dvr];
         if (slot.ENABLED != 0) {
@@ -676,11 +688,17 @@ void TFORM_Main::HandleDeviceStatusInfo(CDvrDevice* device, int32_t code, int32_
         if (!m_StartViewPending) m_Live.RestoreDeviceWindows(dvr);
     }
     PostFirstViewWhenConnected();
+    UpdateConnectStatusRow(dvr);
 }
 
 void TFORM_Main::HandleDeviceConnectState(CDvrDevice* device, int32_t code, int32_t param) {
     const int dvr = device->index;
     if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    const std::string name = GetDvrName(dvr);
+    // A connection row: its text is the first of the event's texts.
+    const auto log = [&](int detail, const char* textId) {
+        LogEvent(qenodvr::kLogStation, 1, 3, detail, 1, dvr, -1, 0, 1, siLang1(textId));
+    };
     if (code == RMMSG_E_CHANNEL_PLAY) {
         QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
         if (dvrNode && param >= 0 && param < dvrNode->childCount()) {
@@ -688,11 +706,36 @@ void TFORM_Main::HandleDeviceConnectState(CDvrDevice* device, int32_t code, int3
                                    cmsmain::kTreeImageCameraRefused);
         }
     }
-    if (code == RMMSG_E_DATALINK_CONNECTION) SaveMonitorViews(LastViewName());
-    if (code != RMMSG_E_DATALINK_UNEXPECTED_CLOSE) PostFirstViewWhenConnected();
+    if (code == RMMSG_E_DATALINK_SERVER_DISABLE) log(1, "IDS_12");
+    if (code == RMMSG_E_DATALINK_RESOURCE_LIMIT) log(4, "IDS_13");
+    if (code == RMMSG_E_HELLO_COMMAND && param > 0) AddConnectLogRow(siLang1.Format("IDS_147", {dvr + 1, name, param}));
+    if (code == RMMSG_E_HELLO_COMMAND && param == 0) {
+        AddConnectLogRow(siLang1.Format("IDS_148", {dvr + 1, name}));
+        const CMS_GSM_DATA& gsm = configSet_.GSM_DATA;
+        if (gsm.ENABLE && gsm.SYS_WARN) {
+            PostSelf(cmsmain::WM_CMS_ALARM_NOTICE, 0,
+                     platform::MakePayload<SMS_MSG>(SMS_MSG{qenodvr::NoticeText(profileName_, name, "Retry Stop"),
+                                                            qenodvr::kNoticeSystemWarning, dvr, 0}));
+        }
+    }
+    if (code == RMMSG_E_VERSION_MISMATCH) log(8, "IDS_15");
+    if (code == RMMSG_E_DATALINK_UNEXPECTED_CLOSE) {
+        log(10, "IDS_16");
+        PlayAlarmSound(qenodvr::AlarmSoundKind::kDisconnect);
+        return;
+    }
+    if (code == RMMSG_E_JPEG_MODE) log(3, "IDS_17");
+    if (code == RMMSG_E_DATALINK_CONNECTION) {
+        SaveMonitorViews(LastViewName());
+        log(10, "IDS_18");
+        PlayAlarmSound(qenodvr::AlarmSoundKind::kDisconnect);
+    }
+    PostFirstViewWhenConnected();
 }
 
-void TFORM_Main::HandleDevicesStarted(CDvrDevice*) {}
+void TFORM_Main::HandleDevicesStarted(CDvrDevice*) {
+    for (std::size_t d = 0; d < m_DvrDevices.size(); ++d) UpdateConnectStatusRow(static_cast<int>(d));
+}
 
 void TFORM_Main::HandleDeviceStopped(CDvrDevice* device, uint32_t) {
     const int dvr = device->index;

@@ -27,7 +27,6 @@
 #include "cmsmain/Dialogs.h"
 #include "cmsmain/DvrTree.h"
 #include "cmsmain/DvrTreeNodes.h"
-#include "cmsmain/LogSearch.h"
 #include "cmsmain/MainCommands.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
@@ -333,7 +332,7 @@ void TFORM_Main::Refresh1Click() {
         IMAGEBTN_Setup->setEnabled(true);
         return;
     }
-    LogCmsEvent(2, 2, 0, "Refresh");
+    LogCmsEvent(2, 2, "Refresh");
     RefreshConnections(true);
 }
 
@@ -371,9 +370,8 @@ void TFORM_Main::RefreshConnections(bool saveFirst) {
 
 // ---- the setup entry and the profile's lock ----
 
-void TFORM_Main::LogCmsEvent(int code, int subKind, int detail, const std::string& text) {
-    if (!FORM_Event) return;
-    FORM_Event->WriteLog(3, code, subKind, detail, 1, -1, -1, 0, 1, text, {}, {}, 0, 0, 0);
+void TFORM_Main::LogCmsEvent(int code, int subKind, const std::string& text) {
+    LogEvent(qenodvr::kLogStation, code, subKind, 0, 1, -1, -1, 0, 1, {}, {}, text);
 }
 
 bool TFORM_Main::TakeProfileMutex(const std::string& profileName) {
@@ -407,18 +405,18 @@ void TFORM_Main::IMAGEBTN_SetupClick(QObject*) {
         FORM_AlarmPopup->SuppressNextShow = true;
         FORM_AlarmPopup->hide();
     }
-    LogCmsEvent(2, 11, 0, "Enter System Setup");
+    LogCmsEvent(2, 11, "Enter System Setup");
     IMAGEBTN_Setup->setEnabled(false);
     if (accessLevel_ != 1) {
         cmsmain::ShowMessage(this, "Permission Deny", "Velmora");
         IMAGEBTN_Setup->setEnabled(true);
-        LogCmsEvent(2, 12, 0, "Leave System Setup");
+        LogCmsEvent(2, 12, "Leave System Setup");
         return;
     }
     if (SequencerRunning()) {
         cmsmain::ShowMessage(this, "Please leave Sequencer Mode", "Velmora");
         IMAGEBTN_Setup->setEnabled(true);
-        LogCmsEvent(2, 12, 0, "Leave System Setup");
+        LogCmsEvent(2, 12, "Leave System Setup");
         return;
     }
     if (TakeProfileMutex(profileName_)) {
@@ -503,14 +501,14 @@ void TFORM_Main::IMAGEBTN_SetupClick(QObject*) {
     IMAGEBTN_Setup->setEnabled(true);
     SaveMonitorViews(LastViewName());
     // Every device starts again from the list, whether or not it changed.
-    LogCmsEvent(2, 2, 0, "Refresh");
+    LogCmsEvent(2, 2, "Refresh");
     RefreshConnections(true);
     if (!alive) return;
     if (!closing_ && !closed_ && COMBOBOX_QuickSelect->count() > 0) {
         COMBOBOX_QuickSelect->setCurrentIndex(0);
         COMBOBOX_QuickSelectChange();
     }
-    LogCmsEvent(2, 12, 0, "Leave System Setup");
+    LogCmsEvent(2, 12, "Leave System Setup");
     ReleaseProfileMutex(profileName_);
     setupRunning_ = false;
     if (m_FormMap) {
@@ -597,13 +595,6 @@ void TFORM_Main::Timer1Timer() {
         // The pass visits every device whose stream is ready and, as
         // designed, does nothing for it.
         ++healthPasses_;
-    }
-}
-
-void TFORM_Main::BUTTON_LogGCClick() {
-    if (!FORM_Event) return;
-    for (const cmsmain::TrimmedTable& t : cmsmain::TrimEventTables(FORM_Event->Database())) {
-        LogCmsEvent(1, 5, t.detail, t.detail == 1 ? "Evenlog Database GC : dvrevent" : "Evenlog Database GC : cmsevent");
     }
 }
 

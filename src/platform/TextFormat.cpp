@@ -122,6 +122,10 @@ bool FormatChecked(std::string_view f, const std::vector<const TextArg*>& args, 
 }  // namespace
 
 std::string FormatText(std::string_view format, std::initializer_list<TextArg> args, bool* ok) {
+    return FormatText(format, std::vector<TextArg>(args), ok);
+}
+
+std::string FormatText(std::string_view format, const std::vector<TextArg>& args, bool* ok) {
     std::vector<const TextArg*> list;
     for (const TextArg& a : args) list.push_back(&a);
     std::string out;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -56,5 +57,6 @@ private:
 // taken as 32-bit, as the texts were written for. On any mismatch `ok` is
 // set false and the format comes back as it stands.
 std::string FormatText(std::string_view format, std::initializer_list<TextArg> args, bool* ok = nullptr);
+std::string FormatText(std::string_view format, const std::vector<TextArg>& args, bool* ok = nullptr);
 
 }  // namespace platform

@@ -61,6 +61,10 @@ std::string LookupText(std::string_view formClass, std::string_view id, int lang
 }
 
 std::string FormTexts::Format(std::string_view id, std::initializer_list<TextArg> args) const {
+    return FormatList(id, std::vector<TextArg>(args));
+}
+
+std::string FormTexts::FormatList(std::string_view id, const std::vector<TextArg>& args) const {
     std::string text = (*this)(id);
     bool ok = false;
     std::string out = FormatText(text, args, &ok);

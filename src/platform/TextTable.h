@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/TextFormat.h"
 
@@ -54,6 +55,8 @@ public:
     // arguments do not fit, the text comes back unfilled and the mismatch is
     // logged.
     std::string Format(std::string_view id, std::initializer_list<TextArg> args) const;
+    // The same with arguments gathered at run time.
+    std::string FormatList(std::string_view id, const std::vector<TextArg>& args) const;
 
 private:
     std::string formClass_;

@@ -118,7 +118,10 @@ TEST(MainWindow, TheFirstShowListsTheDvrsAndStartsEveryDeviceLastInProfileOrder)
         EXPECT_EQ(d->cameras.size(), 4u);
         EXPECT_EQ(d->stream.get(), static_cast<IRemoteMonitorStream*>(f.streams[i].get()));
         EXPECT_TRUE(f.streams[i]->Called("ConnectTo(127.0.0.1," + std::to_string(18081 + i) + ",admin,admin)"));
-        EXPECT_EQ(f.streams[i]->calls.back(), "Play()");
+        // Only the state reads of the connection rows come after the start.
+        std::vector<std::string> calls = f.streams[i]->calls;
+        std::erase(calls, "get_StreamState()");
+        EXPECT_EQ(calls.back(), "Play()");
         for (std::size_t count : {d->statusInfoHandlers.Count(), d->errorHandlers.Count(),
                                   d->deviceStatusHandlers.Count(), d->receivedImageHandlers.Count(),
                                   d->channelQueryHandlers.Count(), d->startedHandlers.Count(),

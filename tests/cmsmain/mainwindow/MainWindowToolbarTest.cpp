@@ -21,6 +21,7 @@
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
 #include "controls/TImageBtn.h"
+#include "qenodvr-client/libqenodvr/events/LogRing.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/profiles/ProfileName.h"
 #include "libcms/version/VersionSettings.h"
@@ -110,13 +111,14 @@ struct ToolbarFixture : MainFixture {
             QApplication::processEvents();
         }
     }
-    // The monitoring-station rows of the event log: code, sub-kind, text.
+    // The event log's rows of the operator's commands (monitoring-station
+    // code 2): code, sub-kind, text.
     std::vector<std::string> StationRows() {
         std::vector<std::string> rows;
         events.CloseEventDatabase();
         {
             SQLite::Database db((root / profile / "cmslog.mdb").string());
-            SQLite::Statement q(db, "SELECT param2, param3, value3 FROM cmsevent ORDER BY id");
+            SQLite::Statement q(db, "SELECT param2, param3, value3 FROM cmsevent WHERE param2 = 2 ORDER BY id");
             while (q.executeStep()) {
                 rows.push_back(std::to_string(q.getColumn(0).getInt()) + " " + std::to_string(q.getColumn(1).getInt()) +
                                " " + q.getColumn(2).getString());
@@ -202,6 +204,10 @@ TEST(MainWindowToolbar, SetupIsRefusedAtViewLevelAndDuringATour) {
         EXPECT_EQ(f.menus, 0);
         EXPECT_TRUE(w->IMAGEBTN_Setup->isEnabled());
         EXPECT_EQ(f.StationRows(), (std::vector<std::string>{"2 11 Enter System Setup", "2 12 Leave System Setup"}));
+        const qenodvr::LogRing& log = *w->m_ConnectRing;
+        ASSERT_EQ(log.rowCount(), 2);
+        EXPECT_EQ(log.Cell(0, 2), "Enter System Setup");
+        EXPECT_EQ(log.Cell(1, 2), "Leave System Setup");
     }
     {
         ToolbarFixture f;
@@ -255,8 +261,7 @@ TEST(MainWindowToolbar, SetupThatChangesNothingStillRestartsEveryDeviceAndReappl
     EXPECT_FALSE(w->IMAGEBTN_Setup->Down());
     EXPECT_TRUE(w->IMAGEBTN_Setup->isEnabled());
     EXPECT_FALSE(fs::exists(f.root / f.profile / "server.xml")) << "an unchanged list is not written";
-    EXPECT_EQ(f.StationRows(), (std::vector<std::string>{"2 11 Enter System Setup", "2 2 Refresh",
-                                                         "2 12 Leave System Setup"}));
+    EXPECT_EQ(f.StationRows(), (std::vector<std::string>{"2 11 Enter System Setup", "2 2 Refresh", "2 12 Leave System Setup"}));
     // The placed camera comes back with "[Last]": its DVR's new device
     // connects, and the view is put on the grid a moment later.
     f.streams[3]->state = STREAM_STATE_READY;

@@ -4,12 +4,15 @@
 // events a test tells it to, for the device layer's tests.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ConnectionPoint.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
+#include "tovik/typelib/StreamTypes.h"
 #include "tovik/typelib/TovikTypeLib.h"
+#include "tovik/typelib/ViewTypes.h"
 
 namespace device_test {
 
@@ -24,8 +27,15 @@ public:
     long doCount = 4;
     HRESULT doCountResult = S_OK;
     long cameraCount = 16;
-    unsigned long serverTime = 0;  // the DVR's clock of the newest frame
     DEVICE_STATUS status{};
+    unsigned long serverTime = 0;
+    unsigned long apiVersion = 0;
+    STREAM_STATUS streamStatus{};
+    // The analytics figures; a getter fails until its record is set.
+    std::optional<LINE_CROSSING_INFO> lineCrossing;
+    std::optional<MISSING_OBJECT_INFO> missingObjects;
+    std::optional<UNATTENDED_OBJECT_INFO> unattendedObjects;
+    std::optional<FLOW_COUNTING_INFO> flowCounting;
     // Runs inside Stop, as the events of an ending session would.
     std::function<void()> duringStop;
 
@@ -128,7 +138,10 @@ public:
         *DeviceStatus = status;
         return S_OK;
     }
-    HRESULT StreamStatusGet(STREAM_STATUS*) override { return E_NOTIMPL; }
+    HRESULT StreamStatusGet(STREAM_STATUS* out) override {
+        *out = streamStatus;
+        return S_OK;
+    }
     HRESULT get_CameraCount(long* pVal) override {
         *pVal = cameraCount;
         return S_OK;
@@ -140,15 +153,26 @@ public:
     }
     HRESULT get_Product(std::string*) override { return E_NOTIMPL; }
     HRESULT get_ProductVersion(std::string*) override { return E_NOTIMPL; }
-    HRESULT get_QaxilVersion(unsigned long*) override { return E_NOTIMPL; }
+    HRESULT get_QaxilVersion(unsigned long* pVal) override {
+        *pVal = apiVersion;
+        return S_OK;
+    }
     HRESULT get_EthernetMac(std::string*) override { return E_NOTIMPL; }
     HRESULT VB6StreamStatusGet(long*, long*) override { return E_NOTIMPL; }
     HRESULT VB6DeviceImageGet(long, long*, long*, QImage*, long*, long*) override { return E_NOTIMPL; }
     HRESULT CameraStreamStateGet(long, CAMERA_STREAM_STATE*) override { return E_NOTIMPL; }
-    HRESULT CameraLineCrossingInfoGet(long, LINE_CROSSING_INFO*) override { return E_NOTIMPL; }
-    HRESULT CameraMissingObjInfoGet(long, MISSING_OBJECT_INFO*) override { return E_NOTIMPL; }
-    HRESULT CameraUnattendedObjInfoGet(long, UNATTENDED_OBJECT_INFO*) override { return E_NOTIMPL; }
-    HRESULT CameraFlowCountingInfoGet(long, FLOW_COUNTING_INFO*) override { return E_NOTIMPL; }
+    HRESULT CameraLineCrossingInfoGet(long camera, LINE_CROSSING_INFO* out) override {
+        return Figure(lineCrossing, camera, out);
+    }
+    HRESULT CameraMissingObjInfoGet(long camera, MISSING_OBJECT_INFO* out) override {
+        return Figure(missingObjects, camera, out);
+    }
+    HRESULT CameraUnattendedObjInfoGet(long camera, UNATTENDED_OBJECT_INFO* out) override {
+        return Figure(unattendedObjects, camera, out);
+    }
+    HRESULT CameraFlowCountingInfoGet(long camera, FLOW_COUNTING_INFO* out) override {
+        return Figure(flowCounting, camera, out);
+    }
     HRESULT put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE type) override {
         return Record("put_CameraDeinterlace(" + std::to_string(Camera) + "," + std::to_string(type) + ")");
     }
@@ -181,6 +205,13 @@ public:
     }
 
 private:
+    template <class Info>
+    static HRESULT Figure(const std::optional<Info>& figure, long camera, Info* out) {
+        if (!figure) return E_NOTIMPL;
+        *out = *figure;
+        out->Camera = static_cast<int32_t>(camera);
+        return S_OK;
+    }
     HRESULT Record(const std::string& call, HRESULT result = S_OK) {
         calls.push_back(call);
         return result;

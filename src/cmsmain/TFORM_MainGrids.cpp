@@ -1,0 +1,466 @@
+// The main window's lower panel: the five status grids (columns, drawing,
+// hints), the event list's clicks and drags, the lists' menus, the camera
+// menu's motion switch and the blinking "DVR Events" tab.
+#include "cmsmain/TFORM_Main.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDrag>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "cmsmain/DvrTree.h"
+#include "tovik/typelib/IRemoteMonitorStream.h"
+#include "tovik/view/CameraMime.h"
+
+void RegisterStatusTexts();
+
+namespace {
+
+constexpr int kEventRows = 1000;
+constexpr int kConnectLogRows = 10000;
+
+const QColor kOddRow(176, 176, 176);
+const QColor kGridColour(192, 192, 192);  // silver
+const QColor kHeaderColour(85, 92, 96);
+const QColor kFrameColour(126, 139, 136);
+
+enum class GridKind { kEvents, kConnect, kServer, kChannels, kConnectLog };
+
+// The cell drawing all five grids share: alternate rows grey, the selected
+// row black with white text, a thin frame, the text placed per grid.
+class StatusGridDelegate final : public QStyledItemDelegate {
+public:
+    StatusGridDelegate(GridKind kind, QObject* parent) : QStyledItemDelegate(parent), kind_(kind) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        // Data rows are counted from 1 below the header: the first is odd.
+        const QColor fill = selected ? QColor(Qt::black) : (index.row() % 2 == 0 ? kOddRow : kGridColour);
+        QRect cell = option.rect;
+        p->save();
+        p->fillRect(cell, fill);
+        p->setPen(kFrameColour);
+        p->drawRect(QRect(cell.left(), cell.top() - 1, cell.width(), cell.height()));
+        p->setPen(selected ? Qt::white : Qt::black);
+        p->setFont(option.font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int column = index.column();
+        int flags = Qt::AlignCenter | Qt::TextSingleLine;
+        switch (kind_) {
+            case GridKind::kEvents:
+                if (column >= 6) {
+                    cell.adjust(5, 0, 0, 0);
+                    flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+                }
+                break;
+            case GridKind::kConnect:
+            case GridKind::kServer:
+                if (kind_ == GridKind::kConnect) cell.adjust(1, 0, 0, 0);
+                // A name wider than its column is drawn from its start.
+                if (column == 1 && option.fontMetrics.horizontalAdvance(text) > cell.width()) {
+                    flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+                }
+                break;
+            case GridKind::kChannels:
+                break;
+            case GridKind::kConnectLog:
+                if (column == 2) {
+                    cell.adjust(5, 0, 0, 0);
+                    flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+                }
+                break;
+        }
+        p->drawText(cell, flags, text);
+        p->restore();
+    }
+
+private:
+    GridKind kind_;
+};
+
+// The mouse on a grid's cells: presses and moves reach the window's
+// handlers.
+class GridMouse final : public QObject {
+public:
+    GridMouse(QAbstractItemView* view, std::function<bool(QMouseEvent*)> press, std::function<void(QMouseEvent*)> move)
+        : QObject(view), view_(view), press_(std::move(press)), move_(std::move(move)) {
+        view->viewport()->installEventFilter(this);
+        if (move_) view->viewport()->setMouseTracking(true);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && press_) return press_(static_cast<QMouseEvent*>(event));
+        if (event->type() == QEvent::MouseMove && move_) move_(static_cast<QMouseEvent*>(event));
+        return false;
+    }
+
+private:
+    QAbstractItemView* view_;
+    std::function<bool(QMouseEvent*)> press_;
+    std::function<void(QMouseEvent*)> move_;
+};
+
+void StyleGrid(QAbstractItemView* grid, GridKind kind) {
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid->viewport()->setCursor(Qt::PointingHandCursor);
+    grid->setItemDelegate(new StatusGridDelegate(kind, grid));
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, kGridColour);
+    grid->setPalette(palette);
+    if (auto* table = qobject_cast<QTableView*>(grid)) {
+        table->setShowGrid(false);
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStyleSheet(
+            QString("QHeaderView::section { background-color: %1; color: white; border: 1px solid %2; }")
+                .arg(kHeaderColour.name(), kFrameColour.name()));
+        table->horizontalHeader()->setHighlightSections(false);
+    }
+}
+
+QTableWidgetItem* Cell(QTableWidget* grid, int row, int column) {
+    QTableWidgetItem* item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    return item;
+}
+
+void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
+    if (row < 0 || row >= grid->rowCount() || column < 0 || column >= grid->columnCount()) return;
+    QTableWidgetItem* item = Cell(grid, row, column);
+    if (item->text() != text) item->setText(text);
+}
+
+QString Fixed2(double value) { return QString::asprintf("%0.2f", value); }
+
+// The hint of a grid: the text of the data cell under the mouse.
+void HintFromCell(QAbstractItemView* grid, const QPoint& at) {
+    const QModelIndex index = grid->indexAt(at);
+    if (!index.isValid()) return;
+    grid->setToolTip(index.data(Qt::DisplayRole).toString());
+}
+
+}  // namespace
+
+void TFORM_Main::BuildStatusControls() {
+    RegisterStatusTexts();
+    STRINGGRID_MonitorEvent->setObjectName("STRINGGRID_MonitorEvent");
+    STRINGGRID_Connectlog->setObjectName("STRINGGRID_Connectlog");
+    StyleGrid(STRINGGRID_MonitorEvent, GridKind::kEvents);
+    StyleGrid(STRINGGRID_Connect, GridKind::kConnect);
+    StyleGrid(STRINGGRID_Server, GridKind::kServer);
+    StyleGrid(STRINGGRID_CH, GridKind::kChannels);
+    StyleGrid(STRINGGRID_Connectlog, GridKind::kConnectLog);
+    STRINGGRID_CH->setRowCount(TOVIK_MAX_CHANNEL);
+
+    // Presses on the event list select its camera and drag it; the other
+    // grids show the cell under the mouse as their hint.
+    new GridMouse(
+        STRINGGRID_MonitorEvent,
+        [this](QMouseEvent* e) {
+            const QModelIndex index = STRINGGRID_MonitorEvent->indexAt(e->position().toPoint());
+            if (index.isValid()) STRINGGRID_MonitorEvent->setCurrentIndex(index);
+            if (!STRINGGRID_MonitorEventMouseDown(e->button())) return e->button() == Qt::RightButton;
+            const int current = STRINGGRID_MonitorEvent->currentIndex().row();
+            const qenodvr::EventRowCamera& row = m_EventRowCamera[static_cast<std::size_t>(current)];
+            auto* drag = new QDrag(STRINGGRID_MonitorEvent);
+            drag->setMimeData(tovik::view::MakeCameraMimeData({row.dvr, row.camera}));
+            drag->exec(Qt::CopyAction);
+            return true;
+        },
+        {});
+    for (QAbstractItemView* grid : std::initializer_list<QAbstractItemView*>{STRINGGRID_Connect, STRINGGRID_Server,
+                                                                            STRINGGRID_CH, STRINGGRID_Connectlog}) {
+        new GridMouse(grid, {}, [grid](QMouseEvent* e) { HintFromCell(grid, e->position().toPoint()); });
+    }
+
+    auto addItem = [](QMenu* menu, const char* name, const char* caption, bool checkable) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        action->setCheckable(checkable);
+        return action;
+    };
+    POPUOMENU_MonitorEvent = new QMenu(this);
+    POPUOMENU_MonitorEvent->setObjectName("POPUOMENU_MonitorEvent");
+    QMenu* scroll1 = POPUOMENU_MonitorEvent->addMenu("Auto Scroll");
+    On1 = addItem(scroll1, "On1", "On", true);
+    Off1 = addItem(scroll1, "Off1", "Off", true);
+    ClearAll1 = addItem(POPUOMENU_MonitorEvent, "ClearAll1", "Clear All", false);
+    connect(POPUOMENU_MonitorEvent, &QMenu::aboutToShow, this, [this] { POPUOMENU_MonitorEventPopup(); });
+    connect(On1, &QAction::triggered, this, [this] { On1Click(); });
+    connect(Off1, &QAction::triggered, this, [this] { Off1Click(); });
+    connect(ClearAll1, &QAction::triggered, this, [this] { ClearAll1Click(); });
+
+    POPUPMENU_ConnectLog = new QMenu(this);
+    POPUPMENU_ConnectLog->setObjectName("POPUPMENU_ConnectLog");
+    QMenu* scroll2 = POPUPMENU_ConnectLog->addMenu("Auto Scroll");
+    On2 = addItem(scroll2, "On2", "On", true);
+    Off2 = addItem(scroll2, "Off2", "Off", true);
+    ConnectLogClearAll = addItem(POPUPMENU_ConnectLog, "ConnectLogClearAll", "Clear All", false);
+    connect(POPUPMENU_ConnectLog, &QMenu::aboutToShow, this, [this] { POPUPMENU_ConnectLogPopup(); });
+    connect(On2, &QAction::triggered, this, [this] { On2Click(); });
+    connect(Off2, &QAction::triggered, this, [this] { Off2Click(); });
+    connect(ConnectLogClearAll, &QAction::triggered, this, [this] { ConnectLogClearAllClick(); });
+    STRINGGRID_Connectlog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(STRINGGRID_Connectlog, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { POPUPMENU_ConnectLog->popup(STRINGGRID_Connectlog->viewport()->mapToGlobal(at)); });
+
+    MotionDetect = new QMenu("Motion Detect", POPUPMENU_Camera);
+    MotionDetect->setObjectName("MotionDetect");
+    POPUPMENU_Camera->insertMenu(StopAll1, MotionDetect);
+    On3 = addItem(MotionDetect, "On3", "On", true);
+    Off3 = addItem(MotionDetect, "Off3", "Off", true);
+    connect(POPUPMENU_Camera, &QMenu::aboutToShow, this, [this] { POPUPMENU_CameraPopup(); });
+    connect(On3, &QAction::triggered, this, [this] { On3Click(); });
+    connect(Off3, &QAction::triggered, this, [this] { Off3Click(); });
+
+    SetTimerEnabled(cmsmain::kTimerCheck, true, cmsmain::kCheckTimerMs);
+}
+
+// ---- the grids' contents ----
+
+void TFORM_Main::InitStatusGrids() {
+    const int W = std::max(0, PAGECONTROL_Log->widget(0)->width());
+    auto width = [W](double share) { return static_cast<int>(W * share); };
+    auto headers = [this](auto* grid, std::initializer_list<std::pair<const char*, int>> columns) {
+        int c = 0;
+        for (auto [id, pixels] : columns) {
+            if (auto* ring = qobject_cast<qenodvr::LogRing*>(grid->model())) {
+                ring->SetHeader(c, siLang1.q(id));
+            } else if (auto* table = qobject_cast<QTableWidget*>(grid)) {
+                table->setHorizontalHeaderItem(c, new QTableWidgetItem(siLang1.q(id)));
+            }
+            grid->setColumnWidth(c, pixels);
+            grid->setColumnHidden(c, pixels == 0);
+            ++c;
+        }
+    };
+    headers(STRINGGRID_MonitorEvent, {{"IDS_82", width(0.075)}, {"IDS_99", 0}, {"IDS_100", width(0.15)},
+                                      {"IDS_101", 0}, {"IDS_102", width(0.13)}, {"IDS_103", width(0.13)},
+                                      {"IDS_104", width(0.1)}, {"IDS_105", width(0.415)}, {"IDS_106", 0}});
+    headers(STRINGGRID_Connect, {{"IDS_82", width(0.05)}, {"IDS_83", width(0.2)}, {"IDS_84", width(0.14)},
+                                 {"IDS_85", width(0.14)}, {"IDS_86", width(0.19)}, {"IDS_87", width(0.14)},
+                                 {"IDS_88", width(0.14)}});
+    headers(STRINGGRID_Server, {{"IDS_82", width(0.1)}, {"IDS_83", width(0.2)}, {"IDS_89", width(0.2)},
+                                {"IDS_90", width(0.15)}, {"IDS_91", width(0.2)}, {"IDS_92", width(0.15)}});
+    const int fifth = W / 5;
+    headers(STRINGGRID_CH, {{"IDS_94", 0}, {"IDS_95", fifth + (fifth - 50) / 2}, {"IDS_96", fifth + (fifth - 50) / 2},
+                            {"IDS_85", fifth + (fifth - 50) / 2}, {"IDS_97", fifth}});
+    headers(STRINGGRID_Connectlog, {{"IDS_82", width(0.1)}, {"IDS_100", width(0.25)}, {"IDS_105", width(0.65)}});
+
+    m_EventRing->SetEmptyText(siLang1.q("IDS_93"));
+    m_ConnectRing->SetEmptyText(siLang1.q("IDS_93"));
+    FillDeviceRows();
+    for (int w = 0; w < TOVIK_MAX_CHANNEL; ++w) UpdateStringGridCH(w, 0);
+}
+
+void TFORM_Main::FillDeviceRows() {
+    // A device's rows stand at its DVR index; those of DVRs without a name
+    // stay hidden.
+    int rows = 0;
+    for (std::size_t i = 0; i < m_DvrDevices.size(); ++i) {
+        if (!m_DvrDevices[i]->name.empty()) rows = static_cast<int>(i) + 1;
+    }
+    STRINGGRID_Server->setRowCount(std::max(rows, 1));
+    STRINGGRID_Connect->setRowCount(rows);
+    SetCell(STRINGGRID_Server, 0, 0, siLang1.q("IDS_93"));
+    for (int i = 0; i < rows; ++i) {
+        const CDvrDevice* device = m_DvrDevices[static_cast<std::size_t>(i)];
+        const bool named = !device->name.empty();
+        STRINGGRID_Connect->setRowHidden(i, !named);
+        STRINGGRID_Server->setRowHidden(i, !named);
+        if (!named) continue;
+        STREAM_STATUS status{};
+        if (!device->stream || FAILED(device->stream->StreamStatusGet(&status))) status = STREAM_STATUS{};
+        const QString number = QString::number(i + 1);
+        const QString name = QString::fromStdString(device->name);
+        SetCell(STRINGGRID_Connect, i, 0, number);
+        SetCell(STRINGGRID_Connect, i, 1, name);
+        SetCell(STRINGGRID_Connect, i, 2, QString::number(status.TotalReceivedBytes / 1000));
+        SetCell(STRINGGRID_Connect, i, 3, QString::number(status.TotalFrames));
+        SetCell(STRINGGRID_Connect, i, 4, Fixed2(status.TotalFPS));
+        SetCell(STRINGGRID_Connect, i, 5, Fixed2(status.StreamBandwidth) + siLang1.q("IDS_107"));
+        SetCell(STRINGGRID_Connect, i, 6, QString());
+        const DVR_CONFIG& slot = (*dvrList_)[static_cast<std::size_t>(i)];
+        SetCell(STRINGGRID_Server, i, 0, number);
+        SetCell(STRINGGRID_Server, i, 1, name);
+        SetCell(STRINGGRID_Server, i, 2, QString::fromStdString(slot.IP));
+        SetCell(STRINGGRID_Server, i, 3, QString::number(slot.PORT));
+        SetCell(STRINGGRID_Server, i, 4, siLang1.q(slot.ENABLED ? "IDS_108" : "IDS_109"));
+        SetCell(STRINGGRID_Server, i, 5, QString::number(slot.CAM_COUNT));
+    }
+}
+
+void TFORM_Main::UpdateConnectStatusRow(int dvr) {
+    if (dvr < 0 || dvr >= STRINGGRID_Connect->rowCount()) return;
+    CDvrDevice* device = m_Live.Device(dvr);
+    STREAM_STATUS status{};
+    STREAM_STATE state = STREAM_STATE_STOP;
+    if (!device || !device->stream || FAILED(device->stream->StreamStatusGet(&status))) status = STREAM_STATUS{};
+    if (device && device->stream && FAILED(device->stream->get_StreamState(&state))) state = STREAM_STATE_STOP;
+    SetCell(STRINGGRID_Connect, dvr, 2, QString::number(status.TotalReceivedBytes / 1000) + "k");
+    SetCell(STRINGGRID_Connect, dvr, 3, QString::number(status.TotalFrames));
+    SetCell(STRINGGRID_Connect, dvr, 4, Fixed2(status.TotalFPS));
+    SetCell(STRINGGRID_Connect, dvr, 5, Fixed2(status.StreamBandwidth) + siLang1.q("IDS_107"));
+    const char* id = state == STREAM_STATE_CONNECTING ? "IDS_112" : state == STREAM_STATE_READY ? "IDS_113" : "IDS_58";
+    SetCell(STRINGGRID_Connect, dvr, 6, siLang1.q(id));
+}
+
+void TFORM_Main::UpdateStringGridCH(int window, int select) {
+    if (window < 0 || window >= TOVIK_MAX_CHANNEL || window >= STRINGGRID_CH->rowCount()) return;
+    SetCell(STRINGGRID_CH, window, 0, QString::number(window + 1));
+    const int32_t code = m_WindowCamera[window];
+    if (!qenodvr::HoldsCamera(code)) {
+        STRINGGRID_CH->setRowHidden(window, true);
+    } else {
+        const int dvr = qenodvr::CodeDvr(code);
+        const int camera = qenodvr::CodeCamera(code);
+        if (dvr >= 0 && dvr < MAX_SERVERS && camera >= 0 && camera < TOVIK_MAX_CHANNEL) {
+            const DVR_CONFIG& slot = (*dvrList_)[dvr];
+            if (m_CameraWindow[dvr][camera] > 0) SetCell(STRINGGRID_CH, window, 1, QString::fromStdString(slot.ALIAS_NAME[camera]));
+            SetCell(STRINGGRID_CH, window, 2,
+                    QString::fromStdString(slot.NAME) + siLang1.q("IDS_111") + QString::number(camera + 1));
+            STREAM_STATUS status{};
+            CDvrDevice* device = m_Live.Device(dvr);
+            if (!device || !device->stream || FAILED(device->stream->StreamStatusGet(&status))) status = STREAM_STATUS{};
+            SetCell(STRINGGRID_CH, window, 3, QString::number(status.CamStatus[camera].Frames));
+            SetCell(STRINGGRID_CH, window, 4, Fixed2(status.CamStatus[camera].FPS));
+        }
+        STRINGGRID_CH->setRowHidden(window, false);
+    }
+    if (select) STRINGGRID_CH->setCurrentCell(window, 0);
+}
+
+// ---- the event list's clicks ----
+
+bool TFORM_Main::STRINGGRID_MonitorEventMouseDown(Qt::MouseButton button) {
+    if (button == Qt::RightButton) {
+        POPUOMENU_MonitorEvent->popup(QCursor::pos());
+        return false;
+    }
+    const int row = STRINGGRID_MonitorEvent->currentIndex().row();
+    if (m_EventRing->Count() == 0 || row < 0 || row >= kEventRows) return false;
+    const qenodvr::EventRowCamera record = m_EventRowCamera[static_cast<std::size_t>(row)];
+    if (!record.valid) return false;
+    m_EventListTag = 0;
+    SelectPreviewCamera(record.dvr, record.camera);
+    SelectCameraNode(record.dvr, record.camera);
+    TREEVIEW_Server->setFocus();
+    const int window = m_Live.WindowOf(record.dvr, record.camera);
+    if (window >= 0) {
+        if (VCL_Monitor) VCL_Monitor->PosSelectCH(window);
+        UpdateStringGridCH(window, 1);
+    }
+    return true;
+}
+
+// ---- the lists' menus ----
+
+void TFORM_Main::POPUOMENU_MonitorEventPopup() {
+    On1->setChecked(m_EventListTag == 1);
+    Off1->setChecked(m_EventListTag != 1);
+}
+
+void TFORM_Main::On1Click() {
+    m_EventListTag = 1;
+    POPUOMENU_MonitorEventPopup();
+}
+
+void TFORM_Main::Off1Click() {
+    m_EventListTag = 0;
+    POPUOMENU_MonitorEventPopup();
+}
+
+void TFORM_Main::ClearAll1Click() {
+    LogEvent(qenodvr::kLogStation, 2, 1, 1, 1, -1, -1, 0, 1, {}, {}, siLang1("IDS_114"));
+}
+
+void TFORM_Main::POPUPMENU_ConnectLogPopup() {
+    On2->setChecked(m_ConnectLogTag == 1);
+    Off2->setChecked(m_ConnectLogTag != 1);
+}
+
+void TFORM_Main::On2Click() {
+    m_ConnectLogTag = 1;
+    POPUPMENU_ConnectLogPopup();
+}
+
+void TFORM_Main::Off2Click() {
+    m_ConnectLogTag = 0;
+    POPUPMENU_ConnectLogPopup();
+}
+
+void TFORM_Main::ConnectLogClearAllClick() {
+    LogEvent(qenodvr::kLogStation, 2, 1, 2, 1, -1, -1, 0, 1, {}, {}, siLang1("IDS_115"));
+}
+
+// ---- the camera menu's motion switch ----
+
+void TFORM_Main::POPUPMENU_CameraPopup() {
+    const int32_t code = m_PopupWindow >= 0 && m_PopupWindow < TOVIK_MAX_CHANNEL ? m_WindowCamera[m_PopupWindow] : 0;
+    const bool on = qenodvr::HoldsCamera(code) && qenodvr::CodeDvr(code) < MAX_SERVERS &&
+                    (*dvrList_)[qenodvr::CodeDvr(code)].MOTION_ALARM[qenodvr::CodeCamera(code)] != 0;
+    On3->setChecked(on);
+    Off3->setChecked(!on);
+}
+
+void TFORM_Main::On3Click() {
+    const int32_t code = m_PopupWindow >= 0 && m_PopupWindow < TOVIK_MAX_CHANNEL ? m_WindowCamera[m_PopupWindow] : 0;
+    if (!qenodvr::HoldsCamera(code) || qenodvr::CodeDvr(code) >= MAX_SERVERS) return;
+    const int dvr = qenodvr::CodeDvr(code);
+    const int camera = qenodvr::CodeCamera(code);
+    (*dvrList_)[dvr].MOTION_ALARM[camera] = 1;
+    LogEvent(qenodvr::kLogStation, 3, 3, 1, 1, dvr, camera, 0, 1);
+    PostDeviceStatus(dvr);
+    On3->setChecked(true);
+    Off3->setChecked(false);
+}
+
+void TFORM_Main::Off3Click() {
+    const int window = m_PopupWindow;
+    const int32_t code = window >= 0 && window < TOVIK_MAX_CHANNEL ? m_WindowCamera[window] : 0;
+    if (!qenodvr::HoldsCamera(code) || qenodvr::CodeDvr(code) >= MAX_SERVERS) return;
+    const int dvr = qenodvr::CodeDvr(code);
+    const int camera = qenodvr::CodeCamera(code);
+    (*dvrList_)[dvr].MOTION_ALARM[camera] = 0;
+    PostDeviceStatus(dvr);
+    On3->setChecked(false);
+    Off3->setChecked(true);
+    LogEvent(qenodvr::kLogStation, 3, 3, 1, 0, dvr, camera, 0, 1);
+    // The mark goes at once, before the status pass comes round.
+    const int shownIn = m_Live.WindowOf(dvr, camera);
+    if (VCL_Monitor && shownIn >= 0) VCL_Monitor->ChannelCameraSet(shownIn, latestStatus_[dvr].CameraStatus[camera], 0);
+}
+
+// ---- the blinking tab ----
+
+void TFORM_Main::TIMER_CheckTimer() {
+    for (int w = 0; w < TOVIK_MAX_CHANNEL; ++w) {
+        const int32_t code = m_WindowCamera[w];
+        if (!qenodvr::HoldsCamera(code) || qenodvr::CodeDvr(code) >= MAX_SERVERS) continue;
+        if (handledStatus_[qenodvr::CodeDvr(code)].ChannelStatus[qenodvr::CodeCamera(code)] & 1) {
+            eventTabHighlight_ = !eventTabHighlight_;
+            PAGECONTROL_Log->tabBar()->setTabTextColor(0, eventTabHighlight_ ? QColor(Qt::red) : QColor());
+            return;
+        }
+    }
+    if (!eventTabHighlight_) return;
+    eventTabHighlight_ = false;
+    PAGECONTROL_Log->tabBar()->setTabTextColor(0, QColor());
+}
