@@ -809,6 +809,9 @@ private:
     void PopupExclusiveMenu();
     // The enlarged window ends: the zoom goes back to 100 %.
     void EndDigitalZoom();
+    // What a press or release in the zoomed picture does, after the grid
+    // has seen it.
+    void ZoomAfterGridInput(qenodvr::ZoomAction action);
     // A new picture of the enlarged camera, for the zoom overview.
     void FeedDigitalZoom(int dvr, int camera, const QImage& picture);
     void SetDeinterlace(int32_t type);

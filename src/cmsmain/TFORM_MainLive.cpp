@@ -575,16 +575,12 @@ bool TFORM_Main::VideoGridWndProc(QEvent* event) {
     state.pressTick = m_ZoomPressTick;
     state.nowTick = TickCount();
     const qenodvr::GridDecision decision = qenodvr::DecideGridInput(GridInputOf(event), MouseKeys(event), state);
-    switch (decision.zoom) {
-        case qenodvr::ZoomAction::kRememberPress: {
-            m_ZoomPressTick = state.nowTick;
-            const int channel = ZoomChannel();
-            if (channel >= 0 && VCL_Monitor) VCL_Monitor->GetImagePos(channel, &m_ZoomPress[0], &m_ZoomPress[1]);
-            break;
-        }
-        case qenodvr::ZoomAction::kStepAtClick: ZoomStepAtClick(); break;
-        case qenodvr::ZoomAction::kPanAtDrag: ZoomPanAtDrag(); break;
-        case qenodvr::ZoomAction::kNone: break;
+    if (decision.zoom == qenodvr::ZoomAction::kRememberPress) m_ZoomPressTick = state.nowTick;
+    // The zoom reads the picture point under the pointer, which the grid
+    // learns from this very event: it acts once the grid has seen it.
+    if (decision.zoom != qenodvr::ZoomAction::kNone) {
+        QMetaObject::invokeMethod(this, [this, action = decision.zoom] { ZoomAfterGridInput(action); },
+                                  Qt::QueuedConnection);
     }
     return decision.swallow;
 }

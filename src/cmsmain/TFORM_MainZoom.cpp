@@ -233,6 +233,19 @@ void TFORM_Main::ZoomPanAtDrag() {
     m_ZoomPress[1] = y;
 }
 
+void TFORM_Main::ZoomAfterGridInput(qenodvr::ZoomAction action) {
+    switch (action) {
+        case qenodvr::ZoomAction::kRememberPress: {
+            const int channel = ZoomChannel();
+            if (channel >= 0 && VCL_Monitor) VCL_Monitor->GetImagePos(channel, &m_ZoomPress[0], &m_ZoomPress[1]);
+            break;
+        }
+        case qenodvr::ZoomAction::kStepAtClick: ZoomStepAtClick(); break;
+        case qenodvr::ZoomAction::kPanAtDrag: ZoomPanAtDrag(); break;
+        case qenodvr::ZoomAction::kNone: break;
+    }
+}
+
 void TFORM_Main::TFRAME_DigitalZoom1Shape1MouseMove(int x, int y) {
     if (!TFRAME_DigitalZoom1->m_Dragging) return;
     TFRAME_DigitalZoom1->Shape1MouseMove(x, y);
