@@ -1,5 +1,6 @@
 #include "cmsmain/PerformanceGraph.h"
 
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
@@ -37,6 +38,11 @@ PerformanceGraph::PerformanceGraph(QWidget* owner) : QWidget(owner) {
     axis_->setGridLineColor(kTeal);
     chart_->addAxis(axis_, Qt::AlignLeft);
     series_->attachAxis(axis_);
+    // One category a bar, unlabelled.
+    steps_ = new QBarCategoryAxis;
+    steps_->setVisible(false);
+    chart_->addAxis(steps_, Qt::AlignBottom);
+    series_->attachAxis(steps_);
     view_ = new QChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing, false);
     auto* layout = new QVBoxLayout(this);
@@ -64,6 +70,11 @@ void PerformanceGraph::Update() {
     values.reserve(static_cast<qsizetype>(Capacity()));
     for (std::size_t i = points_.size(); i < Capacity(); ++i) values.append(0);
     for (int v : points_) values.append(v);
+    if (steps_->count() != values.size()) {
+        QStringList categories;
+        for (qsizetype i = 0; i < values.size(); ++i) categories.append(QString::number(i));
+        steps_->setCategories(categories);
+    }
     bars_->remove(0, bars_->count());
     bars_->append(values);
     // Bars fade toward the bottom.

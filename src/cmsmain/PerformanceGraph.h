@@ -5,6 +5,7 @@
 
 #include <deque>
 
+class QBarCategoryAxis;
 class QBarSet;
 class QBarSeries;
 class QChart;
@@ -45,6 +46,7 @@ private:
     QBarSeries* series_ = nullptr;
     QBarSet* bars_ = nullptr;
     QValueAxis* axis_ = nullptr;
+    QBarCategoryAxis* steps_ = nullptr;
     std::deque<int> points_;
     QColor colour_ = QColor(0, 128, 128);
     int scale_ = 100;

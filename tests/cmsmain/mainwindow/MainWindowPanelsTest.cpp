@@ -326,3 +326,24 @@ TEST(MainWindowPanels, TwoWayAudioIsOfferedFromApiVersion700AndTheMenuNeverWaits
     f.servers[2]->Release();
     EXPECT_TRUE(f.Until([&] { return w->VoiceCall->isVisible(); })) << "its answer, 7.43, comes late";
 }
+
+TEST(PerformanceGraph, DrawsOneBarAReadingNewestOnTheRight) {
+    PerformanceGraph graph;
+    graph.resize(120, 60);
+    graph.show();
+    for (int v : {10, 100, 40}) graph.AddDataPoint(v, Qt::red);
+    graph.Update();
+    EXPECT_EQ(graph.Points(), (std::deque<int>{10, 100, 40}));
+    const QImage drawn = graph.grab().toImage();
+    int reddish = 0;
+    for (int x = drawn.width() * 3 / 4; x < drawn.width(); ++x) {
+        for (int y = 0; y < drawn.height(); ++y) {
+            const QColor c = drawn.pixelColor(x, y);
+            reddish += c.red() > 120 && c.green() < 80 && c.blue() < 80;
+        }
+    }
+    EXPECT_GT(reddish, 20) << "the newest bars stand at the right";
+    for (int i = 0; i < 500; ++i) graph.AddDataPoint(i, Qt::red);
+    EXPECT_EQ(graph.Points().size(), 120u) << "as many as the width holds";
+    EXPECT_EQ(graph.Points().back(), 499);
+}
