@@ -27,20 +27,11 @@ QImage LivePicture(int width, int height) {
     return picture;
 }
 
-void BM_DrawImageD1(benchmark::State& state) {
+// A picture of range(0) x range(1) drawn again and again.
+void BM_DrawImage(benchmark::State& state) {
     TFRAME_DigitalZoom frame;
     frame.show();
-    const QImage picture = LivePicture(704, 480);
-    for (auto _ : state) {
-        frame.DrawImage(picture);
-        benchmark::DoNotOptimize(frame.Picture().constBits());
-    }
-}
-
-void BM_DrawImageCif(benchmark::State& state) {
-    TFRAME_DigitalZoom frame;
-    frame.show();
-    const QImage picture = LivePicture(176, 120);
+    const QImage picture = LivePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         frame.DrawImage(picture);
         benchmark::DoNotOptimize(frame.Picture().constBits());
@@ -52,7 +43,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             // In the runs' unit, microseconds.
-            if (r.iterations > 0) usPerPicture[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            if (r.iterations > 0) usPerPicture[r.run_name.str()] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -76,15 +67,15 @@ double DecodeMicroseconds(const std::string& size) {
 
 }  // namespace
 
-BENCHMARK(BM_DrawImageD1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawImageCif)->Unit(benchmark::kMicrosecond);
+// A D1 picture is shrunk; a small one is copied as it is.
+BENCHMARK(BM_DrawImage)->Args({704, 480})->Args({176, 120})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     CostReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto drawn = reporter.usPerPicture.find("BM_DrawImageD1");
+    const auto drawn = reporter.usPerPicture.find("BM_DrawImage/704/480");
     const double decode = DecodeMicroseconds("704x480");
     if (drawn != reporter.usPerPicture.end()) {
         if (decode > 0) {
