@@ -150,8 +150,6 @@ struct MainWindowServices {
     // the command opens none.
     std::function<void(SetupMenuCall& call)> setupMenu;
     std::function<std::unique_ptr<PlaybackWindow>(QWidget* owner, int language)> playbackWindow;
-    // Null: the device layer's snapshot viewer.
-    std::function<void(QWidget* owner, IMPCView2* grid, int language)> snapshotViewer;
     // Where the System Info tab's figures and the free space of the data
     // folder come from; null: the system's.
     std::optional<cms::PerfSources> perfSources;

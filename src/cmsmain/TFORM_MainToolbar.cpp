@@ -40,6 +40,7 @@
 #include "platform/NamedLock.h"
 #include "platform/keyboard/KeyboardLayout.h"
 #include "qenodvr-client/libqenodvr/CPtzWorker.h"
+#include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
@@ -279,10 +280,6 @@ void TFORM_Main::IMAGEBTN_SnapShotClick(QObject*) {
         FORM_AlarmPopup->hide();
     }
     PressButton(IMAGEBTN_SnapShot, false);
-    if (services_.snapshotViewer) {
-        services_.snapshotViewer(this, VCL_Monitor.get(), siLang1.language());
-        return;
-    }
     TFORM_SnapShot viewer(this);
     viewer.siLang1.SetLanguage(siLang1.language());
     viewer.Init(VCL_Monitor.get());
