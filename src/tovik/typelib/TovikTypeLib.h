@@ -78,6 +78,7 @@ inline constexpr IID DIID__IVoiceCallEvents = platform::MakeGuid("{F57DEDB3-8551
 #include "tovik/typelib/IRemoteMonitorView.h"
 #include "tovik/typelib/LiveTypes.h"
 #include "tovik/typelib/PlaybackTypes.h"
+#include "tovik/typelib/RecordTypes.h"
 #include "tovik/typelib/RemoteTypes.h"
 #include "tovik/typelib/StreamTypes.h"
 #include "tovik/typelib/ViewTypes.h"

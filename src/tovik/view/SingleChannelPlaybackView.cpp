@@ -272,17 +272,24 @@ bool SingleChannelPlaybackView::InRange(std::int64_t timeMs) const {
     return static_cast<std::int64_t>(minutes_) * 60000 >= timeMs - startMs_;
 }
 
-void SingleChannelPlaybackView::EndDownload(DOWNLOAD_EXECSTATE outcome, bool endCapture) {
+void SingleChannelPlaybackView::EndDownload(DOWNLOAD_EXECSTATE outcome, bool cancelled) {
     // The download is over before the stream stops: Stop runs the caller's
     // events while it waits, and frames queued behind this one must find
     // nothing to do.
-    endCapture = endCapture || downloadMode_ == 2;
+    const bool capturing = downloadMode_ == 2;
     downloadMode_ = 0;
     openAtNextFrame_ = false;
     writer_.reset();
     const platform::ComPtr<IRemotePlaybackStream> stream = stream_;
     if (stream) {
-        if (endCapture) stream->StopDownloadVq5();
+        if (cancelled) {
+            // A cancelled capture leaves no file that looks finished.
+            stream->AbortDownloadVq5();
+        } else if (capturing && stream->StopDownloadVq5() != S_OK) {
+            // Nothing was saved (no frame, another codec, a failed write):
+            // the stream tells why.
+            outcome = RMPV_DL_STATE_CANCELED;
+        }
         stream->Stop();
     }
     Notify(outcome);
@@ -362,7 +369,7 @@ void SingleChannelPlaybackView::OnMessage(platform::Message& msg) {
 }
 
 HRESULT SingleChannelPlaybackView::StopDownloadToAvi() {
-    // Also ends a VQ5 capture, so no capture file stays open.
+    // Also ends a VQ5 capture, removing what it wrote.
     EndDownload(RMPV_DL_STATE_CANCELED, true);
     return S_OK;
 }

@@ -115,7 +115,7 @@ private:
     void WriteAviFrame(AviFrame& frame);
     void CheckVq5End(std::int64_t timeMs);
     void EndAtPause();
-    void EndDownload(DOWNLOAD_EXECSTATE outcome, bool endCapture = false);
+    void EndDownload(DOWNLOAD_EXECSTATE outcome, bool cancelled = false);
     HRESULT StartDownload(int mode, const std::string& savePath, const std::string& YYMMDD, long startHour,
                           long startMinute, long startSecond, long Daylight, long Catched_Minute);
     bool InRange(std::int64_t timeMs) const;

@@ -167,11 +167,12 @@ TEST_F(SinglePlaybackView, DownloadsEndAsCanceledWhenTheyCannotBeWrittenOrAreSto
     EXPECT_EQ(sink->Take(), (std::vector<int>{RMPV_DL_STATE_INIT, RMPV_DL_STATE_READY, RMPV_DL_STATE_DOWNLOADING,
                                               RMPV_DL_STATE_CANCELED}));
 
-    // Stopping, with or without a download, stops the stream and its capture.
+    // Stopping, with or without a download, stops the stream and discards
+    // its capture.
     stream->Take();
     EXPECT_EQ(view->StopDownloadToAvi(), S_OK);
     EXPECT_EQ(sink->Take(), (std::vector<int>{RMPV_DL_STATE_CANCELED}));
-    EXPECT_EQ(stream->Take(), (std::vector<std::string>{"StopDownloadVq5", "Stop"}));
+    EXPECT_EQ(stream->Take(), (std::vector<std::string>{"AbortDownloadVq5", "Stop"}));
 }
 
 TEST_F(SinglePlaybackView, AVq5DownloadIsWatchedUntilAFrameLeavesTheRange) {
@@ -187,6 +188,13 @@ TEST_F(SinglePlaybackView, AVq5DownloadIsWatchedUntilAFrameLeavesTheRange) {
     // Later frames find the download over.
     Play(WallMs(2024, 3, 9, 0, 13, 0), 2, 1);
     EXPECT_TRUE(sink->Take().empty());
+
+    // A range the stream could not save (here: another codec) is no
+    // finished download.
+    stream->captureResult = VQ5_CAPTURE_NOT_MPEG4;
+    ASSERT_EQ(view->DownloadToVq5(Path("h.vq5"), "240309", 0, 10, 0, DST_TYPE_OUT, 2), S_OK);
+    Play(WallMs(2024, 3, 9, 0, 10, 0), 6, 30);
+    EXPECT_EQ(sink->Take(), Statuses({{RMPV_DL_STATE_DOWNLOADING, 5}, {RMPV_DL_STATE_CANCELED, 1}}));
 }
 
 TEST_F(SinglePlaybackView, AStreamThatPausesByItselfEndsTheDownloadThere) {
