@@ -34,11 +34,11 @@
 #include "cmsmain/TFORM_Map.h"
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
+#include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/profiles/ProfileName.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/NamedLock.h"
-#include "platform/keyboard/KeyboardLayout.h"
 #include "qenodvr-client/libqenodvr/CPtzWorker.h"
 #include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
@@ -83,15 +83,6 @@ unsigned VirtualKey(const QKeyEvent& key) {
     }
 }
 
-// The character of the key without Shift: asked of the keyboard layout in
-// force; a key event that carries no key code is read as a US keyboard's.
-char32_t UnshiftedCharacter(const QKeyEvent& key) {
-    if (auto c = platform::UnshiftedKeyCharacter(key.nativeScanCode(), key.nativeModifiers())) return *c;
-    const int code = key.key();
-    if (code >= 0x20 && code < 0x7F) return platform::UnshiftedUsCharacter(static_cast<char32_t>(code));
-    return 0;
-}
-
 }  // namespace
 
 int TFORM_Main::TrimmingCounter() { return g_trimCounter; }
@@ -133,12 +124,7 @@ void TFORM_Main::BuildToolbarControls() {
 
     POPUPMENU_Sequence = new QMenu(this);
     POPUPMENU_Sequence->setObjectName("POPUPMENU_Sequence");
-    for (const auto& [name, caption, split] : {std::tuple{"Sequence1", "1", 1}, std::tuple{"Sequence4", "4", 4},
-                                                std::tuple{"Sequence16", "16", 16}, std::tuple{"SequenceSetup", "Setup", 0}}) {
-        QAction* item = POPUPMENU_Sequence->addAction(caption);
-        item->setObjectName(name);
-        connect(item, &QAction::triggered, this, [this, split = split] { SequenceMenuClick(split); });
-    }
+    BuildTourControls();
 
     PANEL_Preview = new QWidget(PANEL_RIGHT);
     PANEL_Preview->setObjectName("PANEL_Preview");
@@ -236,32 +222,12 @@ void TFORM_Main::IMAGEBTN_SequencerClick(QObject*) {
                               IMAGEBTN_8, IMAGEBTN_9, IMAGEBTN_10}) {
         if (button && button->Tag == before.splitMode) IMAGEBTN_1Click(button);
     }
-    for (int p = 0; p < qenodvr::kPositions; ++p) {
-        if (VCL_Monitor) VCL_Monitor->SetPosCH(p, before.positions[p]);
-        const int32_t code = m_WindowCamera[p];
-        if (qenodvr::HoldsCamera(code)) RemoveCameraFromWindow(qenodvr::CodeDvr(code), qenodvr::CodeCamera(code));
-    }
-    for (int i = 0; i < TOVIK_MAX_CHANNEL; ++i) {
-        const int32_t code = before.windowCamera[i];
-        if (!qenodvr::HoldsCamera(code)) continue;
-        const int dvr = qenodvr::CodeDvr(code);
-        const int camera = qenodvr::CodeCamera(code);
-        if (dvr >= 0 && camera >= 0) AssignCameraToWindow(dvr, camera, CameraAlias(dvr, camera), i);
-    }
+    m_Live.PutBackLayout(before.positions, before.windowCamera);
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
 void TFORM_Main::StopSequencer() {
     if (m_SequencerMode != 0) IMAGEBTN_SequencerClick(IMAGEBTN_Sequencer);
-}
-
-void TFORM_Main::StopSequencerObject() {
-    // The tours' own object goes with the camera tours of the main window.
-}
-
-void TFORM_Main::SequenceMenuClick(int split) {
-    // The tours themselves start with the camera tours of the main window.
-    qCInfo(lcMain, "camera tours of %d windows are not offered yet", split);
 }
 
 // ---- full screen, snapshot, quit ----
@@ -279,6 +245,7 @@ void TFORM_Main::IMAGEBTN_FullClick(QObject*) {
         const int window = m_Live.WindowOf(m_ExclusiveDvr, m_ExclusiveCamera);
         if (window >= 0) VCL_Monitor->SetStretchImage(window, VARIANT_FALSE);
     }
+    ResetDigitalZoom();
 }
 
 void TFORM_Main::LeaveFullScreen() {
@@ -559,7 +526,7 @@ bool TFORM_Main::AppMessageHook(QObject* watched, QEvent* event) {
         if (passedUp) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (receiver && (receiver == this || isAncestorOf(receiver))) {
-            FormKeyDown(key->key(), key->modifiers(), UnshiftedCharacter(*key));
+            FormKeyDown(key->key(), key->modifiers(), qenodvr::UnshiftedCharacter(*key));
         }
         if ((code = ControlCode(*key)) != 0) {
             input = cmsmain::HookInput::kControlChar;

@@ -53,16 +53,20 @@ void TFORM_Main::SaveMonitorViews(const std::string& name) {
                        [&](std::size_t, const USER_MONITOR_DATA& screen, POS_SET_DATA& view) {
                            if (screen.TYPE == cms::kScreenMonitor) {
                                if (screen.SCREEN_ID > 0 && monitor < m_MonitorWindows.size()) {
-                                   m_MonitorWindows[monitor++]->FillView(view);
+                                   m_MonitorWindows[monitor++]->CaptureView(view);
                                }
                                return;
                            }
                            if (screen.TYPE != cms::kScreenMain) return;
                            view.SEQ_MODE = SequencerViewMode();
                            view.ZOOM_MODE = EventZoomViewMode();
-                           m_Live.CaptureView(view, [this](int dvr) {
-                               return dvr >= 0 && dvr < MAX_SERVERS ? (*dvrList_)[dvr].IP : std::string();
-                           });
+                           // A touring grid is saved with the cameras it will come back to.
+                           m_Live.CaptureView(
+                               view,
+                               [this](int dvr) {
+                                   return dvr >= 0 && dvr < MAX_SERVERS ? (*dvrList_)[dvr].IP : std::string();
+                               },
+                               SequencerRunning() ? &m_PreSequencerLayout.windowCamera : nullptr);
                        });
     WriteViewFile();
 }
