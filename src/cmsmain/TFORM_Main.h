@@ -136,6 +136,9 @@ struct MainWindowServices {
     // DVR about a camera's PTZ.
     std::function<std::optional<unsigned long>(const DeviceAddress&)> queryApiVersion;
     std::function<PtzAnswer(const DeviceAddress&, int camera)> queryPtz;
+    // How long a PTZ command or question may wait for its DVR; 0: the
+    // worker's own limit.
+    long ptzRequestSeconds = 0;
     // The alarm sounds; null: the machine's sound output.
     qenodvr::AlarmSounds* sounds = nullptr;
     // The windows of other parts of the program (MainWindowHooks.h); null:
