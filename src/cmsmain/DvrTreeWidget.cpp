@@ -37,9 +37,13 @@ void DvrTreeWidget::startDrag(Qt::DropActions actions) {
     QTreeWidget::startDrag(actions);
 }
 
+void DvrTreeWidget::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (OnMouseUp) OnMouseUp(event->button(), event->globalPosition().toPoint());
+}
+
 void DvrTreeWidget::contextMenuEvent(QContextMenuEvent* event) {
-    if (QTreeWidgetItem* node = itemAt(event->pos())) setCurrentItem(node);
-    if (OnContextMenu) OnContextMenu(event->globalPos());
+    // The form opens its menu on the right button's release.
     event->accept();
 }
 

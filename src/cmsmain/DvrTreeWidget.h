@@ -5,8 +5,9 @@
 #include <functional>
 
 // The main window's DVR tree: read-only, a right click selects, and a camera
-// node drags as a camera of its DVR (tovik/view/CameraMime.h). The form's
-// handlers are called around the drag and on every press.
+// node drags as a camera of its DVR (tovik/view/CameraMime.h); nothing can be
+// dropped on it. The form's handlers are called around the drag and on every
+// press and release; it opens no context menu of its own.
 namespace cmsmain {
 
 class DvrTreeWidget : public QTreeWidget {
@@ -19,8 +20,8 @@ public:
     std::function<void(QTreeWidgetItem* node)> OnMouseDown;
     // A drag is about to start with the selected node.
     std::function<void()> OnStartDrag;
-    // A right click: the menu of the node under the mouse, at `global`.
-    std::function<void(const QPoint& global)> OnContextMenu;
+    // A button released over the tree, at `global`.
+    std::function<void(Qt::MouseButton button, const QPoint& global)> OnMouseUp;
 
     // The drag's data for the nodes: a camera node's DVR and camera, nothing
     // for a DVR node (which does not drag).
@@ -28,6 +29,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions actions) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 };

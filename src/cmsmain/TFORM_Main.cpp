@@ -40,6 +40,9 @@
 #include "platform/ComRuntime.h"
 #include "platform/ConnectionPoint.h"
 #include "platform/IQtWidget.h"
+#include "platform/NamedLock.h"
+#include "qenodvr-client/libqenodvr/CPtzWorker.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 
 Q_LOGGING_CATEGORY(lcMain, "velmora.main")
 
@@ -185,8 +188,10 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
     DATETIMEPICKER_FromTime->setTime(QTime(0, 0, 0));
     DATETIMEPICKER_ToTime->setTime(QTime(23, 59, 59, 99));
 
-    // 7: the clock shows at once.
-    ClockTick();
+    // 7: the clock shows at once; this run counts as the clock timer's first
+    // tick.
+    Timer1Timer();
+    SetTimerEnabled(cmsmain::kTimerClock, true, cmsmain::kClockTimerMs);
 
     // 8: the system-information figures run only when both can be read.
     cpuCounter_.reset(OpenCpuCounter());
@@ -232,10 +237,6 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
     dvrList_->fill(DVR_CONFIG{});
     config_ = config;
 
-    // 21: the PTZ object.
-    HRESULT hr = platform::CoCreateInstance(CLSID_RemoteControl, nullptr, IID_IRemoteControl, ptzControl_.put_void());
-    if (FAILED(hr)) qCWarning(lcMain, "the PTZ object cannot be created (0x%08X)", static_cast<unsigned>(hr));
-
     // 22: the alarm server; without it the profile does not open.
     CreateAlarmServer();
 
@@ -245,6 +246,8 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
 }
 
 TFORM_Main::~TFORM_Main() {
+    // The program-wide hook calls into this window: it goes first.
+    delete appHook_;
     CloseEmapViewer();
     if (VCL_MonitorWidget) VCL_MonitorWidget->removeEventFilter(this);
     for (CDvrDevice* device : m_DvrDevices) DeleteDvrDevice(device);
@@ -314,11 +317,7 @@ void TFORM_Main::BuildControls() {
     PANEL_BUTTON = new QWidget(this);
     PANEL_BUTTON->setObjectName("PANEL_BUTTON");
     auto addButton = [this](const char* name, const char* skin, const char* hint) {
-        auto* button = new TImageBtn(PANEL_BUTTON);
-        button->setObjectName(name);
-        controls::LoadButtonSkin(*button, skin);
-        button->setToolTip(hint);
-        return button;
+        return AddCommandButton(name, skin, hint);
     };
     IMAGEBTN_Setup = addButton("IMAGEBTN_Setup", "main/toolbar_setup", "Setup");
     IMAGEBTN_Close = addButton("IMAGEBTN_Close", "main/toolbar_quit", "Quit");
@@ -335,11 +334,12 @@ void TFORM_Main::BuildControls() {
     LABEL_Version = new QLabel(PANEL_BUTTON);
     LABEL_Version->setObjectName("LABEL_Version");
     BuildLiveControls();
+    BuildToolbarControls();
     BuildStatusControls();
     // The form is black with white texts; the lists and pages keep the
     // desktop's colours.
     for (QWidget* w : {static_cast<QWidget*>(PAGECONTROL_Log), static_cast<QWidget*>(TREEVIEW_Server),
-                       static_cast<QWidget*>(COMBOBOX_QuickSelect)}) {
+                       static_cast<QWidget*>(COMBOBOX_QuickSelect), static_cast<QWidget*>(PAGECONTROL_Control)}) {
         QPalette desktop = QApplication::palette();
         desktop.setResolveMask(~QPalette::ResolveMask(0));
         w->setPalette(desktop);
@@ -740,38 +740,7 @@ void TFORM_Main::ArrangeVideoGridForEmap() {
     }
     if (m_FormMap) m_FormMap->PANEL_Main->show();
 
-    // The right-hand column: logo, DVR tree, and the control panel with the
-    // PTZ pad centred in it.
-    const int right = w - 212;
-    PANEL_RIGHT->setGeometry(right, 10, 202, std::max(0, h - 20));
-    IMAGE_Logo->setGeometry(0, 0, 202, 60);
-    const int treeHeight = std::max(0, (h - 20 - 70) / 2);
-    PANEL_Tree->setGeometry(0, 70, 202, treeHeight);
-    TREEVIEW_Server->setGeometry(0, 0, 202, treeHeight);
-    const int controlTop = PANEL_Tree->y() + treeHeight + 8;
-    PANEL_Control->setGeometry(0, controlTop, 202, std::max(0, PANEL_RIGHT->height() - controlTop - 120));
-    PANEL_PTZPOS->move((PANEL_Control->width() - PANEL_PTZPOS->width()) / 2,
-                       (PANEL_Control->height() - PANEL_PTZPOS->height()) / 2 + 10);
-
-    // The bottom band: the log pages, then the commands at the right.
-    const int bottom = h - 153;
-    PAGECONTROL_Log->setGeometry(10, bottom, std::max(0, w - 232 - 260), 143);
-    PANEL_BUTTON->setGeometry(std::max(0, w - 232 - 240), bottom, 240, 143);
-    int x = 0;
-    for (TImageBtn* button : {IMAGEBTN_Setup, IMAGEBTN_Close}) {
-        button->setGeometry(x, 0, 48, 48);
-        x += 52;
-    }
-    ArrangeLiveControls();
-    COMBOBOX_QuickSelect->setGeometry(0, 56, 120, 24);
-    x = 124;
-    for (TImageBtn* button : {Button_Save, Button_Rename, Button_Delete}) {
-        button->setGeometry(x, 56, 32, 24);
-        x += 36;
-    }
-    CHECKBOX_Alarmpopup->setGeometry(0, 86, 240, 20);
-    LABEL_Time->setGeometry(0, 106, 240, 18);
-    LABEL_Version->setGeometry(0, 124, 240, 18);
+    ArrangeToolbarAndPanels();
 }
 
 void TFORM_Main::ClockTick() {
@@ -813,6 +782,7 @@ LRESULT TFORM_Main::Dispatch(platform::Message& message) {
         case WM_TIMER:
             if (message.wParam == cmsmain::kTimerExit) TIMER_ExitTimer();
             if (message.wParam == cmsmain::kTimerViewApply) ContinueViewApply();
+            if (message.wParam == cmsmain::kTimerClock) Timer1Timer();
             if (message.wParam == cmsmain::kTimerCalculate) TIMER_CalculateTimer();
             if (message.wParam == cmsmain::kTimerCheck) TIMER_CheckTimer();
             if (message.wParam == cmsmain::kTimerMotion2Zoom) TIMER_Motion2ZoomTimer();
@@ -842,26 +812,6 @@ void TFORM_Main::ForwardAlarmToServer(platform::Message& message) {
 }
 
 // ---- shut-down ----
-
-void TFORM_Main::QuitMainWindow(bool ask) {
-    const int32_t popups = registryConfig_.EnableAlarmPopup;
-    registryConfig_.EnableAlarmPopup = 0;
-    if (FORM_AlarmPopup) FORM_AlarmPopup->hide();
-    if (ask) {
-        QMessageBox box(QMessageBox::Question, "System Message", "Do you want to exit ?",
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::Yes);
-        if (cmsmain::CurrentDialogs().Exec(box) != QMessageBox::Yes) {
-            registryConfig_.EnableAlarmPopup = popups;
-            return;
-        }
-    }
-    ArmExitWatchdog();
-    // Closing from inside the first show, or from a handler of the close
-    // itself, waits for the event loop.
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
-    registryConfig_.EnableAlarmPopup = popups;
-}
 
 void TFORM_Main::ShowWaitBox() {
     if (!FORM_Wait) return;

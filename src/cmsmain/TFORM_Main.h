@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "cmsmain/BackgroundQueries.h"
@@ -16,6 +18,7 @@
 #include "cmsmain/EmapViewerHost.h"
 #include "cmsmain/ExitWatchdog.h"
 #include "cmsmain/MainWindow.h"
+#include "cmsmain/MainWindowHooks.h"
 #include "cmsmain/RegistryConfig.h"
 #include "cmsmain/alarmserver/AlarmServerTypes.h"
 #include "libcms/config/CmsConfig.h"
@@ -35,6 +38,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QDateEdit;
 class QLabel;
 class QMenu;
@@ -47,10 +51,20 @@ class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TFORM_Map;
+class TFRAME_DvrSnapshot;
 class TImageBtn;
 struct CPU_COUNTER;
 struct NETWORK_COUNTERS;
 struct IRemoteControl;
+
+namespace platform {
+class NamedLock;
+}
+namespace qenodvr {
+class CPtzWorker;
+struct PtzStatusAnswer;
+struct PtzTarget;
+}  // namespace qenodvr
 
 namespace cmsmain {
 
@@ -65,6 +79,8 @@ inline constexpr UINT WM_CMS_ALARM_RULES = WM_USER + 7;
 inline constexpr UINT_PTR kTimerExit = 1;
 inline constexpr UINT_PTR kTimerCalculate = 2;
 inline constexpr UINT_PTR kTimerViewApply = 3;
+inline constexpr UINT_PTR kTimerClock = 4;  // Timer1: the clock, trimming and health pass
+inline constexpr unsigned kClockTimerMs = 1000;
 // The event-to-zoom rules are evaluated once a second in the rule mode.
 inline constexpr UINT_PTR kTimerMotion2Zoom = 31;
 inline constexpr unsigned kMotion2ZoomTimerMs = 1000;
@@ -91,8 +107,6 @@ struct PtzAnswer {
 // The DVR's API version (blocking, within the request's time-out); nullopt
 // when its product information cannot be read.
 std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr);
-// Asks the DVR about one camera's PTZ (blocking, within the time-out).
-PtzAnswer QueryPtz(const DeviceAddress& dvr, int camera);
 
 // What the main window takes from its surroundings; each has a production
 // default, and tests hand in their own.
@@ -116,11 +130,17 @@ struct MainWindowServices {
     // further screens are not opened.
     std::function<void(const USER_MONITOR_DATA& screen, const DISPLAY_INFO& display)> openMonitorWindow;
     // The requests the window sends without waiting for them, each on a
-    // thread of its own; null: QueryApiVersion and QueryPtz.
+    // thread of its own; null: QueryApiVersion, and the PTZ worker asks the
+    // DVR about a camera's PTZ.
     std::function<std::optional<unsigned long>(const DeviceAddress&)> queryApiVersion;
     std::function<PtzAnswer(const DeviceAddress&, int camera)> queryPtz;
     // The alarm sounds; null: the machine's sound output.
     qenodvr::AlarmSounds* sounds = nullptr;
+    // The windows of other parts of the program (MainWindowHooks.h); null:
+    // the command opens none.
+    std::function<void(SetupMenuCall& call)> setupMenu;
+    std::function<std::unique_ptr<PlaybackWindow>(QWidget* owner, int language)> playbackWindow;
+    std::function<void(QWidget* owner, IMPCView2* grid, int language)> snapshotViewer;
 };
 
 // The production main window, for the profile manager.
@@ -258,7 +278,6 @@ public:
     const qenodvr::PositionTable& PositionTable() const { return m_Live.m_PositionTable; }
     bool TimerRunning(UINT_PTR id) const;
     int SplitMode() const { return m_Live.m_SplitMode; }
-    IRemoteControl* PtzControl() const { return ptzControl_.get(); }
 
     // One device per configured DVR, in profile order (index = DVR index).
     std::vector<CDvrDevice*> m_DvrDevices;
@@ -325,7 +344,6 @@ private:
     std::unique_ptr<CPU_COUNTER, void (*)(CPU_COUNTER*)> cpuCounter_;
     std::unique_ptr<NETWORK_COUNTERS, void (*)(NETWORK_COUNTERS*)> networkCounters_;
     bool systemInfoTimer_ = false;
-    platform::ComPtr<IRemoteControl> ptzControl_;
     platform::ComPtr<CAlarmServerInterface> alarmServer_;
     platform::ComPtr<IUnknown> alarmServerSink_;
     platform::ComPtr<IUnknown> gridSink_;
@@ -488,8 +506,8 @@ private:
     bool ZoomPageActive() const;
     void SelectCameraNode(int dvr, int camera);
     // Sequencer and event-to-zoom, as far as layouts and views need them.
-    bool SequencerRunning() const { return false; }
-    void StopSequencer() {}
+    bool SequencerRunning() const { return m_SequencerMode != 0; }
+    void StopSequencer();
     int SequencerViewMode() const { return 0; }
     int EventZoomViewMode() const;
     void EndEventZoom();
@@ -506,6 +524,123 @@ private:
     uint64_t menuQuery_ = 0;
     QSize gridSize_;
 
+    // ---- toolbar commands, keys, the setup entry, the side panels
+    // (TFORM_MainToolbar.cpp) and the PTZ panel (TFORM_MainPtz.cpp) ----
+public:
+    TImageBtn* IMAGEBTN_Sequencer = nullptr;
+    TImageBtn* IMAGEBTN_Full = nullptr;
+    TImageBtn* IMAGEBTN_SnapShot = nullptr;
+    TImageBtn* IMAGEBTN_Playback = nullptr;
+    TImageBtn* IMAGEBTN_Emap = nullptr;
+    TImageBtn* IMAGEBTN_Minimize = nullptr;
+    QAction* Refresh1 = nullptr;
+    QMenu* POPUPMENU_Sequence = nullptr;
+    QWidget* PANEL_Preview = nullptr;
+    TFRAME_DvrSnapshot* TFRAME_DvrSnapshot1 = nullptr;
+    // The PTZ page of the enlarged window's control panel.
+    QTabWidget* PAGECONTROL_Control = nullptr;
+    QWidget* TABSHEET_Ptz = nullptr;
+    QPushButton* SPEEDBUTTON_Up = nullptr;
+    QPushButton* SPEEDBUTTON_Down = nullptr;
+    QPushButton* SPEEDBUTTON_Left = nullptr;
+    QPushButton* SPEEDBUTTON_Right = nullptr;
+    QPushButton* SPEEDBUTTON_Zoomin = nullptr;
+    QPushButton* SPEEDBUTTON_Zoomout = nullptr;
+    QPushButton* SPEEDBUTTON_FocusIn = nullptr;
+    QPushButton* SPEEDBUTTON_Out = nullptr;
+    QPushButton* SPEEDBUTTON_AF = nullptr;
+    QComboBox* COMBOBOX_Speed = nullptr;
+    QLineEdit* EDIT_Preset = nullptr;
+    QLabel* LABEL_Msg = nullptr;
+    QPushButton* BUTTON_PTZGO = nullptr;
+
+    // 0 off, else the running tour's split (1, 4 or 16).
+    int m_SequencerMode = 0;
+    // What the grid showed before the tour started: it comes back when the
+    // tour stops.
+    struct PreSequencerLayout {
+        int splitMode = 12;
+        std::array<int32_t, qenodvr::kPositions> positions{};
+        std::array<int32_t, TOVIK_MAX_CHANNEL> windowCamera{};
+    };
+    PreSequencerLayout m_PreSequencerLayout;
+    // The playback window, at most one, kept until it is replaced.
+    std::unique_ptr<cmsmain::PlaybackWindow> m_PlaybackWindow;
+    // The DVR's preset count from the enlarged camera's PTZ answer.
+    long m_MaxPresetPoint = 0;
+
+    // Commands of the button bar and the tree menu.
+    void IMAGEBTN_SequencerClick(QObject* sender);
+    void IMAGEBTN_FullClick(QObject* sender);
+    void IMAGEBTN_SnapShotClick(QObject* sender);
+    void IMAGEBTN_SetupClick(QObject* sender);
+    void IMAGEBTN_CloseClick(QObject* sender);
+    void Refresh1Click();
+    // Stops, rebuilds and restarts every device and screen.
+    void RefreshConnections(bool saveFirst);
+    // True when another program holds the profile, or its lock cannot be
+    // made (then the program ends).
+    bool TakeProfileMutex(const std::string& profileName);
+    int ReleaseProfileMutex(const std::string& profileName);
+    bool HoldsProfileMutex() const;
+    // Full-screen mode ends with the window's layout.
+    void LeaveFullScreen();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift, char32_t unshifted);
+    void Timer1Timer();
+    // The program-wide hook, as the application's event filter.
+    bool AppMessageHook(QObject* watched, QEvent* event);
+    // Side panels and entries.
+    void IMAGEBTN_PlaybackClick(QObject* sender);
+    void FillPlaybackWindow(const DVR_LIST& dvrs, std::time_t dvrTime, int camera, int dvr);
+    void IMAGEBTN_EmapClick(QObject* sender);
+    void IMAGEBTN_MinimizeClick(QObject* sender);
+    void IMAGEBTN_SetupMouseDown(QObject* sender, Qt::MouseButton button);
+    void CHECKBOX_AlarmpopupClick();
+    void DVRSnapshot1Load(QObject* sender, int ret);
+    void TREEVIEW_ServerMouseUp(Qt::MouseButton button, const QPoint& at);
+    // The PTZ page.
+    void SPEEDBUTTON_Click(QObject* sender);
+    void EDIT_PresetChange();
+    void BUTTON_PTZGOClick();
+    void EDIT_PresetKeyDown(int key);
+    qenodvr::CPtzWorker& PtzWorker() { return *ptzWorker_; }
+
+    // State for the tests and the Parts that follow.
+    int HealthPasses() const { return healthPasses_; }
+    int TrimmingRuns() const { return trimmingRuns_; }
+    static int TrimmingCounter();
+    bool SetupRunning() const { return setupRunning_; }
+    bool RefreshRunning() const { return refreshRunning_; }
+
+private:
+    void BuildToolbarControls();
+    // A picture button of the command bar with its skin and hint.
+    TImageBtn* AddCommandButton(const char* name, const char* skin, const char* hint);
+    void BuildPtzControls();
+    void ArrangeToolbarAndPanels();
+    void ArrangePtzControls();
+    void ConnectToolbarHandlers();
+    // A monitoring-station event (kind 3): the connect-log row of its code
+    // and sub-kind, and the event-log row with the text.
+    void LogCmsEvent(int code, int subKind, const std::string& text);
+    qenodvr::PtzTarget PtzTargetOf(int dvr, int camera) const;
+    void PtzStatusAnswered(const qenodvr::PtzStatusAnswer& answer);
+    void StopSequencerObject();
+    // The tour menu's items (1, 4, 16, 0 = its set-up).
+    void SequenceMenuClick(int split);
+    void PressButton(TImageBtn* button, bool down);
+
+    std::unique_ptr<qenodvr::CPtzWorker> ptzWorker_;
+    std::unique_ptr<platform::NamedLock> m_ProfileMutex;
+    // The profile as the setup changed it (config_ then points here).
+    std::unique_ptr<CMS_CONFIG> ownConfig_;
+    QObject* appHook_ = nullptr;
+    const QEvent* lastHookEvent_ = nullptr;
+    QPointer<QWidget> lastHookReceiver_;
+    int healthPasses_ = 0;
+    int trimmingRuns_ = 0;
+    bool setupRunning_ = false;
+    bool refreshRunning_ = false;
     // ---- event-to-zoom and the alarm rules (TFORM_MainRules.cpp) ----
 public:
     // The toolbar's "Events To Zoom" button; shown down while a mode is on.

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QDropEvent>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
 #include "platform/ComRuntime.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "tovik/view/MultiChannelView.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
@@ -44,8 +44,7 @@ constexpr SplitButtonSpec kSplitButtons[] = {
     {&TFORM_Main::IMAGEBTN_9, "IMAGEBTN_9", 11, 36},   {&TFORM_Main::IMAGEBTN_10, "IMAGEBTN_10", 12, 64},
 };
 
-constexpr int kPresetButtons = 16;
-// Devices asked about PTZ and API versions answer within this, or not at all.
+// Devices asked about their API version answer within this, or not at all.
 constexpr long kDeviceQuerySeconds = 5;
 constexpr unsigned long kFirstTwoWayAudioApi = 700;
 
@@ -120,21 +119,6 @@ std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr) {
     return version;
 }
 
-PtzAnswer QueryPtz(const DeviceAddress& dvr, int camera) {
-    PtzAnswer answer;
-    platform::ComPtr<IRemoteControl> control;
-    if (FAILED(platform::CoCreateInstance(CLSID_RemoteControl, nullptr, IID_IRemoteControl, control.put_void()))) {
-        return answer;
-    }
-    control->put_RequestTimeout(kDeviceQuerySeconds);
-    control->ConnectTo(dvr.host, dvr.port, dvr.user, dvr.password);
-    long enabled = 0;
-    control->CameraPTZStatus(camera, &enabled);
-    answer.ptz = enabled != 0;
-    control->get_MaxPresetPoint(&answer.presets);
-    return answer;
-}
-
 }  // namespace cmsmain
 
 // ---- controls ----
@@ -150,34 +134,10 @@ void TFORM_Main::BuildLiveControls() {
         this->*spec.member = button;
     }
 
-    // The enlarged window's control panel: the PTZ pad or the notice that
-    // the camera has none.
+    // The enlarged window's control panel: the PTZ page (TFORM_MainPtz.cpp).
     PANEL_Control->setProperty(kPanelTag, 0);
     PANEL_Control->hide();
-    PANEL_PtzNoSupport = new QLabel("Please check the setup of PTZ in DVR.", PANEL_Control);
-    PANEL_PtzNoSupport->setObjectName("PANEL_PtzNoSupport");
-    static_cast<QLabel*>(PANEL_PtzNoSupport)->setWordWrap(true);
-    PANEL_PtzNoSupport->hide();
-    auto* pad = new QGridLayout(PANEL_PTZPOS);
-    pad->setContentsMargins(0, 0, 0, 0);
-    pad->setSpacing(2);
-    for (int n = 0; n < kPresetButtons; ++n) {
-        auto* preset = new QPushButton(QString::number(n + 1), PANEL_PTZPOS);
-        preset->setObjectName(QString("SPEEDBUTTON_preset%1").arg(n + 1));
-        preset->setProperty(kPanelTag, 9);
-        preset->setEnabled(false);
-        pad->addWidget(preset, n / 4, n % 4);
-        SPEEDBUTTON_preset[n] = preset;
-    }
-    SPEEDBUTTON_AutopanStart = new QPushButton("Autopan Start", PANEL_PTZPOS);
-    SPEEDBUTTON_AutopanStart->setObjectName("SPEEDBUTTON_AutopanStart");
-    SPEEDBUTTON_AutopanStop = new QPushButton("Autopan Stop", PANEL_PTZPOS);
-    SPEEDBUTTON_AutopanStop->setObjectName("SPEEDBUTTON_AutopanStop");
-    pad->addWidget(SPEEDBUTTON_AutopanStart, 4, 0, 1, 2);
-    pad->addWidget(SPEEDBUTTON_AutopanStop, 4, 2, 1, 2);
-    LABEL_Max = new QLabel(PANEL_PTZPOS);
-    LABEL_Max->setObjectName("LABEL_Max");
-    pad->addWidget(LABEL_Max, 5, 0, 1, 4);
+    BuildPtzControls();
 
     POPUPMENU_Camera = new QMenu(this);
     POPUPMENU_Camera->setObjectName("POPUPMENU_Camera");
@@ -210,10 +170,7 @@ void TFORM_Main::BuildLiveControls() {
     auto* tree = static_cast<cmsmain::DvrTreeWidget*>(TREEVIEW_Server);
     tree->OnMouseDown = [this](QTreeWidgetItem* node) { TREEVIEW_ServerMouseDown(node); };
     tree->OnStartDrag = [this] { TREEVIEW_ServerStartDrag(); };
-    tree->OnContextMenu = [this](const QPoint& at) {
-        m_MenuNode = TREEVIEW_Server->currentItem();
-        POPUPMENU_Refresh->popup(at);
-    };
+    tree->OnMouseUp = [this](Qt::MouseButton button, const QPoint& at) { TREEVIEW_ServerMouseUp(button, at); };
     connect(TREEVIEW_Server, &QTreeWidget::itemClicked, this, [this] { TREEVIEW_ServerClick(); });
 
     COMBOBOX_QuickSelect->installEventFilter(this);
@@ -231,14 +188,14 @@ void TFORM_Main::ConnectVideoGrid() {
 }
 
 void TFORM_Main::ArrangeLiveControls() {
-    // The split buttons in two rows of five beside the setup and quit buttons.
+    // The split buttons in one row under the toolbar's commands.
     int i = 0;
     for (const SplitButtonSpec& spec : kSplitButtons) {
         TImageBtn* button = this->*spec.member;
-        if (button) button->setGeometry(104 + (i % 5) * 26, (i / 5) * 24, 24, 22);
+        if (button) button->setGeometry(i * 38, 50, 36, 36);
         ++i;
     }
-    if (PANEL_PtzNoSupport) PANEL_PtzNoSupport->setGeometry(4, 4, PANEL_Control->width() - 8, 60);
+    ArrangePtzControls();
     // The cameras come scaled to their windows: a new grid size asks for
     // them anew.
     if (VCL_MonitorWidget && VCL_MonitorWidget->size() != gridSize_) {
@@ -295,10 +252,6 @@ void TFORM_Main::ClearAllWindows() { m_Live.ClearAllWindows(); }
 
 std::string TFORM_Main::CameraAlias(int dvr, int camera) const { return m_Live.CameraAlias(dvr, camera); }
 
-void TFORM_Main::SelectPreviewCamera(int dvr, int camera) {
-    m_SelectedDvr = dvr;
-    m_SelectedCamera = camera;
-}
 
 void TFORM_Main::StopAll1Click() {
     if (SequencerRunning()) StopSequencer();
@@ -412,6 +365,7 @@ void TFORM_Main::TREEVIEW_ServerClick() {
     if (TREEVIEW_Server->topLevelItemCount() == 0 || !node) return;
     if (!cmsmain::IsCameraNode(node)) {
         m_SelectedCamera = -1;
+        if (TFRAME_DvrSnapshot1) TFRAME_DvrSnapshot1->Stop();
         return;
     }
     const int dvr = cmsmain::NodeDvr(node);
@@ -542,29 +496,6 @@ void TFORM_Main::VCL_MonitorExclusive(long ch, long mode) {
     ShowPtzPanel(m_ExclusiveDvr, m_ExclusiveCamera);
 }
 
-void TFORM_Main::ShowPtzPanel(int dvr, int camera) {
-    if (dvr < 0 || dvr >= MAX_SERVERS) return;
-    const DVR_CONFIG& slot = (*dvrList_)[dvr];
-    if (ptzControl_) ptzControl_->ConnectTo(slot.IP, slot.PORT, slot.USER_NAME, slot.USER_PASSWD);
-    // Until the DVR answers, the pad is not offered.
-    PANEL_PTZPOS->hide();
-    PANEL_PtzNoSupport->show();
-    auto ask = services_.queryPtz ? services_.queryPtz : cmsmain::QueryPtz;
-    deviceQueries_.Run<cmsmain::PtzAnswer>(
-        [ask, address = AddressOf(dvr), camera] { return ask(address, camera); },
-        [this, dvr, camera](cmsmain::PtzAnswer answer) {
-            // The operator may have left the window or enlarged another one.
-            if (m_ExclusiveDvr != dvr || m_ExclusiveCamera != camera) return;
-            PANEL_PTZPOS->setVisible(answer.ptz);
-            PANEL_PtzNoSupport->setVisible(!answer.ptz);
-            if (!answer.ptz) return;
-            for (int n = 0; n < kPresetButtons; ++n) SPEEDBUTTON_preset[n]->setEnabled(n < answer.presets);
-            LABEL_Max->setText(QString("Preset Points:%1").arg(answer.presets));
-            SPEEDBUTTON_AutopanStart->setEnabled(true);
-            SPEEDBUTTON_AutopanStop->setEnabled(true);
-        });
-}
-
 cmsmain::DeviceAddress TFORM_Main::AddressOf(int dvr) const {
     if (dvr < 0 || dvr >= MAX_SERVERS) return {};
     const DVR_CONFIG& slot = (*dvrList_)[dvr];
@@ -619,12 +550,15 @@ void TFORM_Main::VCL_MonitorMouseDown(long, long ch) {
     Info->setText(dvrNode ? dvrNode->text(0) : QString());
     Camera->setText(QString::fromStdString(CameraAlias(dvr, camera)));
     Event2Zoom->setVisible(m_EventZoomMode != 0);
-    if (m_FullScreen) return;
+    if (m_FullScreen) {
+        LeaveFullScreen();
+        return;
+    }
     POPUPMENU_Camera->popup(QCursor::pos());
 }
 
 void TFORM_Main::VCL_MonitorKeyUp() {
-    // Full-screen mode is left by the toolbar's commands.
+    if (m_FullScreen) LeaveFullScreen();
 }
 
 void TFORM_Main::DisableClick() { m_Live.DisableWindow(m_PopupWindow); }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCursor>
 #include <QMenu>
 
@@ -86,6 +87,9 @@ uint32_t TFORM_Main::TickCount() const {
 }
 
 void TFORM_Main::IMAGEBTN_MotiontoZoomClick() {
+    COMBOBOX_QuickSelect->setCurrentIndex(-1);
+    Button_Delete->setEnabled(false);
+    Button_Rename->setEnabled(false);
     if (m_EventZoom.On()) {
         LeaveEventZoom();
         return;

@@ -84,6 +84,8 @@ TEST(SimulatorConfig, RefusesWhatItDoesNotUnderstand) {
         {"address beyond loopback", "{\"dvrs\": [{\"address\": \"10.0.0.1\"}]}",
          "DVR 1: \"address\" must be in 127.0.0.0/8"},
         {"address no address", "{\"dvrs\": [{\"address\": \"127.0.0\"}]}", "DVR 1: \"address\" must be in 127.0.0.0/8"},
+        {"video size", "{\"dvrs\": [{\"video_size\": [640, 480]}]}", "DVR 1: \"video_size\" must be"},
+        {"frame rate", "{\"dvrs\": [{\"frame_rate\": 60}]}", "DVR 1: \"frame_rate\" must be a number 1..30"},
         {"calendar end", "{\"dvrs\": [{\"calendar\": {\"end\": \"2024-13-01\"}}]}",
          "DVR 1: \"calendar\" must be {\"end\": \"YYYY-MM-DD\"|\"today\"}"},
     };
@@ -93,6 +95,19 @@ TEST(SimulatorConfig, RefusesWhatItDoesNotUnderstand) {
         EXPECT_FALSE(dvrsim::ParseFleetConfig(c.json, config, &error)) << c.name;
         EXPECT_TRUE(error.starts_with(c.error)) << c.name << ": " << error;
     }
+}
+
+TEST(SimulatorConfig, TakesTheLivePictureSizeFrameRateAndAddress) {
+    dvrsim::FleetConfig config;
+    std::string error;
+    ASSERT_TRUE(dvrsim::ParseFleetConfig(
+        "{\"dvrs\": [{\"video_size\": [704, 480], \"frame_rate\": 25, \"address\": \"127.1.2.3\"}]}", config, &error))
+        << error;
+    const dvrsim::DvrConfig& dvr = config.dvrs[0];
+    EXPECT_EQ(dvr.state.live.videoWidth, 704);
+    EXPECT_EQ(dvr.state.live.videoHeight, 480);
+    EXPECT_EQ(dvr.state.live.frameRate, 25);
+    EXPECT_EQ(dvr.address, "127.1.2.3");
 }
 
 class SimulatorTest : public ::testing::Test {

@@ -153,7 +153,7 @@ bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
         "name", "user", "password", "auth", "api_version", "product", "firmware", "channels", "uptime", "ethernet", "mac",
         "dido", "user_type", "expire_enable", "expire_diff", "expire_spelling", "monitor_option", "setup_option",
         "camera_names", "camera_models", "ptz_cameras", "preset_count", "autopan", "preset_attribute", "result_code",
-        "legacy_date_format", "calendar", "recording", "health"};
+        "legacy_date_format", "calendar", "recording", "video_size", "frame_rate", "health"};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!kKeys.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
     }
@@ -197,6 +197,20 @@ bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
         qint64 channels = 0;
         if (!Whole(o, "channels", 1, 64, channels, error)) return false;
         s.channels = static_cast<int>(channels);
+    }
+    if (o.contains("video_size")) {
+        const QJsonArray size = o["video_size"].toArray();
+        const bool known = size.size() == 2 && ((size[0].toInt() == 352 && size[1].toInt() == 240) ||
+                                                (size[0].toInt() == 704 && size[1].toInt() == 240) ||
+                                                (size[0].toInt() == 704 && size[1].toInt() == 480));
+        if (!Expect("video_size", known, "[352, 240], [704, 240] or [704, 480]", error)) return false;
+        s.live.videoWidth = size[0].toInt();
+        s.live.videoHeight = size[1].toInt();
+    }
+    if (o.contains("frame_rate")) {
+        qint64 rate = 0;
+        if (!Whole(o, "frame_rate", 1, 30, rate, error)) return false;
+        s.live.frameRate = static_cast<int>(rate);
     }
     if (o.contains("uptime")) {
         if (!Expect("uptime", o["uptime"].isDouble(), "a number", error)) return false;

@@ -51,7 +51,9 @@ bool LoadFleetConfig(const std::string& path, FleetConfig& config, std::string* 
 // calendar ({"end": "YYYY-MM-DD" | "today", "days": n}), recording ({"size":
 // "WxH", "frame_rate": 1..60, "grain": bool, "zone_offset": seconds east of
 // UTC, "codecs": ["mpeg4" | "jpeg" | "h264" per camera], "audio": ["none" |
-// "pcm" | "g711u" | "g711a" | "g726" per camera]}), health ({"supported":
+// "pcm" | "g711u" | "g711a" | "g726" per camera]}), video_size (the live
+// pictures' size where the request names none: [352, 240], [704, 240] or
+// [704, 480]), frame_rate (1..30 per live camera), health ({"supported":
 // bool (false: the report answers 404), "disks": [{"name", "size_kb",
 // "used_kb", "smart_support", "smart_pass", "gc"}], "bootlog": [text, ...]}).
 bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* error);

@@ -22,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/PaintCounter.h"
+#include "support/UnderXvfb.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -71,38 +74,6 @@ protected:
     }
 };
 
-// Counts, per channel, whether the latest picture was repainted before the
-// next one replaced it.
-class PaintCounter : public QObject {
-public:
-    PaintCounter(tovik::view::MultiChannelView* view, int channels) : view_(view), pending_(channels, false) {
-        view->installEventFilter(this);
-    }
-    void Received(int ch) {
-        ++received;
-        if (pending_[ch]) ++lost;
-        pending_[ch] = true;
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::Paint) return false;
-        const QRegion& region = static_cast<QPaintEvent*>(e)->region();
-        for (size_t ch = 0; ch < pending_.size(); ++ch) {
-            if (pending_[ch] && region.intersects(view_->CellRect(static_cast<int>(ch)))) {
-                pending_[ch] = false;
-                ++painted;
-            }
-        }
-        return false;
-    }
-    long received = 0;
-    long painted = 0;
-    long lost = 0;
-
-private:
-    tovik::view::MultiChannelView* view_;
-    std::vector<bool> pending_;
-};
-
 void RunLive(benchmark::State& state, int cameras, int mode, int w, int h) {
     constexpr int kFps = 25;
     constexpr int kSeconds = 6;
@@ -120,7 +91,7 @@ void RunLive(benchmark::State& state, int cameras, int mode, int w, int h) {
     QApplication::processEvents();
 
     for (auto _ : state) {
-        PaintCounter counter(&view, cameras);
+        velmora::bench::PaintCounter counter(&view, cameras);
         std::vector<DEVICE_IMAGE> frames(cameras);
         std::vector<long> next(cameras, 0);
         double copyUs = 0;
@@ -251,28 +222,7 @@ BENCHMARK(BM_Live16D1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Live64Cif)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
-    // The live scenarios need a real window system; without one, run again
-    // under a virtual X server.
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool offscreen = platform && std::string(platform) == "offscreen";
-    if ((offscreen || !std::getenv("DISPLAY")) && !std::getenv("VELMORA_BENCH_UNDER_XVFB") &&
-        access("/usr/bin/xvfb-run", X_OK) == 0) {
-        setenv("VELMORA_BENCH_UNDER_XVFB", "1", 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                   const_cast<char*>("-screen 0 1920x1080x24")};
-        static char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n > 0) {
-            self[n] = '\0';
-            args.push_back(self);
-        } else {
-            args.push_back(argv[0]);
-        }
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv("/usr/bin/xvfb-run", args.data());
-    }
+    velmora::bench::RunUnderXvfbWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     ViewCostReporter reporter;

@@ -100,6 +100,13 @@ void CPtzWorker::CarryOut(RemoteControl& control, const Job& job) {
     const PtzTarget& t = job.target;
     control.ConnectTo(t.host, t.port, t.user, t.password);
     const platform::WindowHandle owner = owner_;
+    if (job.question && statusQuery_) {
+        PtzStatusAnswer answer = statusQuery_(t);
+        answer.dvr = t.dvr;
+        answer.camera = t.camera;
+        platform::HiddenWindow::Post(owner, kStatusAnswer, 0, 0, platform::MakePayload<PtzStatusAnswer>(answer));
+        return;
+    }
     if (job.question) {
         PtzStatusAnswer answer;
         answer.dvr = t.dvr;

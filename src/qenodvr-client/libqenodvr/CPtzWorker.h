@@ -97,6 +97,11 @@ public:
     // Whether the camera has PTZ, and the DVR's preset count.
     void QueryStatus(const PtzTarget& target);
 
+    // Answers the questions in place of the DVR (tests without a device);
+    // called on the worker's thread. Set before the first question.
+    using StatusQuery = std::function<PtzStatusAnswer(const PtzTarget& target)>;
+    void SetStatusQuery(StatusQuery query) { statusQuery_ = std::move(query); }
+
     // Jobs waiting, the one being carried out not counted.
     std::size_t Waiting() const;
     bool Busy() const;
@@ -114,6 +119,7 @@ private:
     void EnsureThread();
 
     const long requestSeconds_;
+    StatusQuery statusQuery_;
     std::unique_ptr<platform::HiddenWindow> window_;
     std::uint64_t owner_ = 0;  // the window's handle, for the worker's posts
     mutable std::mutex mutex_;

@@ -63,7 +63,6 @@ TEST(MainWindow, ConstructionReadsTheSettingsAndSetsUpTheAlarmServer) {
     EXPECT_EQ(w->ProfileFolder(), f.root / f.profile);
     EXPECT_TRUE(w->m_DvrDevices.empty()) << "devices are built when the window shows";
     EXPECT_TRUE(f.streams.empty());
-    EXPECT_NE(w->PtzControl(), nullptr);
     EXPECT_EQ(w->PositionTable().Arrangement(12, 63), 63);
 }
 

@@ -169,8 +169,8 @@ TEST(ProgramMainWindow, AutoLoginOpensTheMainWindowThatStartsEveryDeviceAndQuitt
     const std::string log = platform::ReadFileBytes(root / "Site" / "alarmserver.log").value_or("");
     EXPECT_NE(log.find("\tsetup\t0911\t0922\t0933\tCOM1\t9600\t30\n"), std::string::npos) << log;
 
-    // Quit: the command bar's quit button, then Yes.
-    XdoTool(x.display(), {"mousemove", "--sync", "884", "895", "click", "1"});
+    // Quit: the command bar's quit button (the last of its row), then Yes.
+    XdoTool(x.display(), {"mousemove", "--sync", "984", "893", "click", "1"});
     ASSERT_TRUE(WaitFor([&] {
         const QString box = FindWindow(x.display(), "System Message");
         if (!box.isEmpty()) XdoTool(x.display(), {"windowfocus", "--sync", box, "key", "Return"});
@@ -242,7 +242,7 @@ TEST(ProgramMainWindow, DvrsThatNeverAnswerNeitherDelayTheWindowNorTheClose) {
         EXPECT_TRUE(WaitFor([&] { return fleet.dvrs[i]->Holding() > 0; }, 30s)) << "DVR " << i << " holds a request";
     }
 
-    XdoTool(x.display(), {"mousemove", "--sync", "884", "895", "click", "1"});
+    XdoTool(x.display(), {"mousemove", "--sync", "984", "893", "click", "1"});
     std::chrono::steady_clock::time_point asked{};
     ASSERT_TRUE(WaitFor([&] {
         if (asked == std::chrono::steady_clock::time_point{}) {

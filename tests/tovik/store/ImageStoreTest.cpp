@@ -128,6 +128,27 @@ TEST_F(ImageStoreTest, EvenOnlyDeinterlaceRepeatsEachEvenRow) {
         differingPairs += row(plain.Image, y) != row(plain.Image, y + 1);
     }
     EXPECT_GT(differingPairs, 100) << "the picture must have differing rows for the test to mean anything";
+
+    // Scaled pictures lose the odd field before scaling.
+    Play(2);
+    ASSERT_TRUE(store.SetCameraDeinterlace(2, CAMERA_DEINTERLACE_EVEN_ONLY));
+    ASSERT_TRUE(store.SetCameraPictureSize(2, 704, 480));
+    Feed(2, frames[0].data, 704, 480);
+    DEVICE_IMAGE scaled;
+    ASSERT_EQ(store.DeviceImageGet(2, &scaled), tovik::ImageBorrow::Ok);
+    auto farApart = [](const QImage& img, int y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb a = img.pixel(x, y), b = img.pixel(x, y + 1);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int scaledPairs = 0;
+    for (int y = 0; y + 1 < 480; y += 2) scaledPairs += farApart(scaled.Image, y);
+    EXPECT_LT(scaledPairs, differingPairs / 10);
+    store.DeviceImageRelease(&scaled);
     store.DeviceImageRelease(&plain);
     store.DeviceImageRelease(&even);
 }

@@ -4,6 +4,7 @@
 
 #include "dorvex/codec/video_decoder.h"
 
+#include <cstring>
 #include <memory>
 
 namespace tovik {
@@ -166,13 +167,22 @@ void CImageStore::OnVideoPacket(const uint8_t* payload, std::size_t length) {
         outWidth = int(wantedSize >> 16);
         outHeight = int(wantedSize & 0xFFFF);
     }
+    const bool evenOnly = cam.deinterlace == CAMERA_DEINTERLACE_EVEN_ONLY;
+    if (evenOnly && scaled) {
+        // A scaled picture mixes neighbouring rows: the odd field goes
+        // before scaling, from the brightness the fields differ in.
+        uint8_t* luma = picture->data;
+        for (int y = 0; y + 1 < picture->height; y += 2) {
+            std::memcpy(luma + (y + 1) * picture->width, luma + y * picture->width, picture->width);
+        }
+    }
     CAMERA_IMAGE* image = CreateCameraImage(outWidth, outHeight, timeSeconds, flags);
     if (!image) return;
     if (!ConvertInto(cam, *picture, image, scaled)) {
         pool_.Recycle(image);
         return;
     }
-    if (cam.deinterlace == CAMERA_DEINTERLACE_EVEN_ONLY && !scaled) DeinterlaceLineDouble(image);
+    if (evenOnly && !scaled) DeinterlaceLineDouble(image);
     StoreCameraImage(camera, image);
     if (notify_) notify_(STORE_NOTICE_NEW_IMAGE, camera);
 }

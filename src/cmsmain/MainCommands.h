@@ -1,0 +1,76 @@
+#pragma once
+
+// The main window's command rules without widgets: what the program-wide
+// key and mouse hook does with an input, which button a Shift key stands
+// for, the clock timer's counters and the PTZ preset entry. The form calls
+// these and then acts on its controls.
+
+#include <cstdint>
+#include <string>
+
+namespace cmsmain {
+
+// Shift with a key: the sequencer button (the grave accent) or split button
+// IMAGEBTN_1 .. IMAGEBTN_10 (digits 1..9, then 0), judged by the character
+// the key gives without Shift.
+struct ShiftKeyCommand {
+    enum Kind { kNone, kSequencer, kSplit };
+    Kind kind = kNone;
+    int button = 0;  // 1..10 for kSplit
+};
+ShiftKeyCommand ShiftKeyCommandFor(char32_t unshifted);
+
+// What reaches the program-wide hook: a right double click anywhere, a
+// character with Ctrl (its control code, 0x11 for Ctrl+Q) or a key press
+// (the virtual-key codes VK_F1 0x70, VK_ESCAPE 0x1B).
+enum class HookInput { kRightDoubleClick, kControlChar, kKeyDown };
+inline constexpr unsigned kVkEscape = 0x1B;
+inline constexpr unsigned kVkF1 = 0x70;
+
+enum class HookAction { kNone, kLeaveFullScreen, kStopSequencer, kShowVersion, kShowAlarmPopup };
+struct HookState {
+    bool fullScreen = false;
+    bool sequencerRunning = false;
+    bool alarmPopupExists = false;
+};
+struct HookDecision {
+    HookAction action = HookAction::kNone;
+    bool handled = false;  // the input goes no further
+};
+HookDecision DecideAppMessage(HookInput input, unsigned code, const HookState& state);
+
+// One tick of the clock timer: the event-log trimming runs every
+// kTrimEveryTicks ticks of a counter kept for the whole program run, and the
+// health pass when the countdown had reached 0 (then it starts again from
+// "HealthCheck" minutes; at 0 it keeps counting down and never passes).
+inline constexpr int kTrimEveryTicks = 60;
+inline constexpr int kFirstHealthCountdown = 10;
+struct ClockTickOutcome {
+    bool trim = false;
+    bool healthPass = false;
+};
+ClockTickOutcome CountClockTick(int& trimCounter, int& healthCountdown, int healthCheckMinutes);
+
+// The preset entry while it is typed: an empty text is left alone; any
+// other clears the message; a text that is no whole number, or one of 0 and
+// below, empties the entry; one above the DVR's preset count empties it and
+// shows the "> PTZ Preset Points" message.
+struct PresetEntryCheck {
+    bool clearMessage = false;
+    bool emptyEntry = false;
+    bool overMaximum = false;
+};
+PresetEntryCheck CheckPresetEntry(const std::string& text, long maxPreset);
+
+// "Go": the preset to send, or the message that refuses the entry.
+struct PresetGo {
+    enum Kind { kSend, kBadValue, kAboveMaximum };
+    Kind kind = kBadValue;
+    long preset = 0;
+};
+PresetGo CheckPresetGo(const std::string& text, long maxPreset);
+
+// A whole decimal number with an optional sign, nothing around it.
+bool ParseWholeNumber(const std::string& text, long& value);
+
+}  // namespace cmsmain
