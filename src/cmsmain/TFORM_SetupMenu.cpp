@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/MainWindowHooks.h"
 #include "cmsmain/TFORM_CMSSetup.h"
 #include "cmsmain/TFORM_MultiScreenSetup.h"
 #include "libcms/config/VelmoraXml.h"
@@ -108,3 +109,21 @@ void TFORM_SetupMenu::BITBTN_MultiScreenSetupClick() {
 }
 
 void TFORM_SetupMenu::BITBTN_CloseClick() { close(); }
+
+namespace cmsmain {
+
+void RunSetupMenu(SetupMenuCall& call, SetupMenuServices services) {
+    auto menu = std::make_unique<TFORM_SetupMenu>(call.owner, call.viewFile.string(), call.set, call.dvrs,
+                                                  call.changed, call.dvrCount, std::move(services));
+    menu->SetLanguage(call.language);
+    menu->BITBTN_MultiScreenSetup->setEnabled(call.multiScreen);
+    const QPointer<TFORM_SetupMenu> alive(menu.get());
+    CurrentDialogs().Exec(*menu);
+    if (!alive) {
+        menu.release();  // its owner went with it
+        return;
+    }
+    if (!call.monitors.empty()) menu->GetMonitorData(call.monitors);
+}
+
+}  // namespace cmsmain

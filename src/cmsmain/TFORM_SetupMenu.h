@@ -69,3 +69,13 @@ private:
 
 // The DVR setup window while the menu shows it.
 extern TFORM_Setup* FORM_Setup;
+
+namespace cmsmain {
+
+struct SetupMenuCall;
+
+// The main window's Setup entry: the menu over the call's working copy,
+// shown modally; the screen list it leaves goes back into the call.
+void RunSetupMenu(SetupMenuCall& call, SetupMenuServices services = {});
+
+}  // namespace cmsmain

@@ -52,14 +52,6 @@ protected:
         return d;
     }
 
-    // A port nothing listens on.
-    int DeadPort() {
-        dvrsim::DvrServer& gone = Simulate();
-        const int port = gone.Port();
-        gone.Stop();
-        return port;
-    }
-
     // Opens the window and waits until its first check of every DVR and the
     // health check of the DVR it shows are done.
     TFORM_Setup& Open() {

@@ -264,6 +264,105 @@ TEST_F(DvrSetupWindow, TheHealthPageShowsDisksCamerasAndStartUpsOrWhyNot) {
     EXPECT_FALSE(form->BUTTON_Retry->isHidden());
 }
 
+// The remote setup of a DVR's generation, as a stand-in that writes down
+// how it was opened and leaves when told.
+class RemoteSetupStandIn final : public cmsmain::RemoteSetupForm {
+public:
+    RemoteSetupStandIn(std::vector<std::string>* calls) : calls_(calls) { dialog_.setObjectName("RemoteSetup"); }
+    ~RemoteSetupStandIn() override { calls_->push_back("released"); }
+    QDialog* Dialog() override { return &dialog_; }
+    void SetHideHandler(std::function<void()> handler) override { hide_ = std::move(handler); }
+    void InitControl(int language) override { calls_->push_back("InitControl " + std::to_string(language)); }
+    void SetServer(const std::string& host, long port, const std::string& user, const std::string& password, long a,
+                   long b) override {
+        calls_->push_back("SetServer " + host + ":" + std::to_string(port) + " " + user + "/" + password + " " +
+                          std::to_string(a) + std::to_string(b));
+    }
+    void Connect() override { calls_->push_back("Connect"); }
+    void Leave() {
+        dialog_.hide();
+        if (hide_) hide_();
+    }
+
+private:
+    std::vector<std::string>* calls_;
+    std::function<void()> hide_;
+    QDialog dialog_;
+};
+
+class RemoteSetupLaunch : public setup_test::DvrSetupFixture {
+protected:
+    RemoteSetupLaunch() {
+        services.remoteSetup = [this](cmsmain::dvrsetup::Generation g, QWidget*) -> std::unique_ptr<cmsmain::RemoteSetupForm> {
+            calls.push_back("make " + std::to_string(int(g)));
+            auto form = std::make_unique<RemoteSetupStandIn>(&calls);
+            last = form.get();
+            return form;
+        };
+    }
+    std::vector<std::string> calls;
+    RemoteSetupStandIn* last = nullptr;
+};
+
+TEST_F(RemoteSetupLaunch, TheFormOfTheDvrsGenerationIsOpenedWithItsLoginAndTheListComesBackAfter) {
+    dvrsim::DvrServer& dvr = Simulate(R"({"api_version": "5.61"})");
+    Configure(0, dvr, "Lobby");
+    Open();
+    ASSERT_TRUE(form->BUTTON_RemoteSetup->isEnabled());
+    bool listHidden = false;
+    std::string caption;
+    dialogs.scripts.push_back([&](QDialog&) {
+        listHidden = form->PANEL_ServerList->isHidden();
+        caption = form->windowTitle().toStdString();
+        last->Leave();
+        return int(QDialog::Accepted);
+    });
+    dvr.ClearJournal();
+    Click(form->BUTTON_RemoteSetup);
+    ASSERT_TRUE(WaitFor([&] { return form->PANEL_ServerList->isVisible() && Settled(); }));
+    const std::string login = "SetServer 127.0.0.1:" + std::to_string(dvr.Port()) + " admin/admin 00";
+    EXPECT_EQ(calls, (std::vector<std::string>{"make 3", "InitControl 1", login, "Connect"}));
+    EXPECT_TRUE(listHidden);
+    EXPECT_EQ(caption, "DVR Remote Setup ==> DVR Name:Lobby  IP:127.0.0.1");
+    EXPECT_EQ(form->windowTitle(), "System Setup");
+    EXPECT_EQ(dvr.Requests("/qaxil/info/productinfo.php").size(), 4u) << "checked before and after (each asked twice)";
+
+    dialogs.scripts.push_back([&](QDialog&) { return int(QDialog::Accepted); });
+    Click(form->BUTTON_RemoteSetup);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "released"), 1) << "the earlier form goes first";
+}
+
+TEST_F(RemoteSetupLaunch, RefusalsTable) {
+    struct Case {
+        const char* json;
+        const char* box;
+    };
+    const Case cases[] = {
+        {R"({"api_version": "1.43"})", "Velmora: DVR Version mismatch!"},
+        {R"({"user_type": "user"})", "warning: DVR Remote Setup Disable"},
+        {R"({"setup_option": "disable"})", "warning: DVR Remote Setup Disable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Configure(0, Simulate(c.json), "Lobby");
+        Open();
+        dialogs.boxes.clear();
+        form->BUTTON_RemoteSetupClick();
+        ASSERT_TRUE(WaitFor([&] { return Settled(); }));
+        EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{c.box}));
+        EXPECT_TRUE(calls.empty());
+    }
+    // A DVR that stopped answering since its check.
+    Configure(0, Simulate(), "Lobby");
+    Open();
+    ASSERT_TRUE(form->BUTTON_RemoteSetup->isEnabled());
+    sims.back()->Stop();
+    dialogs.boxes.clear();
+    form->BUTTON_RemoteSetupClick();
+    ASSERT_TRUE(WaitFor([&] { return Settled(); }));
+    EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"warning: DVR Connect error"}));
+}
+
 // The window's checks wait for their DVR while the window runs its events;
 // a test sees inside such a wait only through events of its own, so a timer
 // probes the window meanwhile.
