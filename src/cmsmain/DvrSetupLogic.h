@@ -6,6 +6,7 @@
 // data a check brings, a new DVR's defaults, moving slots on a deletion and
 // the alarm switches. The forms call these and then update their controls.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,6 +58,12 @@ struct HealthVerdict {
 };
 // `result` of HttpGetWithTimeout, `status` the HTTP status (0: none came).
 HealthVerdict JudgeHealth(int result, int status);
+
+// The bandwidth and quality lists of the DVR page and the add dialog, by
+// their stored indexes.
+inline constexpr std::array<const char*, 13> kNetworkNames{"56K", "128K", "256K", "384K", "512K", "768K", "1M",
+                                                           "1.5M", "2M",   "4M",   "8M",   "10M",  "Unlimited"};
+inline constexpr std::array<const char*, 3> kQualityNames{"Low", "Medium", "High"};
 
 // ---- typing filters ----
 

@@ -123,6 +123,12 @@ void SetCellText(QTableWidget* grid, int row, int column, const QString& text) {
     if (QTableWidgetItem* item = grid->item(row, column)) item->setText(text);
 }
 
+QStringList TextItems(std::span<const char* const> names) {
+    QStringList items;
+    for (const char* n : names) items << n;
+    return items;
+}
+
 void ClearGridRows(QTableWidget* grid) {
     for (int r = 1; r < grid->rowCount(); ++r) {
         for (int c = 0; c < grid->columnCount(); ++c) {

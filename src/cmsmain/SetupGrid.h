@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 class QLineEdit;
@@ -47,6 +49,9 @@ QString CellText(const QTableWidget* grid, int row, int column);
 void SetCellText(QTableWidget* grid, int row, int column, const QString& text);
 // Clears every cell below the header row.
 void ClearGridRows(QTableWidget* grid);
+
+// A choice list's entries.
+QStringList TextItems(std::span<const char* const> names);
 
 // The grid colours (0x00BBGGRR values).
 inline constexpr unsigned kOddRowColour = 11579568;  // 0xB0B0B0

@@ -11,6 +11,7 @@
 
 #include "cmsmain/Dialogs.h"
 #include "cmsmain/DvrSetupLogic.h"
+#include "cmsmain/SetupGrid.h"
 
 namespace {
 
@@ -33,9 +34,6 @@ const platform::TextTableRegistration kTexts("TFORM_AddServer", {
     {"IDS_14", "Password out of expired time!"},
 });
 
-const QStringList kNetworks{"56K", "128K", "256K", "384K", "512K", "768K", "1M",
-                            "1.5M", "2M",   "4M",   "8M",   "10M",  "Unlimited"};
-const QStringList kQualities{"Low", "Medium", "High"};
 
 QLineEdit* Edit(QWidget* parent, const char* name, int maxLength, bool masked = false) {
     auto* e = new QLineEdit(parent);
@@ -62,11 +60,11 @@ TFORM_AddServer::TFORM_AddServer(QWidget* owner, const DVR_LIST* dvrs) : QDialog
     EDIT_Confirm = Edit(this, "EDIT_Confirm", logic::kFieldMaxCharacters, true);
     COMBOBOX_Network = new QComboBox(this);
     COMBOBOX_Network->setObjectName("COMBOBOX_Network");
-    COMBOBOX_Network->addItems(kNetworks);
+    COMBOBOX_Network->addItems(cmsmain::TextItems(logic::kNetworkNames));
     COMBOBOX_Network->setCurrentIndex(5);
     COMBOBOX_Quality = new QComboBox(this);
     COMBOBOX_Quality->setObjectName("COMBOBOX_Quality");
-    COMBOBOX_Quality->addItems(kQualities);
+    COMBOBOX_Quality->addItems(cmsmain::TextItems(logic::kQualityNames));
     COMBOBOX_Quality->setCurrentIndex(2);
     BUTTON_OK = new QPushButton("OK", this);
     BUTTON_OK->setObjectName("BUTTON_OK");

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/SetupGrid.h"
 #include "cmsmain/TFORM_AddServer.h"
 #include "cmsmain/TFORM_Wait.h"
 #include "controls/Skin.h"
@@ -86,9 +87,6 @@ const platform::TextTableRegistration kTexts("TFORM_Setup", {
     {"PleaseWait", "Please Wait..."},
 });
 
-const QStringList kNetworks{"56K", "128K", "256K", "384K", "512K", "768K", "1M",
-                            "1.5M", "2M",   "4M",   "8M",   "10M",  "Unlimited"};
-const QStringList kQualities{"Low", "Medium", "High"};
 const QStringList kSavingModes{"Disable", "Enable"};
 
 constexpr int kSlotRole = Qt::UserRole + 1;
@@ -284,8 +282,8 @@ void TFORM_Setup::BuildDvrPage() {
         box->addItems(items);
         return box;
     };
-    COMBOBOX_Network = choice("COMBOBOX_Network", kNetworks);
-    COMBOBOX_Quality = choice("COMBOBOX_Quality", kQualities);
+    COMBOBOX_Network = choice("COMBOBOX_Network", cmsmain::TextItems(logic::kNetworkNames));
+    COMBOBOX_Quality = choice("COMBOBOX_Quality", cmsmain::TextItems(logic::kQualityNames));
     COMBOBOX_SavingMode = choice("COMBOBOX_SavingMode", kSavingModes);
     LABEL_Network = new QLabel("Network", stream);
     LABEL_Quality = new QLabel("Quality", stream);
@@ -831,7 +829,9 @@ void TFORM_Setup::BUTTON_DeleteClick() {
         const QScopedValueRollback<bool> busy(busy_, true);
         ShowWait(true);
         logic::RemoveSlot(*dvrs_, index);
-        logic::RemoveAt(positions_, index, Position{Text("Waiting")});
+        Position freed;
+        freed.status = Text("Waiting");
+        logic::RemoveAt(positions_, index, freed);
         const int row = TREEVIEW_Server->indexOfTopLevelItem(Node(index));
         delete Node(index);
         for (int i = 0; i < TREEVIEW_Server->topLevelItemCount(); ++i) {
@@ -929,8 +929,4 @@ void TFORM_Setup::CloseRemoteSetup(int, int index) {
     setWindowTitle(siLang1.q("IDS_15"));
     LoadDvr();
     EnableButtons();
-}
-
-void TFORM_Setup::ShowStatusLabel(int index) {
-    LABEL_Status->setText(QString::fromStdString(positions_[static_cast<std::size_t>(index)].status));
 }

@@ -242,7 +242,6 @@ private:
     QString NodeLabel(int index, bool blank) const;
     int SelectedIndex() const;
     void SelectNode(int index);
-    void ShowStatusLabel(int index);
     void AddNewDvr();
     void CloseRemoteSetup(int generation, int index);
     void ApplyOnce();
