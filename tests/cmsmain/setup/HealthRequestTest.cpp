@@ -82,13 +82,22 @@ TEST_F(HealthRequest, StallsBeforeTheHeadersAndBetweenBlocksTimeOut) {
 
     dvr->ClearFaults();
     dvr->Release();
+    ASSERT_TRUE(WaitFor([&] { return dvr->Waiting() == 0; }));
     dvrsim::Fault stall;
     stall.pathPrefix = kPath;
     stall.stallAfterBytes = 300;
     dvr->AddFault(stall);
     auto stalled = Get();
     ASSERT_TRUE(WaitFor([&] { return dvr->Waiting() == 1; }));
-    clock.Advance(10s);
+    // The first block restarts the time-out when the client has read it,
+    // which the test cannot see: time goes on in steps until the request
+    // gives up, never before ten seconds.
+    auto advanced = 0s;
+    while (stalled.wait_for(20ms) != std::future_status::ready && advanced < 60s) {
+        clock.Advance(1s);
+        advanced += 1s;
+    }
+    EXPECT_GE(advanced, 10s);
     const Outcome o = stalled.get();
     EXPECT_EQ(o.result, cmsmain::kHttpGetTimedOut);
     EXPECT_EQ(o.status, 200) << "the headers had come";
