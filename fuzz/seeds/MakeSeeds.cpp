@@ -18,6 +18,7 @@
 #include "FuzzKeys.h"
 #include "FuzzSupport.h"
 #include "LiveHub.h"
+#include "RecordingMedia.h"
 #include "qenodvr-client/libqenodvr/PositionTable.h"
 #include "dorvex/vq5/CVQ5WriteFile.h"
 #include "dorvex/vq5/CVideoCodec.h"
@@ -112,6 +113,23 @@ void PlaybackReplies() {
             WriteSelected("fuzz_playback_replies", "crp2-end", 2,
                           Get(client, "/qaxil/crp2?control=seek&dir=NEXT&cam=000&ymd=300101&hms=00-00-00&daylight=out&cap=3"));
         }
+    }
+}
+
+// The file list of a day and key frames whose sequence headers give sizes.
+void RecordReplies() {
+    auto dvr = StartDvr("7.43");
+    httplib::Client client = Connect(*dvr);
+    client.set_url_encode(false);
+    WriteSelected("fuzz_record_replies", "filelist-day", 0,
+                  Get(client, "/qaxil/crp/listfile?cam=000+ymd=240310+from=00-00-00+to=23-59-59"));
+    WriteSelected("fuzz_record_replies", "filelist-hour", 0,
+                  Get(client, "/qaxil/crp/listfile?cam=001+ymd=240310+from=08-00-00+to=08-59-59"));
+    for (auto [w, h] : {std::pair{176, 120}, std::pair{704, 480}}) {
+        auto key = dvrsim::RecordingMedia::Video("mpeg4", 0, w, h, 10, 0);
+        if (!key) continue;
+        WriteSelected("fuzz_record_replies", "mpeg4-key-" + std::to_string(w), 1,
+                      std::string(key->begin(), key->end()));
     }
 }
 
@@ -288,6 +306,7 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", fuzz::ScratchDir().c_str(), 1);
     DeviceReplies();
     PlaybackReplies();
+    RecordReplies();
     LiveFlow();
     Recordings();
     ConfigurationFiles();

@@ -1,10 +1,9 @@
 #pragma once
 
 // The windows the main window's commands open that other parts of velmora
-// provide: the local setup menu, the remote playback window and the
-// snapshot viewer of the video grid. The main window reaches them through
-// these hooks (MainWindowServices); without one the command goes through
-// its own steps and opens nothing.
+// provide: the local setup menu and the remote playback window. The main
+// window reaches them through these hooks (MainWindowServices); without one
+// the command goes through its own steps and opens nothing.
 
 #include <filesystem>
 #include <memory>
@@ -15,7 +14,6 @@
 #include "libcms/config/CmsConfigSet.h"
 
 class QWidget;
-struct IMPCView2;
 
 namespace cmsmain {
 

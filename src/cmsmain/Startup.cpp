@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/PlaybackWindowAdapter.h"
 #include "cmsmain/SnapshotFrameAdapter.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
@@ -49,7 +50,11 @@ void CreateForms(const StartupOptions& options) {
     if (!monitor.showSnapshot) monitor.showSnapshot = ShowSnapshot;
     SetMonitorServices(std::move(monitor));
     ProfileServices services = options.profileServices;
-    if (!services.mainWindow) services.mainWindow = MainWindowFactoryWith({});
+    if (!services.mainWindow) {
+        MainWindowServices main;
+        main.playbackWindow = MakePlaybackWindow;
+        services.mainWindow = MainWindowFactoryWith(std::move(main));
+    }
     FORM_Profile = new TFORM_Profile(nullptr, std::move(services));
     QObject::connect(FORM_Profile, &TFORM_Profile::Closed, qApp, &QCoreApplication::quit);
     FORM_Event = new TFORM_Event();

@@ -28,6 +28,7 @@
 #include "cmsmain/DvrTree.h"
 #include "cmsmain/DvrTreeNodes.h"
 #include "cmsmain/MainCommands.h"
+#include "cmsmain/PlaybackOpening.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_Map.h"
@@ -39,8 +40,8 @@
 #include "libcms/profiles/ProfileName.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/NamedLock.h"
-#include "platform/keyboard/KeyboardLayout.h"
 #include "qenodvr-client/libqenodvr/CPtzWorker.h"
+#include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
@@ -81,15 +82,6 @@ unsigned VirtualKey(const QKeyEvent& key) {
         case Qt::Key_F1: return cmsmain::kVkF1;
         default: return 0;
     }
-}
-
-// The character of the key without Shift: asked of the keyboard layout in
-// force; a key event that carries no key code is read as a US keyboard's.
-char32_t UnshiftedCharacter(const QKeyEvent& key) {
-    if (auto c = platform::UnshiftedKeyCharacter(key.nativeScanCode(), key.nativeModifiers())) return *c;
-    const int code = key.key();
-    if (code >= 0x20 && code < 0x7F) return platform::UnshiftedUsCharacter(static_cast<char32_t>(code));
-    return 0;
 }
 
 }  // namespace
@@ -236,18 +228,7 @@ void TFORM_Main::IMAGEBTN_SequencerClick(QObject*) {
                               IMAGEBTN_8, IMAGEBTN_9, IMAGEBTN_10}) {
         if (button && button->Tag == before.splitMode) IMAGEBTN_1Click(button);
     }
-    for (int p = 0; p < qenodvr::kPositions; ++p) {
-        if (VCL_Monitor) VCL_Monitor->SetPosCH(p, before.positions[p]);
-        const int32_t code = m_WindowCamera[p];
-        if (qenodvr::HoldsCamera(code)) RemoveCameraFromWindow(qenodvr::CodeDvr(code), qenodvr::CodeCamera(code));
-    }
-    for (int i = 0; i < TOVIK_MAX_CHANNEL; ++i) {
-        const int32_t code = before.windowCamera[i];
-        if (!qenodvr::HoldsCamera(code)) continue;
-        const int dvr = qenodvr::CodeDvr(code);
-        const int camera = qenodvr::CodeCamera(code);
-        if (dvr >= 0 && camera >= 0) AssignCameraToWindow(dvr, camera, CameraAlias(dvr, camera), i);
-    }
+    m_Live.PutBackLayout(before.positions, before.windowCamera);
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
@@ -293,11 +274,10 @@ void TFORM_Main::IMAGEBTN_SnapShotClick(QObject*) {
         FORM_AlarmPopup->hide();
     }
     PressButton(IMAGEBTN_SnapShot, false);
-    if (services_.snapshotViewer) {
-        services_.snapshotViewer(this, VCL_Monitor.get(), siLang1.language());
-    } else {
-        qCInfo(lcMain, "this program has no snapshot viewer");
-    }
+    TFORM_SnapShot viewer(this);
+    viewer.siLang1.SetLanguage(siLang1.language());
+    viewer.Init(VCL_Monitor.get());
+    cmsmain::CurrentDialogs().Exec(viewer);
 }
 
 void TFORM_Main::IMAGEBTN_CloseClick(QObject*) {
@@ -559,7 +539,7 @@ bool TFORM_Main::AppMessageHook(QObject* watched, QEvent* event) {
         if (passedUp) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (receiver && (receiver == this || isAncestorOf(receiver))) {
-            FormKeyDown(key->key(), key->modifiers(), UnshiftedCharacter(*key));
+            FormKeyDown(key->key(), key->modifiers(), qenodvr::UnshiftedCharacter(*key));
         }
         if ((code = ControlCode(*key)) != 0) {
             input = cmsmain::HookInput::kControlChar;
@@ -654,31 +634,9 @@ void TFORM_Main::FillPlaybackWindow(const DVR_LIST& dvrs, std::time_t dvrTime, i
     cmsmain::ProcessPendingMessages();
     cmsmain::PlaybackWindow* window = m_PlaybackWindow.get();
     if (!window) return;
-    // The window numbers its DVRs as they are added: the named slots in
-    // order, so a slot without a name leaves no gap.
-    int number = 0;
-    int defaultNumber = -1;
-    for (int slot = 0; slot < MAX_SERVERS; ++slot) {
-        const DVR_CONFIG& d = dvrs[slot];
-        if (d.NAME.empty()) continue;
-        if (!window->AddServer(number, d.NAME, d.IP, d.PORT, d.USER_NAME, d.USER_PASSWD)) continue;
-        std::vector<std::string> names;
-        const int cameras = cmsmain::BoundedCount(d.CAM_COUNT);
-        for (int c = 0; c < cameras; ++c) {
-            const bool alias = d.ENABLED_ALIAS != 0 && !d.ALIAS_NAME[c].empty();
-            names.push_back(alias ? d.ALIAS_NAME[c] : d.CAM_NAME[c]);
-        }
-        window->Camname(number, names);
-        if (slot == dvr) defaultNumber = number;
-        ++number;
-    }
-    std::tm local{};
-    if (dvrTime == 0 || defaultNumber < 0 || !localtime_r(&dvrTime, &local)) {
-        window->DefaultServer(0, 0, 0, 0, 0, 0, 0, 0);
-        return;
-    }
-    window->DefaultServer(defaultNumber, camera, local.tm_year + 1900 - 2000, local.tm_mon + 1, local.tm_mday,
-                          local.tm_hour, local.tm_min, local.tm_sec);
+    cmsmain::PlaybackStart start{dvr, camera, std::nullopt};
+    if (dvrTime != 0) start.time = cms::CmsTime::FromLocal(dvrTime);
+    cmsmain::FillPlaybackWindow(*window, dvrs, start);
 }
 
 void TFORM_Main::IMAGEBTN_EmapClick(QObject*) {

@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/EventGridFilter.h"
 #include "cmsmain/EventRowModel.h"
+#include "cmsmain/PlaybackHolder.h"
 #include "cmsmain/TFORM_Event.h"
 
 TFORM_QueryLog* FORM_QueryLog = nullptr;
@@ -19,6 +21,7 @@ namespace {
 const platform::TextTableRegistration kTexts("TFORM_QueryLog", {
     {"IDS_0", "Velmora"},
     {"IDS_1", "No Record"},
+    {"IDS_4", "No available server"},
 });
 
 }  // namespace
@@ -42,6 +45,9 @@ TFORM_QueryLog::TFORM_QueryLog(QWidget* owner)
     DBGrid1->setColumnWidth(cmsmain::EventRowModel::kEventType, 80);
     DBGrid1->setColumnWidth(cmsmain::EventRowModel::kMessage, 380);
     DBGrid1->setColumnHidden(cmsmain::EventRowModel::kSpare, true);
+    auto* gridFilter = new cmsmain::EventGridFilter(this, false, [this](int step) { Navigate(CurrentRow() + step); });
+    DBGrid1->installEventFilter(gridFilter);
+    DBGrid1->viewport()->installEventFilter(gridFilter);
 
     Panel3 = new QFrame(this);
     Panel3->setObjectName("Panel3");
@@ -98,16 +104,25 @@ TFORM_QueryLog::TFORM_QueryLog(QWidget* owner)
 
     connect(Button1, &QPushButton::clicked, this, &TFORM_QueryLog::Button1Click);
     connect(Refresh, &QPushButton::clicked, this, &TFORM_QueryLog::RefreshClick);
+    connect(Button3, &QPushButton::clicked, this, &TFORM_QueryLog::Button3Click);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         UpdateCounter();
         ShowMemo();
     });
+    playback_ = new cmsmain::PlaybackHolder(this);
     UpdateCounter();
 }
 
 TFORM_QueryLog::~TFORM_QueryLog() {
     if (FORM_QueryLog == this) FORM_QueryLog = nullptr;
 }
+
+void TFORM_QueryLog::SetPlaybackWindowMaker(
+    std::function<std::unique_ptr<cmsmain::PlaybackWindow>(QWidget* owner, int language)> maker) {
+    playback_->SetMaker(std::move(maker));
+}
+
+cmsmain::PlaybackWindow* TFORM_QueryLog::Playback() const { return playback_->Window(); }
 
 std::vector<cms::EventRow> TFORM_QueryLog::Fetch(const cmsmain::LogQuery& query) const {
     if (!FORM_Event) return {};
@@ -171,3 +186,16 @@ void TFORM_QueryLog::ShowMemo() {
 void TFORM_QueryLog::Button1Click() { close(); }
 
 void TFORM_QueryLog::RefreshClick() { RefreshList(); }
+
+void TFORM_QueryLog::Button3Click() {
+    if (!serverList_) return;
+    if (playback_->RestoreExisting()) return;
+    if (!cmsmain::AnyNamedServer(*serverList_)) {
+        cmsmain::ShowMessage(this, siLang1("IDS_4"), siLang1("IDS_0"));
+        return;
+    }
+    // Without a selected row the window opens at its first DVR, today.
+    cmsmain::PlaybackStart start;
+    if (const cms::EventRow* row = model_->RowAt(CurrentRow())) start = cmsmain::QueryLogPlaybackStart(*row);
+    playback_->Open(*serverList_, start, siLang1.language());
+}

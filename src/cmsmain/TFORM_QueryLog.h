@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <QWidget>
 
+#include "cmsmain/MainWindowHooks.h"
 #include "libcms/config/CmsConfig.h"
 #include "libcms/eventdb/EventTypes.h"
 #include "platform/HResult.h"
@@ -17,6 +20,7 @@ class QTableView;
 
 namespace cmsmain {
 class EventRowModel;
+class PlaybackHolder;
 
 // What the log window lists: the profile manager's lobby rows in the order
 // written, or the main window's search of the event rows, newest first.
@@ -32,8 +36,9 @@ struct LogQuery {
 
 // The log query window: the rows of one query on the open event database
 // with their texts, the selected row's extra message, and the position in
-// the list. Created once at start-up, hidden, shown without being modal by
-// its callers after a query found rows. GUI thread only.
+// the list; Playback opens the playback window at the selected row's DVR,
+// camera and time. Created once at start-up, hidden, shown without being
+// modal by its callers after a query found rows. GUI thread only.
 class TFORM_QueryLog : public QWidget {
     Q_OBJECT
 
@@ -52,8 +57,16 @@ public:
     // Shows or hides the right-hand panel (extra message and Playback).
     void ShowPlaybackPanel(bool show);
 
+    // Sets the playback window's maker (the program sets it at start-up);
+    // without one Playback opens nothing.
+    void SetPlaybackWindowMaker(
+        std::function<std::unique_ptr<cmsmain::PlaybackWindow>(QWidget* owner, int language)> maker);
+
     void RefreshList();
     void UpdateCounter();
+    void Navigate(int row);
+    // The playback window opened from this window, if any.
+    cmsmain::PlaybackWindow* Playback() const;
 
     int RowCount() const;
     int CurrentRow() const;  // 0-based; -1 with no row
@@ -71,15 +84,16 @@ public:
 public slots:
     void Button1Click();
     void RefreshClick();
+    void Button3Click();
 
 private:
     std::vector<cms::EventRow> Fetch(const cmsmain::LogQuery& query) const;
-    void Navigate(int row);
     void ShowMemo();
 
     cmsmain::EventRowModel* model_ = nullptr;
     std::optional<cmsmain::LogQuery> query_;
     const DVR_LIST* serverList_ = nullptr;
+    cmsmain::PlaybackHolder* playback_ = nullptr;
 };
 
 extern TFORM_QueryLog* FORM_QueryLog;

@@ -14,6 +14,7 @@
 #include <list>
 #include <tuple>
 
+#include "DeviceHttpServer.h"
 #include "LoopbackPort.h"
 #include "routes/Routes.h"
 
@@ -118,7 +119,7 @@ const char* const kOriginalContentType = "X-Dvrsim-Content-Type";
 }  // namespace
 
 DvrServer::DvrServer(DeviceState state, int port, std::string address)
-    : server_(std::make_unique<httplib::Server>()),
+    : server_(std::make_unique<DeviceHttpServer>()),
       requestedPort_(port),
       address_(std::move(address)),
       connections_(std::make_shared<std::atomic<std::size_t>>(0)),
@@ -301,13 +302,15 @@ bool DvrServer::TakeFault(const httplib::Request& request, Fault& fault) {
 
 void DvrServer::Dispatch(const httplib::Request& request, httplib::Response& response) {
     JournalEntry entry;
-    entry.method = request.method;
+    entry.method = request.has_header(DeviceHttpServer::kVerbHeader)
+                       ? request.get_header_value(DeviceHttpServer::kVerbHeader)
+                       : request.method;
     entry.path = request.path;
     std::size_t question = request.target.find('?');
     if (question != std::string::npos) entry.query = request.target.substr(question + 1);
     for (const auto& [name, value] : request.headers) {
         if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT" ||
-            name == kOriginalContentType)
+            name == kOriginalContentType || name == DeviceHttpServer::kVerbHeader)
             continue;
         if (strcasecmp(name.c_str(), "Authorization") == 0) {
             entry.headers.emplace_back(name, RedactAuthorization(value));

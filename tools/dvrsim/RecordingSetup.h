@@ -49,6 +49,19 @@ struct RecordingSetup {
     int lengthTooSmall = 0;  // second generation: L below its kind's fixed part
     int oversized = 0;       // the reply is longer than a handler reads
 
+    // The download page ("/lib/php/fun_getfile.php") and the file list:
+    // every file's body is this many bytes instead of its own size (records
+    // running on past the file's end, the last one cut); 0: its own.
+    std::int64_t fileBytes = 0;
+    // The page sends at most this many bytes a second; 0: as fast as it can.
+    std::int64_t fileRate = 0;
+    // The body ends (the connection closes) after this many bytes, its whole
+    // length announced; -1: never.
+    std::int64_t fileCutAfter = -1;
+    // The body stops after this many bytes until the server is released or
+    // stops; -1: never.
+    std::int64_t fileStallAfter = -1;
+
     RecordingCamera Camera(int camera) const {
         return camera >= 0 && static_cast<std::size_t>(camera) < cameras.size() ? cameras[camera] : RecordingCamera{};
     }

@@ -96,15 +96,26 @@ std::unique_ptr<dvrsim::DvrServer> StartRecorder(int cameras) {
     s.recording.frameRate = kFrameRate;
     s.recording.grain = true;
     s.Normalize();
-    for (auto& days : s.recordings) {
-        for (dvrsim::RecordedDay& day : days) {
-            for (std::string& hour : day.minutes) hour.assign(60, '2');
-        }
-    }
     const dvrsim::RecordingStore store(s);
     for (int c = 0; c < cameras; ++c) dvrsim::RecordingMedia::Video("mpeg4", c, kWidth, kHeight, store.KeyInterval(), 0, true);
     auto dvr = std::make_unique<dvrsim::DvrServer>(s);
     if (!dvr->Start()) return nullptr;
+    // Every camera records every minute of the day (the simulator's own
+    // calendar leaves gaps, which playback would jump over).
+    dvr->Update([](dvrsim::DeviceState& state) {
+        for (auto& days : state.recordings) {
+            if (days.empty()) {
+                dvrsim::RecordedDay day;
+                day.year = 2024;
+                day.month = 3;
+                day.day = 9;
+                days.push_back(day);
+            }
+            for (dvrsim::RecordedDay& day : days) {
+                for (std::string& hour : day.minutes) hour.assign(60, '2');
+            }
+        }
+    });
     return dvr;
 }
 

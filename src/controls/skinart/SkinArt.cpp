@@ -452,6 +452,131 @@ QImage Logo() {
     return image;
 }
 
+// ---- the playback window ----------------------------------------------
+
+void PlayGlyph(QPainter& p, const QColor& ink, const QColor&) {
+    p.setBrush(ink);
+    p.drawPolygon(QPolygonF({{7, 4}, {19.5, 12}, {7, 20}}));
+}
+
+void PauseGlyph(QPainter& p, const QColor& ink, const QColor&) {
+    p.fillRect(QRectF(6, 4.5, 4.5, 15), ink);
+    p.fillRect(QRectF(13.5, 4.5, 4.5, 15), ink);
+}
+
+// Two triangles pointing left (slower) or right (faster).
+Glyph TwinTriangles(bool right) {
+    return [right](QPainter& p, const QColor& ink, const QColor&) {
+        if (!right) {
+            p.translate(24, 0);
+            p.scale(-1, 1);
+        }
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({{2.5, 6}, {11.5, 12}, {2.5, 18}}));
+        p.drawPolygon(QPolygonF({{11.5, 6}, {20.5, 12}, {11.5, 18}}));
+    };
+}
+
+// A step to the previous or next minute: a triangle against a bar.
+Glyph MinuteStep(bool next) {
+    return [next](QPainter& p, const QColor& ink, const QColor&) {
+        if (!next) {
+            p.translate(24, 0);
+            p.scale(-1, 1);
+        }
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({{5, 5}, {15, 12}, {5, 19}}));
+        p.fillRect(QRectF(16, 5, 3, 14), ink);
+    };
+}
+
+void CameraGlyph(QPainter& p, const QColor& ink, const QColor& face) {
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(2, 7, 14, 10), 2, 2);
+    p.drawPolygon(QPolygonF({{16, 10}, {22, 6.5}, {22, 17.5}, {16, 14}}));
+    p.setBrush(face);
+    p.drawEllipse(QPointF(6, 11), 1.6, 1.6);
+}
+
+void SpeakerGlyph(QPainter& p, const QColor& ink, const QColor&) {
+    p.setBrush(ink);
+    p.drawPolygon(QPolygonF({{3, 9}, {7.5, 9}, {13, 4}, {13, 20}, {7.5, 15}, {3, 15}}));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Stroke(ink, 1.8));
+    p.drawArc(QRectF(10, 7, 8, 10), -55 * 16, 110 * 16);
+    p.drawArc(QRectF(10, 3.5, 12, 17), -55 * 16, 110 * 16);
+}
+
+void ListQueryGlyph(QPainter& p, const QColor& ink, const QColor&) {
+    for (int i = 0; i < 4; ++i) p.fillRect(QRectF(2.5, 4 + i * 4.5, 10 - (i % 2) * 3, 2.2), ink);
+    p.setPen(Stroke(ink, 2.0));
+    p.drawEllipse(QPointF(15.5, 12), 4.2, 4.2);
+    p.setPen(Stroke(ink, 2.8));
+    p.drawLine(QPointF(18.5, 15), QPointF(22, 18.5));
+}
+
+// The status pictures: a dot of the state's colour with its sign.
+QImage StatusPicture(const QColor& colour, const Glyph& sign) {
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(1, 1, 22, 22));
+    p.translate(5, 5);
+    p.scale(14.0 / 24, 14.0 / 24);
+    sign(p, Qt::black, colour);
+    return image;
+}
+
+// The hour tree's node picture: a clock face, lit when selected.
+QImage HourPicture(bool selected) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ring = selected ? QColor(0x5a, 0xb0, 0xec) : QColor(0xc9, 0xd1, 0xda);
+    p.setPen(QPen(ring, 1.6));
+    p.setBrush(selected ? QColor(0x17, 0x5f, 0xa3) : QColor(0x22, 0x26, 0x2c));
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 8), QPointF(8, 4));
+    p.drawLine(QPointF(8, 8), QPointF(11, 9.5));
+    return image;
+}
+
+void AddPlaybackPictures(std::vector<Picture>& out) {
+    const QSize button(36, 36);
+    AddButton(out, "playback/play", button, 0.6, PlayGlyph);
+    AddButton(out, "playback/pause", button, 0.6, PauseGlyph);
+    AddButton(out, "playback/slow", button, 0.6, TwinTriangles(false));
+    AddButton(out, "playback/fast", button, 0.6, TwinTriangles(true));
+    AddButton(out, "playback/last", button, 0.6, MinuteStep(false));
+    AddButton(out, "playback/next", button, 0.6, MinuteStep(true));
+    AddButton(out, "playback/select_camera", button, 0.62, CameraGlyph);
+    AddButton(out, "playback/audio", button, 0.62, SpeakerGlyph);
+    AddButton(out, "playback/split", button, 0.6, Split(Grid(2)));
+    AddButton(out, "playback/fullscreen", button, 0.6, Fullscreen);
+    AddButton(out, "playback/snapshot", button, 0.6, Snapshot);
+    AddButton(out, "playback/save", button, 0.6, Floppy);
+    AddButton(out, "playback/event_query", button, 0.62, ListQueryGlyph);
+    AddButton(out, "playback/zoom", button, 0.62, MagnifierSign(true));
+    AddButton(out, "playback/minimize", button, 0.6, Minimize);
+    AddButton(out, "playback/close", button, 0.6, Cross);
+    const QSize small(28, 28);
+    AddButton(out, "playback/zoom_in", small, 0.68, MagnifierSign(true));
+    AddButton(out, "playback/zoom_out", small, 0.68, MagnifierSign(false));
+    // Running, paused, (unused), a minute back, a minute on.
+    out.push_back({"playback/status_0", StatusPicture(QColor(0x3d, 0xdc, 0x5f), PlayGlyph)});
+    out.push_back({"playback/status_1", StatusPicture(QColor(0xf5, 0xb9, 0x35), PauseGlyph)});
+    out.push_back({"playback/status_2", StatusPicture(QColor(0x6b, 0x76, 0x83), Minimize)});
+    out.push_back({"playback/status_3", StatusPicture(QColor(0x5a, 0xb0, 0xec), MinuteStep(false))});
+    out.push_back({"playback/status_4", StatusPicture(QColor(0x5a, 0xb0, 0xec), MinuteStep(true))});
+    out.push_back({"playback/hour", HourPicture(false)});
+    out.push_back({"playback/hour_selected", HourPicture(true)});
+}
+
 }  // namespace
 
 std::vector<Picture> DrawSkin() {
@@ -499,6 +624,7 @@ std::vector<Picture> DrawSkin() {
 
     AddTreeImages(out);
     AddEmapPictures(out);
+    AddPlaybackPictures(out);
     return out;
 }
 

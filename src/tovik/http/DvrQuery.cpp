@@ -166,6 +166,11 @@ bool DvrQueryPtzStatus(const DVR_CONNECT_INFO& info, int camera, PTZ_STATUS_INFO
 }
 
 std::string DvrQueryCameraModel(const DVR_CONNECT_INFO& info, int camera) {
-    auto body = FetchOnce(info, "/qaxil/config/get-config.php?config=all");
+    CRemoteLinkW link;
+    return link.Connect(info) ? DvrQueryCameraModel(link, camera) : std::string();
+}
+
+std::string DvrQueryCameraModel(CRemoteLinkW& link, int camera) {
+    auto body = Fetch(link, "/qaxil/config/get-config.php?config=all");
     return body ? ParseCameraModel(*body, camera) : std::string();
 }

@@ -54,6 +54,9 @@ bool DvrQueryPtzStatus(const DVR_CONNECT_INFO& info, int camera, PTZ_STATUS_INFO
 // The model of a camera (0-based) from the device's configuration; empty
 // when the request fails or the device names none.
 std::string DvrQueryCameraModel(const DVR_CONNECT_INFO& info, int camera);
+// The same over a link the caller has connected, so that another thread can
+// abort it while the device takes its time.
+std::string DvrQueryCameraModel(CRemoteLinkW& link, int camera);
 
 // The event-text request, for RemoteInfo's own link as well: its path for a
 // language word (encoded), and its extra headers with a fresh boundary and

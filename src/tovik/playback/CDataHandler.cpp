@@ -11,11 +11,11 @@ namespace tovik {
 
 namespace {
 
-// The host's zone bias in seconds, UTC minus local standard time, as the
-// capture of a first-generation frame takes it.
-std::int64_t HostZoneBias() {
+// Milliseconds east of UTC of the host's standard time: a first-generation
+// reply carries no zone, and the DVR is taken to keep the host's.
+std::int64_t HostZoneMs() {
     tzset();
-    return timezone;
+    return -std::int64_t(timezone) * 1000;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ bool CDataHandler::TakeReply(std::string_view body) {
     } else {
         request_ = next.request;
     }
-    Capture(*record, HostZoneBias());
+    Capture(*record, HostZoneMs());
     Queue(std::move(record));
     return true;
 }

@@ -1,14 +1,22 @@
 #include "tovik/playback/CRecordFetcher.h"
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 
 #include "dorvex/codec/video_decoder.h"
 #include "platform/ThreadMessageQueue.h"
 #include "tovik/http/CRemoteLinkW.h"
+#include "tovik/http/DvrQuery.h"
 #include "tovik/playback/CrpReply.h"
 
 namespace tovik {
+
+namespace {
+
+constexpr std::size_t kMaxConfigReply = 8u << 20;
+
+}  // namespace
 
 CRecordFetcher::CRecordFetcher(FetchContext context) : context_(std::move(context)) {}
 
@@ -96,14 +104,46 @@ void CRecordFetcher::ReleaseQueued() {
     }
 }
 
-void CRecordFetcher::Capture(const VIDEO_RECORD& frame, std::int64_t bias) {
+void CRecordFetcher::Capture(const VIDEO_RECORD& frame, std::int64_t zoneMs) {
     IPlaybackCapture* capture = context_.capture;
     if (!capture || !capture->CaptureActive()) {
         captureStarted_ = false;
         return;
     }
     if (frame.key) captureStarted_ = true;
-    if (captureStarted_) capture->CaptureFrame(frame, bias);
+    if (!captureStarted_) return;
+    CapturedFrame copy;
+    copy.payload.assign(frame.data.get(), frame.data.get() + frame.length);
+    copy.mpeg4 = DecoderFor(frame.codec) == VIDEO_CODEC_ID_MPEG4;
+    copy.key = frame.key != 0;
+    copy.width = frame.width;
+    copy.height = frame.height;
+    copy.timeMs = frame.TimeMs();
+    copy.zoneMs = zoneMs;
+    copy.camera = frame.camera;
+    copy.cameraName.assign(frame.cameraName, strnlen(frame.cameraName, sizeof frame.cameraName));
+    copy.nameCorner = frame.nameCorner;
+    copy.timeStampCorner = frame.timeStampCorner;
+    captured_.push_back(std::move(copy));
+}
+
+void CRecordFetcher::DeliverCaptured(CRemoteLinkW& link) {
+    std::vector<CapturedFrame> frames;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        frames.swap(captured_);
+    }
+    IPlaybackCapture* capture = context_.capture;
+    for (const CapturedFrame& frame : frames) {
+        if (stopping_) return;
+        if (capture->NeedsCameraModel(frame)) {
+            // The configuration is larger than any frame reply.
+            link.SetMaxReplyBytes(kMaxConfigReply);
+            capture->SetCameraModel(frame.camera, DvrQueryCameraModel(link, frame.camera));
+            link.SetMaxReplyBytes(kMaxFrameReply);
+        }
+        capture->CaptureFrame(frame);
+    }
 }
 
 void CRecordFetcher::StartFetching(int camera, std::string request) {
@@ -111,6 +151,7 @@ void CRecordFetcher::StartFetching(int camera, std::string request) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ReleaseQueued();
+        captured_.clear();
         state_ = RECEIVER_RUNNING;
         camera_ = camera;
         request_ = std::move(request);
@@ -185,9 +226,15 @@ void CRecordFetcher::FetchLoop(std::shared_ptr<CRemoteLinkW> link, std::promise<
         }
         const bool completed = link->Get(std::string(), request);
         if (stopping_) break;
+        bool used;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            used = Answer(completed, link->HttpStatus(), link->ResponseBody());
+            if (used) retryMs = 0;
+        }
+        DeliverCaptured(*link);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (Answer(completed, link->HttpStatus(), link->ResponseBody())) {
-            retryMs = 0;
+        if (used) {
             queue.Post(platform::Message{0, kWakeMessage, 0, 0, nullptr});
         } else {
             // Armed before the thread counts as waiting, so a pop that

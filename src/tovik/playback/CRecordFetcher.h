@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Message.h"
@@ -20,14 +21,35 @@ class CRemoteLinkW;
 
 namespace tovik {
 
+// A received video frame as a capture takes it: a copy, so that it is
+// written after the handler's lock is let go.
+struct CapturedFrame {
+    std::vector<std::uint8_t> payload;
+    bool mpeg4 = false;  // MPEG-4 Part 2, whatever the generation calls it
+    bool key = false;
+    std::int32_t width = 0;  // 0 when the reply did not tell
+    std::int32_t height = 0;
+    std::int64_t timeMs = 0;  // the DVR's clock
+    // Milliseconds east of UTC of the DVR's clock: generation 1 takes the
+    // host's zone, generation 2 the reply's zone field.
+    std::int64_t zoneMs = 0;
+    std::uint16_t camera = 0;
+    std::string cameraName;
+    std::int32_t nameCorner = 0;
+    std::int32_t timeStampCorner = 0;
+};
+
 // Where received frames go while the stream captures a time range. Called
-// on the fetch threads, under the calling handler's lock.
+// on the fetch threads with no handler or stream lock held.
 class IPlaybackCapture {
 public:
+    // Read under the handler's lock: only an atomic flag.
     virtual bool CaptureActive() const = 0;
-    // bias: generation 1 the host's zone bias in seconds (UTC minus local
-    // time), generation 2 the reply's zone offset in seconds times 1000.
-    virtual void CaptureFrame(const VIDEO_RECORD& frame, std::int64_t bias) = 0;
+    // Whether the capture wants the camera's model before it can take the
+    // frame; the handler then asks the device and hands it over.
+    virtual bool NeedsCameraModel(const CapturedFrame& frame) const = 0;
+    virtual void SetCameraModel(int camera, const std::string& model) = 0;
+    virtual void CaptureFrame(const CapturedFrame& frame) = 0;
 
 protected:
     ~IPlaybackCapture() = default;
@@ -105,9 +127,11 @@ protected:
     // Under the lock.
     void PopVideoLocked();
     void WakeIfWaiting();
-    // Hands a received frame to the capture as the stream's capture rule
-    // says, before it is queued.
-    void Capture(const VIDEO_RECORD& frame, std::int64_t bias);
+    // Under the lock, before the frame is queued: copies it for the capture
+    // as the capture rule says (from a key frame on while the capture is
+    // active). The fetch thread hands the copies over once the lock is let
+    // go.
+    void Capture(const VIDEO_RECORD& frame, std::int64_t zoneMs);
     void Queue(VideoRecordPtr record) { video_.push_back(std::move(record)); }
 
     mutable std::mutex mutex_;
@@ -122,9 +146,14 @@ private:
     void FetchLoop(std::shared_ptr<CRemoteLinkW> link, std::promise<platform::ThreadId>& started);
     // Under the lock: an answered or failed request; true when it was used.
     bool Answer(bool completed, int httpStatus, std::string_view body);
+    // Without the lock: hands the frames copied for the capture over,
+    // asking the device for a camera's model first when the capture wants
+    // it.
+    void DeliverCaptured(CRemoteLinkW& link);
 
     video_decoder_t* decoder_ = nullptr;
     bool captureStarted_ = false;
+    std::vector<CapturedFrame> captured_;  // under the lock until handed over
     // The thread waits for a wake-up (retry pause or full budget).
     bool waiting_ = false;
 

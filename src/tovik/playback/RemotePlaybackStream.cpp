@@ -119,6 +119,8 @@ void RemotePlaybackStream::FinalRelease() {
     StopWorker(false);
     HaltHandlers();
     DestroyHandlers();
+    // With no fetch thread left, a capture still open is finished.
+    capture_.Stop();
     TakeSound().reset();
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -373,21 +375,24 @@ HRESULT RemotePlaybackStream::AudioConfig(long Camera) {
 }
 
 HRESULT RemotePlaybackStream::StartDownloadVq5(const std::string& Vq5SavePath, double StratTime, int EndMinute) {
-    capturePath_ = Vq5SavePath;
-    captureStart_ = StratTime;
-    captureMinutes_ = EndMinute;
-    captureActive_ = true;
+    capture_.Start(Vq5SavePath, StratTime, EndMinute);
     return S_OK;
 }
 
 HRESULT RemotePlaybackStream::StopDownloadVq5() {
-    captureActive_ = false;
+    const VQ5_CAPTURE_RESULT result = capture_.Stop();
+    return result == VQ5_CAPTURE_SAVED || result == VQ5_CAPTURE_SAVED_UNSIGNED ? S_OK : S_FALSE;
+}
+
+HRESULT RemotePlaybackStream::AbortDownloadVq5() {
+    capture_.Abort();
     return S_OK;
 }
 
-void RemotePlaybackStream::CaptureFrame(const tovik::VIDEO_RECORD&, std::int64_t) {
-    // The frames go into the time range's VQ5 file; the recorder that writes
-    // it comes with the download of recordings.
+HRESULT RemotePlaybackStream::get_DownloadVq5Result(VQ5_CAPTURE_RESULT* pResult, std::string* pFile) {
+    if (!pResult) return E_POINTER;
+    *pResult = capture_.Result(pFile);
+    return S_OK;
 }
 
 HRESULT RemotePlaybackStream::put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE newVal) {
@@ -746,6 +751,7 @@ void RemotePlaybackStream::WorkerLoad() {
         return;
     }
     workerProduct_ = notice->product;
+    capture_.SetNetworkMac(workerProduct_.macAddress);
     lastSeek_.Second = lastSeek_.Minute = lastSeek_.Hour = 0;
     lastSeek_.Day = defaultDay.day;
     lastSeek_.Month = defaultDay.month;

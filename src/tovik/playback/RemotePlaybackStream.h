@@ -49,6 +49,7 @@
 #include "tovik/playback/PcmChunker.h"
 #include "tovik/playback/PlaybackSound.h"
 #include "tovik/playback/TimeMap.h"
+#include "tovik/playback/Vq5Capture.h"
 #include "tovik/typelib/PlaybackTypes.h"
 #include "tovik/typelib/StreamTypes.h"
 
@@ -160,6 +161,8 @@ public:
     HRESULT StartDownloadVq5(const std::string& Vq5SavePath, double StratTime, int EndMinute) override;
     HRESULT StopDownloadVq5() override;
     HRESULT put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE newVal) override;
+    HRESULT AbortDownloadVq5() override;
+    HRESULT get_DownloadVq5Result(VQ5_CAPTURE_RESULT* pResult, std::string* pFile) override;
 
     // The speed factor of a code, and the code a factor reads back as.
     static double SpeedFactor(RMPB_PLAY_SPEED code);
@@ -225,8 +228,10 @@ private:
     static void ClearImage(long* Camera, DEVICE_IMAGE* image);
 
     // IPlaybackCapture: the capture of a time range into a VQ5 file.
-    bool CaptureActive() const override { return captureActive_.load(); }
-    void CaptureFrame(const tovik::VIDEO_RECORD& frame, std::int64_t bias) override;
+    bool CaptureActive() const override { return capture_.Active(); }
+    bool NeedsCameraModel(const tovik::CapturedFrame& frame) const override { return capture_.NeedsCameraModel(frame); }
+    void SetCameraModel(int camera, const std::string& model) override { capture_.SetCameraModel(camera, model); }
+    void CaptureFrame(const tovik::CapturedFrame& frame) override { capture_.Take(frame); }
 
     template <typename Call>
     void Fire(Call&& call);
@@ -290,8 +295,5 @@ private:
     std::atomic<bool> hasSound_{false};
 
     // The capture (StartDownloadVq5).
-    std::atomic<bool> captureActive_{false};
-    std::string capturePath_;
-    double captureStart_ = 0;
-    int captureMinutes_ = 0;
+    tovik::Vq5Capture capture_;
 };

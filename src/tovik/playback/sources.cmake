@@ -7,8 +7,10 @@ target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CRecordFetcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Crp2Reply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrpReply.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Mpeg4Headers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PcmChunker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlaybackRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlaybackSound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemotePlaybackStream.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TimeMap.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TimeMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Vq5Capture.cpp)

@@ -91,13 +91,15 @@ bool Vq5RecorderPushFrame(VQ5_RECORDER* recorder, std::uint64_t time, bool keyFr
     return false;
 }
 
-void Vq5RecorderClose(VQ5_RECORDER* recorder) {
-    if (!recorder) return;
+bool Vq5RecorderClose(VQ5_RECORDER* recorder) {
+    if (!recorder) return false;
+    bool finished = false;
     if (recorder->writer) {
         try {
             // The finishing step rewrites the header from the stream's
             // descriptor; the writer frees it afterwards.
             recorder->writer->WriteClose();
+            finished = true;
         } catch (const std::exception& e) {
             qCWarning(lcVq5Recorder).noquote() << "the recording could not be finished:" << e.what();
         }
@@ -106,4 +108,5 @@ void Vq5RecorderClose(VQ5_RECORDER* recorder) {
     recorder->writer = nullptr;
     recorder->codec = nullptr;
     delete recorder;
+    return finished;
 }

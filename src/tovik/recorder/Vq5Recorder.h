@@ -48,5 +48,7 @@ VQ5_RECORDER* Vq5RecorderOpen(const std::string& path, int width, int height, st
 bool Vq5RecorderPushFrame(VQ5_RECORDER* recorder, std::uint64_t time, bool keyFrame, const std::uint8_t* data,
                           int size);
 
-// Finishes the file as far as the disk allows and frees the record.
-void Vq5RecorderClose(VQ5_RECORDER* recorder);
+// Finishes the file as far as the disk allows and frees the record. True
+// when the file was finished (indexes and header written); false when it
+// stays unfinished, readable as far as its last header update.
+bool Vq5RecorderClose(VQ5_RECORDER* recorder);

@@ -68,6 +68,18 @@ enum ORRIN_STATUS : int32_t {
     ORRIN_OK = 3,
 };
 
+// How the last time-range capture (StartDownloadVq5) ended.
+enum VQ5_CAPTURE_RESULT : int32_t {
+    VQ5_CAPTURE_NONE = 0,             // none has ended since the stream was made, or one runs
+    VQ5_CAPTURE_SAVED = 1,            // the file holds the range, finished and signed
+    VQ5_CAPTURE_SAVED_UNSIGNED = 2,   // finished, but no signing key could be used
+    VQ5_CAPTURE_NO_FRAMES = 3,        // no frame of the range followed a key frame: no file
+    VQ5_CAPTURE_NOT_MPEG4 = 4,        // the camera records another codec, which the file cannot hold: no file
+    VQ5_CAPTURE_CANNOT_CREATE = 5,    // the file could not be made: no file
+    VQ5_CAPTURE_WRITE_FAILED = 6,     // a write failed: what was written is kept under an incomplete name
+    VQ5_CAPTURE_ABORTED = 7,          // AbortDownloadVq5: nothing kept
+};
+
 // The moment a seek goes to, laid out as the C library's broken-down time:
 // the DVR's wall clock, year counted from 2000, month 1..12. DstIn asks for
 // the daylight-saving copy of a doubled hour.
@@ -119,9 +131,19 @@ struct IRemotePlaybackStream : IUnknown {
     virtual HRESULT SoundDeviceInit(std::intptr_t hwnd) = 0;
     virtual HRESULT AudioConfig(long Camera) = 0;
     virtual HRESULT CameraPermission(std::vector<long>* pPermissionList) = 0;
+    // StratTime on the DVR's clock. The file appears under Vq5SavePath only
+    // once the capture is stopped and finished.
     virtual HRESULT StartDownloadVq5(const std::string& Vq5SavePath, double StratTime, int EndMinute) = 0;
+    // Ends the capture and finishes its file: S_OK when the range was saved
+    // (VQ5_CAPTURE_SAVED or _SAVED_UNSIGNED), S_FALSE when it was not
+    // (get_DownloadVq5Result tells why).
     virtual HRESULT StopDownloadVq5() = 0;
     virtual HRESULT put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE newVal) = 0;
+    // Ends the capture and removes what it wrote.
+    virtual HRESULT AbortDownloadVq5() = 0;
+    // How the last capture ended, and the file it left: the recording, the
+    // incomplete part kept after a failed write, or empty.
+    virtual HRESULT get_DownloadVq5Result(VQ5_CAPTURE_RESULT* pResult, std::string* pFile) = 0;
 };
 
 struct _IRemotePlaybackStreamEvents : IUnknown {

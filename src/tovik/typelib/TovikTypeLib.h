@@ -73,10 +73,12 @@ inline constexpr IID DIID__IVoiceCallEvents = platform::MakeGuid("{F57DEDB3-8551
 // kept in alphabetical order. Add yours here.
 // ---- begin area headers ----
 #include "tovik/typelib/IMPCView2.h"
+#include "tovik/typelib/IPlaybackViews.h"
 #include "tovik/typelib/IRemoteMonitorStream.h"
 #include "tovik/typelib/IRemoteMonitorView.h"
 #include "tovik/typelib/LiveTypes.h"
 #include "tovik/typelib/PlaybackTypes.h"
+#include "tovik/typelib/RecordTypes.h"
 #include "tovik/typelib/RemoteTypes.h"
 #include "tovik/typelib/StreamTypes.h"
 #include "tovik/typelib/ViewTypes.h"

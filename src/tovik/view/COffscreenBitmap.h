@@ -23,6 +23,8 @@ public:
     // whole with nearest-neighbour sampling.
     void BlitTo(QPainter& target, int targetWidth, int targetHeight) const;
     void BlitTo(QImage& target) const;
+    // Black again, at the size it has; the zoom settings stay.
+    void Clear() { Recreate(width_, height_); }
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -26,44 +26,27 @@
 #include "tovik/typelib/StreamTypes.h"
 #include "tovik/typelib/ViewTypes.h"
 #include "tovik/view/CChannelCanvas.h"
-#include "tovik/view/LaidOutText.h"
-#include "tovik/view/ScreenLayout.h"
+#include "tovik/view/SplitView.h"
 
 #include <QImage>
-#include <QPoint>
-#include <QRegion>
-#include <QWidget>
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <string>
 
 class QDropEvent;
 class QMimeData;
 class QPainter;
 
-namespace platform {
-class HiddenWindow;
-struct Message;
-}  // namespace platform
-
 namespace tovik::view {
 
 // Where the view's events go; the default bodies ignore them.
-class MultiChannelViewEvents {
+class MultiChannelViewEvents : public SplitViewEvents {
 public:
-    virtual ~MultiChannelViewEvents() = default;
-    virtual void OnSelectChannel(long /*ch*/) {}
-    virtual void OnDeselectChannel(long /*ch*/) {}
-    virtual void OnExclusive(long /*ch*/, long /*mode*/) {}
-    virtual void OnKeyUp(long /*w*/, long /*l*/) {}
-    virtual void OnKeyDown(long /*w*/, long /*l*/) {}
-    virtual void OnMouseDown(long /*Pos*/, long /*ch*/) {}
     virtual void OnDeselectMotion2Zoom(long /*serverno*/, long /*devno*/) {}
 };
 
-class MultiChannelView : public QWidget {
+class MultiChannelView : public SplitView {
     Q_OBJECT
 
 public:
@@ -71,22 +54,16 @@ public:
     ~MultiChannelView() override;
 
     // The one sink of the view's events (null: none). Not owned.
-    void SetEventSink(MultiChannelViewEvents* sink) { sink_ = sink; }
+    void SetEventSink(MultiChannelViewEvents* sink) {
+        sink_ = sink;
+        SetSink(sink);
+    }
     // Asked with the drag (its source, its data) before a camera drag is
     // accepted over the view or dropped on it; none: every one is.
     using DragJudge = std::function<bool(const QDropEvent& drag)>;
     void SetDragJudge(DragJudge judge) { dragJudge_ = std::move(judge); }
-    // True while an event is being delivered: the view's own code is still
-    // on the stack, so whoever wants it gone must use deleteLater.
-    bool IsFiring() const { return firing_ > 0; }
 
-    // The native window id, 0 while the widget has none.
-    HRESULT get_hwnd(long* pHwnd);
-
-    // --- IMPCView2 ---
-    HRESULT ChangeScreenMode(long mode);
-    HRESULT SetPosCH(long Pos, long ch);
-    HRESULT get_PosCH(long Pos, long* ch);
+    // --- IMPCView2 (the members the playback view shares are SplitView's) ---
     HRESULT DragMode(long mode);
     HRESULT GetMousePosCH(long* Pos, long* ch);
     HRESULT ChannelOsdSet(long ViewChannel, const std::string& CameraName, long OsdFlags, long BorderColor);
@@ -102,7 +79,6 @@ public:
     // fractions of the view. The image is a copy: the caller may keep it.
     HRESULT SnapShotEx(long Camera, double* pos_left, double* pos_right, double* pos_top, double* pos_bottom,
                        QImage* Bitmap);
-    HRESULT GetSplitWindows(long* SplitWindows);
     HRESULT SetMotion2Zoom(long serverno, long devno, long duration);
     HRESULT SetMotion2ZoomLock(long serverno, long devno, long Index);
     HRESULT SetMotion2ZoomUnlock(long serverno, long devno, long Index);
@@ -121,20 +97,9 @@ public:
     HRESULT SetIntelligentInvalid(VARIANT_BOOL IsIntelligentOpen);
 
     // --- state, for the container and tests ---
-    int ScreenMode() const { return mode_; }
-    int SelectedWindow() const { return selected_; }
-    int HoverWindow() const { return hover_; }
-    bool IsTracking() const { return tracking_; }
-    int ZoomIndex() const { return zoomIndex_; }
-    bool IsZoomFull() const { return zoomFull_; }
-    bool IsZoomLabelVisible() const { return zoomLabel_; }
     bool IsOsdOn() const { return osd_; }
     bool AreFramesOn() const { return frames_; }
     const CChannelCanvas& Canvas(int ch) const { return canvases_.at(ch); }
-    const ScreenLayout& Layout() const { return layout_; }
-    // The cell of window position `pos` in widget pixels (empty when the
-    // position is not laid out).
-    QRect CellRect(int pos) const;
     // The size the channel's picture is drawn at right now: its window's
     // picture area; -1 x -1 when it fills the control in the zoom mode
     // (shown at its own size times the zoom); 0 x 0 when it is not shown.
@@ -146,86 +111,42 @@ signals:
     void dropReceived(const QMimeData* data);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    // The live view's side of SplitView: fourteen modes, the canvases with
+    // texts and marks, F2 and F3, analytics while enlarged, right clicks
+    // only on opened windows.
+    int WindowCount(int mode) const override;
+    bool SettableMode(int mode) const override;
+    void LayOut(int mode) override;
+    QSize PictureSize(int ch) const override;
+    void DrawPicture(QPainter& p, int ch, int W, int H) override;
+    QSize ZoomReference() const override { return QSize(320, 240); }
+    bool CanEnlarge(int ch) const override;
+    bool ReportsRightClick(int ch) const override;
+    void ZoomSwitched(long ch, bool on, bool byDoubleClick) override;
+    void KeyPressed(int key) override;
+    void OtherTimer(unsigned id) override;
+
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    static constexpr unsigned kSelectionTimer = 3;
-    static constexpr unsigned kZoomLabelTimer = 7;
-    static constexpr unsigned kSelectionTimeoutMs = 5000;
-    static constexpr unsigned kZoomLabelMs = 1500;
     static constexpr unsigned kMotionLockMs = 86400000;
 
-    template <typename F>
-    void Fire(F&& call);
-    void OnMessage(platform::Message& msg);
-    uint32_t TickCount() const;
-
-    int ChannelAt(int pos) const;
-    int PositionOf(int ch) const;
-    int HitTest(QPoint p) const;
-    bool IsZoomMode() const { return mode_ == kZoomMode; }
-    void SelectWindow(int pos, bool timed);
-    void Deselect();
-    void RestoreSavedMode();
-    void LeaveZoom();
     void SetAllAnalytics(bool on);
-    void RepaintChannel(int ch);
-    void OnTimer(unsigned id);
-    void ShowZoomLabel();
-    void StepZoom(int delta);
-    void UpdateUncovered();
-    LayoutRect ZoomedRect() const;
-    template <typename Extra>
-    void ComposeWindow(QPainter& p, const QRect& dest, const CChannelCanvas& c, Extra&& extra);
-    void PaintWindow(QPainter& p, int pos, const CellPlacement& cell);
-    static void PaintSeparators(QPainter& p, const CellPlacement& cell);
-    void PaintZoom(QPainter& p);
     bool AcceptsDrag(const QDropEvent& drag) const;
     void RenderSnapshot(int ch);
 
-    platform::Clock& clock_;
-    // The control's window timers.
-    std::unique_ptr<platform::HiddenWindow> timers_;
     MultiChannelViewEvents* sink_ = nullptr;
     DragJudge dragJudge_;
-    int firing_ = 0;
 
     std::array<CChannelCanvas, TOVIK_MAX_CHANNEL> canvases_;
-    std::array<int32_t, kWindowCount> posMap_{};
-    ScreenLayout layout_;
-    int mode_ = 1;
-    int savedMode_ = 0;
-    int selected_ = kNoWindow;
-    int hover_ = 0;
-    bool tracking_ = false;
-    bool doubleClicked_ = false;
     bool dragMode_ = false;
     bool osd_ = true;
     bool frames_ = true;
-    int zoomIndex_ = 6;
-    bool zoomLabel_ = false;
-    bool zoomFull_ = false;
     std::array<bool, kWindowCount> zoomLocks_{};
     QImage snapshot_;
-    QRegion uncovered_;
-    LaidOutText zoomLabelText_;
-
-    QPoint cursor_;
-    bool cursorKnown_ = false;
 };
 
 }  // namespace tovik::view

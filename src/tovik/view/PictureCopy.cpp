@@ -80,4 +80,21 @@ void StretchPicture(const QImage& src, const PixelRect& source, QImage& dst) {
     }
 }
 
+void PackBgr24(const QImage& src, std::vector<unsigned char>& out) {
+    const QImage plain = IsPlain32(src) ? src : src.convertToFormat(QImage::Format_RGB32);
+    const int w = plain.width();
+    const int h = plain.height();
+    const std::size_t row = std::size_t(w) * 3;
+    out.resize(row * std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+        unsigned char* o = out.data() + row * std::size_t(y);
+        for (int x = 0; x < w; ++x, o += 3) {
+            o[0] = uchar(qBlue(in[x]));
+            o[1] = uchar(qGreen(in[x]));
+            o[2] = uchar(qRed(in[x]));
+        }
+    }
+}
+
 }  // namespace tovik::view

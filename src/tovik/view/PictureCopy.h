@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 namespace tovik::view {
 
 // Largest picture side a view accepts; anything larger is not a camera
@@ -29,5 +31,10 @@ void CopyPicture(const QImage& src, QImage& dst);
 // Stretches the part `source` of src over the whole of dst (Format_RGB32).
 // `source` must lie inside src.
 void StretchPicture(const QImage& src, const PixelRect& source, QImage& dst);
+
+// The picture (Format_RGB32) as 24-bit BGR, rows top-down and packed to
+// width x 3 bytes, as the AVI writer takes frames; `out` is resized and
+// reused.
+void PackBgr24(const QImage& src, std::vector<unsigned char>& out);
 
 }  // namespace tovik::view

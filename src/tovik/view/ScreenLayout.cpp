@@ -132,9 +132,23 @@ const char* ZoomLabel(int index, bool fullFlag) {
     return kLabels[std::clamp(index, 0, kZoomLevelCount - 1)];
 }
 
-bool ZoomFillsControl(int index, int width, int height) {
+bool ZoomFillsControl(int index, int width, int height, int pictureWidth, int pictureHeight) {
     const double f = ZoomFactor(index);
-    return f * 320 >= width || f * 240 >= height;
+    return f * pictureWidth >= width || f * pictureHeight >= height;
+}
+
+int PlaybackSplitWindows(int mode) {
+    static constexpr int kCounts[] = {1, 4, 16, 1};
+    return mode >= 0 && mode <= kPlaybackZoomMode ? kCounts[mode] : 0;
+}
+
+void BuildPlaybackLayout(int mode, ScreenLayout& layout) {
+    static constexpr int kLiveMode[] = {0, 1, 7};
+    if (mode >= 0 && mode < kPlaybackZoomMode) {
+        BuildScreenLayout(kLiveMode[mode], layout);
+    } else {
+        BuildScreenLayout(-1, layout);
+    }
 }
 
 namespace {
@@ -192,7 +206,7 @@ CellPlacement PlaceCell(const LayoutRect& rect, int ww, int wh, bool zoomMode) {
 }
 
 void ImagePosition(const LayoutRect& shown, int w, int h, int cx, int cy, int rate, float zx,
-                   float zy, float* x, float* y) {
+                   float zy, float* x, float* y, bool clamp) {
     const int l = static_cast<int>(w * shown.left);
     const int r = static_cast<int>(w * shown.right);
     const int t = static_cast<int>(h * shown.top);
@@ -200,8 +214,10 @@ void ImagePosition(const LayoutRect& shown, int w, int h, int cx, int cy, int ra
     const double fx = r != l ? static_cast<double>(cx - l) / (r - l) * 100 : 50.0;
     const double fy = b != t ? static_cast<double>(cy - t) / (b - t) * 100 : 50.0;
     const double k = (rate > 0 ? rate : 100) / 100.0;
-    *x = static_cast<float>(std::clamp(zx + (fx - 50) / k, 0.0, 100.0));
-    *y = static_cast<float>(std::clamp(zy + (fy - 50) / k, 0.0, 100.0));
+    const double px = zx + (fx - 50) / k;
+    const double py = zy + (fy - 50) / k;
+    *x = static_cast<float>(clamp ? std::clamp(px, 0.0, 100.0) : px);
+    *y = static_cast<float>(clamp ? std::clamp(py, 0.0, 100.0) : py);
 }
 
 }  // namespace tovik::view

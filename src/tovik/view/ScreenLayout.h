@@ -56,9 +56,9 @@ double ZoomFactor(int index);
 // "50%" ... "250%", or "FULL" at index 9 and whenever the picture already
 // fills the control.
 const char* ZoomLabel(int index, bool fullFlag);
-// True when a 320 x 240 picture at the index's factor reaches the control's
-// width or height.
-bool ZoomFillsControl(int index, int width, int height);
+// True when a picture (320 x 240 unless told) at the index's factor reaches
+// the control's width or height.
+bool ZoomFillsControl(int index, int width, int height, int pictureWidth = 320, int pictureHeight = 240);
 
 struct PixelRect {
     int x = 0;
@@ -90,8 +90,17 @@ CellPlacement PlaceCell(const LayoutRect& rect, int ww, int wh, bool zoomMode);
 // The picture point under the cursor, in percent of the whole picture, for
 // a picture shown in `shown` (fractions of a control whose width and height
 // plus one are w and h), digitally zoomed by `rate` around (zx, zy);
-// clamped to 0..100.
+// clamped to 0..100 unless told otherwise.
 void ImagePosition(const LayoutRect& shown, int w, int h, int cx, int cy, int rate, float zx,
-                   float zy, float* x, float* y);
+                   float zy, float* x, float* y, bool clamp = true);
+
+// The playback view's modes: 0 one window, 1 four (2 x 2), 2 sixteen
+// (4 x 4), 3 one camera enlarged. Window counts 1, 4, 16 and 1; 0 for
+// another value.
+constexpr int kPlaybackZoomMode = 3;
+int PlaybackSplitWindows(int mode);
+// Modes 0..2 as the live view's modes 0, 1 and 7; the zoom mode keeps the
+// layout it was entered from, so it fills nothing here.
+void BuildPlaybackLayout(int mode, ScreenLayout& layout);
 
 }  // namespace tovik::view

@@ -3,6 +3,7 @@
 #include "dorvex/avi/CStreamToAvi.h"
 #include "platform/ConnectionPoint.h"
 #include "tovik/module/ObjectMap.h"
+#include "tovik/view/PaintedWidget.h"
 #include "tovik/view/PictureCopy.h"
 #include "tovik/view/ScreenLayout.h"
 
@@ -21,29 +22,6 @@ namespace {
 
 // DISPIDs of the stream's analytics events.
 enum AnalyticsEvent { kLineCrossing = 13, kMissingObject = 14, kUnattendedObject = 15, kFlowCounting = 16 };
-
-// The view's window: it only hands its paint events to the object.
-class SingleChannelWidget final : public QWidget {
-public:
-    explicit SingleChannelWidget(std::function<void(QPainter&, const QRect&)> paint) : paint_(std::move(paint)) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    void Detach() { paint_ = nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        if (paint_) {
-            paint_(p, rect());
-        } else {
-            p.fillRect(rect(), Qt::gray);
-        }
-    }
-
-private:
-    std::function<void(QPainter&, const QRect&)> paint_;
-};
 
 }  // namespace
 
@@ -89,14 +67,14 @@ private:
 }  // namespace tovik::view
 
 using tovik::view::SingleChannelSink;
-using tovik::view::SingleChannelWidget;
+using tovik::view::PaintedWidget;
 
 SingleChannelMonitorView::SingleChannelMonitorView(platform::Clock& clock) : clock_(clock) {}
 
 SingleChannelMonitorView::~SingleChannelMonitorView() {
     Unbind();
     recorder_.reset();
-    if (auto* w = static_cast<SingleChannelWidget*>(widget_.data())) {
+    if (auto* w = static_cast<PaintedWidget*>(widget_.data())) {
         w->Detach();
         QObject::disconnect(w, nullptr, nullptr, nullptr);
         delete w;
@@ -110,7 +88,7 @@ QWidget* SingleChannelMonitorView::Widget() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread()) return nullptr;
     widgetMade_ = true;
-    auto* w = new SingleChannelWidget([this](QPainter& p, const QRect& r) { Paint(p, r); });
+    auto* w = new PaintedWidget([this](QPainter& p, const QRect& r) { Paint(p, r); });
     // A container that deletes the window with its own ends the binding:
     // no picture has anywhere to go.
     QObject::connect(w, &QObject::destroyed, [this] { Unbind(); });
@@ -356,17 +334,7 @@ void SingleChannelMonitorView::Record() {
         frame_.width() == recordWidth_ && frame_.height() == recordHeight_
             ? frame_
             : frame_.scaled(recordWidth_, recordHeight_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const std::size_t row = std::size_t(recordWidth_) * 3;
-    recordBuffer_.resize(row * recordHeight_);
-    for (int y = 0; y < recordHeight_; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        unsigned char* out = recordBuffer_.data() + row * y;
-        for (int x = 0; x < recordWidth_; ++x, out += 3) {
-            out[0] = uchar(qBlue(in[x]));
-            out[1] = uchar(qGreen(in[x]));
-            out[2] = uchar(qRed(in[x]));
-        }
-    }
+    tovik::view::PackBgr24(source, recordBuffer_);
     long written = 0;
     recorder_->PushVideo(recordBuffer_.data(), int(recordBuffer_.size()), int(now - *startTick_), true, &written);
 }

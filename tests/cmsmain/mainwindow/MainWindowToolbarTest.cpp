@@ -27,6 +27,7 @@
 #include "libcms/version/VersionSettings.h"
 #include "platform/NamedLock.h"
 #include "platform/RegistryKey.h"
+#include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "support/WaitFor.h"
 
@@ -177,6 +178,22 @@ TEST(MainWindowToolbar, CtrlQTellsTheVersionAndARightDoubleClickLeavesFullScreen
     w->IMAGEBTN_FullClick(w->IMAGEBTN_Full);
     w->VCL_MonitorKeyUp();
     EXPECT_FALSE(w->m_FullScreen);
+}
+
+TEST(MainWindowToolbar, TheSnapshotCommandShowsEveryWindowOfTheGridInTheViewer) {
+    ToolbarFixture f;
+    TFORM_Main* w = f.Show();
+    QTest::keyClick(w->LABEL_Time, Qt::Key_1, Qt::ShiftModifier);
+    int windows = -1;
+    f.dialogs.dialog = [&](QDialog& d) {
+        if (auto* viewer = qobject_cast<TFORM_SnapShot*>(&d)) windows = viewer->Count();
+        return int(QDialog::Accepted);
+    };
+    f.popup.SuppressNextShow = false;
+    QTest::mouseClick(w->IMAGEBTN_SnapShot, Qt::LeftButton);
+    EXPECT_EQ(windows, 4);
+    EXPECT_TRUE(f.popup.SuppressNextShow) << "the popup stays away once";
+    EXPECT_FALSE(w->IMAGEBTN_SnapShot->Down());
 }
 
 TEST(MainWindowToolbar, QuitWithNoKeepsEverything) {

@@ -260,11 +260,16 @@ TEST_F(Audio, PlaysOnTheSilentOutputOfAMachineWithoutSoundDevices) {
     ASSERT_TRUE(Run([&] {
         DEVICE_IMAGE image;
         long camera = 64;
+        // The sound's notification thread may move the clock while
+        // NextFrame runs: the picture was due at some clock between the two
+        // readings.
+        const std::int64_t clockBefore = stream->AudioClock();
         stream->NextFrame(&camera, &image);
+        const std::int64_t clockAfter = stream->AudioClock();
         if (camera == 0) {
-            const std::int64_t behind = stream->AudioClock() - std::int64_t(image.TimeStampMilliseconds);
-            EXPECT_GE(behind, 0);
-            EXPECT_LT(behind, 300);
+            const auto time = std::int64_t(image.TimeStampMilliseconds);
+            EXPECT_GE(clockAfter - time, 0);
+            EXPECT_LT(clockBefore - time, 300);
             times.push_back(image.TimeStampMilliseconds);
         }
         return times.size() >= 10;

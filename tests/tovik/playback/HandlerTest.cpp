@@ -465,12 +465,14 @@ public:
     std::atomic<bool> active{false};
     std::mutex mutex;
     std::vector<std::pair<std::int64_t, bool>> frames;  // time, key
-    std::vector<std::int64_t> biases;
+    std::vector<std::int64_t> zones;
     bool CaptureActive() const override { return active; }
-    void CaptureFrame(const VIDEO_RECORD& frame, std::int64_t bias) override {
+    bool NeedsCameraModel(const CapturedFrame&) const override { return false; }
+    void SetCameraModel(int, const std::string&) override {}
+    void CaptureFrame(const CapturedFrame& frame) override {
         std::lock_guard<std::mutex> lock(mutex);
-        frames.emplace_back(frame.TimeMs(), frame.key != 0);
-        biases.push_back(bias);
+        frames.emplace_back(frame.timeMs, frame.key);
+        zones.push_back(frame.zoneMs);
     }
 };
 
@@ -503,7 +505,9 @@ TEST_F(Handlers, TheCaptureStartsAtAKeyFrame) {
         EXPECT_TRUE(std::is_sorted(capture.frames.begin(), capture.frames.end()));
         EXPECT_LE(capture.frames.back().first, WallMs(0, 1, 2) + 200 * 10);
         tzset();
-        EXPECT_EQ(capture.biases.front(), std::string(api) == "5.61" ? std::int64_t(timezone) : 3600 * 1000);
+        // Milliseconds east of UTC: the host's zone for the first
+        // generation, the reply's for the second.
+        EXPECT_EQ(capture.zones.front(), std::string(api) == "5.61" ? -std::int64_t(timezone) * 1000 : 3600 * 1000);
         h.reset();
         context.capture = nullptr;
         dvr.reset();

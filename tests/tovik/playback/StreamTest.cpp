@@ -47,6 +47,12 @@ protected:
         }, 1ms)) << "no picture came";
         return p;
     }
+    static int MarkedCounter(const QImage& image) {
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        dvrsim::FrameMarks marks;
+        if (!dvrsim::ReadFrameMarks(grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine()), marks)) return -1;
+        return marks.counter;
+    }
     static int MarkedCamera(const QImage& image) {
         const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
         dvrsim::FrameMarks marks;
@@ -453,6 +459,25 @@ TEST_F(Stream, CreatedByProgId) {
         made->get_State(&state);
         return state == RMPB_STATE_PAUSE;
     }));
+}
+
+TEST_F(Stream, APictureAContainerHoldsKeepsItsPixels) {
+    Open(Recorder("7.43", 1));
+    PlayFrom({0}, Day(0, 1, 0));
+    Picture a = Next();
+    const int counterA = MarkedCounter(a.image);
+    ASSERT_GE(counterA, 0);
+    Picture b = Next();
+    EXPECT_NE(b.image.constBits(), a.image.constBits()) << "the next picture goes elsewhere while the first is held";
+    EXPECT_EQ(MarkedCounter(a.image), counterA);
+    EXPECT_EQ(MarkedCounter(b.image), counterA + 1);
+    // Nobody holds the pictures any more: the next is drawn where the last was.
+    const uchar* bitsB = b.image.constBits();
+    a = Picture();
+    b = Picture();
+    Picture c = Next();
+    EXPECT_EQ(c.image.constBits(), bitsB);
+    EXPECT_EQ(MarkedCounter(c.image), counterA + 2);
 }
 
 }  // namespace

@@ -52,4 +52,34 @@ bool ParseYmd(const std::string& text, int& year, int& month, int& day) {
     return true;
 }
 
+// The raw query's parameters, split at `separator` and then percent-decoded
+// (the first generation separates with '+').
+QueryParams RawQuery(const httplib::Request& req, char separator) {
+    std::map<std::string, std::string> out;
+    const std::size_t q = req.target.find('?');
+    if (q == std::string::npos) return out;
+    const std::string query = req.target.substr(q + 1);
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find(separator, start);
+        if (end == std::string::npos) end = query.size();
+        const std::string item = query.substr(start, end - start);
+        const std::size_t eq = item.find('=');
+        if (eq != std::string::npos) out[item.substr(0, eq)] = httplib::detail::decode_url(item.substr(eq + 1), false);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::optional<int> Number(const QueryParams& q, const char* name) {
+    auto it = q.find(name);
+    if (it == q.end() || it->second.empty() || it->second.size() > 10) return std::nullopt;
+    long long v = 0;
+    for (char c : it->second) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v > 0x7FFFFFFF ? std::nullopt : std::optional<int>(static_cast<int>(v));
+}
+
 }  // namespace dvrsim

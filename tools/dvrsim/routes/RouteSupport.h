@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ void ReplyText(httplib::Response& response, const std::string& text);
 // A query parameter read as a decimal number; nullopt when it is missing or
 // not a number.
 std::optional<int> IntParam(const httplib::Request& request, const char* name);
+
+// The raw query's parameters, split at `separator` (the first generation of
+// the recording requests separates with '+') and then percent-decoded.
+using QueryParams = std::map<std::string, std::string>;
+QueryParams RawQuery(const httplib::Request& request, char separator);
+// A parameter of up to ten decimal digits within the int range.
+std::optional<int> Number(const QueryParams& query, const char* name);
 
 // "YYMMDD" (year 2000 + YY) of the time-map requests.
 bool ParseYmd(const std::string& text, int& year, int& month, int& day);

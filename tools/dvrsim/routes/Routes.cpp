@@ -13,6 +13,7 @@ void AddAllRoutes(DvrServer& dvr) {
     AddEventLogRoutes(dvr);
     AddRecordingRoutes(dvr);
     AddHealthRoutes(dvr);
+    AddFileRoutes(dvr);
 }
 
 }  // namespace dvrsim
