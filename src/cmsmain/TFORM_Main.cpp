@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include "libcms/emap/EmapFile.h"
 #include "libcms/perf/PerfCounters.h"
 #include "libcms/version/VersionSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/ComRuntime.h"
 #include "platform/ConnectionPoint.h"
 #include "platform/IQtWidget.h"
@@ -63,7 +65,12 @@ void RegisterMainTexts() {
         {"IDS_199", "CMS Version: %s"},
         // Messages of this system's own checks.
         {"IDS_AlarmServerMissing", "The alarm server cannot be created (error 0x%08X)."},
-        {"IDS_ViewFileUnreadable", "The views of this profile cannot be read: %s"},
+        {"IDS_ViewFileUnreadable",
+         "The views of this profile cannot be read: %s\nThe file is left as it is; views saved now last until the "
+         "program ends."},
+        {"IDS_ViewFileKept",
+         "The views of this profile cannot be read: %s\nThe file was kept as %s; the window opens with the views of "
+         "a new profile."},
     });
 }
 
@@ -405,10 +412,26 @@ void TFORM_Main::LoadMonitorViews(bool multiScreenDisabled) {
     if (loaded == cms::ConfigSetLoad::NoRoot) {
         cmsmain::ShowMessage(this, "< Multi-screen > Svae File Error.", siLang1("IDS_192"));
     } else if (loaded == cms::ConfigSetLoad::Failed) {
-        // A broken file is reported and left as it is; the window opens with
-        // the views of a new profile.
-        cmsmain::ShowMessage(this, siLang1.Format("IDS_ViewFileUnreadable", {error.Message()}), siLang1("IDS_192"),
-                             cmsmain::Dialogs::Icon::kWarning);
+        // The window opens with the views of a new profile. The next save
+        // would replace the operator's views, alarm rules and screens: a file
+        // read whole that does not parse is set aside first, and one that
+        // could not be read (or set aside) is never written in this run.
+        const bool readWhole = error.kind == cms::ConfigError::Kind::NotWellFormed ||
+                               error.kind == cms::ConfigError::Kind::MissingAttribute ||
+                               error.kind == cms::ConfigError::Kind::NotANumber ||
+                               error.kind == cms::ConfigError::Kind::NotAFlag;
+        std::string why;
+        std::optional<std::filesystem::path> kept;
+        if (readWhole) kept = platform::KeepBrokenFile(file, &why);
+        if (kept) {
+            cmsmain::ShowMessage(this, siLang1.Format("IDS_ViewFileKept", {error.Message(), kept->string()}),
+                                 siLang1("IDS_192"), cmsmain::Dialogs::Icon::kWarning);
+        } else {
+            viewFileBlocked_ = true;
+            const std::string reason = why.empty() ? error.Message() : error.Message() + " (" + why + ")";
+            cmsmain::ShowMessage(this, siLang1.Format("IDS_ViewFileUnreadable", {reason}), siLang1("IDS_192"),
+                                 cmsmain::Dialogs::Icon::kWarning);
+        }
         configSet_ = CMS_CONFIG_SET{};
     }
     if (loaded == cms::ConfigSetLoad::NoRoot || loaded == cms::ConfigSetLoad::NoFile ||

@@ -347,6 +347,9 @@ private:
     bool singleScreen_ = true;
     cmsmain::DisplayTable displays_;
     CMS_CONFIG_SET configSet_;
+    // Velmora.xml could not be read and stays as it is: nothing is written
+    // over it in this run.
+    bool viewFileBlocked_ = false;
     std::vector<CDvrDevice*> replacedDevices_;
     std::array<int32_t, qenodvr::kPositions> preSequencerArrangement_{};
     std::array<DEVICE_STATUS, MAX_SERVERS> latestStatus_{};

@@ -41,6 +41,10 @@ TImageBtn* SplitButtonFor(TFORM_Main& w, int type) {
 std::string TFORM_Main::LastViewName() const { return siLang1("IDS_20"); }
 
 void TFORM_Main::WriteViewFile() {
+    if (viewFileBlocked_) {
+        qCWarning(lcMain, "the views are not written over a Velmora.xml that could not be read");
+        return;
+    }
     const std::string file = (profileFolder_ / "Velmora.xml").string();
     if (SaveConfigSetToXml(file, &configSet_) != cms::ConfigSetSave::Written) {
         qCWarning(lcMain, "the views cannot be written");
