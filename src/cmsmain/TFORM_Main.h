@@ -28,6 +28,7 @@
 #include "platform/HiddenWindow.h"
 #include "platform/TextTable.h"
 #include "qenodvr-client/RemoteMonitor1/MonitorWindow.h"
+#include "qenodvr-client/libqenodvr/PtzPad.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
 #include "qenodvr-client/libqenodvr/DeviceQueries.h"
@@ -560,6 +561,8 @@ public:
     QLineEdit* EDIT_Preset = nullptr;
     QLabel* LABEL_Msg = nullptr;
     QPushButton* BUTTON_PTZGO = nullptr;
+    // The pad's controls, as the device layer built them.
+    qenodvr::PtzPad pad_;
 
     // 0 off, else the running tour's split (1, 4 or 16).
     int m_SequencerMode = 0;

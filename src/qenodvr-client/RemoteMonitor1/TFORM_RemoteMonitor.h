@@ -24,12 +24,14 @@
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
 #include "qenodvr-client/libqenodvr/DeviceQueries.h"
 #include "qenodvr-client/libqenodvr/EventZoom.h"
+#include "qenodvr-client/libqenodvr/PtzPad.h"
 #include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
 #include "qenodvr-client/libqenodvr/events/LogRing.h"
 #include "qenodvr-client/libqenodvr/events/StatusDiff.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -147,6 +149,20 @@ public:
     QLabel* LABEL_Max = nullptr;
     std::array<QPushButton*, 16> SPEEDBUTTON_preset{};
     QLineEdit* EDIT_Preset = nullptr;
+    QPushButton* SPEEDBUTTON_Up = nullptr;
+    QPushButton* SPEEDBUTTON_Down = nullptr;
+    QPushButton* SPEEDBUTTON_Left = nullptr;
+    QPushButton* SPEEDBUTTON_Right = nullptr;
+    QPushButton* SPEEDBUTTON_Zoomin = nullptr;
+    QPushButton* SPEEDBUTTON_Zoomout = nullptr;
+    QPushButton* SPEEDBUTTON_FocusIn = nullptr;
+    QPushButton* SPEEDBUTTON_Out = nullptr;
+    QPushButton* SPEEDBUTTON_AF = nullptr;
+    QPushButton* SPEEDBUTTON_AutopanStart = nullptr;
+    QPushButton* SPEEDBUTTON_AutopanStop = nullptr;
+    QComboBox* COMBOBOX_Speed = nullptr;
+    QPushButton* BUTTON_PTZGO = nullptr;
+    QLabel* LABEL_Msg = nullptr;
     TFRAME_DigitalZoom* TFRAME_DigitalZoom1 = nullptr;
     QWidget* PANEL_BUTTON = nullptr;
     TImageBtn* IMAGEBTN_Split4 = nullptr;
@@ -244,6 +260,8 @@ public:
     // 0 normal, 1 minimising asked, 2 minimised (the cameras saved and
     // removed).
     int m_MinimiseState = 0;
+    // The enlarged camera's preset count, from the DVR's PTZ answer.
+    long m_MaxPresetPoint = 0;
     qenodvr::CLiveGrid::Table m_MinimiseSaved{};
 
     // ---- construction, set-up and device events ----
@@ -347,6 +365,21 @@ public:
     void StopAll1Click();
     void IMAGEBTN_SequencerClick();
     void SPEEDBUTTON_Click(QObject* sender);
+    // ---- the PTZ pad of the enlarged camera ----
+    void SPEEDBUTTON_LeftClick();
+    void SPEEDBUTTON_RightClick();
+    void SPEEDBUTTON_UpClick();
+    void SPEEDBUTTON_DownClick();
+    void SPEEDBUTTON_FocusInClick();
+    void SPEEDBUTTON_OutClick();
+    void SPEEDBUTTON_AFClick();
+    void SPEEDBUTTON_ZoominClick();
+    void SPEEDBUTTON_ZoomoutClick();
+    void SPEEDBUTTON_AutopanStartClick();
+    void SPEEDBUTTON_AutopanStopClick();
+    void EDIT_PresetChange();
+    void EDIT_PresetKeyDown(int key);
+    void BUTTON_PTZGOClick();
     void IMAGEBTN_SnapShotClick();
     void IMAGEBTN_SetupClick();
     void ApplyCurrentView();
@@ -387,6 +420,8 @@ private:
     void PlayDisconnectSound();
     void LeaveEventZoomForSplit();
     void ShowPtzPanel(int dvr, int camera);
+    // A pad command for the enlarged camera at the chosen speed.
+    void PtzPadPressed(int command);
     void PtzStatusAnswered(const qenodvr::PtzStatusAnswer& answer);
     qenodvr::DeviceAddress AddressOf(int dvr) const;
     std::string HostOf(int dvr) const;
@@ -399,6 +434,7 @@ private:
     std::vector<UINT_PTR> runningTimers_;
     std::function<void()> refreshConnecting_;
     std::unique_ptr<qenodvr::CPtzWorker> ptzWorker_;
+    qenodvr::PtzPad pad_;
     qenodvr::BackgroundQueries deviceQueries_;
     platform::ComPtr<IUnknown> gridSink_;
     uint64_t menuQuery_ = 0;
