@@ -823,10 +823,6 @@ void Thxrplaybackcm::BUTTON_selcamClick() {
     // window then binds them (BindCameras) and reloads its time map.
 }
 
-void Thxrplaybackcm::IMAGEBTN_SnapShotClick() {
-    // The picture-saving dialog takes the shown cameras' current frames.
-}
-
 void Thxrplaybackcm::IMAGEBTN_EventQueryClick() {
     // The DVR's event query window opens here (EventQueryWindow).
 }
