@@ -9,6 +9,7 @@
 #include "platform/ConnectionPoint.h"
 #include "platform/HiddenWindow.h"
 #include "qenodvr-client/RemotePlayback3/TFCalendar.h"
+#include "qenodvr-client/RemotePlayback3/TFORM_RemoteEventQuery.h"
 #include "tovik/http/CRemoteLinkW.h"
 #include "tovik/http/DvrQuery.h"
 #include "tovik/view/CMultiChannelPlaybackView.h"
@@ -821,10 +822,6 @@ void Thxrplaybackcm::BUTTON_selcamClick() {
     if (!IsPlaying()) return;
     // The camera selection dialog chooses ShownCameras and the hour; the
     // window then binds them (BindCameras) and reloads its time map.
-}
-
-void Thxrplaybackcm::IMAGEBTN_EventQueryClick() {
-    // The DVR's event query window opens here (EventQueryWindow).
 }
 
 void Thxrplaybackcm::IMAGEBTN_SaveClick() {
