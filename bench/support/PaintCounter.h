@@ -10,14 +10,14 @@
 
 #include <vector>
 
-#include "tovik/view/MultiChannelView.h"
+#include "tovik/view/SplitView.h"
 
 namespace velmora::bench {
 
 class PaintCounter : public QObject {
 public:
     // Windows are the view's positions 0..windows-1 (the plain order).
-    PaintCounter(tovik::view::MultiChannelView* view, int windows) : view_(view), pending_(windows, false) {
+    PaintCounter(tovik::view::SplitView* view, int windows) : view_(view), pending_(windows, false) {
         view->installEventFilter(this);
     }
     void Received(int window) {
@@ -48,7 +48,7 @@ public:
     long lost = 0;
 
 private:
-    tovik::view::MultiChannelView* view_;
+    tovik::view::SplitView* view_;
     std::vector<bool> pending_;
 };
 

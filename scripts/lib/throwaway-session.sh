@@ -9,3 +9,19 @@ trap cleanup EXIT
 mkdir -p "$TMP"/{home,config,data,runtime}
 chmod 700 "$TMP/runtime"
 export HOME=$TMP/home XDG_CONFIG_HOME=$TMP/config XDG_DATA_HOME=$TMP/data XDG_RUNTIME_DIR=$TMP/runtime
+
+# Stops unless the programs are built in $BIN.
+require_built() {
+  for p in "$@"; do
+    [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
+  done
+}
+
+# An Xvfb of 1280 x 1024 for the rest of the script; DISPLAY and Qt point
+# at it.
+start_xvfb() {
+  coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+  pids+=("$XVFB_PID")
+  read -r DISPLAY_NUMBER <&"${XVFB[0]}"
+  export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
+}

@@ -1,50 +1,24 @@
 #pragma once
 
-#include <QIcon>
-#include <QPixmap>
-#include <QTreeWidgetItem>
+// The main window reads its tree through the device layer's nodes.
+#include "qenodvr-client/libqenodvr/DvrTreeNodes.h"
 
-#include "controls/Skin.h"
-
-// The nodes of the main window's DVR tree: each keeps the DVR index (and a
-// camera node its camera index) it stands for, and its image pair. Handlers
-// read the indexes from the node, never from its position.
 namespace cmsmain {
-
-inline constexpr int kDvrRole = Qt::UserRole;
-inline constexpr int kImageRole = Qt::UserRole + 1;
-inline constexpr int kSelectedImageRole = Qt::UserRole + 2;
-inline constexpr int kCameraRole = Qt::UserRole + 3;
-
-// Images of the camera nodes.
-inline constexpr int kTreeImageCameraShown = 9;
-inline constexpr int kTreeImageCameraHidden = 8;
-inline constexpr int kTreeImageCameraHiddenSelected = 11;
-inline constexpr int kTreeImageCameraRefused = 10;
-inline constexpr int kTreeImageStopped = 7;
-inline constexpr int kTreeImageCountMismatch = 6;
-
-inline QIcon TreeIcon(int image, int selectedImage) {
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(controls::DvrTreeImage(image)), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(controls::DvrTreeImage(selectedImage)), QIcon::Selected);
-    return icon;
-}
-
-inline void SetNodeImages(QTreeWidgetItem* node, int image, int selectedImage) {
-    node->setData(0, kImageRole, image);
-    node->setData(0, kSelectedImageRole, selectedImage);
-    node->setIcon(0, TreeIcon(image, selectedImage));
-}
-
-inline int NodeImage(const QTreeWidgetItem* node) { return node ? node->data(0, kImageRole).toInt() : -1; }
-inline int NodeSelectedImage(const QTreeWidgetItem* node) {
-    return node ? node->data(0, kSelectedImageRole).toInt() : -1;
-}
-inline bool IsCameraNode(const QTreeWidgetItem* node) { return node && node->parent() != nullptr; }
-inline int NodeDvr(const QTreeWidgetItem* node) { return node ? node->data(0, kDvrRole).toInt() : -1; }
-inline int NodeCamera(const QTreeWidgetItem* node) {
-    return IsCameraNode(node) ? node->data(0, kCameraRole).toInt() : -1;
-}
-
+using qenodvr::IsCameraNode;
+using qenodvr::kCameraRole;
+using qenodvr::kDvrRole;
+using qenodvr::kImageRole;
+using qenodvr::kSelectedImageRole;
+using qenodvr::kTreeImageCameraHidden;
+using qenodvr::kTreeImageCameraHiddenSelected;
+using qenodvr::kTreeImageCameraRefused;
+using qenodvr::kTreeImageCameraShown;
+using qenodvr::kTreeImageCountMismatch;
+using qenodvr::kTreeImageStopped;
+using qenodvr::NodeCamera;
+using qenodvr::NodeDvr;
+using qenodvr::NodeImage;
+using qenodvr::NodeSelectedImage;
+using qenodvr::SetNodeImages;
+using qenodvr::TreeIcon;
 }  // namespace cmsmain

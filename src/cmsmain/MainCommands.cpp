@@ -4,13 +4,6 @@
 
 namespace cmsmain {
 
-ShiftKeyCommand ShiftKeyCommandFor(char32_t unshifted) {
-    if (unshifted == U'`') return {ShiftKeyCommand::kSequencer, 0};
-    if (unshifted >= U'1' && unshifted <= U'9') return {ShiftKeyCommand::kSplit, static_cast<int>(unshifted - U'0')};
-    if (unshifted == U'0') return {ShiftKeyCommand::kSplit, 10};
-    return {};
-}
-
 HookDecision DecideAppMessage(HookInput input, unsigned code, const HookState& state) {
     switch (input) {
         case HookInput::kRightDoubleClick:

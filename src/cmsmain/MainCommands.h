@@ -8,17 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "qenodvr-client/libqenodvr/WindowKeys.h"
+
 namespace cmsmain {
 
-// Shift with a key: the sequencer button (the grave accent) or split button
-// IMAGEBTN_1 .. IMAGEBTN_10 (digits 1..9, then 0), judged by the character
-// the key gives without Shift.
-struct ShiftKeyCommand {
-    enum Kind { kNone, kSequencer, kSplit };
-    Kind kind = kNone;
-    int button = 0;  // 1..10 for kSplit
-};
-ShiftKeyCommand ShiftKeyCommandFor(char32_t unshifted);
+// Shift with a key (device layer): the sequencer button or split button
+// IMAGEBTN_1 .. IMAGEBTN_10.
+using qenodvr::ShiftKeyCommand;
+using qenodvr::ShiftKeyCommandFor;
 
 // What reaches the program-wide hook: a right double click anywhere, a
 // character with Ctrl (its control code, 0x11 for Ctrl+Q) or a key press

@@ -42,6 +42,7 @@
 #include "platform/IQtWidget.h"
 #include "platform/NamedLock.h"
 #include "qenodvr-client/libqenodvr/CPtzWorker.h"
+#include "qenodvr-client/libqenodvr/LiveVideoGrid.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 
 Q_LOGGING_CATEGORY(lcMain, "velmora.main")
@@ -68,38 +69,6 @@ void RegisterMainTexts() {
 
 // Only one rebuild of the devices runs at a time in the whole program.
 bool g_rebuildRunning = false;
-
-// The events of the video grid, passed to the window's handlers.
-class GridSink final : public platform::ComObject<GridSink, _IMPCView2Events> {
-public:
-    explicit GridSink(TFORM_Main* window) : window_(window) {}
-    HRESULT OnSelectChannel(long ch) override {
-        if (window_) window_->VCL_MonitorSelectChannel(ch);
-        return S_OK;
-    }
-    HRESULT OnDeselectChannel(long) override { return S_OK; }
-    HRESULT OnExclusive(long ch, long mode) override {
-        if (window_) window_->VCL_MonitorExclusive(ch, mode);
-        return S_OK;
-    }
-    HRESULT OnKeyUp(long, long) override {
-        if (window_) window_->VCL_MonitorKeyUp();
-        return S_OK;
-    }
-    HRESULT OnKeyDown(long, long) override { return S_OK; }
-    HRESULT OnMouseDown(long pos, long ch) override {
-        if (window_) window_->VCL_MonitorMouseDown(pos, ch);
-        return S_OK;
-    }
-    HRESULT OnMouseUp(long, long) override { return S_OK; }
-    HRESULT OnDeselectMotion2Zoom(long serverno, long devno) override {
-        if (window_) window_->HandleZoomExpired(static_cast<int>(serverno), static_cast<int>(devno));
-        return S_OK;
-    }
-
-private:
-    QPointer<TFORM_Main> window_;
-};
 
 // The alarm server's events are connected to and ignored.
 class AlarmServerSink final : public platform::ComObject<AlarmServerSink, _CAlarmServerEvents> {};
@@ -250,6 +219,7 @@ TFORM_Main::~TFORM_Main() {
     delete appHook_;
     CloseEmapViewer();
     if (VCL_MonitorWidget) VCL_MonitorWidget->removeEventFilter(this);
+    ReleaseMonitorWindows(true);
     for (CDvrDevice* device : m_DvrDevices) DeleteDvrDevice(device);
     for (CDvrDevice* device : replacedDevices_) DeleteDvrDevice(device);
     m_DvrDevices.clear();
@@ -347,27 +317,33 @@ void TFORM_Main::BuildControls() {
 }
 
 void TFORM_Main::CreateVideoGrid() {
-    HRESULT hr = services_.videoGrid
-                     ? services_.videoGrid(VCL_Monitor.put())
-                     : platform::CoCreateInstance(CLSID_CMPCView2, nullptr, IID_IMPCView2, VCL_Monitor.put_void());
-    if (FAILED(hr)) {
-        qCWarning(lcMain, "the video grid cannot be created (0x%08X)", static_cast<unsigned>(hr));
-        return;
-    }
-    platform::ComPtr<IQtWidget> widget;
-    if (SUCCEEDED(VCL_Monitor.As(&widget))) VCL_MonitorWidget = widget->widget();
-    if (VCL_MonitorWidget) {
-        VCL_MonitorWidget->setParent(this);
-        VCL_MonitorWidget->setObjectName("VCL_Monitor");
-        VCL_MonitorWidget->installEventFilter(this);
-        VCL_MonitorWidget->show();
-    }
-    ConnectVideoGrid();
-    auto sink = platform::MakeComObject<GridSink>(this);
-    DWORD cookie = 0;
-    if (sink && SUCCEEDED(platform::AdviseSink(VCL_Monitor.get(), DIID__IMPCView2Events, sink.get(), &cookie))) {
-        gridSink_ = sink;
-    }
+    // The grid's events may come while the window is being destroyed.
+    const QPointer<TFORM_Main> self(this);
+    qenodvr::VideoGridEvents events;
+    events.selectChannel = [self](long ch) {
+        if (self) self->VCL_MonitorSelectChannel(ch);
+    };
+    events.exclusive = [self](long ch, long mode) {
+        if (self) self->VCL_MonitorExclusive(ch, mode);
+    };
+    events.keyUp = [self] {
+        if (self) self->VCL_MonitorKeyUp();
+    };
+    events.mouseDown = [self](long pos, long ch) {
+        if (self) self->VCL_MonitorMouseDown(pos, ch);
+    };
+    events.deselectMotion2Zoom = [self](long dvr, long camera) {
+        if (self) self->HandleZoomExpired(static_cast<int>(dvr), static_cast<int>(camera));
+    };
+    events.dragJudge = [self](QObject* source) { return self && self->VCL_MonitorDragOver(source); };
+    events.dropped = [self] {
+        if (self) self->VCL_MonitorDragDrop();
+    };
+    qenodvr::VideoGrid grid = qenodvr::MakeVideoGrid(services_.videoGrid, this, "VCL_Monitor", std::move(events));
+    VCL_Monitor = grid.control;
+    VCL_MonitorWidget = grid.widget;
+    gridSink_ = grid.sink;
+    if (VCL_MonitorWidget) VCL_MonitorWidget->installEventFilter(this);
 }
 
 void TFORM_Main::CreateAlarmServer() {
@@ -580,8 +556,9 @@ void TFORM_Main::CreateDevices() {
 }
 
 bool TFORM_Main::BuildMonitorScreens() {
-    // The replaced devices go only now: the monitor windows that subscribed
-    // to them are gone.
+    // The replaced devices go only now, once the monitor windows that
+    // subscribed to them have let them go.
+    ReleaseMonitorWindows();
     for (CDvrDevice* device : replacedDevices_) DeleteDvrDevice(device);
     replacedDevices_.clear();
 
@@ -593,11 +570,7 @@ bool TFORM_Main::BuildMonitorScreens() {
                 setWindowTitle(QString::fromStdString(screen.NAME));
                 if (!FormResize()) return false;
             } else if (d > 0) {
-                if (services_.openMonitorWindow) {
-                    services_.openMonitorWindow(screen, *display);
-                } else {
-                    qCInfo(lcMain, "screen \"%s\" on display %d is not opened", screen.NAME.c_str(), d);
-                }
+                OpenMonitorWindow(screen, *display);
             }
         } else if (d > 0) {
             cmsmain::ShowMessage(this, siLang1("IDS_0"), siLang1("IDS_1"));
@@ -632,13 +605,7 @@ void TFORM_Main::FillServerTree() {
     COMBOBOX_Server->setCurrentIndex(COMBOBOX_Server->count() > 0 ? 0 : -1);
 }
 
-QTreeWidgetItem* TFORM_Main::GetDvrNode(int dvr) const {
-    for (int i = 0; i < TREEVIEW_Server->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* node = TREEVIEW_Server->topLevelItem(i);
-        if (node->data(0, cmsmain::kDvrRole).toInt() == dvr) return node;
-    }
-    return nullptr;
-}
+QTreeWidgetItem* TFORM_Main::GetDvrNode(int dvr) const { return qenodvr::FindDvrNode(TREEVIEW_Server, dvr); }
 
 void TFORM_Main::SetDvrNodeIcon(int dvr, int image, int selectedImage) {
     if (QTreeWidgetItem* node = GetDvrNode(dvr)) cmsmain::SetNodeImages(node, image, selectedImage);
@@ -842,6 +809,7 @@ bool TFORM_Main::FormCloseQuery() {
     ArmExitWatchdog();
     StopDevicesUnderWatchdog();
     cmsmain::ProcessPendingMessages();
+    ReleaseMonitorWindows();
     for (CDvrDevice* device : m_DvrDevices) DeleteDvrDevice(device);
     m_DvrDevices.clear();
     for (CDvrDevice* device : replacedDevices_) DeleteDvrDevice(device);

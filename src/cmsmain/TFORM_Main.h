@@ -26,8 +26,10 @@
 #include "platform/Clock.h"
 #include "platform/HiddenWindow.h"
 #include "platform/TextTable.h"
+#include "qenodvr-client/RemoteMonitor1/MonitorWindow.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
+#include "qenodvr-client/libqenodvr/DeviceQueries.h"
 #include "qenodvr-client/libqenodvr/EventZoom.h"
 #include "qenodvr-client/libqenodvr/GridInputFilter.h"
 #include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
@@ -90,23 +92,10 @@ inline constexpr unsigned kCalculateTimerMs = 500;
 inline constexpr UINT_PTR kTimerCheck = 21;
 inline constexpr unsigned kCheckTimerMs = 1000;
 
-// A DVR's address for the requests the window makes of its own.
-struct DeviceAddress {
-    std::string host;
-    long port = 0;
-    std::string user;
-    std::string password;
-};
-
-// Whether a camera has PTZ, and the DVR's preset count.
-struct PtzAnswer {
-    bool ptz = false;
-    long presets = 0;
-};
-
-// The DVR's API version (blocking, within the request's time-out); nullopt
-// when its product information cannot be read.
-std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr);
+// The requests the window makes of a DVR on its own (device layer).
+using qenodvr::DeviceAddress;
+using qenodvr::PtzAnswer;
+using qenodvr::QueryApiVersion;
 
 // What the main window takes from its surroundings; each has a production
 // default, and tests hand in their own.
@@ -126,9 +115,12 @@ struct MainWindowServices {
     qenodvr::OutputCountQuery outputCounts;
     // Ends the program when the exit watchdog runs out; null: at once.
     std::function<void()> exitProgram;
-    // Opens the monitor window of a further screen on its display; null:
-    // further screens are not opened.
-    std::function<void(const USER_MONITOR_DATA& screen, const DISPLAY_INFO& display)> openMonitorWindow;
+    // Makes the monitor window of a further screen, which the main window
+    // then hands over and places on the display; null: a TFORM_RemoteMonitor
+    // on the window's own services. A null window leaves the screen
+    // unopened.
+    std::function<remotemonitor::MonitorWindow*(const USER_MONITOR_DATA& screen, const DISPLAY_INFO& display)>
+        makeMonitorWindow;
     // The requests the window sends without waiting for them, each on a
     // thread of its own; null: QueryApiVersion, and the PTZ worker asks the
     // DVR about a camera's PTZ.
@@ -475,20 +467,13 @@ public:
     // The localised "[Last]".
     std::string LastViewName() const;
 
-    // What the views need of a monitor window of a further screen.
-    class MonitorViews {
-    public:
-        virtual ~MonitorViews() = default;
-        // The window as a view (cameras, layout, arrangements).
-        virtual void FillView(POS_SET_DATA& view) = 0;
-        virtual void ApplyView(const POS_SET_DATA& view) = 0;
-    };
-    // The monitor windows in screen order (screen k + 1 is window k).
-    std::vector<MonitorViews*> m_MonitorWindows;
+    // The monitor windows in screen order (screen k + 1 is window k); each is
+    // released (and then gone) when the screens are built again or the
+    // window closes.
+    std::vector<remotemonitor::MonitorWindow*> m_MonitorWindows;
 
 private:
     void BuildLiveControls();
-    void ConnectVideoGrid();
     void ArrangeLiveControls();
     // LiveGridHost
     void CameraShown(int dvr, int camera) override;
@@ -782,4 +767,14 @@ private:
     void FillDeviceRows();
     bool PopupHeldBack() const;
     bool eventTabHighlight_ = false;
+
+    // ---- the monitor windows of further screens (TFORM_MainMonitors.cpp) ----
+public:
+    // Makes the screen's monitor window and hands it over.
+    void OpenMonitorWindow(const USER_MONITOR_DATA& screen, const cmsmain::DISPLAY_INFO& display);
+    // Lets every monitor window go, before the devices they know go; the
+    // windows are destroyed on a later pass of the event loop, or at once.
+    void ReleaseMonitorWindows(bool destroyNow = false);
+    // The settings a monitor window gets.
+    MONITOR_FORM_CONFIG MonitorFormConfig() const;
 };

@@ -22,6 +22,9 @@
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
 #include "platform/ComRuntime.h"
+#include "qenodvr-client/libqenodvr/DeviceQueries.h"
+#include "qenodvr-client/libqenodvr/GridInputEvents.h"
+#include "qenodvr-client/libqenodvr/LiveVideoGrid.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "tovik/view/MultiChannelView.h"
 
@@ -44,9 +47,6 @@ constexpr SplitButtonSpec kSplitButtons[] = {
     {&TFORM_Main::IMAGEBTN_9, "IMAGEBTN_9", 11, 36},   {&TFORM_Main::IMAGEBTN_10, "IMAGEBTN_10", 12, 64},
 };
 
-// Devices asked about their API version answer within this, or not at all.
-constexpr long kDeviceQuerySeconds = 5;
-constexpr unsigned long kFirstTwoWayAudioApi = 700;
 
 constexpr const char* kPanelTag = "Tag";
 
@@ -56,70 +56,7 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
     return action;
 }
 
-qenodvr::GridInput GridInputOf(const QEvent* event) {
-    switch (event->type()) {
-        case QEvent::FocusOut:
-            return qenodvr::GridInput::kKillFocus;
-        case QEvent::MouseMove:
-            return qenodvr::GridInput::kMouseMove;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<const QMouseEvent*>(event);
-            const bool press = event->type() == QEvent::MouseButtonPress;
-            const bool twice = event->type() == QEvent::MouseButtonDblClick;
-            switch (mouse->button()) {
-                case Qt::LeftButton:
-                    return press ? qenodvr::GridInput::kLeftDown
-                                 : (twice ? qenodvr::GridInput::kLeftDoubleClick : qenodvr::GridInput::kLeftUp);
-                case Qt::RightButton:
-                    return twice ? qenodvr::GridInput::kRightDoubleClick : qenodvr::GridInput::kOther;
-                case Qt::MiddleButton:
-                    return press ? qenodvr::GridInput::kMiddleDown
-                                 : (twice ? qenodvr::GridInput::kMiddleDoubleClick : qenodvr::GridInput::kOther);
-                default:
-                    return qenodvr::GridInput::kOther;
-            }
-        }
-        case QEvent::Drop:
-            return qenodvr::GridInput::kDropFiles;
-        default:
-            return qenodvr::GridInput::kOther;
-    }
-}
-
-// The mouse keys held, as the window system reports them with a press.
-unsigned MouseKeys(const QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return 0;
-    const auto* mouse = static_cast<const QMouseEvent*>(event);
-    unsigned keys = 0;
-    if (mouse->buttons() & Qt::LeftButton) keys |= 0x01;
-    if (mouse->buttons() & Qt::RightButton) keys |= 0x02;
-    if (mouse->modifiers() & Qt::ShiftModifier) keys |= qenodvr::kMkShift;
-    if (mouse->modifiers() & Qt::ControlModifier) keys |= qenodvr::kMkControl;
-    if (mouse->buttons() & Qt::MiddleButton) keys |= qenodvr::kMkMiddle;
-    return keys;
-}
-
 }  // namespace
-
-namespace cmsmain {
-
-std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr) {
-    platform::ComPtr<IRemoteInfo> info;
-    if (FAILED(platform::CoCreateInstance(CLSID_RemoteInfo, nullptr, IID_IRemoteInfo, info.put_void()))) {
-        return std::nullopt;
-    }
-    info->put_RequestTimeout(kDeviceQuerySeconds);
-    info->ConnectTo(dvr.host, dvr.port, dvr.user, dvr.password);
-    long status = 0;
-    unsigned long version = 0;
-    info->get_LastUpdateStatus(&status);
-    if (status != RMINFO_UPDATE_PRODUCT_OK || FAILED(info->get_QaxilVersion(&version))) return std::nullopt;
-    return version;
-}
-
-}  // namespace cmsmain
 
 // ---- controls ----
 
@@ -178,13 +115,6 @@ void TFORM_Main::BuildLiveControls() {
     Button_Save->OnClick = [this](QObject*) { IMAGEBTN_SaveClick(); };
     Button_Rename->OnClick = [this](QObject*) { IMAGEBTN_RenameClick(); };
     Button_Delete->OnClick = [this](QObject*) { IMAGEBTN_DelClick(); };
-}
-
-void TFORM_Main::ConnectVideoGrid() {
-    auto* view = qobject_cast<tovik::view::MultiChannelView*>(VCL_MonitorWidget);
-    if (!view) return;
-    view->SetDragJudge([this](const QDropEvent& drag) { return VCL_MonitorDragOver(drag.source()); });
-    connect(view, &tovik::view::MultiChannelView::dropReceived, this, [this] { VCL_MonitorDragDrop(); });
 }
 
 void TFORM_Main::ArrangeLiveControls() {
@@ -287,13 +217,7 @@ void TFORM_Main::PostDeviceStatus(int dvr) { PostSelf(cmsmain::WM_CMS_DEVICE_STA
 // ---- the device tree ----
 
 QTreeWidgetItem* TFORM_Main::GetCameraNode(int dvr, int camera) const {
-    QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
-    if (!dvrNode) return nullptr;
-    for (int i = 0; i < dvrNode->childCount(); ++i) {
-        QTreeWidgetItem* node = dvrNode->child(i);
-        if (cmsmain::NodeCamera(node) == camera) return node;
-    }
-    return nullptr;
+    return qenodvr::FindCameraNode(TREEVIEW_Server, dvr, camera);
 }
 
 void TFORM_Main::SetCameraNodeIcon(int dvr, int camera, int image, int selectedImage) {
@@ -305,27 +229,17 @@ void TFORM_Main::FillCameraNodes(int dvr) {
     if (!dvrNode || dvr < 0 || dvr >= MAX_SERVERS) return;
     // A node that lost its children never stays under the menu.
     if (m_MenuNode && m_MenuNode->parent() == dvrNode) m_MenuNode = nullptr;
-    qDeleteAll(dvrNode->takeChildren());
     const DVR_CONFIG& slot = (*dvrList_)[dvr];
-    const int cameras = cmsmain::BoundedCount(slot.CAM_COUNT);
-    for (int c = 0; c < cameras; ++c) {
-        auto* node = new QTreeWidgetItem(dvrNode, QStringList(QString::fromStdString(slot.ALIAS_NAME[c])));
-        node->setData(0, cmsmain::kDvrRole, dvr);
-        node->setData(0, cmsmain::kCameraRole, c);
-        if (m_CameraWindow[dvr][c] > 0) {
-            cmsmain::SetNodeImages(node, cmsmain::kTreeImageCameraShown, cmsmain::kTreeImageCameraShown);
-        } else {
-            cmsmain::SetNodeImages(node, cmsmain::kTreeImageCameraHidden, cmsmain::kTreeImageCameraHiddenSelected);
-        }
-    }
+    const std::vector<std::string> names(slot.ALIAS_NAME.begin(),
+                                         slot.ALIAS_NAME.begin() + cmsmain::BoundedCount(slot.CAM_COUNT));
+    qenodvr::FillCameraNodes(dvrNode, dvr, names, [this, dvr](int c) { return m_CameraWindow[dvr][c] > 0; });
 }
 
 void TFORM_Main::ClearCameraNodes(int dvr) {
     QTreeWidgetItem* dvrNode = GetDvrNode(dvr);
     if (!dvrNode) return;
     if (m_MenuNode && m_MenuNode->parent() == dvrNode) m_MenuNode = nullptr;
-    qDeleteAll(dvrNode->takeChildren());
-    cmsmain::SetNodeImages(dvrNode, cmsmain::kTreeImageStopped, cmsmain::kTreeImageStopped);
+    qenodvr::ClearCameraNodes(dvrNode);
 }
 
 void TFORM_Main::UpdateTreeHint() {
@@ -407,8 +321,7 @@ void TFORM_Main::POPUPMENU_RefreshPopup() {
     auto ask = services_.queryApiVersion ? services_.queryApiVersion : cmsmain::QueryApiVersion;
     deviceQueries_.Run<bool>(
         [ask, address = AddressOf(m_MenuDvr)] {
-            const std::optional<unsigned long> version = ask(address);
-            return version && *version >= kFirstTwoWayAudioApi;
+            return qenodvr::OffersTwoWayAudio(ask(address));
         },
         [this, query](bool offered) {
             if (query == menuQuery_ && POPUPMENU_Refresh->isVisible()) VoiceCall->setVisible(offered);
@@ -450,11 +363,13 @@ void TFORM_Main::DisableMonitor1Click() {
 // ---- the video grid ----
 
 bool TFORM_Main::VCL_MonitorDragOver(QObject* source) {
-    if (!TREEVIEW_Server->currentItem() || m_ExclusiveMode != 0 || !source) return false;
-    if (source == STRINGGRID_MonitorEvent) return true;
-    // The tree, or a camera icon of an e-map.
-    const bool camera = source == TREEVIEW_Server || source->property("emapCameraIcon").toBool();
-    return camera && m_Live.StreamStateOf(m_SelectedDvr) == STREAM_STATE_READY;
+    qenodvr::CameraDragState state;
+    state.treeSelection = TREEVIEW_Server->currentItem() != nullptr;
+    state.exclusive = m_ExclusiveMode != 0;
+    state.eventList = STRINGGRID_MonitorEvent;
+    state.tree = TREEVIEW_Server;
+    state.selectedDvrReady = m_Live.StreamStateOf(m_SelectedDvr) == STREAM_STATE_READY;
+    return qenodvr::AcceptsCameraDrag(source, state);
 }
 
 void TFORM_Main::VCL_MonitorDragDrop() {
@@ -576,7 +491,8 @@ bool TFORM_Main::VideoGridWndProc(QEvent* event) {
     state.pressTick = m_ZoomPressTick;
     state.nowTick = static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch()).count());
-    const qenodvr::GridDecision decision = qenodvr::DecideGridInput(GridInputOf(event), MouseKeys(event), state);
+    const qenodvr::GridDecision decision =
+        qenodvr::DecideGridInput(qenodvr::GridInputOf(event), qenodvr::MouseKeysOf(event), state);
     if (decision.zoom == qenodvr::ZoomAction::kRememberPress) m_ZoomPressTick = state.nowTick;
     return decision.swallow;
 }
@@ -586,16 +502,7 @@ bool TFORM_Main::VideoGridWndProc(QEvent* event) {
 bool TFORM_Main::HandleDeviceImage(CDvrDevice* device, int32_t camera) {
     const int dvr = device->index;
     if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= TOVIK_MAX_CHANNEL) return false;
-    const int window = m_Live.WindowOf(dvr, camera);
-    if (window < 0) return false;
-    CDvrDevice* owner = m_Live.Device(dvr);
-    if (!owner || !owner->stream || !VCL_Monitor) return true;
-    DEVICE_IMAGE picture;
-    if (FAILED(owner->stream->DeviceImageGet(camera, &picture))) return true;
-    VCL_Monitor->SetCHStatus(window, qenodvr::kWindowPlay);
-    VCL_Monitor->SetImage(window, &picture);
-    owner->stream->DeviceImageRelease(&picture);
-    return true;
+    return m_Live.RelayImage(dvr, camera);
 }
 
 void TFORM_Main::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STATUS&, const DEVICE_STATUS& current) {
@@ -638,12 +545,8 @@ void TFORM_Main::HandleDeviceStatus(int dvr) {
 }
 
 void TFORM_Main::HandlePictureSize(CDvrDevice* device, int32_t camera, int32_t* width, int32_t* height) {
-    auto* view = qobject_cast<tovik::view::MultiChannelView*>(VCL_MonitorWidget);
     const int window = m_Live.WindowOf(device->index, camera);
-    if (!view || window < 0) return;
-    const QSize size = view->ChannelPictureSize(window);
-    *width = size.width();
-    *height = size.height();
+    if (window >= 0) qenodvr::ChannelPictureSize(VCL_MonitorWidget, window, width, height);
 }
 
 bool TFORM_Main::HandleChannelQuery(CDvrDevice* device, int32_t camera, bool* shown,

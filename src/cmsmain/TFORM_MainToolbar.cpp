@@ -38,7 +38,6 @@
 #include "libcms/profiles/ProfileName.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/NamedLock.h"
-#include "platform/keyboard/KeyboardLayout.h"
 #include "qenodvr-client/libqenodvr/CPtzWorker.h"
 #include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
@@ -81,15 +80,6 @@ unsigned VirtualKey(const QKeyEvent& key) {
         case Qt::Key_F1: return cmsmain::kVkF1;
         default: return 0;
     }
-}
-
-// The character of the key without Shift: asked of the keyboard layout in
-// force; a key event that carries no key code is read as a US keyboard's.
-char32_t UnshiftedCharacter(const QKeyEvent& key) {
-    if (auto c = platform::UnshiftedKeyCharacter(key.nativeScanCode(), key.nativeModifiers())) return *c;
-    const int code = key.key();
-    if (code >= 0x20 && code < 0x7F) return platform::UnshiftedUsCharacter(static_cast<char32_t>(code));
-    return 0;
 }
 
 }  // namespace
@@ -236,18 +226,7 @@ void TFORM_Main::IMAGEBTN_SequencerClick(QObject*) {
                               IMAGEBTN_8, IMAGEBTN_9, IMAGEBTN_10}) {
         if (button && button->Tag == before.splitMode) IMAGEBTN_1Click(button);
     }
-    for (int p = 0; p < qenodvr::kPositions; ++p) {
-        if (VCL_Monitor) VCL_Monitor->SetPosCH(p, before.positions[p]);
-        const int32_t code = m_WindowCamera[p];
-        if (qenodvr::HoldsCamera(code)) RemoveCameraFromWindow(qenodvr::CodeDvr(code), qenodvr::CodeCamera(code));
-    }
-    for (int i = 0; i < TOVIK_MAX_CHANNEL; ++i) {
-        const int32_t code = before.windowCamera[i];
-        if (!qenodvr::HoldsCamera(code)) continue;
-        const int dvr = qenodvr::CodeDvr(code);
-        const int camera = qenodvr::CodeCamera(code);
-        if (dvr >= 0 && camera >= 0) AssignCameraToWindow(dvr, camera, CameraAlias(dvr, camera), i);
-    }
+    m_Live.PutBackLayout(before.positions, before.windowCamera);
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
@@ -559,7 +538,7 @@ bool TFORM_Main::AppMessageHook(QObject* watched, QEvent* event) {
         if (passedUp) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (receiver && (receiver == this || isAncestorOf(receiver))) {
-            FormKeyDown(key->key(), key->modifiers(), UnshiftedCharacter(*key));
+            FormKeyDown(key->key(), key->modifiers(), qenodvr::UnshiftedCharacter(*key));
         }
         if ((code = ControlCode(*key)) != 0) {
             input = cmsmain::HookInput::kControlChar;

@@ -53,7 +53,7 @@ void TFORM_Main::SaveMonitorViews(const std::string& name) {
                        [&](std::size_t, const USER_MONITOR_DATA& screen, POS_SET_DATA& view) {
                            if (screen.TYPE == cms::kScreenMonitor) {
                                if (screen.SCREEN_ID > 0 && monitor < m_MonitorWindows.size()) {
-                                   m_MonitorWindows[monitor++]->FillView(view);
+                                   m_MonitorWindows[monitor++]->CaptureView(view);
                                }
                                return;
                            }

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "support/PaintCounter.h"
+#include "support/PictureFeed.h"
 #include "support/UnderXvfb.h"
 
 #include <cstdio>
@@ -37,29 +38,8 @@
 
 namespace {
 
-double ThreadCpuUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-// A few distinct pictures per size, as a recording would give them: a
-// gradient with a bar that moves from picture to picture.
-std::vector<QImage> MakePictures(int w, int h, int count) {
-    std::vector<QImage> pictures;
-    for (int i = 0; i < count; ++i) {
-        QImage img(w, h, QImage::Format_RGB32);
-        QPainter p(&img);
-        QLinearGradient g(0, 0, w, h);
-        g.setColorAt(0, QColor::fromHsv((i * 40) % 360, 180, 200));
-        g.setColorAt(1, Qt::darkGray);
-        p.fillRect(img.rect(), g);
-        p.fillRect(QRect(i * w / count, 0, w / count, h), Qt::white);
-        p.end();
-        pictures.push_back(img);
-    }
-    return pictures;
-}
+using velmora::bench::MakePictures;
+using velmora::bench::ThreadCpuUs;
 
 // The view with its painting timed.
 class TimedView : public tovik::view::MultiChannelView {
@@ -93,42 +73,23 @@ void RunLive(benchmark::State& state, int cameras, int mode, int w, int h) {
     for (auto _ : state) {
         velmora::bench::PaintCounter counter(&view, cameras);
         std::vector<DEVICE_IMAGE> frames(cameras);
-        std::vector<long> next(cameras, 0);
         double copyUs = 0;
         view.paintUs = 0;
-        QElapsedTimer clock;
-        clock.start();
         const double cpuStart = ThreadCpuUs();
-
-        // Each camera delivers every 40 ms, the cameras spread over that
-        // period as independent streams are.
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(2);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const double nowMs = clock.nsecsElapsed() / 1e6;
-            for (int ch = 0; ch < cameras; ++ch) {
-                const double due = next[ch] * (1000.0 / kFps) + ch * (1000.0 / kFps) / cameras;
-                if (nowMs < due) continue;
-                DEVICE_IMAGE& v = frames[ch];
-                v.Image = pictures[(next[ch] + ch) % pictures.size()];
-                v.Width = w;
-                v.Height = h;
-                v.Camera = ch;
-                v.TimeStampSeconds = 1700000000 + next[ch] / kFps;
-                v.FeatureFlags = IMAGE_DRAW_TIME | IMAGE_SHOW_CAMERA_NAME;
-                v.RecordStatus = CAMERA_RECORD_FULL_RECORD;
-                const double before = ThreadCpuUs();
-                view.SetImage(ch, &v);
-                copyUs += ThreadCpuUs() - before;
-                counter.Received(ch);
-                ++next[ch];
-            }
+        const qint64 elapsedMs = velmora::bench::FeedCameras(cameras, kFps, kSeconds, [&](int ch, long n) {
+            DEVICE_IMAGE& v = frames[ch];
+            v.Image = pictures[(n + ch) % pictures.size()];
+            v.Width = w;
+            v.Height = h;
+            v.Camera = ch;
+            v.TimeStampSeconds = 1700000000 + n / kFps;
+            v.FeatureFlags = IMAGE_DRAW_TIME | IMAGE_SHOW_CAMERA_NAME;
+            v.RecordStatus = CAMERA_RECORD_FULL_RECORD;
+            const double before = ThreadCpuUs();
+            view.SetImage(ch, &v);
+            copyUs += ThreadCpuUs() - before;
+            counter.Received(ch);
         });
-        tick.start();
-        while (clock.elapsed() < kSeconds * 1000) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        tick.stop();
-        QApplication::processEvents();
 
         const double cpuUs = ThreadCpuUs() - cpuStart;
         state.counters["received"] = static_cast<double>(counter.received);
@@ -137,7 +98,7 @@ void RunLive(benchmark::State& state, int cameras, int mode, int w, int h) {
         state.counters["cpu_us/frame"] = counter.received ? cpuUs / counter.received : 0.0;
         state.counters["copy_us/frame"] = counter.received ? copyUs / counter.received : 0.0;
         state.counters["paint_us/frame"] = counter.received ? view.paintUs / counter.received : 0.0;
-        state.counters["gui_cpu_share"] = cpuUs / (clock.elapsed() * 1000.0);
+        state.counters["gui_cpu_share"] = cpuUs / (elapsedMs * 1000.0);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -210,7 +211,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
 }  // namespace
 
 void Thxrplaybackcm::BuildControls() {
-    setStyleSheet("QWidget#hxrplaybackcm { background: black; } QLabel { color: white; }");
+    setStyleSheet("QWidget#PANEL_Bottom QLabel { color: white; }");
     QPalette dark = palette();
     dark.setColor(QPalette::Window, Qt::black);
     dark.setColor(QPalette::WindowText, Qt::white);
@@ -820,8 +821,22 @@ void Thxrplaybackcm::IMAGEBTN_ZoomClick() {
 
 void Thxrplaybackcm::BUTTON_selcamClick() {
     if (!IsPlaying()) return;
-    // The camera selection dialog chooses ShownCameras and the hour; the
-    // window then binds them (BindCameras) and reloads its time map.
+    // The camera selection dialog chooses the cameras and the hour, then
+    // ApplyCameraSelection shows them.
+}
+
+void Thxrplaybackcm::ApplyCameraSelection(const std::vector<long>& cameras, int hour) {
+    ShownCameras = cameras;
+    BindCameras(cameras);
+    CurrentHour = std::to_string(hour);
+    TRACKBAR_Track->setValue(0);
+    CurrentMinute = 0;
+    if (CMultiChannelPlaybackView1) CMultiChannelPlaybackView1->ChangeScreenMode(SavedScreenMode);
+    LoadHourTree();
+    LoadMinuteMaps();
+    SelectCurrentHour();
+    SCROLLBAR_timamapChange();
+    SeekToSelection();
 }
 
 void Thxrplaybackcm::IMAGEBTN_SaveClick() {
@@ -829,6 +844,13 @@ void Thxrplaybackcm::IMAGEBTN_SaveClick() {
 }
 
 void Thxrplaybackcm::IMAGEBTN_CloseClick() { close(); }
+
+void Thxrplaybackcm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Maximised means the whole screen, also where no window manager is
+    // there to do it.
+    if ((windowState() & Qt::WindowMaximized) && screen()) setGeometry(screen()->availableGeometry());
+}
 
 void Thxrplaybackcm::closeEvent(QCloseEvent* event) {
     if (EventQueryWindow) {

@@ -182,6 +182,10 @@ public:
     // Clears the view's binding, then binds each camera and puts camera k
     // on position k.
     void BindCameras(const std::vector<long>& cameras);
+    // What a confirmed camera selection does: the cameras shown from
+    // position 0, the hour chosen with it, minute 0, the split chosen last,
+    // the time map reloaded and the stream seeking there.
+    void ApplyCameraSelection(const std::vector<long>& cameras, int hour);
     void ShowStatusText(const std::string& text, int ms);
     void SetStatusIcon(int n);
     void ShowPlaySpeed();
@@ -198,7 +202,8 @@ public:
     void IMAGEBTN_MinimizeClick();
     void IMAGEBTN_ZoomClick();
     // Camera selection, snapshots, the event query and Save: the dialogs
-    // that serve them are opened by the playback dialogs.
+    // that serve them are opened by the playback dialogs (a confirmed
+    // selection goes to ApplyCameraSelection).
     void BUTTON_selcamClick();
     void IMAGEBTN_SnapShotClick();
     void IMAGEBTN_EventQueryClick();
@@ -263,6 +268,7 @@ public:
     bool IsTimerRunning(UINT_PTR id) const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -45,12 +45,17 @@ void CLiveGrid::SetNetworkSaving(int dvr, int32_t mode) {
 
 int32_t CLiveGrid::NetworkSaving(int dvr) const { return dvr >= 0 && dvr < MAX_SERVERS ? networkSaving_[dvr] : 0; }
 
+CLiveGrid::Table& CLiveGrid::DeinterlaceRow(int dvr) {
+    return policy_->deinterlace == DeinterlaceKey::kCameraNumber ? deinterlace_[0] : deinterlace_[dvr];
+}
+
 void CLiveGrid::SetDeinterlace(int dvr, int camera, int32_t type) {
-    if (dvr >= 0 && dvr < MAX_SERVERS && IsIndex(camera)) deinterlace_[dvr][camera] = type;
+    if (dvr >= 0 && dvr < MAX_SERVERS && IsIndex(camera)) DeinterlaceRow(dvr)[camera] = type;
 }
 
 int32_t CLiveGrid::Deinterlace(int dvr, int camera) const {
-    return dvr >= 0 && dvr < MAX_SERVERS && IsIndex(camera) ? deinterlace_[dvr][camera] : 0;
+    if (dvr < 0 || dvr >= MAX_SERVERS || !IsIndex(camera)) return 0;
+    return policy_->deinterlace == DeinterlaceKey::kCameraNumber ? deinterlace_[0][camera] : deinterlace_[dvr][camera];
 }
 
 CDvrDevice* CLiveGrid::Device(int dvr) const {
@@ -81,6 +86,10 @@ std::string CLiveGrid::CameraAlias(int dvr, int camera) const {
     return device ? device->GetCameraAlias(camera) : std::string();
 }
 
+std::string CLiveGrid::OnScreenName(int dvr, int camera, const std::string& callerText) const {
+    return policy_->onScreenName == OnScreenName::kDeviceCamera ? CameraAlias(dvr, camera) : callerText;
+}
+
 int CLiveGrid::WindowOf(int dvr, int camera) const {
     if (dvr < 0 || dvr >= MAX_SERVERS || !IsIndex(camera)) return -1;
     return m_CameraWindow[dvr][camera] - 1;
@@ -89,7 +98,7 @@ int CLiveGrid::WindowOf(int dvr, int camera) const {
 void CLiveGrid::AssignCameraToWindow(int dvr, int camera, const std::string& name, int window) {
     CDvrDevice* device = Device(dvr);
     if (!device || dvr >= MAX_SERVERS) return;
-    if (needsReadyStream_ && StreamStateOf(dvr) != STREAM_STATE_READY) return;
+    if (policy_->placeOnlyWhenReady && StreamStateOf(dvr) != STREAM_STATE_READY) return;
     if (camera < 0 || camera >= CameraCount(dvr)) return;
     if (m_CameraWindow[dvr][camera] != 0) return;
     if (!IsIndex(window)) return;
@@ -100,8 +109,7 @@ void CLiveGrid::AssignCameraToWindow(int dvr, int camera, const std::string& nam
     m_CameraWindow[dvr][camera] = window + 1;
     device->UpdateMonitorChannel(camera);
     if (device->stream) {
-        device->stream->put_CameraDeinterlace(camera,
-                                              static_cast<CAMERA_DEINTERLACE_TYPE>(deinterlace_[dvr][camera]));
+        device->stream->put_CameraDeinterlace(camera, static_cast<CAMERA_DEINTERLACE_TYPE>(Deinterlace(dvr, camera)));
     }
     if (grid_) {
         grid_->SetCHStatus(window, kWindowWait);
@@ -124,6 +132,10 @@ void CLiveGrid::AssignCameraToWindow(int dvr, int camera, const std::string& nam
     host_->CameraShown(dvr, camera);
     host_->ChannelRowChanged(window, false);
     host_->PostDeviceStatus(dvr);
+}
+
+void CLiveGrid::AssignCamera(int dvr, int camera, int window, const std::string& callerText) {
+    AssignCameraToWindow(dvr, camera, OnScreenName(dvr, camera, callerText), window);
 }
 
 int CLiveGrid::RemoveCameraFromWindow(int dvr, int camera) {
@@ -219,7 +231,12 @@ void CLiveGrid::RequestWindowCameras(int count) {
     for (int w = 0; w < count; ++w) {
         const int32_t code = m_WindowCamera[w];
         if (!HoldsCamera(code)) continue;
-        if (CDvrDevice* device = Device(CodeDvr(code))) device->UpdateMonitorChannel(CodeCamera(code));
+        const int dvr = CodeDvr(code);
+        const int camera = CodeCamera(code);
+        if (policy_->requestRewritesCameraWindow && dvr < MAX_SERVERS && IsIndex(camera)) {
+            m_CameraWindow[dvr][camera] = w + 1;
+        }
+        if (CDvrDevice* device = Device(dvr)) device->UpdateMonitorChannel(camera);
     }
 }
 
@@ -318,6 +335,28 @@ void CLiveGrid::RestoreDeviceWindows(int dvr) {
     }
 }
 
+void CLiveGrid::DeviceConnected(int dvr, const std::function<void()>& reapplyView) {
+    if (policy_->reconnect == Reconnect::kRestoreWindows) {
+        RestoreDeviceWindows(dvr);
+    } else if (reapplyView) {
+        reapplyView();
+    }
+}
+
+bool CLiveGrid::RelayImage(int dvr, int camera, const std::function<void(const DEVICE_IMAGE& picture)>& also) {
+    const int window = WindowOf(dvr, camera);
+    if (window < 0) return false;
+    CDvrDevice* device = Device(dvr);
+    if (!device || !device->stream || !grid_) return true;
+    DEVICE_IMAGE picture;
+    if (FAILED(device->stream->DeviceImageGet(camera, &picture))) return true;
+    if (policy_->playBeforeImage) grid_->SetCHStatus(window, kWindowPlay);
+    grid_->SetImage(window, &picture);
+    if (also) also(picture);
+    device->stream->DeviceImageRelease(&picture);
+    return true;
+}
+
 void CLiveGrid::ShowDeviceStatus(int dvr, const DEVICE_STATUS& latest, const DEVICE_STATUS& handled,
                                  int cameraCount, const std::array<int32_t, TOVIK_MAX_CHANNEL>& motionMarks) {
     if (dvr < 0 || dvr >= MAX_SERVERS || !grid_) return;
@@ -338,12 +377,12 @@ void CLiveGrid::ShowDeviceStatus(int dvr, const DEVICE_STATUS& latest, const DEV
     }
 }
 
-void CLiveGrid::DropCamera(int dvr, int camera, const std::string& name, int window) {
+void CLiveGrid::DropCamera(int dvr, int camera, const std::string& callerText, int window) {
     if (!IsIndex(window)) return;
     const int32_t code = m_WindowCamera[window];
     if (HoldsCamera(code)) RemoveCameraFromWindow(CodeDvr(code), CodeCamera(code));
     if (WindowOf(dvr, camera) >= 0) RemoveCameraFromWindow(dvr, camera);
-    AssignCameraToWindow(dvr, camera, name, window);
+    AssignCamera(dvr, camera, window, callerText);
 }
 
 int CLiveGrid::AddAll(int dvr, const std::vector<int>& cameras, const std::function<void(int camera)>& taken) {
@@ -360,6 +399,23 @@ int CLiveGrid::AddAll(int dvr, const std::vector<int>& cameras, const std::funct
         AssignCameraToWindow(dvr, camera, CameraAlias(dvr, camera), window);
     }
     return static_cast<int>(next);
+}
+
+void CLiveGrid::PutBackLayout(const std::array<int32_t, kPositions>& positions, const Table& codes) {
+    for (int p = 0; p < kPositions; ++p) {
+        if (grid_) grid_->SetPosCH(p, positions[p]);
+    }
+    for (int w = 0; w < TOVIK_MAX_CHANNEL; ++w) {
+        const int32_t code = m_WindowCamera[w];
+        if (HoldsCamera(code)) RemoveCameraFromWindow(CodeDvr(code), CodeCamera(code));
+    }
+    for (int w = 0; w < TOVIK_MAX_CHANNEL; ++w) {
+        const int32_t code = codes[w];
+        if (!HoldsCamera(code)) continue;
+        const int dvr = CodeDvr(code);
+        const int camera = CodeCamera(code);
+        if (dvr >= 0 && camera >= 0) AssignCameraToWindow(dvr, camera, CameraAlias(dvr, camera), w);
+    }
 }
 
 void CLiveGrid::DisableWindow(int window) {

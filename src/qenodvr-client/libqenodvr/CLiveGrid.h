@@ -8,6 +8,7 @@
 
 #include "libcms/config/CmsConfig.h"
 #include "libcms/config/CmsConfigSet.h"
+#include "qenodvr-client/libqenodvr/LiveViewPolicy.h"
 #include "qenodvr-client/libqenodvr/PositionTable.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
@@ -81,25 +82,31 @@ public:
 
     // The grid (null: tables only), the devices in DVR order, the host.
     void Attach(IMPCView2* grid, const std::vector<CDvrDevice*>* devices, LiveGridHost* host);
-    // The main window places a camera only on a device whose stream is
-    // ready; a monitor window leaves that to its drop.
-    void SetNeedsReadyStream(bool on) { needsReadyStream_ = on; }
+    // The kind of window the grid serves (the main window's unless set).
+    void SetPolicy(const LiveViewPolicy& policy) { policy_ = &policy; }
+    const LiveViewPolicy& Policy() const { return *policy_; }
     // NETWORK_SAVING_MODE of every DVR slot: 1 stops the cameras a smaller
     // layout or an enlarged window hides.
     void SetNetworkSaving(int dvr, int32_t mode);
     int32_t NetworkSaving(int dvr) const;
     // The border colour of placed cameras (the motion colour setting).
     void SetMotionColour(uint32_t colour) { motionColour_ = colour; }
-    // CAMERA_DEINTERLACE_TYPE applied whenever the camera is placed.
+    // CAMERA_DEINTERLACE_TYPE applied whenever the camera is placed. Under
+    // DeinterlaceKey::kCameraNumber one switch serves the camera of that
+    // index on every DVR.
     void SetDeinterlace(int dvr, int camera, int32_t type);
     int32_t Deinterlace(int dvr, int camera) const;
 
     // --- the two primitives ---
 
     // Places the camera into window w with its name on the picture. Nothing
-    // happens when the device is unknown or (main window) not ready, the
-    // camera is beyond its camera count or already shown, or w is no window.
+    // happens when the device is unknown or (placeOnlyWhenReady) not ready,
+    // the camera is beyond its camera count or already shown, or w is no
+    // window.
     void AssignCameraToWindow(int dvr, int camera, const std::string& name, int window);
+    // The same with the name the policy gives the camera: `callerText` or
+    // the device's camera name.
+    void AssignCamera(int dvr, int camera, int window, const std::string& callerText = {});
     // 0 when a camera was taken out of its window, 1 when there was nothing
     // to do.
     int RemoveCameraFromWindow(int dvr, int camera);
@@ -119,7 +126,8 @@ public:
     // Windows a layout of `type` hides give their cameras up when their DVR
     // saves bandwidth; windows it shows get theirs back.
     void ReleaseDisplacedCameras(int type);
-    // The devices re-evaluate the cameras of windows 0..count-1.
+    // The devices re-evaluate the cameras of windows 0..count-1 (and, by the
+    // policy, each camera's window is written again).
     void RequestWindowCameras(int count);
     // Puts a layout's arrangement on the grid.
     void ApplyArrangement(int type);
@@ -149,6 +157,13 @@ public:
     // The device connected again: its cameras return to the windows the
     // restore table remembers.
     void RestoreDeviceWindows(int dvr);
+    // The device connected again, as the policy says: its windows are
+    // restored, or `reapplyView` puts the window's view back.
+    void DeviceConnected(int dvr, const std::function<void()>& reapplyView);
+    // A picture of the camera arrived: its window gets it (turned to PLAY
+    // first when the policy says so), and `also` sees it before it goes
+    // back to the stream. False when no window shows the camera.
+    bool RelayImage(int dvr, int camera, const std::function<void(const DEVICE_IMAGE& picture)>& also = {});
     // The window of a camera, -1 when it is not shown.
     int WindowOf(int dvr, int camera) const;
     // The grid's part of a device's status: windows of cameras that came
@@ -160,13 +175,16 @@ public:
     // --- the operator ---
 
     // A camera dropped on window w: w's camera leaves, the camera leaves any
-    // other window, then it is placed in w.
-    void DropCamera(int dvr, int camera, const std::string& name, int window);
+    // other window, then it is placed in w under the policy's name.
+    void DropCamera(int dvr, int camera, const std::string& callerText, int window);
     // "Add all": walks the positions in order, keeps every window's camera
     // aside and fills each empty window with the next of `cameras` (in
     // order); each one taken is reported before it is placed. Returns how
     // many were taken.
     int AddAll(int dvr, const std::vector<int>& cameras, const std::function<void(int camera)>& taken);
+    // The grid as it was when a tour began: the arrangement back on the
+    // grid, every window emptied, then each window's saved camera back.
+    void PutBackLayout(const std::array<int32_t, kPositions>& positions, const Table& codes);
     // "Disable": the window's camera leaves and is never put back.
     void DisableWindow(int window);
 
@@ -184,6 +202,8 @@ public:
 
     // The camera's alias as its device knows it; empty for an unknown one.
     std::string CameraAlias(int dvr, int camera) const;
+    // The name the policy puts on the camera's picture.
+    std::string OnScreenName(int dvr, int camera, const std::string& callerText) const;
     CDvrDevice* Device(int dvr) const;
     // The stream's camera count cut to 0..64; 0 without a stream.
     int CameraCount(int dvr) const;
@@ -206,12 +226,13 @@ public:
 private:
     void StoreArrangement();
     void StoreArrangementInto(PositionTable& table, bool withType) const;
+    Table& DeinterlaceRow(int dvr);
 
     IMPCView2* grid_ = nullptr;
     const std::vector<CDvrDevice*>* devices_ = nullptr;
     LiveGridHost defaultHost_;
     LiveGridHost* host_ = &defaultHost_;
-    bool needsReadyStream_ = true;
+    const LiveViewPolicy* policy_ = &kMainWindowPolicy;
     uint32_t motionColour_ = 0;
     // The split type whose arrangement the grid shows; a view being applied
     // puts its own there before the layout switches.

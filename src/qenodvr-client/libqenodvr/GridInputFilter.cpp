@@ -2,9 +2,22 @@
 
 namespace qenodvr {
 
-GridDecision DecideGridInput(GridInput input, unsigned keys, const GridInputState& state) {
+GridDecision DecideGridInput(GridInput input, unsigned keys, const GridInputState& state, GridInputRules rules) {
     constexpr GridDecision kPass{};
     constexpr GridDecision kSwallow{true, ZoomAction::kNone};
+    const bool monitor = rules == GridInputRules::kMonitorWindow;
+    if (monitor) {
+        switch (input) {
+            case GridInput::kKillFocus:
+            case GridInput::kMiddleDown:
+            case GridInput::kMiddleDoubleClick:
+                return kPass;
+            case GridInput::kRightDoubleClick:
+                return state.fullScreen ? GridDecision{true, ZoomAction::kNone, true} : kPass;
+            default:
+                break;
+        }
+    }
     switch (input) {
         case GridInput::kKillFocus:
             return kSwallow;

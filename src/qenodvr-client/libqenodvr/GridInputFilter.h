@@ -2,10 +2,14 @@
 
 #include <cstdint>
 
+#include "qenodvr-client/libqenodvr/LiveViewPolicy.h"
+
 // What a live window does with the input of its video grid before the grid
 // sees it, as one decision from the input and the window's state: the
-// sequencer holds the grid still, the digital-zoom page turns clicks into
-// zoom steps and drags, and a middle button alone never reaches the grid.
+// sequencer holds the grid still and the digital-zoom page turns clicks into
+// zoom steps and drags. The main window also keeps focus loss and a middle
+// button alone from the grid; a monitor window, which has no application
+// hook, leaves full screen on a right double click.
 namespace qenodvr {
 
 enum class GridInput {
@@ -33,6 +37,7 @@ struct GridInputState {
     bool zoomOutDown = false;
     uint32_t pressTick = 0;       // millisecond tick of the last left press on the zoom page; 0 none
     uint32_t nowTick = 0;         // the window's clock
+    bool fullScreen = false;      // the view covers the whole window
 };
 
 enum class ZoomAction { kNone, kRememberPress, kStepAtClick, kPanAtDrag };
@@ -40,6 +45,7 @@ enum class ZoomAction { kNone, kRememberPress, kStepAtClick, kPanAtDrag };
 struct GridDecision {
     bool swallow = false;  // the grid does not see the input (its result is 0)
     ZoomAction zoom = ZoomAction::kNone;
+    bool leaveFullScreen = false;
 
     bool operator==(const GridDecision&) const = default;
 };
@@ -48,6 +54,7 @@ struct GridDecision {
 // drag (a pan); exactly this long is neither.
 inline constexpr uint32_t kZoomClickMs = 400;
 
-GridDecision DecideGridInput(GridInput input, unsigned keys, const GridInputState& state);
+GridDecision DecideGridInput(GridInput input, unsigned keys, const GridInputState& state,
+                             GridInputRules rules = GridInputRules::kMainWindow);
 
 }  // namespace qenodvr

@@ -95,8 +95,10 @@ struct MainFixture {
         s.queryPtz = [this](const cmsmain::DeviceAddress&, int camera) {
             return cmsmain::PtzAnswer{camera < ptzCameras, presets};
         };
-        s.openMonitorWindow = [this](const USER_MONITOR_DATA& screen, const cmsmain::DISPLAY_INFO& display) {
+        s.makeMonitorWindow = [this](const USER_MONITOR_DATA& screen,
+                                     const cmsmain::DISPLAY_INFO& display) -> remotemonitor::MonitorWindow* {
             monitors.push_back(screen.NAME + "@" + std::to_string(display.number));
+            return monitorWindow ? monitorWindow(screen, display) : nullptr;
         };
         if (adjust) adjust(s);
         return s;
@@ -143,6 +145,8 @@ struct MainFixture {
     // Changes the services before the window is made.
     std::function<void(cmsmain::MainWindowServices&)> adjust;
     std::vector<std::string> monitors;
+    // Makes the monitor windows the screens open (none: they stay unopened).
+    std::function<remotemonitor::MonitorWindow*(const USER_MONITOR_DATA&, const cmsmain::DISPLAY_INFO&)> monitorWindow;
     // The exit watchdog counts on a thread of its own.
     std::atomic<int> exits{0};
     std::optional<unsigned long> apiVersion;

@@ -314,3 +314,62 @@ TEST_F(PlaybackWindow, ClosingHidesAndPausesAndDestroyingStops) {
     EXPECT_EQ(stream->Count("Stop"), 1u);
     EXPECT_EQ(stream->Sinks(), 0u);
 }
+
+TEST_F(PlaybackWindow, TheStatusLineFollowsTheStreamsStates) {
+    window->COMBOBOX_ServerChange();
+    struct Case {
+        RMPB_STATE state;
+        const char* text;
+        long long clearedAfterMs;  // 0: stays
+        bool listEnabled;
+    };
+    const std::vector<Case> cases = {
+        {RMPB_STATE_CONNECTING, "Connecting...", 0, false},
+        {RMPB_STATE_INIT, "Init...", 0, true},
+        {RMPB_STATE_BUFFERING, "buffering.", 3000, true},
+        {RMPB_STATE_FAILED, "Disconnected", 0, true},
+        {RMPB_STATE_RUNNING, "", 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        window->LABEL_ServerStatus->setText("before");
+        stream->SetState(c.state);
+        EXPECT_EQ(window->LABEL_ServerStatus->text().toStdString(), c.text);
+        EXPECT_EQ(window->COMBOBOX_Server->isEnabled(), c.listEnabled);
+        window->LABEL_ServerStatus->setText("still");
+        if (c.clearedAfterMs > 0) {
+            Advance(c.clearedAfterMs - 1);
+            EXPECT_EQ(window->LABEL_ServerStatus->text(), "still");
+            Advance(1);
+            EXPECT_EQ(window->LABEL_ServerStatus->text(), "");
+            EXPECT_FALSE(window->IsTimerRunning(Thxrplaybackcm::TIMER_ClearStatusText));
+        } else {
+            Advance(600000);
+            EXPECT_EQ(window->LABEL_ServerStatus->text(), "still");
+        }
+    }
+}
+
+TEST_F(PlaybackWindow, TheHiddenZoomPanelGoesAfterThreeSecondsAndTheTrackBarGivesUpTheFocus) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->IMAGEBTN_ZoomClick();
+    EXPECT_TRUE(window->PANEL_Zoom->isVisible());
+    EXPECT_EQ(window->PANEL_Zoom->x(), window->width() - window->PANEL_Zoom->width() - 18);
+    Advance(2000);
+    // A move over the panel keeps it a while longer.
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->PANEL_Zoom, &move);
+    Advance(2000);
+    EXPECT_TRUE(window->PANEL_Zoom->isVisible());
+    Advance(1000);
+    EXPECT_FALSE(window->PANEL_Zoom->isVisible());
+    window->IMAGEBTN_ZoomClick();
+    window->IMAGEBTN_ZoomClick();
+    EXPECT_FALSE(window->PANEL_Zoom->isVisible());
+
+    window->activateWindow();
+    window->TRACKBAR_Track->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->TRACKBAR_Track->hasFocus());
+}

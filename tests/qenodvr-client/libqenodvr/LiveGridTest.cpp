@@ -570,4 +570,153 @@ TEST(GridInputFilter, DecidesEachInputFromTheWindowsState) {
     }
 }
 
+// The two window kinds side by side: each row is a difference the shared
+// code or a window's form reads.
+TEST(LiveViewPolicy, EachRowSaysHowTheMonitorWindowDiffersFromTheMainWindow) {
+    using namespace qenodvr;
+    const LiveViewPolicy& main = kMainWindowPolicy;
+    const LiveViewPolicy& monitor = kMonitorWindowPolicy;
+    const struct Row {
+        const char* what;
+        int mainValue, monitorValue;
+        int expectedMain, expectedMonitor;
+    } rows[] = {
+        {"DVR facts", int(main.dvrFacts), int(monitor.dvrFacts), int(DvrFacts::kProfileSlot), int(DvrFacts::kDevice)},
+        {"on-screen names", int(main.onScreenName), int(monitor.onScreenName), int(OnScreenName::kCallerText),
+         int(OnScreenName::kDeviceCamera)},
+        {"tree fill", int(main.treeFill), int(monitor.treeFill), int(TreeFill::kSlotCameras),
+         int(TreeFill::kStreamCameras)},
+        {"de-interlace key", int(main.deinterlace), int(monitor.deinterlace), int(DeinterlaceKey::kDvrAndCamera),
+         int(DeinterlaceKey::kCameraNumber)},
+        {"reconnection", int(main.reconnect), int(monitor.reconnect), int(Reconnect::kRestoreWindows),
+         int(Reconnect::kReapplyView)},
+        {"grid input", int(main.gridInput), int(monitor.gridInput), int(GridInputRules::kMainWindow),
+         int(GridInputRules::kMonitorWindow)},
+        {"position tables", int(main.positions), int(monitor.positions), int(PositionStore::kPosCfgFile),
+         int(PositionStore::kMemory)},
+        {"PLAY before each picture", main.playBeforeImage, monitor.playBeforeImage, 1, 0},
+        {"placed only when ready", main.placeOnlyWhenReady, monitor.placeOnlyWhenReady, 1, 0},
+        {"re-request rewrites the window", main.requestRewritesCameraWindow, monitor.requestRewritesCameraWindow, 0,
+         1},
+        {"any click leaves full screen", main.anyClickLeavesFullScreen, monitor.anyClickLeavesFullScreen, 0, 1},
+        {"quick-select box", main.quickSelectBox, monitor.quickSelectBox, 1, 0},
+        {"view buttons", main.viewButtons, monitor.viewButtons, 1, 0},
+        {"application hook", main.applicationHook, monitor.applicationHook, 1, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.mainValue, r.expectedMain);
+        EXPECT_EQ(r.monitorValue, r.expectedMonitor);
+    }
+}
+
+TEST(LiveViewPolicy, AMonitorGridPlacesOnAConnectingDvrUnderTheDevicesNameAndKeysDeinterlacingByCamera) {
+    LiveGridFixture f;
+    f.live.SetPolicy(qenodvr::kMonitorWindowPolicy);
+    f.streams[1]->state = STREAM_STATE_CONNECTING;
+    // The switch set through DVR 0 serves camera 3 of every DVR.
+    f.live.SetDeinterlace(0, 3, CAMERA_DEINTERLACE_EVEN_ONLY);
+    EXPECT_EQ(f.live.Deinterlace(1, 3), CAMERA_DEINTERLACE_EVEN_ONLY);
+
+    f.live.DropCamera(1, 3, "tree text", 5);
+    EXPECT_EQ(f.Code(5), CameraCode(1, 3)) << "the drop itself checks the stream";
+    EXPECT_EQ(f.grid->names[5], "cam4") << "the device's camera name, not the caller's";
+    EXPECT_TRUE(f.streams[1]->Called("put_CameraDeinterlace(3,1)"));
+
+    LiveGridFixture m;
+    m.streams[1]->state = STREAM_STATE_CONNECTING;
+    m.live.SetDeinterlace(0, 3, CAMERA_DEINTERLACE_EVEN_ONLY);
+    EXPECT_EQ(m.live.Deinterlace(1, 3), 0) << "the main window keeps one switch per DVR and camera";
+    m.live.DropCamera(1, 3, "tree text", 5);
+    EXPECT_EQ(m.Code(5), 0) << "the main window waits for a ready stream";
+    m.streams[1]->state = STREAM_STATE_READY;
+    m.live.DropCamera(1, 3, "tree text", 5);
+    EXPECT_EQ(m.grid->names[5], "tree text");
+}
+
+TEST(LiveViewPolicy, OnlyTheMainWindowPlaysAWindowBeforeHandingItAPicture) {
+    for (const qenodvr::LiveViewPolicy* policy : {&qenodvr::kMainWindowPolicy, &qenodvr::kMonitorWindowPolicy}) {
+        SCOPED_TRACE(policy->kind);
+        LiveGridFixture f;
+        f.live.SetPolicy(*policy);
+        f.streams[0]->imageWidth = 352;
+        f.streams[0]->imageHeight = 240;
+        f.Place(0, 2, 6);
+        f.grid->calls.clear();
+        int seen = 0;
+        EXPECT_TRUE(f.live.RelayImage(0, 2, [&](const DEVICE_IMAGE& p) { seen += p.Width == 352; }));
+        EXPECT_EQ(seen, 1);
+        const std::vector<std::string> expected =
+            policy->playBeforeImage ? std::vector<std::string>{"SetCHStatus(6,102)", "SetImage(6)"}
+                                    : std::vector<std::string>{"SetImage(6)"};
+        EXPECT_EQ(f.grid->calls, expected);
+        EXPECT_TRUE(f.streams[0]->Called("DeviceImageRelease()"));
+        EXPECT_FALSE(f.live.RelayImage(0, 3)) << "a camera no window of this grid shows";
+        EXPECT_FALSE(f.live.RelayImage(1, 2));
+    }
+}
+
+TEST(LiveViewPolicy, AReconnectedDvrGetsItsWindowsBackOrItsWindowsViewAgain) {
+    for (const qenodvr::LiveViewPolicy* policy : {&qenodvr::kMainWindowPolicy, &qenodvr::kMonitorWindowPolicy}) {
+        SCOPED_TRACE(policy->kind);
+        LiveGridFixture f;
+        f.live.SetPolicy(*policy);
+        f.Place(1, 4, 9);
+        f.live.DeviceStopped(1);
+        ASSERT_EQ(f.Code(9), 0);
+        int views = 0;
+        f.live.DeviceConnected(1, [&] { ++views; });
+        EXPECT_EQ(views, policy->reconnect == qenodvr::Reconnect::kReapplyView ? 1 : 0);
+        EXPECT_EQ(f.Code(9), policy->reconnect == qenodvr::Reconnect::kRestoreWindows ? CameraCode(1, 4) : 0);
+    }
+}
+
+TEST(LiveViewPolicy, AMonitorsRequestWritesEachShownCamerasWindowAgain) {
+    LiveGridFixture f;
+    f.live.SetPolicy(qenodvr::kMonitorWindowPolicy);
+    f.Place(0, 5, 2);
+    f.live.m_CameraWindow[0][5] = 0;  // as a stopped device's leave it
+    f.live.RequestWindowCameras(4);
+    EXPECT_EQ(f.live.m_CameraWindow[0][5], 3);
+    f.live.SetPolicy(qenodvr::kMainWindowPolicy);
+    f.live.m_CameraWindow[0][5] = 0;
+    f.live.RequestWindowCameras(4);
+    EXPECT_EQ(f.live.m_CameraWindow[0][5], 0);
+}
+
+TEST(GridInputFilter, AMonitorWindowLeavesFullScreenOnARightDoubleClickAndKeepsNoOtherInput) {
+    using qenodvr::GridDecision;
+    using qenodvr::GridInput;
+    using qenodvr::ZoomAction;
+    qenodvr::GridInputState full;
+    full.fullScreen = true;
+    qenodvr::GridInputState sequencer;
+    sequencer.sequencerDown = true;
+    qenodvr::GridInputState zoom;
+    zoom.zoomPageActive = true;
+    zoom.pressTick = 1000;
+    zoom.nowTick = 1399;
+    const GridDecision pass{};
+    const struct Case {
+        const char* what;
+        GridInput input;
+        unsigned keys;
+        qenodvr::GridInputState state;
+        GridDecision decision;
+    } cases[] = {
+        {"right double click in full screen", GridInput::kRightDoubleClick, 0, full, {true, ZoomAction::kNone, true}},
+        {"right double click otherwise", GridInput::kRightDoubleClick, 0, sequencer, pass},
+        {"focus loss", GridInput::kKillFocus, 0, {}, pass},
+        {"middle alone", GridInput::kMiddleDown, qenodvr::kMkMiddle, {}, pass},
+        {"move, sequencer", GridInput::kMouseMove, 0, sequencer, {true, ZoomAction::kNone}},
+        {"release after 399 ms", GridInput::kLeftUp, 0, zoom, {false, ZoomAction::kStepAtClick}},
+        {"drop, sequencer", GridInput::kDropFiles, 0, sequencer, {true, ZoomAction::kNone}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(qenodvr::DecideGridInput(c.input, c.keys, c.state, qenodvr::GridInputRules::kMonitorWindow),
+                  c.decision);
+    }
+}
+
 }  // namespace

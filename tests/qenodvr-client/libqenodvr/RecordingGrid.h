@@ -96,9 +96,13 @@ public:
         return S_OK;
     }
     HRESULT SnapshotFullView(QPainter*, unsigned long, unsigned long) override { return E_NOTIMPL; }
-    HRESULT SetImage(long, const DEVICE_IMAGE*) override { return S_OK; }
+    HRESULT SetImage(long ch, const DEVICE_IMAGE*) override {
+        calls.push_back("SetImage(" + std::to_string(ch) + ")");
+        return S_OK;
+    }
     HRESULT SetCHStatus(long ch, long s) override {
         if (ch < 0 || ch >= TOVIK_MAX_CHANNEL) return E_FAIL;
+        calls.push_back("SetCHStatus(" + std::to_string(ch) + "," + std::to_string(s) + ")");
         if (s == STATUS_STOP && status[ch] != STATUS_STOP) cameraStatus[ch] = CAMERA_STATUS_NORMAL;
         status[ch] = s;
         return S_OK;

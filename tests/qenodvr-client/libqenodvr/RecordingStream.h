@@ -3,6 +3,8 @@
 // A live stream object that records what is asked of it and fires the
 // events a test tells it to, for the device layer's tests.
 
+#include <QImage>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +38,10 @@ public:
     std::optional<MISSING_OBJECT_INFO> missingObjects;
     std::optional<UNATTENDED_OBJECT_INFO> unattendedObjects;
     std::optional<FLOW_COUNTING_INFO> flowCounting;
+    // DeviceImageGet lends a picture of this size (none: it fails).
+    int imageWidth = 0;
+    int imageHeight = 0;
+    QRgb imageColour = 0xff808080;
     // Runs inside Stop, as the events of an ending session would.
     std::function<void()> duringStop;
 
@@ -132,7 +138,15 @@ public:
     HRESULT put_RetryTimes(long v) override { return RecordValue("put_RetryTimes", v); }
     HRESULT get_LogLanguage(long*) override { return E_NOTIMPL; }
     HRESULT put_LogLanguage(long v) override { return RecordValue("put_LogLanguage", v); }
-    HRESULT DeviceImageGet(long Cam, DEVICE_IMAGE*) override { return RecordValue("DeviceImageGet", Cam, E_FAIL); }
+    HRESULT DeviceImageGet(long Cam, DEVICE_IMAGE* out) override {
+        if (imageWidth <= 0 || imageHeight <= 0) return RecordValue("DeviceImageGet", Cam, E_FAIL);
+        out->Camera = static_cast<int32_t>(Cam);
+        out->Width = imageWidth;
+        out->Height = imageHeight;
+        out->Image = QImage(imageWidth, imageHeight, QImage::Format_RGB32);
+        out->Image.fill(imageColour);
+        return RecordValue("DeviceImageGet", Cam);
+    }
     HRESULT DeviceImageRelease(DEVICE_IMAGE*) override { return Record("DeviceImageRelease()"); }
     HRESULT DeviceStatusGet(DEVICE_STATUS* DeviceStatus) override {
         *DeviceStatus = status;

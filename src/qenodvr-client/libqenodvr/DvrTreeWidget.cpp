@@ -1,12 +1,12 @@
-#include "cmsmain/DvrTreeWidget.h"
+#include "qenodvr-client/libqenodvr/DvrTreeWidget.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
-#include "cmsmain/DvrTreeNodes.h"
+#include "qenodvr-client/libqenodvr/DvrTreeNodes.h"
 #include "tovik/view/CameraMime.h"
 
-namespace cmsmain {
+namespace qenodvr {
 
 DvrTreeWidget::DvrTreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
@@ -47,4 +47,4 @@ void DvrTreeWidget::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-}  // namespace cmsmain
+}  // namespace qenodvr

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Saves a picture of velmora's playback window at work on a simulated DVR:
+# the calendar of recorded days, the hour tree, four cameras playing and
+# their minute strips. The window is opened as the main window opens it,
+# by the test opener (build/bin/playback_window_opener), which then picks
+# the 8th in the calendar, four cameras, 12:00 in the hour tree and minute
+# 20, and plays at 1.0x and at 8.0x. The opener and the simulator run under
+# their own Xvfb with throw-away user folders; nothing is kept but the
+# picture.
+#   scripts/screenshot-playback.sh [folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BIN=${BUILD_DIR:-build}/bin
+. scripts/lib/throwaway-session.sh
+. scripts/lib/simulated-profile.sh
+require_built playback_window_opener dvrsim
+OUT=${1:-screenshots}
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+
+read -r PORT < <(free_ports 1)
+# 2024-03-08 holds recordings of cameras 0, 1, 2 and 4 in hour 12.
+cat > "$TMP/fleet.json" <<JSON
+{"dvrs": [
+  {"name": "Yard", "port": $PORT, "user": "admin", "password": "admin", "channels": 8, "api_version": "7.43",
+   "calendar": {"end": "2024-03-09", "days": 2},
+   "recording": {"size": "352x240", "frame_rate": 10}}
+]}
+JSON
+"$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
+pids+=($!)
+
+start_xvfb
+sleep 1
+
+"$BIN/playback_window_opener" "$PORT" --dvr 0 --request 24 3 9 --day 2024-03-08 --cameras 0,1,2,4 \
+  --hour 12 --minute 20 --seconds-1x 4 --seconds-8x 3 --snapshot "$OUT/playback.png" >/dev/null
+echo "saved $OUT/playback.png"

@@ -1,0 +1,259 @@
+// A test opener of the playback window: it opens the window as the main
+// window does (AddServer and Camname for each DVR, DefaultServer, show),
+// then works it as an operator: picks a day in the calendar, shows four
+// cameras (as a confirmed camera selection does), picks an hour in the hour
+// tree and a minute on the track bar, and plays at 1.0x and then at 8.0x
+// with the Fast button. It reports on standard output what the view shows:
+//   frame <phase> <camera> <counter> <play time ms>   (each picture's marks)
+//   minute <phase> <track position>                     (when it moves)
+//   step <name>                                          (each operator step)
+// and with --snapshot saves the window at the end.
+//
+// playback_window_opener PORT[,PORT...] --dvr N --request YY MM DD
+//     --day YYYY-MM-DD --cameras C,C,C,C --hour H --minute M
+//     [--seconds-1x S] [--seconds-8x S] [--snapshot FILE]
+
+#include "cmsmain/PlaybackWindowAdapter.h"
+#include "controls/TImageBtn.h"
+#include "controls/TMousebar.h"
+#include "LiveVideo.h"
+#include "platform/ConnectionPoint.h"
+#include "qenodvr-client/RemotePlayback3/TFCalendar.h"
+#include "qenodvr-client/RemotePlayback3/Thxrplaybackcm.h"
+#include "tovik/module/DllExports.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::vector<int> ports;
+    int dvr = 0;
+    int year2000 = 24, month = 3, day = 9;
+    int pickYear = 2024, pickMonth = 3, pickDay = 8;
+    std::vector<long> cameras = {0, 1, 2, 4};
+    int hour = 12;
+    int minute = 20;
+    int seconds1x = 5;
+    int seconds8x = 8;
+    QString snapshot;
+};
+
+std::string g_phase = "open";
+
+// Reads the simulator's marks from every picture the view takes.
+class FrameReporter final : public platform::ComObject<FrameReporter, _IMultiChannelPlaybackViewEvents> {
+public:
+    HRESULT OnSelectChannel(long) override { return S_OK; }
+    HRESULT OnDeselectChannel(long) override { return S_OK; }
+    HRESULT OnExclusive(long, long) override { return S_OK; }
+    HRESULT OnKeyUp(long, long) override { return S_OK; }
+    HRESULT OnKeyDown(long, long) override { return S_OK; }
+    HRESULT OnMouseDown(long, long) override { return S_OK; }
+    HRESULT OnReceivedImage(long camera, const DEVICE_IMAGE* image) override {
+        if (!image || image->Image.isNull()) return S_OK;
+        const QImage grey = image->Image.convertToFormat(QImage::Format_Grayscale8);
+        dvrsim::FrameMarks marks;
+        if (dvrsim::ReadFrameMarks(grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine()), marks)) {
+            std::printf("frame %s %ld %d %.0f\n", g_phase.c_str(), camera, marks.counter,
+                        image->TimeStampMilliseconds);
+            std::fflush(stdout);
+        }
+        return S_OK;
+    }
+};
+
+void Step(const char* name) {
+    std::printf("step %s\n", name);
+    std::fflush(stdout);
+}
+
+bool ParseDay(const QString& text, int& y, int& m, int& d) {
+    const QStringList parts = text.split('-');
+    if (parts.size() != 3) return false;
+    y = parts[0].toInt();
+    m = parts[1].toInt();
+    d = parts[2].toInt();
+    return y > 2000 && m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
+bool ParseOptions(const QStringList& args, Options& o) {
+    if (args.size() < 2) return false;
+    for (const QString& p : args[1].split(',')) o.ports.push_back(p.toInt());
+    for (int i = 2; i < args.size(); ++i) {
+        const QString a = args[i];
+        const auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == "--dvr") {
+            o.dvr = next().toInt();
+        } else if (a == "--request") {
+            o.year2000 = next().toInt();
+            o.month = next().toInt();
+            o.day = next().toInt();
+        } else if (a == "--day") {
+            if (!ParseDay(next(), o.pickYear, o.pickMonth, o.pickDay)) return false;
+        } else if (a == "--cameras") {
+            o.cameras.clear();
+            for (const QString& c : next().split(',')) o.cameras.push_back(c.toLong());
+        } else if (a == "--hour") {
+            o.hour = next().toInt();
+        } else if (a == "--minute") {
+            o.minute = next().toInt();
+        } else if (a == "--seconds-1x") {
+            o.seconds1x = next().toInt();
+        } else if (a == "--seconds-8x") {
+            o.seconds8x = next().toInt();
+        } else if (a == "--snapshot") {
+            o.snapshot = next();
+        } else {
+            return false;
+        }
+    }
+    return !o.ports.empty();
+}
+
+// The calendar cell of a day of the month the calendar shows.
+bool ClickDay(TFCalendar& calendar, int day) {
+    const playback::MonthGrid& grid = calendar.Grid();
+    for (int row = 1; row < 7; ++row) {
+        for (int column = 0; column < 7; ++column) {
+            if (grid.cellDay[column][row] != day || !grid.cellMarked[column][row]) continue;
+            QTest::mouseClick(calendar.DrawGrid1, Qt::LeftButton, {}, calendar.CellRect(column, row).center());
+            return true;
+        }
+    }
+    return false;
+}
+
+QTreeWidgetItem* HourNode(QTreeWidget& tree, int hour) {
+    const QString text = QString("%1:00").arg(hour, 2, 10, QChar('0'));
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        if (tree.topLevelItem(i)->text(0) == text) return tree.topLevelItem(i);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Options o;
+    if (!ParseOptions(app.arguments(), o)) {
+        std::fprintf(stderr, "usage: see the file's head\n");
+        return 2;
+    }
+    // The device library announces its classes when it is loaded.
+    (void)&DllGetClassObject;
+
+    // As the main window opens it.
+    std::unique_ptr<cmsmain::PlaybackWindow> opened = cmsmain::MakePlaybackWindow(nullptr, 1);
+    for (std::size_t i = 0; i < o.ports.size(); ++i) {
+        const int n = static_cast<int>(i);
+        opened->AddServer(n, "DVR " + std::to_string(n + 1), "127.0.0.1", o.ports[i], "admin", "admin");
+        opened->Camname(n, {"Door", "Hall", "Yard", "Store", "Dock", "Gate", "Roof", "Lift"});
+    }
+    opened->DefaultServer(o.dvr, o.cameras.front(), o.year2000, o.month, o.day, 0, 0, 0);
+    auto* window = qobject_cast<Thxrplaybackcm*>(opened->Widget());
+    if (!window) return 3;
+    window->show();
+
+    auto reporter = platform::MakeComObject<FrameReporter>();
+    DWORD cookie = 0;
+    platform::AdviseSink(window->CMultiChannelPlaybackView1.get(), DIID__IMultiChannelPlaybackViewEvents,
+                         reporter.get(), &cookie);
+
+    // The operator, one step at a time once the window is ready for it.
+    enum class Stage { Day, Cameras, Hour, Minute, Play1x, Play8x, Done };
+    Stage stage = Stage::Day;
+    QElapsedTimer since;
+    since.start();
+    int lastMinute = -1;
+    int exitCode = 0;
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+        if (window->TrackPosition() != lastMinute && (stage == Stage::Play1x || stage == Stage::Play8x)) {
+            lastMinute = window->TrackPosition();
+            std::printf("minute %s %d\n", g_phase.c_str(), lastMinute);
+            std::fflush(stdout);
+        }
+        switch (stage) {
+        case Stage::Day:
+            // The calendar is enabled once the DVR's recorded days are known.
+            if (!window->FCalendar1->isEnabled() || window->FCalendar1->Month != o.pickMonth) break;
+            if (!ClickDay(*window->FCalendar1, o.pickDay)) break;
+            Step("day");
+            stage = Stage::Cameras;
+            break;
+        case Stage::Cameras:
+            if (!window->IsPlaying()) break;
+            window->BUTTON_splitmodeClick();  // four positions
+            window->ApplyCameraSelection(o.cameras, (o.hour + 8) % 24);
+            Step("cameras");
+            stage = Stage::Hour;
+            break;
+        case Stage::Hour:
+            // The day's hours arrive with the stream's next list.
+            if (QTreeWidgetItem* node = HourNode(*window->TREEVIEW_Show, o.hour)) {
+                window->TREEVIEW_Show->scrollToItem(node);
+                QTest::mouseClick(window->TREEVIEW_Show->viewport(), Qt::LeftButton, {},
+                                  window->TREEVIEW_Show->visualItemRect(node).center());
+                if (window->CurrentHourNumber() != o.hour) break;
+                Step("hour");
+                stage = Stage::Minute;
+            }
+            break;
+        case Stage::Minute:
+            // Dragged to the minute and let go.
+            window->TRACKBAR_TrackMouseDown();
+            window->TRACKBAR_Track->setValue(o.minute);
+            window->TRACKBAR_TrackMouseUp();
+            Step("minute");
+            g_phase = "1x";
+            since.restart();
+            stage = Stage::Play1x;
+            break;
+        case Stage::Play1x:
+            if (since.elapsed() < o.seconds1x * 1000) break;
+            while (window->LABEL_PlaySpeed->text() != "8.0x") {
+                const QString before = window->LABEL_PlaySpeed->text();
+                QTest::mouseClick(window->IMAGEBTN_Fast, Qt::LeftButton);
+                if (window->LABEL_PlaySpeed->text() == before) {
+                    exitCode = 4;
+                    break;
+                }
+            }
+            Step("fast");
+            g_phase = "8x";
+            since.restart();
+            stage = Stage::Play8x;
+            break;
+        case Stage::Play8x:
+            if (since.elapsed() < o.seconds8x * 1000) break;
+            if (!o.snapshot.isEmpty()) window->grab().save(o.snapshot);
+            Step("done");
+            stage = Stage::Done;
+            QCoreApplication::exit(exitCode);
+            break;
+        case Stage::Done: break;
+        }
+    });
+    operatorTimer.start(100);
+    QTimer::singleShot(120000, [] {
+        std::fprintf(stderr, "the window did not get through its steps in time\n");
+        QCoreApplication::exit(5);
+    });
+    const int result = app.exec();
+    platform::UnadviseSink(window->CMultiChannelPlaybackView1.get(), DIID__IMultiChannelPlaybackViewEvents, cookie);
+    opened->CloseClick();
+    opened.reset();
+    return result;
+}
