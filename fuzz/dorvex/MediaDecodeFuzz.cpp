@@ -1,6 +1,7 @@
 // Coded pictures and sound from recordings and files: the first byte picks
 // JPEG decoding (in each output format), a raw MPEG-4 stream file read to its
-// end, or the audio decoders.
+// end, the audio decoders, or a VQ5 recording read as a media file (every
+// packet decoded, then both seeks).
 #include <cstdint>
 #include <vector>
 
@@ -55,16 +56,41 @@ void Audio(const uint8_t* data, std::size_t size) {
     g726_decoder_destroy(g726);
 }
 
+void Vq5Media(const uint8_t* data, std::size_t size) {
+    const std::string path = fuzz::WriteScratchFile("input.vq5", data, size).string();
+    CDataPacketAllocator allocator;
+    CMediaFile* file = mediafile_create_from_filename(&allocator, path.c_str(), nullptr);
+    if (!file) return;
+    auto readSome = [&] {
+        for (int i = 0; i < 1000; ++i) {
+            DATA_PACKET* p = file->ReadPacket();
+            if (!p) break;
+            allocator.put(p);
+        }
+    };
+    readSome();
+    int seconds = 0;
+    int microseconds = 0;
+    file->GetBeginTime(&seconds, &microseconds);
+    file->SeekTime(seconds, microseconds);
+    readSome();
+    file->SeekKeyFrame(-1);
+    file->SeekKeyFrame(1);
+    readSome();
+    delete file;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const uint8_t* body = data + 1;
     const std::size_t rest = size - 1;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
         case 0: Jpeg(body, rest); break;
         case 1: RawMpeg4(body, rest); break;
-        default: Audio(body, rest); break;
+        case 2: Audio(body, rest); break;
+        default: Vq5Media(body, rest); break;
     }
     return 0;
 }

@@ -30,3 +30,28 @@ dvr_xml() {  # name port uuid enabled cameras [save_log] [motion_alarm]
   cams_xml "$5" "${6:-0}" "${7:-0}"
   printf '</DVR>'
 }
+
+# The profile "Head Office" of the DVR elements read from standard input
+# (dvr_xml's), opened by auto-login, in the throw-away data folder.
+autologin_profile() {
+  local root=$XDG_DATA_HOME/Velmora/2.30
+  mkdir -p "$root/Head Office"
+  {
+    printf '<?xml version="1.0"?><PROFILE VERSION="Velmora-2.30" ADMIN_PASSWD="" USER_PASSWD=""><DVR_LIST>'
+    cat
+    printf '</DVR_LIST><REMOTE_BACKUP_CONFIG BACKUP_MAX_TASK="" BACKUP_BW="" KEEP_DATE_RANGE="" GC_ENABLE=""'
+    printf ' GC_START_SIZE="" GC_TYPE="" ALARM_AUDIO_FILE="" ALARM_AUDIO_ALARM_SIZE="" ALARM_AUDIO_ENABLE=""/></PROFILE>'
+  } > "$root/Head Office/server.xml"
+  echo '<?xml version="1.0"?><EMAP><GLOBALVALUE/><PROFILE NAME="Head Office"/><autologin profile="Head Office" type="1"/></EMAP>' \
+    > "$root/profiles.xml"
+}
+
+# An X server of 1280 x 1024 for the rest of the script (DISPLAY points at
+# it), and grab FILE: a picture of the whole screen.
+start_xvfb() {
+  coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+  pids+=("$XVFB_PID")
+  read -r DISPLAY_NUMBER <&"${XVFB[0]}"
+  export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
+}
+grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }

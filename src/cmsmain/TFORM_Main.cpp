@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include "libcms/emap/EmapFile.h"
 #include "libcms/perf/PerfCounters.h"
 #include "libcms/version/VersionSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/ComRuntime.h"
 #include "platform/ConnectionPoint.h"
 #include "platform/IQtWidget.h"
@@ -63,7 +65,12 @@ void RegisterMainTexts() {
         {"IDS_199", "CMS Version: %s"},
         // Messages of this system's own checks.
         {"IDS_AlarmServerMissing", "The alarm server cannot be created (error 0x%08X)."},
-        {"IDS_ViewFileUnreadable", "The views of this profile cannot be read: %s"},
+        {"IDS_ViewFileUnreadable",
+         "The views of this profile cannot be read: %s\nThe file is left as it is; views saved now last until the "
+         "program ends."},
+        {"IDS_ViewFileKept",
+         "The views of this profile cannot be read: %s\nThe file was kept as %s; the window opens with the views of "
+         "a new profile."},
     });
 }
 
@@ -163,9 +170,10 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
     SetTimerEnabled(cmsmain::kTimerClock, true, cmsmain::kClockTimerMs);
 
     // 8: the system-information figures run only when both can be read.
-    cpuCounter_.reset(OpenCpuCounter());
-    networkCounters_.reset(OpenNetworkCounters());
+    cpuCounter_.reset(OpenCpuCounter(perfSources_));
+    networkCounters_.reset(OpenNetworkCounters(perfSources_));
     systemInfoTimer_ = cpuCounter_ && networkCounters_;
+    StartPanelTimers();
 
     // 9, 10: profile, tables, grid.
     profileFolder_ = rootFolder_ / profileName;
@@ -306,6 +314,8 @@ void TFORM_Main::BuildControls() {
     BuildLiveControls();
     BuildToolbarControls();
     BuildStatusControls();
+    BuildZoomControls();
+    BuildPanelControls();
     // The form is black with white texts; the lists and pages keep the
     // desktop's colours.
     for (QWidget* w : {static_cast<QWidget*>(PAGECONTROL_Log), static_cast<QWidget*>(TREEVIEW_Server),
@@ -402,10 +412,26 @@ void TFORM_Main::LoadMonitorViews(bool multiScreenDisabled) {
     if (loaded == cms::ConfigSetLoad::NoRoot) {
         cmsmain::ShowMessage(this, "< Multi-screen > Svae File Error.", siLang1("IDS_192"));
     } else if (loaded == cms::ConfigSetLoad::Failed) {
-        // A broken file is reported and left as it is; the window opens with
-        // the views of a new profile.
-        cmsmain::ShowMessage(this, siLang1.Format("IDS_ViewFileUnreadable", {error.Message()}), siLang1("IDS_192"),
-                             cmsmain::Dialogs::Icon::kWarning);
+        // The window opens with the views of a new profile. The next save
+        // would replace the operator's views, alarm rules and screens: a file
+        // read whole that does not parse is set aside first, and one that
+        // could not be read (or set aside) is never written in this run.
+        const bool readWhole = error.kind == cms::ConfigError::Kind::NotWellFormed ||
+                               error.kind == cms::ConfigError::Kind::MissingAttribute ||
+                               error.kind == cms::ConfigError::Kind::NotANumber ||
+                               error.kind == cms::ConfigError::Kind::NotAFlag;
+        std::string why;
+        std::optional<std::filesystem::path> kept;
+        if (readWhole) kept = platform::KeepBrokenFile(file, &why);
+        if (kept) {
+            cmsmain::ShowMessage(this, siLang1.Format("IDS_ViewFileKept", {error.Message(), kept->string()}),
+                                 siLang1("IDS_192"), cmsmain::Dialogs::Icon::kWarning);
+        } else {
+            viewFileBlocked_ = true;
+            const std::string reason = why.empty() ? error.Message() : error.Message() + " (" + why + ")";
+            cmsmain::ShowMessage(this, siLang1.Format("IDS_ViewFileUnreadable", {reason}), siLang1("IDS_192"),
+                                 cmsmain::Dialogs::Icon::kWarning);
+        }
         configSet_ = CMS_CONFIG_SET{};
     }
     if (loaded == cms::ConfigSetLoad::NoRoot || loaded == cms::ConfigSetLoad::NoFile ||
@@ -753,6 +779,8 @@ LRESULT TFORM_Main::Dispatch(platform::Message& message) {
             if (message.wParam == cmsmain::kTimerCalculate) TIMER_CalculateTimer();
             if (message.wParam == cmsmain::kTimerCheck) TIMER_CheckTimer();
             if (message.wParam == cmsmain::kTimerMotion2Zoom) TIMER_Motion2ZoomTimer();
+            if (message.wParam == cmsmain::kTimerSystemInfo) TIMER_SystemInfoTimer();
+            if (message.wParam == cmsmain::kTimerSystemStorage) TIMER_SystemStorageTimer();
             return 0;
         case cmsmain::WM_CMS_RESELECT_VIEW:
             SelectDefaultView();
@@ -829,6 +857,7 @@ void TFORM_Main::FormClose() {
     closed_ = true;
     closing_ = false;
     systemInfoTimer_ = false;
+    SetTimerEnabled(cmsmain::kTimerSystemInfo, false, cmsmain::kSystemInfoTimerMs);
     alarmServer_.reset();
     alarmServerSink_.reset();
     emit Closed();
@@ -837,7 +866,6 @@ void TFORM_Main::FormClose() {
 
 // ---- device handlers ----
 
-void TFORM_Main::OnDeviceCameraDoStatusInfo(CDvrDevice*, int32_t, int32_t, int32_t) {}
 
 // ---- the e-map viewer ----
 

@@ -23,6 +23,7 @@
 #include "cmsmain/alarmserver/AlarmServerTypes.h"
 #include "libcms/config/CmsConfig.h"
 #include "libcms/config/CmsConfigSet.h"
+#include "libcms/perf/PerfCounters.h"
 #include "platform/Clock.h"
 #include "platform/HiddenWindow.h"
 #include "platform/TextTable.h"
@@ -36,6 +37,7 @@
 #include "qenodvr-client/libqenodvr/events/LogEventDecision.h"
 #include "qenodvr-client/libqenodvr/events/LogRing.h"
 #include "qenodvr-client/libqenodvr/events/StatusDiff.h"
+#include "qenodvr-client/libqenodvr/TFORM_VoiceCall.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 class QCheckBox;
@@ -52,12 +54,15 @@ class QTableWidget;
 class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class PerformanceGraph;
 class TFORM_Map;
+class TFRAME_DigitalZoom;
 class TFRAME_DvrSnapshot;
 class TImageBtn;
 struct CPU_COUNTER;
 struct NETWORK_COUNTERS;
 struct IRemoteControl;
+struct IRemoteSequencer;
 
 namespace platform {
 class NamedLock;
@@ -87,6 +92,11 @@ inline constexpr unsigned kClockTimerMs = 1000;
 inline constexpr UINT_PTR kTimerMotion2Zoom = 31;
 inline constexpr unsigned kMotion2ZoomTimerMs = 1000;
 inline constexpr unsigned kViewApplyDelayMs = 800;
+// The System Info tab's figures and the free-space check of the data folder.
+inline constexpr UINT_PTR kTimerSystemInfo = 41;
+inline constexpr UINT_PTR kTimerSystemStorage = 42;
+inline constexpr unsigned kSystemInfoTimerMs = 2000;
+inline constexpr unsigned kSystemStorageTimerMs = 60000;
 inline constexpr unsigned kExitTimerMs = 20000;
 inline constexpr unsigned kCalculateTimerMs = 500;
 inline constexpr UINT_PTR kTimerCheck = 21;
@@ -126,12 +136,21 @@ struct MainWindowServices {
     // DVR about a camera's PTZ.
     std::function<std::optional<unsigned long>(const DeviceAddress&)> queryApiVersion;
     std::function<PtzAnswer(const DeviceAddress&, int camera)> queryPtz;
+    // How long a PTZ command or question may wait for its DVR; 0: the
+    // worker's own limit.
+    long ptzRequestSeconds = 0;
     // The alarm sounds; null: the machine's sound output.
     qenodvr::AlarmSounds* sounds = nullptr;
     // The windows of other parts of the program (MainWindowHooks.h); null:
     // the command opens none.
     std::function<void(SetupMenuCall& call)> setupMenu;
     std::function<std::unique_ptr<PlaybackWindow>(QWidget* owner, int language)> playbackWindow;
+    // Where the System Info tab's figures and the free space of the data
+    // folder come from; null: the system's.
+    std::optional<cms::PerfSources> perfSources;
+    std::function<std::int64_t(const std::string& folder)> diskFreeBytes;
+    // The two-way audio call of "Two Way Audio"; null: tovik's.
+    qenodvr::VoiceCallFactory voiceCalls;
 };
 
 // The production main window, for the profile manager.
@@ -328,6 +347,9 @@ private:
     bool singleScreen_ = true;
     cmsmain::DisplayTable displays_;
     CMS_CONFIG_SET configSet_;
+    // Velmora.xml could not be read and stays as it is: nothing is written
+    // over it in this run.
+    bool viewFileBlocked_ = false;
     std::vector<CDvrDevice*> replacedDevices_;
     std::array<int32_t, qenodvr::kPositions> preSequencerArrangement_{};
     std::array<DEVICE_STATUS, MAX_SERVERS> latestStatus_{};
@@ -492,10 +514,11 @@ private:
     // Sequencer and event-to-zoom, as far as layouts and views need them.
     bool SequencerRunning() const { return m_SequencerMode != 0; }
     void StopSequencer();
-    int SequencerViewMode() const { return 0; }
+    int SequencerViewMode() const { return m_SequencerMode; }
     int EventZoomViewMode() const;
     void EndEventZoom();
-    void StartViewTours(int /*seqMode*/) {}
+    // A view saved while its tours ran starts them again.
+    void StartViewTours(int seqMode);
     void StartViewEventZoom(int zoomMode);
 
     struct PendingViewApply {
@@ -610,8 +633,6 @@ private:
     qenodvr::PtzTarget PtzTargetOf(int dvr, int camera) const;
     void PtzStatusAnswered(const qenodvr::PtzStatusAnswer& answer);
     void StopSequencerObject();
-    // The tour menu's items (1, 4, 16, 0 = its set-up).
-    void SequenceMenuClick(int split);
     void PressButton(TImageBtn* button, bool down);
 
     std::unique_ptr<qenodvr::CPtzWorker> ptzWorker_;
@@ -677,6 +698,119 @@ private:
     // The 32-bit millisecond tick of the window's clock.
     uint32_t TickCount() const;
     EventZoomAdapter eventZoomAdapter_;
+
+    // ---- camera tours, digital zoom, outputs, two-way audio, device
+    // information and the system panels (TFORM_MainSequencer.cpp,
+    // TFORM_MainZoom.cpp, TFORM_MainPanels.cpp) ----
+public:
+    // The tour menu's items.
+    QAction* MENUITEM_Seq1 = nullptr;
+    QAction* MENUITEM_Seq4 = nullptr;
+    QAction* MENUITEM_Seq16 = nullptr;
+    QAction* Setup2 = nullptr;
+
+    // True when one of the first `groups` tours of the chosen view has an
+    // entry.
+    bool HasSequencerEntries(int groups) const;
+    // Tours of the first `groups` groups in the split of that many windows.
+    void StartSequencer(int groups);
+    void HandleSequencerReady(long group, long dvr, long camera);
+    void MENUITEM_Seq1Click();
+    void MENUITEM_Seq4Click();
+    void MENUITEM_Seq16Click();
+    void Setup2Click();
+    // The running tour's object; null while no tour runs.
+    IRemoteSequencer* Sequencer() const { return sequencer_.get(); }
+
+    // The digital-zoom page of the enlarged window's control panel.
+    QWidget* TABSHEET_DigitalZoom = nullptr;
+    QComboBox* COMBOBOX_DigitalRate = nullptr;
+    TImageBtn* IMAGEBTN_ZoomIn = nullptr;
+    TImageBtn* IMAGEBTN_ZoomOut = nullptr;
+    TFRAME_DigitalZoom* TFRAME_DigitalZoom1 = nullptr;
+    QMenu* POPUPMENU_DigitalZoom = nullptr;
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* OriginalSize1 = nullptr;
+    QAction* ChangetoPTZControl1 = nullptr;
+    QAction* ExitDigitalZoomMode1 = nullptr;
+    QMenu* POPUPMENU_PtzControl = nullptr;
+    QAction* DigitalZoom1 = nullptr;
+    // The picture point (percent) under the last left press in the zoomed
+    // picture.
+    float m_ZoomPress[2] = {50.0f, 50.0f};
+
+    void TABSHEET_PtzShow();
+    void TABSHEET_DigitalZoomShow();
+    void COMBOBOX_DigitalRateChange();
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void OriginalSize1Click();
+    void ChangetoPTZControl1Click();
+    void ExitDigitalZoomMode1Click();
+    void POPUPMENU_DigitalZoomPopup();
+    void DigitalZoom1Click();
+    void TFRAME_DigitalZoom1Shape1MouseMove(int x, int y);
+    // The tab strip's hint follows the tab under the mouse; the pages clear
+    // it.
+    void PageControl1MouseMove(const QPoint& at);
+    void TABSHEET_PtzMouseMove();
+    void ResetDigitalZoom();
+    void ZoomStepAtClick();
+    void ZoomPanAtDrag();
+    // The enlarged camera's view channel; -1 without one.
+    int ZoomChannel() const;
+
+    // The camera menu's outputs and de-interlace items, the tree menu's
+    // two-way audio and the System Info tab.
+    QAction* DoControl1 = nullptr;
+    QMenu* Deinterlace = nullptr;
+    QAction* Deinterlace_Enable = nullptr;
+    QAction* Deinterlace_Disable = nullptr;
+    QLabel* LABEL_CpuUsage = nullptr;
+    QLabel* LABEL_MemoryUsage = nullptr;
+    QLabel* LABEL_NetworkUsage = nullptr;
+    PerformanceGraph* PerformanceGraph_CpuUsage = nullptr;
+    PerformanceGraph* PerformanceGraph_MemoryUsage = nullptr;
+    PerformanceGraph* PerformanceGraph_NetworkUsage = nullptr;
+
+    void DOControl1Click();
+    void Deinterlace_EnableClick();
+    void Deinterlace_DisableClick();
+    void VoiceCallClick();
+    void TIMER_SystemInfoTimer();
+    void TIMER_SystemStorageTimer();
+
+private:
+    class SequencerSink;
+
+    void BuildTourControls();
+    void BuildZoomControls();
+    void BuildPanelControls();
+    void ArrangeZoomControls();
+    // The tour menu's item of a split of `windows`.
+    void RunSequencerItem(int windows);
+    // The view whose tours run: the one chosen in the quick-select list,
+    // else the first; null without views.
+    POS_SET_DATA* SelectedView();
+    const POS_SET_DATA* SelectedView() const;
+    // The enlarged window's right-press menu: the PTZ or the zoom menu.
+    void PopupExclusiveMenu();
+    // The enlarged window ends: the zoom goes back to 100 %.
+    void EndDigitalZoom();
+    // What a press or release in the zoomed picture does, after the grid
+    // has seen it.
+    void ZoomAfterGridInput(qenodvr::ZoomAction action);
+    // A new picture of the enlarged camera, for the zoom overview.
+    void FeedDigitalZoom(int dvr, int camera, const QImage& picture);
+    void SetDeinterlace(int32_t type);
+    void ShowDeinterlaceMarks();
+    void StartPanelTimers();
+
+    platform::ComPtr<IRemoteSequencer> sequencer_;
+    platform::ComPtr<_IRemoteSequencerEvents> sequencerSink_;
+    DWORD sequencerCookie_ = 0;
+    cms::PerfSources perfSources_;
 
     // ---- events and status: event logging, the two running lists, the
     // status grids and their menus, the devices' status and connection rows,

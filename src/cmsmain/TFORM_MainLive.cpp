@@ -126,6 +126,7 @@ void TFORM_Main::ArrangeLiveControls() {
         ++i;
     }
     ArrangePtzControls();
+    ArrangeZoomControls();
     // The cameras come scaled to their windows: a new grid size asks for
     // them anew.
     if (VCL_MonitorWidget && VCL_MonitorWidget->size() != gridSize_) {
@@ -398,6 +399,7 @@ void TFORM_Main::VCL_MonitorDragDrop() {
 void TFORM_Main::VCL_MonitorExclusive(long ch, long mode) {
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
     if (mode != 1) {
+        EndDigitalZoom();
         m_Live.LeaveExclusive();
         PANEL_Control->setProperty(kPanelTag, 0);
         PANEL_Control->hide();
@@ -444,8 +446,7 @@ void TFORM_Main::VCL_MonitorSelectChannel(long ch) {
 void TFORM_Main::VCL_MonitorMouseDown(long, long ch) {
     if (SequencerRunning()) return;
     if (m_ExclusiveMode != 0 && !m_FullScreen) {
-        // The PTZ and digital-zoom menus of the enlarged window come with
-        // their panels.
+        PopupExclusiveMenu();
         return;
     }
     if (ch < 0 || ch >= TOVIK_MAX_CHANNEL) return;
@@ -480,20 +481,23 @@ void TFORM_Main::DisableClick() { m_Live.DisableWindow(m_PopupWindow); }
 
 void TFORM_Main::EnableClick() {}
 
-bool TFORM_Main::ZoomPageActive() const {
-    // The digital-zoom page comes with the enlarged window's zoom commands.
-    return false;
-}
-
 bool TFORM_Main::VideoGridWndProc(QEvent* event) {
     qenodvr::GridInputState state;
+    state.sequencerDown = IMAGEBTN_Sequencer && IMAGEBTN_Sequencer->Down();
     state.zoomPageActive = ZoomPageActive();
+    state.zoomInDown = IMAGEBTN_ZoomIn && IMAGEBTN_ZoomIn->Down();
+    state.zoomOutDown = IMAGEBTN_ZoomOut && IMAGEBTN_ZoomOut->Down();
     state.pressTick = m_ZoomPressTick;
-    state.nowTick = static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch()).count());
+    state.nowTick = TickCount();
     const qenodvr::GridDecision decision =
         qenodvr::DecideGridInput(qenodvr::GridInputOf(event), qenodvr::MouseKeysOf(event), state);
     if (decision.zoom == qenodvr::ZoomAction::kRememberPress) m_ZoomPressTick = state.nowTick;
+    // The zoom reads the picture point under the pointer, which the grid
+    // learns from this very event: it acts once the grid has seen it.
+    if (decision.zoom != qenodvr::ZoomAction::kNone) {
+        QMetaObject::invokeMethod(this, [this, action = decision.zoom] { ZoomAfterGridInput(action); },
+                                  Qt::QueuedConnection);
+    }
     return decision.swallow;
 }
 
@@ -502,7 +506,9 @@ bool TFORM_Main::VideoGridWndProc(QEvent* event) {
 bool TFORM_Main::HandleDeviceImage(CDvrDevice* device, int32_t camera) {
     const int dvr = device->index;
     if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= TOVIK_MAX_CHANNEL) return false;
-    return m_Live.RelayImage(dvr, camera);
+    // The enlarged camera's pictures also go to the zoom overview.
+    return m_Live.RelayImage(dvr, camera,
+                             [this, dvr, camera](const DEVICE_IMAGE& picture) { FeedDigitalZoom(dvr, camera, picture.Image); });
 }
 
 void TFORM_Main::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STATUS&, const DEVICE_STATUS& current) {

@@ -126,7 +126,8 @@ void TFORM_Main::BuildPtzControls() {
     connect(EDIT_Preset, &QLineEdit::returnPressed, this, [this] { EDIT_PresetKeyDown(Qt::Key_Return); });
     connect(BUTTON_PTZGO, &QPushButton::clicked, this, [this] { BUTTON_PTZGOClick(); });
 
-    ptzWorker_ = std::make_unique<qenodvr::CPtzWorker>();
+    ptzWorker_ = std::make_unique<qenodvr::CPtzWorker>(
+        services_.ptzRequestSeconds > 0 ? services_.ptzRequestSeconds : qenodvr::CPtzWorker::kRequestSeconds);
     if (services_.queryPtz) {
         ptzWorker_->SetStatusQuery([ask = services_.queryPtz](const qenodvr::PtzTarget& t) {
             const cmsmain::PtzAnswer answer = ask({t.host, t.port, t.user, t.password}, t.camera);

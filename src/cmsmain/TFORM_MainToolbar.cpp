@@ -32,8 +32,11 @@
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_Map.h"
+#include "cmsmain/TFORM_SetupMenu.h"
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
+#include "libcms/config/DvrListCommit.h"
+#include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/profiles/ProfileName.h"
 #include "libcms/version/VersionSettings.h"
@@ -123,12 +126,7 @@ void TFORM_Main::BuildToolbarControls() {
 
     POPUPMENU_Sequence = new QMenu(this);
     POPUPMENU_Sequence->setObjectName("POPUPMENU_Sequence");
-    for (const auto& [name, caption, split] : {std::tuple{"Sequence1", "1", 1}, std::tuple{"Sequence4", "4", 4},
-                                                std::tuple{"Sequence16", "16", 16}, std::tuple{"SequenceSetup", "Setup", 0}}) {
-        QAction* item = POPUPMENU_Sequence->addAction(caption);
-        item->setObjectName(name);
-        connect(item, &QAction::triggered, this, [this, split = split] { SequenceMenuClick(split); });
-    }
+    BuildTourControls();
 
     PANEL_Preview = new QWidget(PANEL_RIGHT);
     PANEL_Preview->setObjectName("PANEL_Preview");
@@ -234,15 +232,6 @@ void TFORM_Main::StopSequencer() {
     if (m_SequencerMode != 0) IMAGEBTN_SequencerClick(IMAGEBTN_Sequencer);
 }
 
-void TFORM_Main::StopSequencerObject() {
-    // The tours' own object goes with the camera tours of the main window.
-}
-
-void TFORM_Main::SequenceMenuClick(int split) {
-    // The tours themselves start with the camera tours of the main window.
-    qCInfo(lcMain, "camera tours of %d windows are not offered yet", split);
-}
-
 // ---- full screen, snapshot, quit ----
 
 void TFORM_Main::IMAGEBTN_FullClick(QObject*) {
@@ -258,6 +247,7 @@ void TFORM_Main::IMAGEBTN_FullClick(QObject*) {
         const int window = m_Live.WindowOf(m_ExclusiveDvr, m_ExclusiveCamera);
         if (window >= 0) VCL_Monitor->SetStretchImage(window, VARIANT_FALSE);
     }
+    ResetDigitalZoom();
 }
 
 void TFORM_Main::LeaveFullScreen() {
@@ -438,7 +428,7 @@ void TFORM_Main::IMAGEBTN_SetupClick(QObject*) {
     if (services_.setupMenu) {
         services_.setupMenu(call);
     } else {
-        qCInfo(lcMain, "this program has no setup menu");
+        cmsmain::RunSetupMenu(call);
     }
     if (!alive) return;
     if (!call.monitors.empty()) configSet_.CONFIG_DATA.MONITOR_LIST = call.monitors;
@@ -464,8 +454,7 @@ void TFORM_Main::IMAGEBTN_SetupClick(QObject*) {
         if (FORM_Event && FORM_Event->DvrList) *FORM_Event->DvrList = *dvrList_;
         // The window keeps its own copy of the profile from here on.
         if (!ownConfig_) ownConfig_ = std::make_unique<CMS_CONFIG>(config_ ? *config_ : CMS_CONFIG{});
-        ownConfig_->DVR = *working;
-        ownConfig_->DVR_COUNT = std::clamp(dvrCount, 0, MAX_SERVERS);
+        cms::CommitDvrList(*ownConfig_, *working, dvrCount);
         config_ = ownConfig_.get();
         cms::ConfigError error;
         if (!SaveDataToXml((profileFolder_ / "server.xml").string(), ownConfig_.get(), &error)) {

@@ -41,6 +41,10 @@ TImageBtn* SplitButtonFor(TFORM_Main& w, int type) {
 std::string TFORM_Main::LastViewName() const { return siLang1("IDS_20"); }
 
 void TFORM_Main::WriteViewFile() {
+    if (viewFileBlocked_) {
+        qCWarning(lcMain, "the views are not written over a Velmora.xml that could not be read");
+        return;
+    }
     const std::string file = (profileFolder_ / "Velmora.xml").string();
     if (SaveConfigSetToXml(file, &configSet_) != cms::ConfigSetSave::Written) {
         qCWarning(lcMain, "the views cannot be written");
@@ -60,9 +64,13 @@ void TFORM_Main::SaveMonitorViews(const std::string& name) {
                            if (screen.TYPE != cms::kScreenMain) return;
                            view.SEQ_MODE = SequencerViewMode();
                            view.ZOOM_MODE = EventZoomViewMode();
-                           m_Live.CaptureView(view, [this](int dvr) {
-                               return dvr >= 0 && dvr < MAX_SERVERS ? (*dvrList_)[dvr].IP : std::string();
-                           });
+                           // A touring grid is saved with the cameras it will come back to.
+                           m_Live.CaptureView(
+                               view,
+                               [this](int dvr) {
+                                   return dvr >= 0 && dvr < MAX_SERVERS ? (*dvrList_)[dvr].IP : std::string();
+                               },
+                               SequencerRunning() ? &m_PreSequencerLayout.windowCamera : nullptr);
                        });
     WriteViewFile();
 }

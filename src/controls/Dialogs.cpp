@@ -70,6 +70,16 @@ std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& cap
     return dialog.selectedFiles().first().toStdString();
 }
 
+std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& caption) {
+    QFileDialog dialog(owner, QString::fromStdString(caption));
+    dialog.setObjectName("FolderDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (CurrentDialogs().Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
 uint32_t ColourValue(const QColor& colour) {
     return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
 }

@@ -50,6 +50,9 @@ int AskAbortRetryIgnore(QWidget* owner, const std::string& text, const std::stri
 // `defaultSuffix` without the dot. The file chosen, nullopt on Cancel.
 std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& caption, const std::string& filter,
                                           const std::string& defaultSuffix);
+// A folder chooser titled `caption`, showing folders only. The folder chosen,
+// nullopt on Cancel.
+std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& caption);
 // A colour dialog starting at `initial`; colours are Windows colour values
 // (0x00BBGGRR). The colour chosen, nullopt on Cancel.
 std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial);

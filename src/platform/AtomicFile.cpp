@@ -134,4 +134,27 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std:
     return out;
 }
 
+std::optional<std::filesystem::path> KeepBrokenFile(const std::filesystem::path& file, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path bad = file;
+    bad += ".bad";
+    for (int n = 1; fs::exists(bad, ec) && n < 1000; ++n) {
+        bad = file;
+        bad += ".";
+        bad += std::to_string(n);
+        bad += ".bad";
+    }
+    if (fs::exists(bad, ec)) {
+        if (error) *error = "no free name to keep " + file.string() + " under";
+        return std::nullopt;
+    }
+    fs::rename(file, bad, ec);
+    if (ec) {
+        if (error) *error = ec.message();
+        return std::nullopt;
+    }
+    return bad;
+}
+
 }  // namespace platform

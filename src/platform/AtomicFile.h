@@ -33,4 +33,10 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path,
                                          std::size_t max_bytes = 64u << 20,
                                          std::string* error = nullptr);
 
+// Sets a file that was read whole and does not parse aside as "<file>.bad"
+// (or "<file>.N.bad" when that exists), never replacing another kept copy;
+// the new name, or nullopt when it could not be renamed (with the reason).
+std::optional<std::filesystem::path> KeepBrokenFile(const std::filesystem::path& file,
+                                                    std::string* error = nullptr);
+
 }  // namespace platform

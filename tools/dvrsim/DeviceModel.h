@@ -60,6 +60,28 @@ struct EventLogSetup {
     std::vector<std::string> cameraLists;
 };
 
+// One hard disk of the health report; sizes in kilobytes.
+struct HealthDisk {
+    std::string name;
+    long long sizeKb = 0;
+    long long usedKb = 0;
+    bool smartSupport = true;
+    bool smartPass = true;
+    bool recycling = false;  // "gc": old recordings are being removed
+};
+
+// What the health report tells besides the cameras, whose states come from
+// the live status words.
+struct HealthSetup {
+    bool supported = true;  // false: the report's page answers 404
+    // The system disk comes first, as on the devices; clients leave it out.
+    std::vector<HealthDisk> disks = {{"/dev/hda", 512000, 203000, false, false, false},
+                                     {"/dev/sda", 976762584, 412345678, true, true, true},
+                                     {"/dev/sdb", 1953514584, 1000000, true, false, false}};
+    // Start-up times, oldest first, as the device writes them.
+    std::vector<std::string> bootlog = {"2024-03-01 08:00:12", "2024-03-05 17:42:03", "2024-03-09 06:15:47"};
+};
+
 // Everything one simulated DVR knows about itself. Route files read and
 // change it under the server's lock; tests and the admin port change it to
 // steer the device.
@@ -101,6 +123,7 @@ struct DeviceState {
 
     CalendarSpec calendar;
     EventLogSetup eventLog;
+    HealthSetup health;
     std::vector<std::vector<RecordedDay>> recordings;  // per camera
 
     LiveSettings live;

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "DvrServer.h"
+#include "support/PlaybackContainer.h"
 #include "support/ResidentMemory.h"
 #include "RecordingMedia.h"
 #include "RecordingStore.h"
@@ -43,44 +44,8 @@ int EnvSeconds(const char* name, int fallback) {
 
 using bench_support::ResidentKiB;
 
-// Takes a picture at every OnFrameReady, the way the playback views do.
-class Container : public platform::ComObject<Container, _IRemotePlaybackStreamEvents> {
-public:
-    IRemotePlaybackStream* stream = nullptr;
-    RMPB_STATE state = RMPB_STATE_INIT;
-    long handed = 0;
-    double firstTime = 0;
-    double lastTime = 0;
-
-    HRESULT OnPlayTimeInfo(DATE) override { return S_OK; }
-    HRESULT OnStatusUpdate(RMPB_STATUS_UPDATED) override { return S_OK; }
-    HRESULT OnStateChanged(RMPB_STATE, RMPB_STATE now) override {
-        state = now;
-        return S_OK;
-    }
-    HRESULT OnFrameReady() override {
-        DEVICE_IMAGE image;
-        long camera = TOVIK_MAX_CHANNEL;
-        stream->NextFrame(&camera, &image);
-        if (camera != TOVIK_MAX_CHANNEL) {
-            if (handed == 0) firstTime = image.TimeStampMilliseconds;
-            lastTime = image.TimeStampMilliseconds;
-            ++handed;
-        }
-        return S_OK;
-    }
-    HRESULT OnErrorInfo(long, ORRIN_STATUS) override { return S_OK; }
-};
-
-template <class Done>
-bool RunEvents(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using Container = bench_support::PlaybackContainer;
+using bench_support::RunEvents;
 
 // A DVR whose cameras record every minute of 2024-03-09 at 25 frames a
 // second, 704x480, with their loops encoded before the clock starts.

@@ -219,25 +219,7 @@ std::unique_ptr<CEmapGraph> LoadEmapText(std::string text, const std::vector<std
 }
 
 std::optional<fs::path> KeepBrokenFile(const fs::path& file, std::string* error) {
-    std::error_code ec;
-    fs::path bad = file;
-    bad += ".bad";
-    for (int n = 1; fs::exists(bad, ec) && n < 1000; ++n) {
-        bad = file;
-        bad += ".";
-        bad += std::to_string(n);
-        bad += ".bad";
-    }
-    if (fs::exists(bad, ec)) {
-        if (error) *error = "no free name to keep " + file.string() + " under";
-        return std::nullopt;
-    }
-    fs::rename(file, bad, ec);
-    if (ec) {
-        if (error) *error = ec.message();
-        return std::nullopt;
-    }
-    return bad;
+    return platform::KeepBrokenFile(file, error);
 }
 
 }  // namespace emap

@@ -9,6 +9,7 @@
 #include "platform/ConnectionPoint.h"
 #include "platform/HiddenWindow.h"
 #include "qenodvr-client/RemotePlayback3/TFCalendar.h"
+#include "qenodvr-client/RemotePlayback3/TFORM_Download.h"
 #include "qenodvr-client/RemotePlayback3/TFORM_RemoteEventQuery.h"
 #include "tovik/http/CRemoteLinkW.h"
 #include "tovik/http/DvrQuery.h"
@@ -840,7 +841,16 @@ void Thxrplaybackcm::ApplyCameraSelection(const std::vector<long>& cameras, int 
 }
 
 void Thxrplaybackcm::IMAGEBTN_SaveClick() {
-    // The download dialog opens here for the DVR and the calendar's day.
+    const PLAYBACK_SERVER* server = SelectedServer();
+    if (!server) return;
+    if (RemotePlaybackStream1) RemotePlaybackStream1->Pause();
+    const cams& names = Servers.CameraNames(COMBOBOX_Server->currentIndex());
+    const std::vector<std::string> cameraNames(names.name.begin(),
+                                               names.name.begin() + std::clamp(names.count, 0, playback::kMaxCameras));
+    TFORM_Download dialog(this, server->host, server->port, server->user, server->password, FCalendar1->DateText(),
+                          ShownCameras, cameraNames);
+    dialog.SetLanguage(siLang1.language());
+    cmsmain::CurrentDialogs().Exec(dialog);
 }
 
 void Thxrplaybackcm::IMAGEBTN_CloseClick() { close(); }

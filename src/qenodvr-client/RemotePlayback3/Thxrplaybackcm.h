@@ -18,9 +18,10 @@
 // first opening of a DVR, runs on a worker thread and reports back through
 // the window's hidden window; the window never waits for it.
 //
-// Camera selection, snapshots, the event query, the digital zoom tab and
-// Save come from the playback dialogs built on this window: their handlers
-// are here with the window's part done and the rest marked.
+// Save opens the download dialog (TFORM_Download) for the chosen DVR and the
+// calendar's day. Camera selection, snapshots, the event query and the
+// digital zoom tab come from the playback dialogs built on this window:
+// their handlers are here with the window's part done and the rest marked.
 
 #include "platform/Clock.h"
 #include "platform/ComBase.h"
@@ -201,9 +202,9 @@ public:
     void IMAGEBTN_FullscreenClick();
     void IMAGEBTN_MinimizeClick();
     void IMAGEBTN_ZoomClick();
-    // Camera selection, snapshots, the event query and Save: the dialogs
-    // that serve them are opened by the playback dialogs (a confirmed
-    // selection goes to ApplyCameraSelection).
+    // Camera selection, snapshots and the event query: the dialogs that
+    // serve them are opened by the playback dialogs (a confirmed selection
+    // goes to ApplyCameraSelection). Save runs the download dialog modally.
     void BUTTON_selcamClick();
     void IMAGEBTN_SnapShotClick();
     void IMAGEBTN_EventQueryClick();

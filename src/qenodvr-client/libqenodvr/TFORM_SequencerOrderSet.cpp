@@ -32,6 +32,7 @@ TFORM_SequencerOrderSet::TFORM_SequencerOrderSet(QWidget* owner, SEQUENCER_GROUP
     BITBTN_OrderDown = button("BITBTN_OrderDown", "Down");
     Back = button("Back", "Back");
     BITBTN_Ok = button("BITBTN_Ok", "OK");
+    BITBTN_Ok->setDefault(true);
     BITBTN_Cancel = button("BITBTN_Cancel", "Cancel");
     connect(BITBTN_OrderUp, &QPushButton::clicked, this, &TFORM_SequencerOrderSet::BITBTN_OrderUpClick);
     connect(BITBTN_OrderDown, &QPushButton::clicked, this, &TFORM_SequencerOrderSet::BITBTN_OrderDownClick);

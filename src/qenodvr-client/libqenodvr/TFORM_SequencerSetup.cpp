@@ -70,6 +70,7 @@ TFORM_SequencerSetup::TFORM_SequencerSetup(QWidget* owner, std::vector<CDvrDevic
 
     BITBTN_Ok = new QPushButton("OK", this);
     BITBTN_Ok->setObjectName("BITBTN_Ok");
+    BITBTN_Ok->setDefault(true);
     BITBTN_Cancel = new QPushButton("Cancel", this);
     BITBTN_Cancel->setObjectName("BITBTN_Cancel");
     connect(BITBTN_Ok, &QPushButton::clicked, this, &QDialog::accept);

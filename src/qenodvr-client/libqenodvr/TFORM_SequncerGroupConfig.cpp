@@ -58,6 +58,8 @@ TFORM_SequncerGroupConfig::TFORM_SequncerGroupConfig(QWidget* owner, std::vector
     StringGrid1->verticalHeader()->hide();
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the grid for the buttons.
+    StringGrid1->setTabKeyNavigation(false);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     StringGrid1->installEventFilter(this);
     connect(StringGrid1, &QTableWidget::cellClicked, this,

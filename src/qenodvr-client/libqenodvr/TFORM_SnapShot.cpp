@@ -108,7 +108,8 @@ TFORM_SnapShot::TFORM_SnapShot(QWidget* owner)
         auto* button = new TImageBtn(this);
         button->setObjectName(name);
         controls::LoadButtonSkin(*button, skin);
-        button->SetAutoSize(true);
+        // A layout places it: its size is its picture's.
+        button->setFixedSize(button->NormalPic().isNull() ? QSize(32, 32) : button->NormalPic().size());
         button->setToolTip(hint);
         return button;
     };

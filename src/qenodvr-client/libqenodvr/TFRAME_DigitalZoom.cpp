@@ -109,9 +109,13 @@ void TFRAME_DigitalZoom::GetZoomCenter(float* x, float* y) const { geometry_.Get
 
 void TFRAME_DigitalZoom::DrawImage(const QImage& picture) {
     if (picture.isNull()) return;
-    {
+    const bool larger = picture.width() > picture_.width() || picture.height() > picture_.height();
+    const bool rgb32 = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
+    if (larger && rgb32) {
+        ShrinkNearest(picture);
+    } else {
         QPainter p(&picture_);
-        if (picture.width() > picture_.width() || picture.height() > picture_.height()) {
+        if (larger) {
             // Dropped lines and columns, no blending.
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
             p.drawImage(picture_.rect(), picture);
@@ -120,6 +124,27 @@ void TFRAME_DigitalZoom::DrawImage(const QImage& picture) {
         }
     }
     Image1->update();
+}
+
+// Every picture of the zoomed camera comes through here on the GUI thread:
+// each overview pixel takes the one source pixel it falls on, and the source
+// column of each overview column is worked out once per picture width.
+void TFRAME_DigitalZoom::ShrinkNearest(const QImage& picture) {
+    const int width = picture_.width();
+    const int height = picture_.height();
+    if (columnsFor_ != picture.width() || static_cast<int>(columns_.size()) != width) {
+        columns_.resize(static_cast<std::size_t>(width));
+        for (int x = 0; x < width; ++x) {
+            columns_[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<long long>(x) * picture.width() / width);
+        }
+        columnsFor_ = picture.width();
+    }
+    for (int y = 0; y < height; ++y) {
+        const int row = static_cast<int>(static_cast<long long>(y) * picture.height() / height);
+        const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+        auto* to = reinterpret_cast<QRgb*>(picture_.scanLine(y));
+        for (int x = 0; x < width; ++x) to[x] = from[columns_[static_cast<std::size_t>(x)]] | 0xFF000000u;
+    }
 }
 
 void TFRAME_DigitalZoom::FrameResize() {

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <functional>
+#include <vector>
 
 #include "qenodvr-client/libqenodvr/ZoomGeometry.h"
 
@@ -62,7 +63,11 @@ private:
     class ZoomShape;
 
     void PlaceShape();
+    void ShrinkNearest(const QImage& picture);
 
     qenodvr::ZoomGeometry geometry_;
     QImage picture_;
+    // The source column of each overview column, for pictures this wide.
+    std::vector<int> columns_;
+    int columnsFor_ = -1;
 };

@@ -78,8 +78,10 @@ bool ParseEventText(std::string_view text, EVENT_LOG_TEXT& out) {
 
     EVENT_LOG_TEXT result;
     result.logType = CleanUtf8(logType);
-    // A longer text is kept up to the limit, cut after a whole character.
-    result.content = CleanUtf8(CutUtf8Text(content, kMaxContentBytes));
+    // A longer text is kept up to the limit, cut after a whole character;
+    // cut after cleaning, since each byte that is no UTF-8 becomes a
+    // three-byte replacement character.
+    result.content = CutUtf8Text(CleanUtf8(content), kMaxContentBytes);
     result.type = EVENT_ERROR;
     EventTypeFromWord(result.logType, result.type);
     result.source = HX_SYSTEM;

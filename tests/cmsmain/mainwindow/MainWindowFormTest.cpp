@@ -26,6 +26,7 @@
 #include "cmsmain/TFORM_Wait.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
 #include "controls/TImageBtn.h"
+#include "libcms/config/ConfigXml.h"
 #include "libcms/config/VelmoraXml.h"
 #include "libcms/eventdb/EventDatabase.h"
 #include "libcms/profiles/LobbyCodes.h"
@@ -163,6 +164,46 @@ TEST(MainWindow, AViewFileOfTheOlderLayoutGivesItsScreensAndViews) {
     EXPECT_EQ(w->geometry(), QRect(0, 0, 1280, 1024));
     ASSERT_EQ(w->COMBOBOX_QuickSelect->count(), 2);
     EXPECT_EQ(w->COMBOBOX_QuickSelect->itemText(1), "Night");
+}
+
+// Velmora.xml holds the operator's views, screens and alarm rules: one that
+// does not load is never replaced by the next save of the views.
+TEST(MainWindow, AViewFileThatDoesNotLoadIsKeptAsideOrLeftAlone) {
+    struct Case {
+        const char* name;
+        std::string content;
+        bool setAside;  // read whole: kept under another name, then written anew
+    };
+    const Case cases[] = {
+        {"not XML", "<?xml version=\"1.0\"?><Velmora><MULTI_SCREEN DEF_POS=\"Night\"><AP", true},
+        {"a number that is none",
+         "<?xml version=\"1.0\"?><Velmora CONFIG_VERSION=\"2.00\"><MULTI_SCREEN SCREEN_COUNT=\"many\"/></Velmora>", true},
+        {"larger than any view file is read", std::string(cms::xml::kMaxDocumentBytes + 1, ' '), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainFixture f;
+        const fs::path file = f.root / f.profile / "Velmora.xml";
+        ASSERT_TRUE(platform::WriteFileAtomic(file, c.content));
+        CMS_CONFIG_SET probe;
+        ASSERT_EQ(LoadConfigSetFromXml(file.string(), &probe), cms::ConfigSetLoad::Failed);
+        TFORM_Main* w = f.OpenAndShow();
+        ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+        EXPECT_NE(f.dialogs.boxes[0].find("cannot be read"), std::string::npos) << f.dialogs.boxes[0];
+        ASSERT_EQ(w->ConfigSet().CONFIG_DATA.MONITOR_LIST.size(), 1u) << "the views of a new profile";
+
+        w->SaveMonitorViews("Desk");
+        const fs::path kept = file.string() + ".bad";
+        if (c.setAside) {
+            EXPECT_EQ(platform::ReadFileBytes(kept).value_or(""), c.content);
+            EXPECT_NE(f.dialogs.boxes[0].find(kept.string()), std::string::npos) << f.dialogs.boxes[0];
+            CMS_CONFIG_SET written;
+            EXPECT_EQ(LoadConfigSetFromXml(file.string(), &written), cms::ConfigSetLoad::Read);
+        } else {
+            EXPECT_FALSE(fs::exists(kept));
+            EXPECT_EQ(fs::file_size(file), c.content.size()) << "left as it was";
+        }
+    }
 }
 
 TEST(MainWindow, ADeviceThatStopsShowsTheStoppedImage) {

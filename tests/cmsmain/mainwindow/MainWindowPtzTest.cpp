@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "DvrServer.h"
 #include "MainWindowFixture.h"
 #include "controls/TImageBtn.h"
@@ -36,6 +40,7 @@ struct PtzFixture : MainFixture {
     cmsmain::MainWindowServices Services() {
         cmsmain::MainWindowServices s = MainFixture::Services();
         s.queryPtz = nullptr;  // the window asks the DVR itself
+        s.ptzRequestSeconds = ptzRequestSeconds;
         return s;
     }
     TFORM_Main* Show() {
@@ -66,6 +71,41 @@ struct PtzFixture : MainFixture {
     }
 
     std::unique_ptr<dvrsim::DvrServer> dvr;
+    long ptzRequestSeconds = 0;
+};
+
+// Lets the DVR's held request go when the window has not closed within 20
+// seconds, long before the request could end by itself (its link gives up
+// on a silent reply after 30 s), so a close that waits for the DVR fails
+// the test instead of only slowing it.
+class HoldBreaker {
+public:
+    explicit HoldBreaker(dvrsim::DvrServer& dvr)
+        : thread_([this, &dvr] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!wake_.wait_for(lock, 20s, [this] { return done_; })) {
+                  broke_ = true;
+                  dvr.Release();
+              }
+          }) {}
+    ~HoldBreaker() { Done(); }
+    // True when the DVR had to let go for the close to end.
+    bool Done() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return broke_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    bool broke_ = false;
+    std::thread thread_;
 };
 
 TEST(MainWindowPtz, EachButtonSendsItsCommandWithTheSpeedAndPresetsGoFromTheEntry) {
@@ -152,12 +192,14 @@ TEST(MainWindowPtz, AnAnswerAppliesOnlyWhileItsCameraIsEnlarged) {
 }
 
 // The DVR holds a reply: the window's events go on, and its close does not
-// wait for the DVR. The request's own limit (5 s) is far beyond the few
-// milliseconds an abort takes.
+// wait for the DVR. Neither request can end by itself meanwhile: the PTZ
+// command's watchdog waits an hour, and the snapshot's limits run on the
+// test's manual clock.
 TEST(MainWindowPtz, TheWindowKeepsWorkingWhileTheDvrHoldsAPtzCommandOrASnapshot) {
     for (const char* held : {"/qaxil/misc/ptz", "/qaxil/misc/channel-snapshot"}) {
         SCOPED_TRACE(held);
         PtzFixture f;
+        f.ptzRequestSeconds = 3600;
         TFORM_Main* w = f.Show();
         f.Enlarge(1);
         ASSERT_TRUE(WaitFor([&] { return w->PANEL_PTZPOS->isVisibleTo(w); }));
@@ -179,10 +221,10 @@ TEST(MainWindowPtz, TheWindowKeepsWorkingWhileTheDvrHoldsAPtzCommandOrASnapshot)
         ASSERT_TRUE(WaitFor([&] { return posted && w->SplitMode() == 5; }));
         EXPECT_EQ(f.dvr->Holding(), 1u) << "still waiting for the DVR";
 
-        const auto start = std::chrono::steady_clock::now();
+        HoldBreaker breaker(*f.dvr);
         f.Quit();
         EXPECT_FALSE(f.window);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+        EXPECT_FALSE(breaker.Done()) << "the close waited for the DVR";
     }
 }
 

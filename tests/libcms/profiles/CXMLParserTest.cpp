@@ -97,3 +97,53 @@ TEST(CXMLParser, TextConstructorSetsErrorFlagOnBadText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The readers of nested documents, on a health report with a decoy element
+// before each wanted one and sections out of order.
+TEST(CXMLParser, PathReadersWalkFirstMatchesAndReadInDocumentOrder) {
+    CXMLParser parser(0,
+                      "<report><bootlog><running time=\"t1\"/><running/><running time=\"t3\"/></bootlog>"
+                      "<storages><hd name=\"a\" used=\"1\"/><disk name=\"x\"/><hd name=\"b\"/></storages>"
+                      "<storages><hd name=\"second section\"/></storages><deep><a><b c=\"1\"/><b c=\"2\"/></a></deep>"
+                      "</report>");
+    ASSERT_FALSE(parser.error());
+    const std::vector<std::string> disks{"storages", "hd"};
+    const std::vector<std::string> boots{"bootlog", "running"};
+    const std::vector<std::string> deep{"deep", "a", "b"};
+    const std::vector<std::string> none{"cameras", "cam"};
+    struct Case {
+        const std::vector<std::string>* path;
+        int depth;
+        int count;
+    };
+    for (const Case& c : {Case{&disks, 2, 2}, Case{&boots, 2, 3}, Case{&deep, 3, 2}, Case{&none, 2, 0},
+                          Case{&disks, 1, 2}, Case{&disks, 0, 0}, Case{&disks, 3, 0}}) {
+        SCOPED_TRACE(c.path->front() + " depth " + std::to_string(c.depth));
+        EXPECT_EQ(parser.CountPathElements(*c.path, c.depth), c.count);
+    }
+
+    std::string values[3] = {"old", "old", "old"};
+    EXPECT_EQ(parser.GetPathAttributes(boots, 2, "time", values), 3);
+    EXPECT_EQ(values[0], "t1");
+    EXPECT_EQ(values[1], "") << "a missing attribute reads as empty";
+    EXPECT_EQ(values[2], "t3");
+    std::string one[1];
+    EXPECT_EQ(parser.GetPathAttributes(disks, 2, "name", one), 1) << "never more than the slots";
+    EXPECT_EQ(one[0], "a");
+    EXPECT_EQ(parser.GetPathAttributes(deep, 3, "c", values), 2);
+    EXPECT_EQ(values[1], "2");
+    EXPECT_EQ(parser.GetPathAttributes(none, 2, "status", values), 0);
+
+    EXPECT_EQ(std::string(CXMLParser::FindChild(parser.Root(), "storages").first_child().attribute("name").value()),
+              "a");
+    EXPECT_FALSE(CXMLParser::FindChild(parser.Root(), "Storages")) << "names are compared exactly";
+
+    CXMLParser broken(0, "<report><storages>");
+    EXPECT_EQ(broken.CountPathElements(disks, 2), 0);
+    EXPECT_EQ(broken.GetPathAttributes(disks, 2, "name", values), 0);
+    EXPECT_FALSE(CXMLParser::FindChild(broken.Root(), "storages"));
+}
+
+}  // namespace

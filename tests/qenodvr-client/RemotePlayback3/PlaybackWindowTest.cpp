@@ -7,6 +7,7 @@
 #include "controls/TImagePlus.h"
 #include "controls/TMousebar.h"
 #include "qenodvr-client/RemotePlayback3/TFCalendar.h"
+#include "qenodvr-client/RemotePlayback3/TFORM_Download.h"
 #include "support/FakePlaybackStream.h"
 #include "support/WaitFor.h"
 
@@ -313,6 +314,38 @@ TEST_F(PlaybackWindow, ClosingHidesAndPausesAndDestroyingStops) {
     window.reset();
     EXPECT_EQ(stream->Count("Stop"), 1u);
     EXPECT_EQ(stream->Sinks(), 0u);
+}
+
+TEST_F(PlaybackWindow, SaveOpensTheDownloadDialogForTheDvrAndTheCalendarsDay) {
+    cams names;
+    names.name[0] = "Door";
+    names.name[1] = "Hall";
+    names.count = 2;
+    ASSERT_TRUE(window->Camname(1, names));
+    window->COMBOBOX_Server->setCurrentIndex(1);
+    window->COMBOBOX_ServerChange();
+    Connected();
+    window->ShownCameras = {1, 0};
+    stream->calls.clear();
+    bool opened = false;
+    dialogs.Then([&](QDialog& d) {
+        auto* download = dynamic_cast<TFORM_Download*>(&d);
+        EXPECT_TRUE(download);
+        if (!download) return int(QDialog::Rejected);
+        opened = true;
+        EXPECT_EQ(download->Host, "127.0.0.2");
+        EXPECT_EQ(download->Port, 8081);
+        EXPECT_EQ(download->UserName, "admin");
+        EXPECT_EQ(download->Password, "pw");
+        EXPECT_EQ(download->DayText, "240309");
+        EXPECT_EQ(download->ShownCameras, (std::vector<long>{1, 0}));
+        EXPECT_EQ(download->CameraNames, (std::vector<std::string>{"Door", "Hall"}));
+        EXPECT_EQ(download->COMBOBOX_CamName->count(), 2) << "shown, so its list is being asked for";
+        return int(QDialog::Rejected);
+    });
+    window->IMAGEBTN_SaveClick();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Calls("Pause"), (std::vector<std::string>{"Pause"})) << "the stream waits while the dialog is open";
 }
 
 TEST_F(PlaybackWindow, TheStatusLineFollowsTheStreamsStates) {

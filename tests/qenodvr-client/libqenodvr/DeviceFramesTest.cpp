@@ -6,7 +6,10 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "DvrServer.h"
 #include "qenodvr-client/libqenodvr/TFMotionSetup.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
+#include "support/WaitFor.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DigitalZoom.h"
 
 namespace {
@@ -128,7 +131,6 @@ TEST(MotionSetupFrame, PaintsMarksOverThePictureByDrag) {
     EXPECT_EQ(canvas.pixel(4, 4), qRgb(255, 0, 0));
     EXPECT_EQ(canvas.pixel(2, 5), qRgb(40, 90, 40)) << "the picture between the lines";
     EXPECT_EQ(canvas.pixel(300, 200), qRgb(40, 90, 40));
-    SaveShot(frame, "motion-editor.png");
 }
 
 TEST(MotionSetupFrame, RestrictedUseShowsTheAllowedCellsInYellow) {
@@ -144,4 +146,39 @@ TEST(MotionSetupFrame, RestrictedUseShowsTheAllowedCellsInYellow) {
     frame.SetAll(true);
     EXPECT_EQ(frame.Canvas().pixel(200, 8), qRgb(0, 0, 0)) << "marked, but not drawn";
     EXPECT_EQ(frame.GetMaskText(), std::string(300, 'F'));
+}
+
+// The remote setup screens feed the editor from the snapshot frame: the
+// camera's still pictures behind the area painted over them.
+TEST(MotionSetupFrame, FollowsTheSnapshotFramesPicturesOfTheCamera) {
+    dvrsim::DeviceState state;
+    state.channels = 4;
+    dvrsim::DvrServer dvr(state);
+    ASSERT_TRUE(dvr.Start());
+    platform::ManualClock clock;
+    TFRAME_DvrSnapshot snapshots(nullptr, clock);
+    snapshots.SelfPaint = false;
+    TFMotionSetup editor;
+    int pictures = 0;
+    snapshots.OnReceiveImage = [&](QObject*, const QImage& picture) {
+        editor.SetPreviewImage(picture);
+        ++pictures;
+    };
+    snapshots.OnLoad = [&](QObject*, int) { snapshots.Start(); };
+    snapshots.SetServer("127.0.0.1", dvr.Port(), "admin", "admin");
+    snapshots.SetChannel(1);
+    editor.SetDrawMode(true);
+    editor.SetMaskText(std::string(100, '0') + std::string(40, 'F') + std::string(160, '0'));
+    editor.show();
+    clock.Advance(std::chrono::milliseconds(snapshots.Interval()));
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return pictures == 1; }));
+
+    // The picture shows between the marks: not the black of no picture.
+    int lit = 0;
+    for (int x = 0; x < 320; x += 5) {
+        for (int y = 130; y < 240; y += 5) lit += editor.Canvas().pixel(x, y) != qRgb(0, 0, 0);
+    }
+    EXPECT_GT(lit, 100);
+    EXPECT_EQ(editor.Canvas().pixel(0, 80), qRgb(255, 0, 0)) << "the marked rows' X";
+    SaveShot(editor, "motion-editor.png");
 }

@@ -96,10 +96,14 @@ TEST(EventText, CutsALongContentAfterItsLastWholeCharacterWithin199Bytes) {
     for (int i = 0; i < 100; ++i) chinese += "\xE7\xA3\x81";
     std::string mixed = "a";  // one byte, then 4-byte characters across the limit
     for (int i = 0; i < 60; ++i) mixed += "\xF0\x9F\x93\xB7";
+    std::string replaced;
+    for (int i = 0; i < 150; ++i) replaced += "\xEF\xBF\xBD";
     const Case cases[] = {
         {"300 bytes of 3-byte characters", chinese, chinese.substr(0, 198)},
         {"a character across the limit", mixed, mixed.substr(0, 197)},
         {"200 single bytes", std::string(200, 'c'), std::string(199, 'c')},
+        // Each byte that is no UTF-8 reads as a three-byte replacement character.
+        {"150 bytes that are no UTF-8", std::string(150, '\xFF'), replaced.substr(0, 198)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
