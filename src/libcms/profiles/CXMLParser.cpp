@@ -48,10 +48,10 @@ CXMLParser::CXMLParser(const std::string& fileName) {
         }
         // An empty file holds nothing to lose; a document without any element
         // is as unusable as a broken one.
-        source_ = loaded == cms::xml::Loaded::NoFile || empty ? Source::kMissing : Source::kUnreadable;
-        if (source_ == Source::kUnreadable) loadProblem_ = "the document holds no element";
+        source_ = loaded == cms::xml::Loaded::NoFile || empty ? Source::kMissing : Source::kBroken;
+        if (source_ == Source::kBroken) loadProblem_ = "the document holds no element";
     } catch (const cms::xml::ConfigException& e) {
-        source_ = Source::kUnreadable;
+        source_ = e.error().kind == cms::ConfigError::Kind::CannotRead ? Source::kUnreadable : Source::kBroken;
         loadProblem_ = e.error().detail;
     }
     StartNewDocument();

@@ -20,7 +20,8 @@ public:
     enum class Source {
         kLoaded,      // the file was read and parsed
         kMissing,     // no file (or an empty one): a new document
-        kUnreadable,  // the file exists but cannot be read or parsed: a new document
+        kUnreadable,  // the file exists but could not be read whole: a new document
+        kBroken,      // the file was read whole but does not parse: a new document
         kText,        // the text constructor
     };
 
@@ -41,7 +42,8 @@ public:
     Source source() const { return source_; }
     bool error() const { return error_; }
     bool modified() const { return modified_; }
-    // The reason a file could not be used, when source() is kUnreadable.
+    // The reason a file could not be used, when source() is kUnreadable or
+    // kBroken.
     const std::string& loadProblem() const { return loadProblem_; }
 
     // The name of the root element; empty without a document.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "libcms/config/ConfigXml.h"
 #include "libcms/profiles/CXMLParser.h"
 #include "FileText.h"
 #include "support/TempHome.h"
@@ -29,13 +30,21 @@ TEST(CXMLParser, MissingOrEmptyFileGivesNewDocumentWrittenWithoutIndentation) {
     }
 }
 
-TEST(CXMLParser, UnreadableFileIsToldApartFromMissingOne) {
+TEST(CXMLParser, BrokenAndUnreadableFilesAreToldApartFromMissingOnes) {
     fs::path dir = velmora::test::MakeTempDir();
-    for (const char* text : {"<EMAP><PROFILE NAME=\"a\">", "not xml at all", "<!-- only a comment -->"}) {
-        SCOPED_TRACE(text);
+    // Larger than any document is read: never read whole.
+    const std::string tooLarge = "<EMAP/>" + std::string(cms::xml::kMaxDocumentBytes, ' ');
+    const std::pair<std::string, CXMLParser::Source> cases[] = {
+        {"<EMAP><PROFILE NAME=\"a\">", CXMLParser::Source::kBroken},
+        {"not xml at all", CXMLParser::Source::kBroken},
+        {"<!-- only a comment -->", CXMLParser::Source::kBroken},
+        {tooLarge, CXMLParser::Source::kUnreadable},
+    };
+    for (const auto& [text, source] : cases) {
+        SCOPED_TRACE(text.substr(0, 30));
         Write(dir / "p.xml", text);
         CXMLParser parser((dir / "p.xml").string());
-        EXPECT_EQ(parser.source(), CXMLParser::Source::kUnreadable);
+        EXPECT_EQ(parser.source(), source);
         EXPECT_FALSE(parser.loadProblem().empty());
         EXPECT_EQ(parser.CountElements("GLOBALVALUE"), 1);
     }
