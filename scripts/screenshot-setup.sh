@@ -2,8 +2,10 @@
 # Saves pictures of the environment setup's tabs (with the alarm rule list
 # and its tree), the rule wizard's three pages, the multi-screen setup and
 # the main window in automatic event-to-zoom over simulated DVRs, the newest
-# camera large. Everything runs in one process on Qt's offscreen platform
-# with throw-away user folders; nothing is kept but the pictures.
+# camera large, on Qt's offscreen platform; then the DVR setup window under
+# Xvfb over simulated DVRs that answer, refuse the login and stay silent,
+# with its alias, alarm and Health Status pages. Throw-away user folders;
+# nothing is kept but the pictures.
 #   scripts/screenshot-setup.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,3 +18,10 @@ mkdir -p "$OUT"
 . scripts/lib/throwaway-session.sh
 
 QT_QPA_PLATFORM=offscreen "$BIN/velmora-setup-pictures" "$OUT"
+
+# The DVR setup window is a real window under its own Xvfb: DVRs that
+# answer, refuse the login and stay silent, and the Health Status page.
+coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+pids+=("$XVFB_PID")
+read -r DISPLAY_NUMBER <&"${XVFB[0]}"
+DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb "$BIN/velmora-setup-pictures" --dvr-setup "$OUT"

@@ -32,8 +32,10 @@
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_Map.h"
+#include "cmsmain/TFORM_SetupMenu.h"
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
+#include "libcms/config/DvrListCommit.h"
 #include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/profiles/ProfileName.h"
@@ -426,7 +428,7 @@ void TFORM_Main::IMAGEBTN_SetupClick(QObject*) {
     if (services_.setupMenu) {
         services_.setupMenu(call);
     } else {
-        qCInfo(lcMain, "this program has no setup menu");
+        cmsmain::RunSetupMenu(call);
     }
     if (!alive) return;
     if (!call.monitors.empty()) configSet_.CONFIG_DATA.MONITOR_LIST = call.monitors;
@@ -452,8 +454,7 @@ void TFORM_Main::IMAGEBTN_SetupClick(QObject*) {
         if (FORM_Event && FORM_Event->DvrList) *FORM_Event->DvrList = *dvrList_;
         // The window keeps its own copy of the profile from here on.
         if (!ownConfig_) ownConfig_ = std::make_unique<CMS_CONFIG>(config_ ? *config_ : CMS_CONFIG{});
-        ownConfig_->DVR = *working;
-        ownConfig_->DVR_COUNT = std::clamp(dvrCount, 0, MAX_SERVERS);
+        cms::CommitDvrList(*ownConfig_, *working, dvrCount);
         config_ = ownConfig_.get();
         cms::ConfigError error;
         if (!SaveDataToXml((profileFolder_ / "server.xml").string(), ownConfig_.get(), &error)) {
@@ -485,6 +486,8 @@ void TFORM_Main::IMAGEBTN_SetupClick(QObject*) {
         COMBOBOX_QuickSelect->setCurrentIndex(0);
         COMBOBOX_QuickSelectChange();
     }
+    // The device rows follow the DVR list the setup may have changed.
+    if (!closing_ && !closed_) InitStatusGrids();
     LogCmsEvent(2, 12, "Leave System Setup");
     ReleaseProfileMutex(profileName_);
     setupRunning_ = false;

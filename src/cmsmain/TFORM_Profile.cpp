@@ -80,6 +80,8 @@ const platform::TextTableRegistration kTexts("TFORM_Profile", {
                             "profile file."},
     {"IDS_ProfileListKept", "profiles.xml could not be read (%s). It was kept as %s and a new, "
                             "empty profile list was started."},
+    {"IDS_ProfileListUnreadable", "profiles.xml could not be read (%s). It is left as it is; no profile can be "
+                                  "added, changed or removed until the program starts again."},
     {"IDS_NotAnInteger", "'%s' is not a valid integer value"},
     {"IDS_NotListed", "Not listed, their names cannot be used: %s"},
     {"IDS_NotCarried", "Not carried over from the older version: %s"},
@@ -298,6 +300,9 @@ void TFORM_Profile::LoadProfileList(bool arm) {
     if (loaded.keptAs) {
         cmsmain::ShowMessage(nullptr,
                              siLang1.Format("IDS_ProfileListKept", {loaded.problem, loaded.keptAs->string()}),
+                             siLang1("IDS_50"), cmsmain::Dialogs::Icon::kWarning);
+    } else if (!loaded.problem.empty()) {
+        cmsmain::ShowMessage(nullptr, siLang1.Format("IDS_ProfileListUnreadable", {loaded.problem}),
                              siLang1("IDS_50"), cmsmain::Dialogs::Icon::kWarning);
     }
     autologinProfile_ = loaded.autologinProfile;

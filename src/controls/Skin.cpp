@@ -67,8 +67,10 @@ QIcon SkinIcon(std::string_view name) {
 std::string_view DvrTreeImageName(int index) {
     switch (index) {
     case 0: return "tree/dvr_connected";
+    case 1: return "tree/dvr_version";
     case 3: return "tree/dvr_disabled";
     case 4: return "tree/dvr_connecting";
+    case 5: return "tree/dvr_refused";
     case 6: return "tree/dvr_mismatch";
     case 7: return "tree/dvr_stopped";
     case 8: return "tree/camera_idle";

@@ -31,8 +31,10 @@ bool LoadButtonSkin(TImageBtn& button, std::string_view name);
 QIcon SkinIcon(std::string_view name);
 
 // The image list of the DVR tree of the main window and the monitor windows,
-// by the tree's image index: 0 connected, 3 disabled, 4 not yet connected,
-// 6 another camera count than configured, 7 stopped; cameras 8 not shown
+// by the tree's image index: 0 connected, 1 an API version out of range,
+// 3 disabled, 4 not yet connected (or checked), 5 login refused, 6 another
+// camera count than configured (the DVR setup: not available), 7 stopped
+// (the DVR setup: timed out); cameras 8 not shown
 // (11 its selected image), 9 shown, 10 refused by the DVR, 12 and 20 called
 // up while every reserved window was busy. Other indexes have no picture.
 inline constexpr int kDvrTreeImageCount = 21;

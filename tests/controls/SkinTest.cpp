@@ -103,7 +103,7 @@ TEST(Skin, ButtonPicturesComeInThreesOfOneSizeAndLoadTogether) {
 }
 
 TEST(Skin, DvrTreeImagesCoverTheTreesImageIndexes) {
-    const std::set<int> withPicture = {0, 3, 4, 6, 7, 8, 9, 10, 11, 12, 20};
+    const std::set<int> withPicture = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20};
     for (int index = -1; index <= controls::kDvrTreeImageCount; ++index) {
         SCOPED_TRACE(index);
         const QImage image = controls::DvrTreeImage(index);

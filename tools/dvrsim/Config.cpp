@@ -94,12 +94,66 @@ bool ApplyRecording(const QJsonObject& o, RecordingSetup& r, std::string* error)
     return true;
 }
 
+// "health": {"supported": bool, "disks": [{"name", "size_kb", "used_kb", "smart_support", "smart_pass",
+//             "gc"}], "bootlog": [text, ...]}
+bool ApplyHealth(const QJsonObject& o, HealthSetup& h, std::string* error) {
+    static const std::set<QString> kKeys = {"supported", "disks", "bootlog"};
+    static const std::set<QString> kDiskKeys = {"name", "size_kb", "used_kb", "smart_support", "smart_pass", "gc"};
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!kKeys.count(it.key())) return Fail(error, "unknown key \"health." + it.key().toStdString() + "\"");
+    }
+    if (o.contains("supported")) {
+        if (!Expect("health.supported", o["supported"].isBool(), "true or false", error)) return false;
+        h.supported = o["supported"].toBool();
+    }
+    if (o.contains("disks")) {
+        if (!Expect("health.disks", o["disks"].isArray(), "a list of disks", error)) return false;
+        h.disks.clear();
+        for (const QJsonValue& v : o["disks"].toArray()) {
+            const QJsonObject d = v.toObject();
+            if (!Expect("health.disks", v.isObject() && d["name"].isString(), "disks with a \"name\"", error)) return false;
+            for (auto it = d.begin(); it != d.end(); ++it) {
+                if (!kDiskKeys.count(it.key())) return Fail(error, "unknown key \"health.disks." + it.key().toStdString() + "\"");
+            }
+            HealthDisk disk;
+            disk.name = Text(d["name"]);
+            qint64 n = 0;
+            // Whole kilobytes of today's largest disks, as doubles keep them exactly.
+            constexpr qint64 kMaxKb = qint64(1) << 50;
+            if (d.contains("size_kb")) {
+                if (!Whole(d, "size_kb", 0, kMaxKb, n, error)) return false;
+                disk.sizeKb = n;
+            }
+            if (d.contains("used_kb")) {
+                if (!Whole(d, "used_kb", 0, kMaxKb, n, error)) return false;
+                disk.usedKb = n;
+            }
+            for (auto [key, target] : {std::pair{"smart_support", &disk.smartSupport}, std::pair{"smart_pass", &disk.smartPass},
+                                       std::pair{"gc", &disk.recycling}}) {
+                if (!d.contains(key)) continue;
+                if (!Expect(key, d[key].isBool(), "true or false", error)) return false;
+                *target = d[key].toBool();
+            }
+            h.disks.push_back(std::move(disk));
+        }
+    }
+    if (o.contains("bootlog")) {
+        if (!Expect("health.bootlog", o["bootlog"].isArray(), "a list of texts", error)) return false;
+        h.bootlog.clear();
+        for (const QJsonValue& v : o["bootlog"].toArray()) {
+            if (!Expect("health.bootlog", v.isString(), "a list of texts", error)) return false;
+            h.bootlog.push_back(Text(v));
+        }
+    }
+    return true;
+}
+
 bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
     static const std::set<QString> kKeys = {
         "name", "user", "password", "auth", "api_version", "product", "firmware", "channels", "uptime", "ethernet", "mac",
         "dido", "user_type", "expire_enable", "expire_diff", "expire_spelling", "monitor_option", "setup_option",
         "camera_names", "camera_models", "ptz_cameras", "preset_count", "autopan", "preset_attribute", "result_code",
-        "legacy_date_format", "calendar", "recording", "video_size", "frame_rate"};
+        "legacy_date_format", "calendar", "recording", "video_size", "frame_rate", "health"};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!kKeys.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
     }
@@ -235,6 +289,10 @@ bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
         s.BuildCalendar();
     }
     if (o.contains("recording") && !ApplyRecording(o["recording"].toObject(), s.recording, error)) return false;
+    if (o.contains("health")) {
+        if (!Expect("health", o["health"].isObject(), "an object", error)) return false;
+        if (!ApplyHealth(o["health"].toObject(), s.health, error)) return false;
+    }
     return true;
 }
 

@@ -53,7 +53,9 @@ bool LoadFleetConfig(const std::string& path, FleetConfig& config, std::string* 
 // UTC, "codecs": ["mpeg4" | "jpeg" | "h264" per camera], "audio": ["none" |
 // "pcm" | "g711u" | "g711a" | "g726" per camera]}), video_size (the live
 // pictures' size where the request names none: [352, 240], [704, 240] or
-// [704, 480]), frame_rate (1..30 per live camera).
+// [704, 480]), frame_rate (1..30 per live camera), health ({"supported":
+// bool (false: the report answers 404), "disks": [{"name", "size_kb",
+// "used_kb", "smart_support", "smart_pass", "gc"}], "bootlog": [text, ...]}).
 bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* error);
 
 // A fault from JSON: path, method, times, hold, delay_ms, status, not_xml, body,

@@ -55,6 +55,31 @@ struct EventLogSetup {
     bool upperCase = false;       // `log` element and attribute names in capitals
     bool fractionalTime = false;  // time stamps with milliseconds
     int truncateAfter = -1;       // the XML breaks off inside the next record
+    // The cameras of record i are cameraLists[i % size] ("1,3", "" for none)
+    // in place of the one camera i % channels + 1.
+    std::vector<std::string> cameraLists;
+};
+
+// One hard disk of the health report; sizes in kilobytes.
+struct HealthDisk {
+    std::string name;
+    long long sizeKb = 0;
+    long long usedKb = 0;
+    bool smartSupport = true;
+    bool smartPass = true;
+    bool recycling = false;  // "gc": old recordings are being removed
+};
+
+// What the health report tells besides the cameras, whose states come from
+// the live status words.
+struct HealthSetup {
+    bool supported = true;  // false: the report's page answers 404
+    // The system disk comes first, as on the devices; clients leave it out.
+    std::vector<HealthDisk> disks = {{"/dev/hda", 512000, 203000, false, false, false},
+                                     {"/dev/sda", 976762584, 412345678, true, true, true},
+                                     {"/dev/sdb", 1953514584, 1000000, true, false, false}};
+    // Start-up times, oldest first, as the device writes them.
+    std::vector<std::string> bootlog = {"2024-03-01 08:00:12", "2024-03-05 17:42:03", "2024-03-09 06:15:47"};
 };
 
 // Everything one simulated DVR knows about itself. Route files read and
@@ -98,6 +123,7 @@ struct DeviceState {
 
     CalendarSpec calendar;
     EventLogSetup eventLog;
+    HealthSetup health;
     std::vector<std::vector<RecordedDay>> recordings;  // per camera
 
     LiveSettings live;

@@ -1,8 +1,9 @@
 // Opens the environment setup (each tab), the rule wizard's pages, the
 // multi-screen setup and a main window in automatic event-to-zoom over
 // simulated DVRs in this process, and saves a picture of each into the
-// folder given. Settings and profile live in a throw-away folder.
-//   velmora-setup-pictures <folder>
+// folder given. Settings and profile live in a throw-away folder. With
+// --dvr-setup it pictures the DVR setup window instead (DvrSetupPictures).
+//   velmora-setup-pictures [--dvr-setup] <folder>
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,9 +14,11 @@
 #include <QThread>
 
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <memory>
 
+#include "DvrSetupPictures.h"
 #include "Fleet.h"
 #include "cmsmain/TFORM_AlarmEventMotionMonitor.h"
 #include "cmsmain/TFORM_AlarmEventMotionToZoom.h"
@@ -198,12 +201,17 @@ void AutoZoom(const fs::path& dir) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: velmora-setup-pictures <folder>\n");
+    const bool dvrSetup = argc > 2 && std::string(argv[1]) == "--dvr-setup";
+    if (argc < 2 || (argc > 2 && !dvrSetup)) {
+        std::fprintf(stderr, "usage: velmora-setup-pictures [--dvr-setup] <folder>\n");
         return 2;
     }
-    g_out = QString::fromLocal8Bit(argv[1]);
+    g_out = QString::fromLocal8Bit(argv[argc - 1]);
     QDir().mkpath(g_out);
+    if (dvrSetup) {
+        DvrSetupPictures(g_out);
+        return 0;
+    }
     QTemporaryDir temp;
     const fs::path dir = temp.path().toStdString();
     auto dvrs = std::make_unique<DVR_LIST>();

@@ -413,6 +413,8 @@ void AddTreeImages(std::vector<Picture>& out) {
     out.push_back({"tree/dvr_connecting", Dvr(kBody, kAmber)});
     out.push_back({"tree/dvr_mismatch", Dvr(kBody, kGreen, WarningBadge)});
     out.push_back({"tree/dvr_stopped", Dvr(kBody, kRed)});
+    out.push_back({"tree/dvr_version", Dvr(kBody, kAmber, WarningBadge)});
+    out.push_back({"tree/dvr_refused", Dvr(kBody, kRed, RefusedBadge)});
     out.push_back({"tree/camera_idle", Camera(grey)});
     out.push_back({"tree/camera_shown", Camera(QColor(0x41, 0xc7, 0x68))});
     out.push_back({"tree/camera_refused", Camera(grey, RefusedBadge)});

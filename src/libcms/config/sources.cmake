@@ -10,6 +10,7 @@ target_sources(cms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ConfigLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigXml.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DvrListCommit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DvrSecretBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageSecretBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackagedServerXml.cpp

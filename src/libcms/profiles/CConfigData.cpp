@@ -149,6 +149,7 @@ long CConfigData::Load() {
             error_.detail = "there is no such file, or it is empty";
             break;
         case CXMLParser::Source::kUnreadable:
+        case CXMLParser::Source::kBroken:
             error_.kind = cms::ConfigError::Kind::CannotRead;
             error_.detail = parser_->loadProblem();
             break;

@@ -48,10 +48,10 @@ CXMLParser::CXMLParser(const std::string& fileName) {
         }
         // An empty file holds nothing to lose; a document without any element
         // is as unusable as a broken one.
-        source_ = loaded == cms::xml::Loaded::NoFile || empty ? Source::kMissing : Source::kUnreadable;
-        if (source_ == Source::kUnreadable) loadProblem_ = "the document holds no element";
+        source_ = loaded == cms::xml::Loaded::NoFile || empty ? Source::kMissing : Source::kBroken;
+        if (source_ == Source::kBroken) loadProblem_ = "the document holds no element";
     } catch (const cms::xml::ConfigException& e) {
-        source_ = Source::kUnreadable;
+        source_ = e.error().kind == cms::ConfigError::Kind::CannotRead ? Source::kUnreadable : Source::kBroken;
         loadProblem_ = e.error().detail;
     }
     StartNewDocument();
@@ -173,6 +173,40 @@ int CXMLParser::GetAttributeList(const std::string& element, const std::string& 
                                  std::span<std::string> values) const {
     std::size_t n = 0;
     for (pugi::xml_node child : root_.children(element.c_str())) {
+        if (n >= values.size()) break;
+        values[n++] = child.attribute(attribute.c_str()).value();
+    }
+    return static_cast<int>(n);
+}
+
+pugi::xml_node CXMLParser::FindChild(pugi::xml_node parent, const std::string& name) {
+    return parent.child(name.c_str());
+}
+
+pugi::xml_node CXMLParser::Walk(std::span<const std::string> path, int depth) const {
+    if (!root_ || depth < 1 || static_cast<std::size_t>(depth) > path.size()) return {};
+    pugi::xml_node node = root_;
+    for (int step = 0; step + 1 < depth && node; ++step) node = FindChild(node, path[static_cast<std::size_t>(step)]);
+    return node;
+}
+
+int CXMLParser::CountPathElements(std::span<const std::string> path, int depth) const {
+    pugi::xml_node parent = Walk(path, depth);
+    if (!parent) return 0;
+    int n = 0;
+    for (pugi::xml_node child : parent.children(path[static_cast<std::size_t>(depth - 1)].c_str())) {
+        (void)child;
+        ++n;
+    }
+    return n;
+}
+
+int CXMLParser::GetPathAttributes(std::span<const std::string> path, int depth, const std::string& attribute,
+                                  std::span<std::string> values) const {
+    pugi::xml_node parent = Walk(path, depth);
+    if (!parent) return 0;
+    std::size_t n = 0;
+    for (pugi::xml_node child : parent.children(path[static_cast<std::size_t>(depth - 1)].c_str())) {
         if (n >= values.size()) break;
         values[n++] = child.attribute(attribute.c_str()).value();
     }

@@ -20,7 +20,8 @@ public:
     enum class Source {
         kLoaded,      // the file was read and parsed
         kMissing,     // no file (or an empty one): a new document
-        kUnreadable,  // the file exists but cannot be read or parsed: a new document
+        kUnreadable,  // the file exists but could not be read whole: a new document
+        kBroken,      // the file was read whole but does not parse: a new document
         kText,        // the text constructor
     };
 
@@ -41,7 +42,8 @@ public:
     Source source() const { return source_; }
     bool error() const { return error_; }
     bool modified() const { return modified_; }
-    // The reason a file could not be used, when source() is kUnreadable.
+    // The reason a file could not be used, when source() is kUnreadable or
+    // kBroken.
     const std::string& loadProblem() const { return loadProblem_; }
 
     // The name of the root element; empty without a document.
@@ -91,8 +93,27 @@ public:
     int GetAttributeList(const std::string& element, const std::string& attribute,
                          std::span<std::string> values) const;
 
+    // Readers of nested documents (the DVR's health report). A walk starts
+    // at the root and steps `depth` - 1 times to the first child element
+    // named by the next entry of `path`; a step that finds none, or a depth
+    // outside 1..path.size(), reaches nothing.
+    //
+    // The number of children of the reached element named `path[depth-1]`.
+    int CountPathElements(std::span<const std::string> path, int depth) const;
+    // The attribute of each such child, in document order (empty when
+    // missing), into the caller's slots, never more than they hold; the
+    // number stored.
+    int GetPathAttributes(std::span<const std::string> path, int depth, const std::string& attribute,
+                          std::span<std::string> values) const;
+    // The root, whose children are the list FindChild searches; empty
+    // without a document.
+    pugi::xml_node Root() const { return root_; }
+    // The first child of `parent` named `name`; empty when there is none.
+    static pugi::xml_node FindChild(pugi::xml_node parent, const std::string& name);
+
 private:
     void StartNewDocument();
+    pugi::xml_node Walk(std::span<const std::string> path, int depth) const;
     pugi::xml_node FindWhere(const std::string& element, const std::string& keyAttribute,
                              const std::string& keyValue, bool noCase) const;
 

@@ -38,18 +38,6 @@ VersionNumbers ParseVersion(const std::string& text) {
     return v;
 }
 
-// A name for the unreadable file that does not replace an earlier one.
-fs::path FreeBadName(const fs::path& file) {
-    fs::path bad = file;
-    bad += ".bad";
-    std::error_code ec;
-    for (int n = 1; fs::exists(bad, ec) && n < 1000; ++n) {
-        bad = file;
-        bad += "." + std::to_string(n) + ".bad";
-    }
-    return bad;
-}
-
 }  // namespace
 
 int CompareVersionText(const std::string& a, const std::string& b) {
@@ -110,16 +98,28 @@ ProfileList::LoadResult ProfileList::Load() {
         // Without a data folder there is no file to read: the list starts
         // empty in memory rather than from the working folder.
         parser_ = std::make_unique<CXMLParser>(root_.empty() ? std::string() : file.string());
-        if (parser_->source() == CXMLParser::Source::kUnreadable) {
+        if (parser_->source() == CXMLParser::Source::kBroken) {
             // The profiles it lists must not vanish silently: the file stays
             // beside the new one for the operator to recover.
-            fs::path bad = FreeBadName(file);
-            std::error_code ec;
-            fs::rename(file, bad, ec);
-            qCWarning(lcProfiles) << "profiles.xml cannot be read (" << parser_->loadProblem().c_str()
-                                  << "); kept as" << bad.c_str();
+            std::string why;
+            std::optional<fs::path> bad = platform::KeepBrokenFile(file, &why);
             result.problem = parser_->loadProblem();
-            if (!ec) result.keptAs = bad;
+            if (!bad) {
+                qCWarning(lcProfiles) << "profiles.xml does not parse (" << result.problem.c_str()
+                                      << ") and cannot be set aside:" << why.c_str();
+                result.problem += " (" + why + ")";
+                fileBlocked_ = true;
+            } else {
+                qCWarning(lcProfiles) << "profiles.xml does not parse (" << result.problem.c_str() << "); kept as"
+                                      << bad->c_str();
+                result.keptAs = *bad;
+            }
+        } else if (parser_->source() == CXMLParser::Source::kUnreadable) {
+            // A file that could not be read whole may be whole on disk: it is
+            // neither set aside nor written over.
+            qCWarning(lcProfiles) << "profiles.xml cannot be read:" << parser_->loadProblem().c_str();
+            result.problem = parser_->loadProblem();
+            fileBlocked_ = true;
         }
         // A missing file is written at once with its root and GLOBALVALUE.
         Save();
@@ -152,6 +152,10 @@ fs::path ProfileList::BaseFolder() const { return options_.baseFolder().value_or
 
 bool ProfileList::Save() {
     if (!parser_ || root_.empty()) return false;
+    if (fileBlocked_) {
+        qCWarning(lcProfiles) << "profiles.xml is left as it is: it could not be read";
+        return false;
+    }
     if (!parser_->SaveToFile(ProfilesXmlPath().string())) {
         qCWarning(lcProfiles) << "cannot write" << ProfilesXmlPath().c_str();
         return false;

@@ -52,8 +52,10 @@ public:
         std::string autologinProfile;  // empty when no listed profile is the auto-login one
         // Names that fail the profile-name check: left in the file, not listed.
         std::vector<std::string> refused;
-        // Set at the load that found profiles.xml unreadable: where the file
-        // was kept before a new one took its place, and why.
+        // Set at the load that found profiles.xml broken: where the file was
+        // kept before a new one took its place, and why. A problem without
+        // keptAs: the file could not be read whole (or not be set aside); it
+        // stays as it is and nothing is written over it by this list.
         std::optional<std::filesystem::path> keptAs;
         std::string problem;
     };
@@ -81,7 +83,8 @@ public:
     std::string VersionFolderName() const { return options_.versionFolderName(); }
 
     // Writes the document to profiles.xml when there is one; false when it
-    // could not be written (the document in memory stays).
+    // could not be written (the document in memory stays) or must not be:
+    // the file found at Load could not be read, or not be set aside.
     bool Save();
 
     // True when the "profile" of the first "autologin" equals the name exactly.
@@ -119,6 +122,7 @@ private:
     Options options_;
     std::filesystem::path root_;
     std::unique_ptr<CXMLParser> parser_;
+    bool fileBlocked_ = false;
 };
 
 // The local date and time in the short date and long time format, the

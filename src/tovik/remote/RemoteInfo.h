@@ -76,6 +76,10 @@ public:
     HRESULT get_RequestTimeout(long* pSeconds) override;
     HRESULT put_RequestTimeout(long Seconds) override;
 
+    // From any thread: ends the exchange under way and refuses every later
+    // one at once, for the object's owner that is letting it go.
+    void AbortRequests() { link_.Abort(); }
+
     // The longest path of the event-text request; a longer language text is
     // refused before sending.
     static constexpr std::size_t kLogPathLimit = 255;

@@ -192,26 +192,32 @@ TEST(MainWindowPtz, AnAnswerAppliesOnlyWhileItsCameraIsEnlarged) {
 }
 
 // The DVR holds a reply: the window's events go on, and its close does not
-// wait for the DVR. Neither request can end by itself meanwhile: the PTZ
-// command's watchdog waits an hour, and the snapshot's limits run on the
-// test's manual clock.
-TEST(MainWindowPtz, TheWindowKeepsWorkingWhileTheDvrHoldsAPtzCommandOrASnapshot) {
-    for (const char* held : {"/qaxil/misc/ptz", "/qaxil/misc/channel-snapshot"}) {
-        SCOPED_TRACE(held);
+// wait for the DVR. No request can end by itself meanwhile: the PTZ
+// watchdog waits an hour, and the snapshot's limits run on the test's manual
+// clock.
+TEST(MainWindowPtz, TheWindowKeepsWorkingWhileTheDvrHoldsAPtzCommandAStatusOrASnapshot) {
+    enum class Held { kCommand, kStatus, kSnapshot };
+    for (Held held : {Held::kCommand, Held::kStatus, Held::kSnapshot}) {
+        SCOPED_TRACE(static_cast<int>(held));
         PtzFixture f;
         f.ptzRequestSeconds = 3600;
         TFORM_Main* w = f.Show();
-        f.Enlarge(1);
-        ASSERT_TRUE(WaitFor([&] { return w->PANEL_PTZPOS->isVisibleTo(w); }));
         dvrsim::Fault hold;
-        hold.pathPrefix = held;
+        hold.pathPrefix = held == Held::kSnapshot ? "/qaxil/misc/channel-snapshot" : "/qaxil/misc/ptz";
         hold.hold = true;
-        f.dvr->AddFault(hold);
-        if (std::string(held) == "/qaxil/misc/ptz") {
-            QTest::mouseClick(w->SPEEDBUTTON_Up, Qt::LeftButton);
+        if (held == Held::kStatus) {
+            f.dvr->AddFault(hold);
+            f.Enlarge(1);
         } else {
-            w->SelectPreviewCamera(0, 1);
-            f.clock.Advance(1s);
+            f.Enlarge(1);
+            ASSERT_TRUE(WaitFor([&] { return w->PANEL_PTZPOS->isVisibleTo(w); }));
+            f.dvr->AddFault(hold);
+            if (held == Held::kCommand) {
+                QTest::mouseClick(w->SPEEDBUTTON_Up, Qt::LeftButton);
+            } else {
+                w->SelectPreviewCamera(0, 1);
+                f.clock.Advance(1s);
+            }
         }
         ASSERT_TRUE(WaitFor([&] { return f.dvr->Holding() == 1; }));
 

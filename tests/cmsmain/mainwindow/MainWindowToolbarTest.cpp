@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -287,10 +288,15 @@ TEST(MainWindowToolbar, SetupThatChangesNothingStillRestartsEveryDeviceAndReappl
     EXPECT_EQ(w->m_WindowCamera[0], qenodvr::CameraCode(0, 2));
 }
 
-TEST(MainWindowToolbar, ASetupThatChangesTheListWritesItAndRebuildsTheTree) {
+TEST(MainWindowToolbar, ASetupThatChangesTheListWritesItAndRebuildsTheTreeAndTheStatusGrids) {
     ToolbarFixture f;
     f.menu = [](cmsmain::SetupMenuCall& call) {
         (*call.dvrs)[0].NAME = "Front Door";
+        (*call.dvrs)[3] = (*call.dvrs)[2];
+        (*call.dvrs)[3].NAME = "Yard";
+        (*call.dvrs)[3].IP = "127.0.0.14";
+        (*call.dvrs)[3].UUID = "yard-uuid";
+        *call.dvrCount = 4;
         *call.changed = true;
     };
     TFORM_Main* w = f.Show();
@@ -298,9 +304,16 @@ TEST(MainWindowToolbar, ASetupThatChangesTheListWritesItAndRebuildsTheTree) {
     auto stored = std::make_unique<CMS_CONFIG>();
     ASSERT_EQ(LoadDataFromXml((f.root / f.profile / "server.xml").string(), stored.get()), cms::ServerLoad::Read);
     EXPECT_EQ(stored->DVR[0].NAME, "Front Door");
-    EXPECT_EQ(stored->DVR_COUNT, 3);
+    EXPECT_EQ(stored->DVR_COUNT, 4);
     EXPECT_EQ(w->DvrList()[0].NAME, "Front Door");
     EXPECT_EQ(w->GetDvrNode(0)->text(0).toStdString(), "[1] Front Door");
+    // The device rows follow the new list.
+    ASSERT_EQ(w->STRINGGRID_Server->rowCount(), 4);
+    ASSERT_EQ(w->STRINGGRID_Connect->rowCount(), 4);
+    EXPECT_EQ(w->STRINGGRID_Server->item(0, 1)->text(), "Front Door");
+    EXPECT_EQ(w->STRINGGRID_Server->item(3, 1)->text(), "Yard");
+    EXPECT_EQ(w->STRINGGRID_Server->item(3, 2)->text(), "127.0.0.14");
+    EXPECT_EQ(w->STRINGGRID_Connect->item(3, 1)->text(), "Yard");
     EXPECT_EQ(f.config->DVR[0].NAME, "Lobby") << "the profile manager's copy is its own";
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "libcms/config/ConfigXml.h"
 #include "libcms/profiles/CXMLParser.h"
 #include "FileText.h"
 #include "support/TempHome.h"
@@ -29,13 +30,21 @@ TEST(CXMLParser, MissingOrEmptyFileGivesNewDocumentWrittenWithoutIndentation) {
     }
 }
 
-TEST(CXMLParser, UnreadableFileIsToldApartFromMissingOne) {
+TEST(CXMLParser, BrokenAndUnreadableFilesAreToldApartFromMissingOnes) {
     fs::path dir = velmora::test::MakeTempDir();
-    for (const char* text : {"<EMAP><PROFILE NAME=\"a\">", "not xml at all", "<!-- only a comment -->"}) {
-        SCOPED_TRACE(text);
+    // Larger than any document is read: never read whole.
+    const std::string tooLarge = "<EMAP/>" + std::string(cms::xml::kMaxDocumentBytes, ' ');
+    const std::pair<std::string, CXMLParser::Source> cases[] = {
+        {"<EMAP><PROFILE NAME=\"a\">", CXMLParser::Source::kBroken},
+        {"not xml at all", CXMLParser::Source::kBroken},
+        {"<!-- only a comment -->", CXMLParser::Source::kBroken},
+        {tooLarge, CXMLParser::Source::kUnreadable},
+    };
+    for (const auto& [text, source] : cases) {
+        SCOPED_TRACE(text.substr(0, 30));
         Write(dir / "p.xml", text);
         CXMLParser parser((dir / "p.xml").string());
-        EXPECT_EQ(parser.source(), CXMLParser::Source::kUnreadable);
+        EXPECT_EQ(parser.source(), source);
         EXPECT_FALSE(parser.loadProblem().empty());
         EXPECT_EQ(parser.CountElements("GLOBALVALUE"), 1);
     }
@@ -94,6 +103,56 @@ TEST(CXMLParser, TextConstructorSetsErrorFlagOnBadText) {
     EXPECT_EQ(bad.CountElements("cam"), 0);
     std::string v;
     EXPECT_EQ(bad.FindAttribute("cam", "no", v, "no", "1"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The readers of nested documents, on a health report with a decoy element
+// before each wanted one and sections out of order.
+TEST(CXMLParser, PathReadersWalkFirstMatchesAndReadInDocumentOrder) {
+    CXMLParser parser(0,
+                      "<report><bootlog><running time=\"t1\"/><running/><running time=\"t3\"/></bootlog>"
+                      "<storages><hd name=\"a\" used=\"1\"/><disk name=\"x\"/><hd name=\"b\"/></storages>"
+                      "<storages><hd name=\"second section\"/></storages><deep><a><b c=\"1\"/><b c=\"2\"/></a></deep>"
+                      "</report>");
+    ASSERT_FALSE(parser.error());
+    const std::vector<std::string> disks{"storages", "hd"};
+    const std::vector<std::string> boots{"bootlog", "running"};
+    const std::vector<std::string> deep{"deep", "a", "b"};
+    const std::vector<std::string> none{"cameras", "cam"};
+    struct Case {
+        const std::vector<std::string>* path;
+        int depth;
+        int count;
+    };
+    for (const Case& c : {Case{&disks, 2, 2}, Case{&boots, 2, 3}, Case{&deep, 3, 2}, Case{&none, 2, 0},
+                          Case{&disks, 1, 2}, Case{&disks, 0, 0}, Case{&disks, 3, 0}}) {
+        SCOPED_TRACE(c.path->front() + " depth " + std::to_string(c.depth));
+        EXPECT_EQ(parser.CountPathElements(*c.path, c.depth), c.count);
+    }
+
+    std::string values[3] = {"old", "old", "old"};
+    EXPECT_EQ(parser.GetPathAttributes(boots, 2, "time", values), 3);
+    EXPECT_EQ(values[0], "t1");
+    EXPECT_EQ(values[1], "") << "a missing attribute reads as empty";
+    EXPECT_EQ(values[2], "t3");
+    std::string one[1];
+    EXPECT_EQ(parser.GetPathAttributes(disks, 2, "name", one), 1) << "never more than the slots";
+    EXPECT_EQ(one[0], "a");
+    EXPECT_EQ(parser.GetPathAttributes(deep, 3, "c", values), 2);
+    EXPECT_EQ(values[1], "2");
+    EXPECT_EQ(parser.GetPathAttributes(none, 2, "status", values), 0);
+
+    EXPECT_EQ(std::string(CXMLParser::FindChild(parser.Root(), "storages").first_child().attribute("name").value()),
+              "a");
+    EXPECT_FALSE(CXMLParser::FindChild(parser.Root(), "Storages")) << "names are compared exactly";
+
+    CXMLParser broken(0, "<report><storages>");
+    EXPECT_EQ(broken.CountPathElements(disks, 2), 0);
+    EXPECT_EQ(broken.GetPathAttributes(disks, 2, "name", values), 0);
+    EXPECT_FALSE(CXMLParser::FindChild(broken.Root(), "storages"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "libcms/config/ConfigXml.h"
 #include "libcms/profiles/ProfileList.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/RegistryKey.h"
@@ -122,6 +123,41 @@ TEST(ProfileList, UnreadableListIsKeptBesideTheNewOne) {
     EXPECT_EQ(Read(root / "profiles.xml.bad"), "older");
     EXPECT_EQ(Read(root / "profiles.xml"), "<?xml version=\"1.0\"?><EMAP><GLOBALVALUE/></EMAP>");
     EXPECT_FALSE(list.Load().keptAs) << "told once";
+}
+
+// profiles.xml names every profile: one that could not be read whole, or
+// not be set aside, is never replaced by a new list.
+TEST(ProfileList, AListThatCannotBeReadOrSetAsideIsLeftAsItIs) {
+    const std::string listed = "<EMAP><PROFILE NAME=\"Head Office\"/></EMAP>";
+    struct Case {
+        const char* name;
+        std::string content;
+        int keptCopies;  // kept copies already there: ".bad", ".1.bad", ...
+    };
+    const Case cases[] = {
+        {"larger than any list is read", listed + std::string(cms::xml::kMaxDocumentBytes, ' '), 0},
+        {"broken with no free name to keep it under", "<EMAP><PROFILE NAME=\"Head Office\"/", 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path base = velmora::test::MakeTempDir();
+        fs::path root = base / "2.30";
+        fs::create_directories(root);
+        Write(root / "profiles.xml", c.content);
+        for (int n = 0; n < c.keptCopies; ++n) {
+            Write(root / (n == 0 ? std::string("profiles.xml.bad") : "profiles.xml." + std::to_string(n) + ".bad"),
+                  "kept " + std::to_string(n));
+        }
+        ProfileList list(InFolder(base));
+        ProfileList::LoadResult r = list.Load();
+        EXPECT_FALSE(r.keptAs);
+        EXPECT_FALSE(r.problem.empty());
+        EXPECT_TRUE(r.profiles.empty());
+        list.AddProfile("New");
+        EXPECT_FALSE(list.Save());
+        EXPECT_TRUE(Read(root / "profiles.xml") == c.content) << "left as it was";
+        EXPECT_EQ(Read(root / "profiles.xml.999.bad"), c.keptCopies ? "kept 999" : "");
+    }
 }
 
 TEST(ProfileList, LaterLoadsUseTheDocumentInMemory) {

@@ -3,10 +3,14 @@
 // then works it as an operator: picks a day in the calendar, shows four
 // cameras (as a confirmed camera selection does), picks an hour in the hour
 // tree and a minute on the track bar, and plays at 1.0x and then at 8.0x
-// with the Fast button. It reports on standard output what the view shows:
+// with the Fast button. Without --seconds-1x, 1.0x lasts until each camera
+// has shown a few pictures of the minute picked; without --seconds-8x, 8.0x
+// lasts until those cameras have shown a few more and the minute track has
+// moved on. It reports on standard output what the view shows:
 //   frame <phase> <camera> <counter> <play time ms>   (each picture's marks)
 //   minute <phase> <track position>                     (when it moves)
 //   step <name>                                          (each operator step)
+//   lasted <phase> <ms>                                  (each speed's time)
 // and with --snapshot saves the window at the end.
 //
 // playback_window_opener PORT[,PORT...] --dvr N --request YY MM DD
@@ -23,6 +27,7 @@
 #include "tovik/module/DllExports.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
@@ -31,6 +36,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,12 +50,19 @@ struct Options {
     std::vector<long> cameras = {0, 1, 2, 4};
     int hour = 12;
     int minute = 20;
-    int seconds1x = 5;
-    int seconds8x = 8;
+    int seconds1x = 0;  // 0: until enough pictures were shown
+    int seconds8x = 0;
     QString snapshot;
 };
 
 std::string g_phase = "open";
+// The play time of the minute picked, and the pictures of each camera from
+// it on in the current phase.
+double g_startMs = 0;
+std::map<long, int> g_shown;
+
+// Pictures each camera shows at a speed before the next step.
+constexpr int kPicturesPerPhase = 5;
 
 // Reads the simulator's marks from every picture the view takes.
 class FrameReporter final : public platform::ComObject<FrameReporter, _IMultiChannelPlaybackViewEvents> {
@@ -68,10 +81,19 @@ public:
             std::printf("frame %s %ld %d %.0f\n", g_phase.c_str(), camera, marks.counter,
                         image->TimeStampMilliseconds);
             std::fflush(stdout);
+            if (image->TimeStampMilliseconds >= g_startMs) ++g_shown[camera];
         }
         return S_OK;
     }
 };
+
+// Whether each camera has shown enough pictures in this phase.
+bool EachCameraShown(const std::vector<long>& cameras) {
+    for (long c : cameras) {
+        if (g_shown[c] < kPicturesPerPhase) return false;
+    }
+    return true;
+}
 
 void Step(const char* name) {
     std::printf("step %s\n", name);
@@ -166,6 +188,8 @@ int main(int argc, char** argv) {
     if (!window) return 3;
     window->show();
 
+    g_startMs = double(QDateTime(QDate(o.pickYear, o.pickMonth, o.pickDay), QTime(o.hour, o.minute), Qt::UTC)
+                           .toMSecsSinceEpoch());
     auto reporter = platform::MakeComObject<FrameReporter>();
     DWORD cookie = 0;
     platform::AdviseSink(window->CMultiChannelPlaybackView1.get(), DIID__IMultiChannelPlaybackViewEvents,
@@ -218,11 +242,13 @@ int main(int argc, char** argv) {
             window->TRACKBAR_TrackMouseUp();
             Step("minute");
             g_phase = "1x";
+            g_shown.clear();
             since.restart();
             stage = Stage::Play1x;
             break;
         case Stage::Play1x:
-            if (since.elapsed() < o.seconds1x * 1000) break;
+            if (o.seconds1x > 0 ? since.elapsed() < o.seconds1x * 1000 : !EachCameraShown(o.cameras)) break;
+            std::printf("lasted 1x %lld\n", static_cast<long long>(since.elapsed()));
             while (window->LABEL_PlaySpeed->text() != "8.0x") {
                 const QString before = window->LABEL_PlaySpeed->text();
                 QTest::mouseClick(window->IMAGEBTN_Fast, Qt::LeftButton);
@@ -233,11 +259,15 @@ int main(int argc, char** argv) {
             }
             Step("fast");
             g_phase = "8x";
+            g_shown.clear();
             since.restart();
             stage = Stage::Play8x;
             break;
         case Stage::Play8x:
-            if (since.elapsed() < o.seconds8x * 1000) break;
+            if (o.seconds8x > 0 ? since.elapsed() < o.seconds8x * 1000
+                                : !EachCameraShown(o.cameras) || window->TrackPosition() <= o.minute)
+                break;
+            std::printf("lasted 8x %lld\n", static_cast<long long>(since.elapsed()));
             if (!o.snapshot.isEmpty()) window->grab().save(o.snapshot);
             Step("done");
             stage = Stage::Done;

@@ -28,6 +28,7 @@ struct Frame {
 struct Report {
     std::vector<Frame> frames;
     std::map<std::string, std::vector<int>> minutes;  // by phase
+    std::map<std::string, double> lasted;             // ms of each phase
     std::vector<std::string> steps;
 };
 
@@ -45,6 +46,11 @@ Report Parse(const QByteArray& out) {
             int minute = 0;
             in >> phase >> minute;
             r.minutes[phase].push_back(minute);
+        } else if (word == "lasted") {
+            std::string phase;
+            double ms = 0;
+            in >> phase >> ms;
+            r.lasted[phase] = ms;
         } else if (word == "step") {
             in >> word;
             r.steps.push_back(word);
@@ -83,10 +89,11 @@ TEST_P(PlaybackWindowOnX, FourCamerasPlayTheirOwnPicturesAtNormalAndEightfoldSpe
     QProcess opener;
     opener.setProcessEnvironment(xvfb_test::DisplayEnvironment(x.display()));
     // The second DVR of the list, asked for on the 9th; the 8th is picked.
+    // Each speed lasts until the cameras have shown a few pictures (and at
+    // 8.0x until the minute track has moved on), however busy the machine.
     opener.start(PLAYBACK_OPENER_BIN,
                  {QString("%1,%2").arg(other.Port()).arg(dvr.Port()), "--dvr", "1", "--request", "24", "3", "9",
-                  "--day", "2024-03-08", "--cameras", "0,1,2,4", "--hour", "12", "--minute", "20", "--seconds-1x",
-                  "5", "--seconds-8x", "8"});
+                  "--day", "2024-03-08", "--cameras", "0,1,2,4", "--hour", "12", "--minute", "20"});
     ASSERT_TRUE(opener.waitForStarted(30000));
     ASSERT_TRUE(opener.waitForFinished(180000)) << opener.readAllStandardError().toStdString();
     const QByteArray out = opener.readAllStandardOutput();
@@ -123,9 +130,10 @@ TEST_P(PlaybackWindowOnX, FourCamerasPlayTheirOwnPicturesAtNormalAndEightfoldSpe
         }
         EXPECT_EQ(byCamera.count(3), 0u);
         if (std::string(phase) == "8x") {
-            // Eight seconds at 8.0x cover well over eight seconds of
-            // recordings, however busy the machine is.
-            EXPECT_GT(last - first, 16000.0);
+            // Played faster than the recordings' own time: at 1.0x the
+            // pictures would cover no more than the time the phase lasted.
+            ASSERT_TRUE(r.lasted.count("8x"));
+            EXPECT_GT(last - first, 2.0 * r.lasted.at("8x")) << "over " << r.lasted.at("8x") << " ms";
             // The minute track follows the play time.
             ASSERT_FALSE(r.minutes.at("8x").empty());
             EXPECT_GT(r.minutes.at("8x").back(), 20);

@@ -296,21 +296,22 @@ TEST_F(SnapshotFrame, AClosedPortGivesNoConnection) {
 }
 
 // On the real clock: a body slower than the time-out in all, each block in
-// time, still completes.
+// time, still completes. The picture's size, not a stopwatch, shows that the
+// body took longer than the time-out.
 TEST_F(SnapshotFrame, ASlowBodyInBlocksCompletes) {
     dvrsim::Fault slow;
     slow.pathPrefix = "/qaxil/misc/channel-snapshot";
     slow.blockBytes = 512;
     slow.blockPause = 250ms;
+    const std::size_t bytes = dvrsim::SnapshotJpeg(0, 704, 480, 0).size();
+    ASSERT_GT(((bytes - 1) / 512) * slow.blockPause, 1000ms) << "a picture of " << bytes << " bytes";
     dvr->AddFault(slow);
     Make(platform::SystemClock());
     frame->SelfPaint = false;
     frame->SetInterval(10);
     frame->SetInterval(0);
     Connect();
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] { return shows == 1; }));
-    EXPECT_GT(std::chrono::steady_clock::now() - start, 1000ms);
     EXPECT_EQ(frame->LastResult(), 0);
     EXPECT_EQ(received.size(), 1u);
     EXPECT_FALSE(frame->TimerArmed());

@@ -12,6 +12,7 @@ void AddAllRoutes(DvrServer& dvr) {
     AddLiveRoutes(dvr);
     AddEventLogRoutes(dvr);
     AddRecordingRoutes(dvr);
+    AddHealthRoutes(dvr);
     AddFileRoutes(dvr);
 }
 

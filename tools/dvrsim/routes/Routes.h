@@ -15,6 +15,7 @@ void AddConfigRoutes(DvrServer& dvr);   // configuration tree
 void AddLiveRoutes(DvrServer& dvr);     // hello, data flow, camera control, keep-alive
 void AddEventLogRoutes(DvrServer& dvr);  // the streamed event-log list
 void AddRecordingRoutes(DvrServer& dvr);  // recorded frames for playback, both generations
+void AddHealthRoutes(DvrServer& dvr);     // the health report
 void AddFileRoutes(DvrServer& dvr);       // recorded-file list and download
 
 void AddAllRoutes(DvrServer& dvr);

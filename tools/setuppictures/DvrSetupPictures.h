@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Saves pictures of the DVR setup window into `out` (a real window: run it
+// under an X server).
+void DvrSetupPictures(const QString& out);
