@@ -1,22 +1,28 @@
 // velmora's main window showing live video of a simulated DVR at 25 frames
 // per second: 16 cameras of 704x480 in the 16-window layout, and 64 of
-// 352x240 in the 64-window one. The window, its device and tovik's stream run
-// in this process on a real X server; the DVR is the simulator program.
+// 352x240 in the 64-window one; then the same 16 cameras also in one and in
+// two monitor windows on displays of their own. The windows, the device and
+// tovik's stream run in this process on a real X server; the DVR is the
+// simulator program.
 //
 // Figures:
 //   painted_ratio   received frames that reached the screen (a frame that is
-//                   replaced before its window was repainted is lost)
-//   gui_us/frame    GUI-thread CPU per received frame (the window's handler,
-//                   the view's copy and paint, the presentation)
+//                   replaced before its window was repainted is lost); with
+//                   monitor windows, the lowest of all grids
+//   gui_us/frame    GUI-thread CPU per received frame (the windows' handlers,
+//                   the views' copy and paint, the presentation)
 //   decode_us/frame CPU of the other threads per frame in the same run: the
 //                   stream's reading, decoding, conversion and scaling
 //   gui/decode      the GUI thread's share against decoding (goal <= 0.5)
+//   decodes/frame   compressed frames decoded per received frame (goal 1.0
+//                   whatever the number of grids)
+//   gui_vs_main     gui_us/frame against the main-window-only run of 16
+//                   cameras (goal <= 3.3 with two monitor windows)
 //
 // The process and the simulator run on two cores (VELMORA_BENCH_CORES sets
 // another count), as the CI machine has. Without a display the program runs
-// itself again under xvfb-run. Settings and profile live in a throw-away
-// folder.
-
+// itself again under xvfb-run, on a screen wide enough for three displays
+// side by side. Settings and profile live in a throw-away folder.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,10 +51,16 @@
 #include <vector>
 
 #include "LoopbackPort.h"
+#include "cmsmain/RegistryConfig.h"
 #include "cmsmain/TFORM_Main.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
 #include "controls/TImageBtn.h"
+#include "dorvex/codec/CFfmpegVideoDecoder.h"
 #include "libcms/config/CmsConfig.h"
+#include "libcms/config/VelmoraXml.h"
+#include "platform/RegistryKey.h"
+#include "qenodvr-client/RemoteMonitor1/TFORM_RemoteMonitor.h"
+#include "qenodvr-client/libqenodvr/SavedViews.h"
 #include "tovik/live/stream/RemoteMonitorStream.h"
 #include "tovik/view/MultiChannelView.h"
 
@@ -57,6 +69,12 @@ namespace {
 constexpr int kFps = 25;
 constexpr int kWarmUpSeconds = 4;
 constexpr int kSeconds = 10;
+constexpr int kDisplayWidth = 1920;
+constexpr int kDisplayHeight = 1080;
+
+// GUI-thread time per frame of the main window alone with 16 cameras, the
+// yardstick of the runs with monitor windows.
+double mainOnlyGuiUs = 0;
 
 double ThreadCpuUs() {
     timespec ts{};
@@ -88,17 +106,33 @@ bool RunUntil(const std::function<bool()>& done, int limitMs) {
     return true;
 }
 
-// Hands each picture a device announces to the counter (cameras sit in
-// the windows of their own number).
+// Hands each picture a device announces to every grid's counter (cameras
+// sit in the windows of their own number).
 struct Receiver {
-    velmora::bench::PaintCounter* counter;
+    std::vector<std::unique_ptr<velmora::bench::PaintCounter>>* counters;
     bool Received(CDvrDevice*, int32_t camera) {
-        counter->Received(camera);
+        for (auto& counter : *counters) counter->Received(camera);
         return false;
     }
 };
 
-void RunScenario(benchmark::State& state, int cameras, int split, int width, int height) {
+// The profile's screens: the main one, then `monitors` monitor screens on
+// displays 2, 3, ...; each shows nothing until the run places the cameras.
+void WriteScreens(const std::filesystem::path& folder, int monitors) {
+    CMS_CONFIG_SET set;
+    set.CONFIG_DATA.MONITOR_LIST.push_back({"Main", 1, cms::kScreenMain, {qenodvr::EmptyView("[Last]")}});
+    for (int m = 0; m < monitors; ++m) {
+        set.CONFIG_DATA.MONITOR_LIST.push_back(
+            {"Monitor " + std::to_string(m + 1), m + 2, cms::kScreenMonitor, {qenodvr::EmptyView("[Last]")}});
+    }
+    SaveConfigSetToXml((folder / "Velmora.xml").string(), &set);
+    platform::RegistryKey key;
+    if (key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey)) {
+        key.WriteString("EnableMultiscreen", monitors > 0 ? "Y" : "N");
+    }
+}
+
+void RunScenario(benchmark::State& state, int cameras, int split, int width, int height, int monitors = 0) {
     QTemporaryDir folder;
     const int port = dvrsim::UnusedLoopbackPort();
     const std::string config = folder.filePath("fleet.json").toStdString();
@@ -127,10 +161,17 @@ void RunScenario(benchmark::State& state, int cameras, int split, int width, int
     dvr.CAM_COUNT = cameras;
     for (int c = 0; c < cameras; ++c) dvr.ALIAS_NAME[c] = "Camera " + std::to_string(c + 1);
     profile->DVR_COUNT = 1;
-    std::filesystem::create_directories(folder.filePath("root/Bench").toStdString());
+    const std::filesystem::path profileFolder = folder.filePath("root/Bench").toStdString();
+    std::filesystem::create_directories(profileFolder);
+    WriteScreens(profileFolder, monitors);
 
     cmsmain::MainWindowServices services;
-    services.displays = [] { return std::vector<cmsmain::DisplaySource>{{0, 0, 1920, 1080}}; };
+    // Displays side by side on the one wide screen, so every grid is seen.
+    services.displays = [] {
+        std::vector<cmsmain::DisplaySource> displays;
+        for (int d = 0; d < 3; ++d) displays.push_back({d * kDisplayWidth, 0, kDisplayWidth, kDisplayHeight});
+        return displays;
+    };
     services.streams = [](IRemoteMonitorStream** out) {
         auto stream = platform::MakeComObject<RemoteMonitorStream>();
         if (!stream) return E_FAIL;
@@ -153,37 +194,66 @@ void RunScenario(benchmark::State& state, int cameras, int split, int width, int
     window->IMAGEBTN_1Click(split == 7 ? window->IMAGEBTN_7 : window->IMAGEBTN_10);
     for (int c = 0; c < cameras; ++c) window->AssignCameraToWindow(0, c, window->CameraAlias(0, c), c);
 
-    velmora::bench::PaintCounter counter(view, cameras);
-    counter.counting = false;
-    Receiver receiver{&counter};
+    std::vector<std::unique_ptr<velmora::bench::PaintCounter>> counters;
+    counters.push_back(std::make_unique<velmora::bench::PaintCounter>(view, cameras));
+    for (remotemonitor::MonitorWindow* held : window->m_MonitorWindows) {
+        auto* monitor = dynamic_cast<TFORM_RemoteMonitor*>(held);
+        auto* grid = monitor ? qobject_cast<tovik::view::MultiChannelView*>(monitor->VCL_MonitorWidget) : nullptr;
+        if (!grid) continue;
+        monitor->ClickSplitButton(split);
+        for (int c = 0; c < cameras; ++c) monitor->AssignCamera(0, c, c);
+        counters.push_back(std::make_unique<velmora::bench::PaintCounter>(grid, cameras));
+    }
+    if (static_cast<int>(counters.size()) != monitors + 1) {
+        state.SkipWithError("the monitor windows do not open");
+        window->QuitMainWindow(false);
+        RunEvents(500);
+        return;
+    }
+    velmora::bench::PaintCounter& counter = *counters.front();
+    const auto setCounting = [&](bool on) {
+        for (auto& c : counters) c->counting = on;
+    };
+    const auto reset = [&] {
+        for (auto& c : counters) c->Reset();
+    };
+    setCounting(false);
+    Receiver receiver{&counters};
     window->m_DvrDevices[0]->AddReceivedImageHandler(qenodvr::Bind(&receiver, &Receiver::Received));
     // The simulator encodes each camera's picture loop when it first plays
     // it: measuring starts once the pictures come at their rate.
     RunEvents(kWarmUpSeconds * 1000);
     for (int second = 0; second < 60; ++second) {
-        counter.Reset();
-        counter.counting = true;
+        reset();
+        setCounting(true);
         RunEvents(1000);
-        counter.counting = false;
+        setCounting(false);
         if (counter.received >= cameras * kFps * 9 / 10) break;
     }
-    counter.Reset();
+    reset();
 
     for (auto _ : state) {
-        counter.counting = true;
+        setCounting(true);
+        const uint64_t decodedStart = dorvex::CFfmpegVideoDecoder::FramesDecoded();
         const double guiStart = ThreadCpuUs();
         const double processStart = ProcessCpuUs();
         RunEvents(kSeconds * 1000);
         const double gui = ThreadCpuUs() - guiStart;
         const double others = ProcessCpuUs() - processStart - gui;
-        counter.counting = false;
+        const uint64_t decoded = dorvex::CFfmpegVideoDecoder::FramesDecoded() - decodedStart;
+        setCounting(false);
         const double frames = counter.received ? static_cast<double>(counter.received) : 1.0;
+        double painted = 1.0;
+        for (auto& c : counters) painted = std::min(painted, c->received ? c->painted / double(c->received) : 0.0);
         state.counters["received"] = static_cast<double>(counter.received);
         state.counters["expected"] = static_cast<double>(cameras) * kFps * kSeconds;
-        state.counters["painted_ratio"] = counter.received ? counter.painted / frames : 0.0;
+        state.counters["painted_ratio"] = painted;
         state.counters["gui_us/frame"] = gui / frames;
         state.counters["decode_us/frame"] = others / frames;
         state.counters["gui/decode"] = others > 0 ? gui / others : 0.0;
+        state.counters["decodes/frame"] = static_cast<double>(decoded) / frames;
+        if (cameras == 16 && monitors == 0) mainOnlyGuiUs = gui / frames;
+        if (cameras == 16 && mainOnlyGuiUs > 0) state.counters["gui_vs_main"] = gui / frames / mainOnlyGuiUs;
     }
 
     window->QuitMainWindow(false);
@@ -194,6 +264,10 @@ void RunScenario(benchmark::State& state, int cameras, int split, int width, int
 
 void BM_MainLive16D1(benchmark::State& state) { RunScenario(state, 16, 7, 704, 480); }
 void BM_MainLive64Cif(benchmark::State& state) { RunScenario(state, 64, 12, 352, 240); }
+// After BM_MainLive16D1, whose GUI time they are measured against.
+void BM_MainLive16D1Monitors(benchmark::State& state) {
+    RunScenario(state, 16, 7, 704, 480, static_cast<int>(state.range(0)));
+}
 
 // The process (and the simulator it starts) on the first `count` cores it
 // may use.
@@ -226,9 +300,10 @@ void UseThrowAwayFolders() {
 
 BENCHMARK(BM_MainLive16D1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_MainLive64Cif)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MainLive16D1Monitors)->Arg(1)->Arg(2)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
-    velmora::bench::RunUnderXvfbWithoutDisplay(argc, argv);
+    velmora::bench::RunUnderXvfbWithoutDisplay(argc, argv, "5760x1080x24");
     const char* cores = std::getenv("VELMORA_BENCH_CORES");
     KeepToCores(cores ? std::atoi(cores) : 2);
     UseThrowAwayFolders();
@@ -236,7 +311,8 @@ int main(int argc, char** argv) {
     cmsmain::RegisterAlarmServer();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nGoals: painted_ratio >= 0.95 for BM_MainLive16D1 on two cores; gui/decode <= 0.5.\n");
+    std::printf("\nGoals: painted_ratio >= 0.95 for BM_MainLive16D1 and each grid of BM_MainLive16D1Monitors on two "
+                "cores; gui/decode <= 0.5; decodes/frame 1.0; gui_vs_main <= 3.3 with two monitor windows.\n");
     benchmark::Shutdown();
     return 0;
 }

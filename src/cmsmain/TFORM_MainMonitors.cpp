@@ -58,7 +58,7 @@ void TFORM_Main::OpenMonitorWindow(const USER_MONITOR_DATA& screen, const cmsmai
     const MONITOR_FORM_CONFIG config = MonitorFormConfig();
     window->Setup(siLang1.language(), &config, m_DvrDevices);
     window->SetAlarmRules(configSet_.ALARM.RULE_LIST);
-    window->ShowOnDisplay(display.left, display.top, display.width, display.height);
+    window->ShowOnDisplay(display.left, display.top, display.width, display.height, display.monitor);
     m_MonitorWindows.push_back(window);
 }
 

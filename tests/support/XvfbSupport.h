@@ -25,13 +25,17 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limi
     return done();
 }
 
-// An Xvfb on a free display of 1280x1024, ended with the object.
+// An Xvfb on a free display, one X screen per size given (1280x1024 unless
+// told), ended with the object.
 class XServer {
 public:
-    XServer() {
+    explicit XServer(const QStringList& screens = {"1280x1024x24"}) {
         process_.setProgram("Xvfb");
         // The server picks a free display and writes its number to stdout.
-        process_.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QStringList args = {"-displayfd", "1"};
+        for (int i = 0; i < screens.size(); ++i) args << "-screen" << QString::number(i) << screens[i];
+        args << "-nolisten" << "tcp";
+        process_.setArguments(args);
         process_.start();
         if (!process_.waitForStarted(30000)) return;
         WaitFor([&] {

@@ -1,9 +1,12 @@
-// velmora-sample-profile [--simulator FILE] [--name NAME]
+// velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen]
 //
 // For a user without any profile: writes one profile (default "Sample") of
 // the DVRs a simulator configuration file serves (default
 // tools/dvrsim/sample.json), opened by auto-login with full rights, whose
-// default view shows the first DVR's cameras in the 16-window layout. The
+// default view shows the first DVR's cameras in the 16-window layout. With
+// --monitor-screen the profile also has a monitor screen "Monitor" on the
+// second display, whose default view shows the last DVR's cameras and the
+// first DVR's first camera in the 9-window layout. The
 // profile's password is random and printed once; auto-login never asks for
 // it. A user who has profiles keeps them untouched.
 #include <QCoreApplication>
@@ -28,6 +31,8 @@ namespace {
 
 constexpr int kViewSplit = 7;  // 16 windows
 constexpr int kViewWindows = 16;
+constexpr int kMonitorSplit = 4;  // 9 windows
+constexpr int kMonitorWindows = 9;
 
 int Fail(const std::string& what) {
     std::fprintf(stderr, "velmora-sample-profile: %s\n", what.c_str());
@@ -50,14 +55,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::string simulator = "tools/dvrsim/sample.json";
     std::string name = "Sample";
+    bool monitorScreen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--simulator" && i + 1 < argc) {
             simulator = argv[++i];
         } else if (arg == "--name" && i + 1 < argc) {
             name = argv[++i];
+        } else if (arg == "--monitor-screen") {
+            monitorScreen = true;
         } else {
-            std::fprintf(stderr, "usage: velmora-sample-profile [--simulator FILE] [--name NAME]\n");
+            std::fprintf(stderr, "usage: velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen]\n");
             return 2;
         }
     }
@@ -120,6 +128,22 @@ int main(int argc, char** argv) {
     }
     screen.POS_SET_LIST = {last, first};
     views.CONFIG_DATA.MONITOR_LIST.push_back(screen);
+    if (monitorScreen && count > 0) {
+        // The same view's layout on the second display: the last DVR's
+        // cameras, then one camera the main screen shows too.
+        USER_MONITOR_DATA wall;
+        wall.NAME = "Monitor";
+        wall.SCREEN_ID = 2;
+        wall.TYPE = cms::kScreenMonitor;
+        POS_SET_DATA wallFirst = qenodvr::EmptyView(first.NAME);
+        wallFirst.SPLIT_MODE = kMonitorSplit;
+        const DVR_CONFIG& lastDvr = config->DVR[count - 1];
+        int w = 0;
+        for (; w < kMonitorWindows - 1 && w < lastDvr.CAM_COUNT; ++w) wallFirst.POS[w] = {lastDvr.IP, w};
+        wallFirst.POS[w] = {config->DVR[0].IP, 0};
+        wall.POS_SET_LIST = {last, wallFirst};
+        views.CONFIG_DATA.MONITOR_LIST.push_back(wall);
+    }
     views.CONFIG_DATA.DEF_POS = first.NAME;
     if (SaveConfigSetToXml((folder / "Velmora.xml").string(), &views) != cms::ConfigSetSave::Written) {
         return Fail("Velmora.xml cannot be written");

@@ -3,6 +3,7 @@
 #include "platform/imaging/SwsSetup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,12 @@ extern "C" {
 }
 
 namespace dorvex {
+
+namespace {
+std::atomic<uint64_t> framesDecoded{0};
+}  // namespace
+
+uint64_t CFfmpegVideoDecoder::FramesDecoded() { return framesDecoded.load(std::memory_order_relaxed); }
 
 void QuietAvLog() {
     static std::once_flag once;
@@ -89,6 +96,7 @@ CFfmpegVideoDecoder::Result CFfmpegVideoDecoder::Decode(const uint8_t* data, int
     packet_->data = nullptr;
     packet_->size = 0;
     if (ret < 0) return Result::Error;
+    framesDecoded.fetch_add(1, std::memory_order_relaxed);
 
     took = TakeFrames() || took;
     if (!took) return Result::NoPicture;

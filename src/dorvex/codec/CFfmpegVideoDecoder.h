@@ -46,6 +46,10 @@ public:
     // converted. False when there is no picture or it cannot be converted.
     bool CopyPicture(uint8_t* y, uint8_t* u, uint8_t* v, int yStride, int cStride);
 
+    // Compressed frames libavcodec took, in the whole process (the live
+    // benchmarks check that each received frame is decoded once).
+    static uint64_t FramesDecoded();
+
 private:
     bool FillPacket(const uint8_t* data, int size);
     bool TakeFrames();

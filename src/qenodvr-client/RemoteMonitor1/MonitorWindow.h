@@ -39,8 +39,10 @@ public:
     // window's devices (not owned; the position is the DVR index).
     virtual void Setup(int language, const MONITOR_FORM_CONFIG* config, const std::vector<CDvrDevice*>& devices) = 0;
     virtual void SetAlarmRules(const std::vector<CMS_ALARM_RULE>& rules) = 0;
-    // Shown, then placed over the display's rectangle.
-    virtual void ShowOnDisplay(int left, int top, int width, int height) = 0;
+    // Shown, then placed over the display's rectangle; `display` is the
+    // display source's own handle (a QScreen of the program's, 0 none), for
+    // screens whose rectangles do not tell them apart.
+    virtual void ShowOnDisplay(int left, int top, int width, int height, std::uintptr_t display = 0) = 0;
 
     // Quick select: the view of this window's screen.
     virtual void ApplyView(const POS_SET_DATA& view) = 0;

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdlib>
@@ -507,7 +508,15 @@ void TFORM_RemoteMonitor::Setup(int language, const MONITOR_FORM_CONFIG* config,
 
 void TFORM_RemoteMonitor::SetAlarmRules(const std::vector<CMS_ALARM_RULE>& rules) { m_AlarmRules = rules; }
 
-void TFORM_RemoteMonitor::ShowOnDisplay(int left, int top, int width, int height) {
+void TFORM_RemoteMonitor::ShowOnDisplay(int left, int top, int width, int height, std::uintptr_t display) {
+    // Separate X screens all start at (0, 0): the window goes to its
+    // screen first. Only a screen Qt still lists is taken.
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (display == reinterpret_cast<std::uintptr_t>(screen)) {
+            create();
+            if (windowHandle()) windowHandle()->setScreen(screen);
+        }
+    }
     // Showing puts the window over the primary display (FormShow); its own
     // display is the main window's to give.
     show();

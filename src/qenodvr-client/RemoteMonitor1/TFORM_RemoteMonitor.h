@@ -124,7 +124,7 @@ public:
     void SetNetworkSaving(const std::array<int32_t, MAX_SERVERS>& modes) override;
     void Setup(int language, const MONITOR_FORM_CONFIG* config, const std::vector<CDvrDevice*>& devices) override;
     void SetAlarmRules(const std::vector<CMS_ALARM_RULE>& rules) override;
-    void ShowOnDisplay(int left, int top, int width, int height) override;
+    void ShowOnDisplay(int left, int top, int width, int height, std::uintptr_t display = 0) override;
     void ApplyView(const POS_SET_DATA& view) override;
     void CaptureView(POS_SET_DATA& view) override;
     void Release() override;
@@ -220,6 +220,9 @@ public:
     std::array<qenodvr::EventRowCamera, 1000> m_EventRowCamera{};
     int m_EventListTag = 1;
     int m_ConnectLogTag = 1;
+    // Per DVR: the status last reported, and the one the last pass handled.
+    std::array<DEVICE_STATUS, MAX_SERVERS> m_LatestStatus{};
+    std::array<DEVICE_STATUS, MAX_SERVERS> m_HandledStatus{};
 
     // ---- construction, set-up and device events ----
     bool FormShow();

@@ -372,7 +372,7 @@ void CLiveGrid::ShowDeviceStatus(int dvr, const DEVICE_STATUS& latest, const DEV
         const bool signalChanged = (signal == CHANNEL_SIGNAL_NORMAL || signal == CHANNEL_SIGNAL_NOSIGNAL) &&
                                    (old & CHANNEL_SIGNAL_MASK) != signal;
         const bool enabled = (now & CHANNEL_SIGNAL_ENABLEFLAG) && !(old & CHANNEL_SIGNAL_ENABLEFLAG);
-        if (signalChanged || enabled) grid_->SetCHStatus(window, kWindowPlay);
+        if (policy_->statusSetsPlay && (signalChanged || enabled)) grid_->SetCHStatus(window, kWindowPlay);
         grid_->ChannelCameraSet(window, latest.CameraStatus[i], motionMarks[i]);
     }
 }

@@ -60,6 +60,9 @@ struct LiveViewPolicy {
     PositionStore positions;
     // The window turns to PLAY before each picture it is handed.
     bool playBeforeImage;
+    // A status pass turns a window to PLAY when its camera's signal came
+    // back or failed, or the camera was enabled.
+    bool statusSetsPlay;
     // A camera is placed only while its DVR's stream is ready (otherwise the
     // drop checks that).
     bool placeOnlyWhenReady;
@@ -86,6 +89,7 @@ inline constexpr LiveViewPolicy kMainWindowPolicy{
     .gridInput = GridInputRules::kMainWindow,
     .positions = PositionStore::kPosCfgFile,
     .playBeforeImage = true,
+    .statusSetsPlay = true,
     .placeOnlyWhenReady = true,
     .requestRewritesCameraWindow = false,
     .anyClickLeavesFullScreen = false,
@@ -104,6 +108,7 @@ inline constexpr LiveViewPolicy kMonitorWindowPolicy{
     .gridInput = GridInputRules::kMonitorWindow,
     .positions = PositionStore::kMemory,
     .playBeforeImage = false,
+    .statusSetsPlay = false,
     .placeOnlyWhenReady = false,
     .requestRewritesCameraWindow = true,
     .anyClickLeavesFullScreen = true,

@@ -27,7 +27,10 @@ bool XmlWithinBounds(std::string_view text) {
         } else if (rest.starts_with("<![CDATA[")) {
             i = After(text, open + 9, "]]>");
         } else if (rest.starts_with("<?")) {
-            i = After(text, open + 2, "?>");
+            // One parser ends a declaration or processing instruction at
+            // its first '>', not at "?>": what follows that '>' is counted,
+            // or tags hidden up to a later "?>" would nest unseen.
+            i = After(text, open + 2, ">");
         } else if (rest.starts_with("<!")) {
             i = After(text, open + 2, ">");
         } else if (rest.starts_with("</")) {

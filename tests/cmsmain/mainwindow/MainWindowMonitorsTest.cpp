@@ -40,7 +40,7 @@ struct RecordingMonitor final : remotemonitor::MonitorWindow {
         rules = r;
         steps.push_back("rules");
     }
-    void ShowOnDisplay(int left, int top, int width, int height) override {
+    void ShowOnDisplay(int left, int top, int width, int height, std::uintptr_t) override {
         steps.push_back("show " + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) +
                         "," + std::to_string(height));
     }

@@ -595,6 +595,7 @@ TEST(LiveViewPolicy, EachRowSaysHowTheMonitorWindowDiffersFromTheMainWindow) {
         {"position tables", int(main.positions), int(monitor.positions), int(PositionStore::kPosCfgFile),
          int(PositionStore::kMemory)},
         {"PLAY before each picture", main.playBeforeImage, monitor.playBeforeImage, 1, 0},
+        {"PLAY on a status change", main.statusSetsPlay, monitor.statusSetsPlay, 1, 0},
         {"placed only when ready", main.placeOnlyWhenReady, monitor.placeOnlyWhenReady, 1, 0},
         {"re-request rewrites the window", main.requestRewritesCameraWindow, monitor.requestRewritesCameraWindow, 0,
          1},

@@ -130,6 +130,10 @@ TEST(XmlBounds, DeepOrHugeRepliesAreRefusedBeforeParsing) {
         {"empty elements side by side", "<r>" + Repeated("<e/>", 20000) + "</r>", true},
         {"tags inside a comment", "<r><!--" + Nested(500) + "--></r>", true},
         {"tags inside a section", "<r><![CDATA[" + Nested(500) + "]]></r>", true},
+        // Read as ending at their first '>', as the parser does.
+        {"tags after a processing instruction's '>'", "<?x >" + Repeated("<a>", 40000) + "?>", false},
+        {"tags after a declaration's '>'", "<?xml version=\"1.0\" >" + Repeated("<a>", 40000) + "?>", false},
+        {"a declaration before the document", "<?xml version=\"1.0\"?>" + Nested(tovik::kMaxXmlDepth), true},
         {"tags inside a value", "<r a=\"" + std::string(500, '<') + "\"/>", true},
         {"a '>' inside a value", Nested(100, "<x a=\"/>\">") + "</x>", true},
         {"over the size limit", "<r>" + std::string(tovik::kMaxXmlReplyBytes, ' ') + "</r>", false},

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Saves pictures of velmora on two screens with live video of simulated DVRs:
+# the main window on the first (the sample profile's default view, 16
+# cameras of one DVR) and the monitor window on the second (the same view's
+# layout there: the last DVR's cameras and one camera both screens show).
+# velmora, the simulator and an Xvfb of two screens run with throw-away user
+# folders; nothing is kept but the pictures.
+#   scripts/screenshot-monitor.sh [folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+OUT=${1:-screenshots}
+BIN=${BUILD_DIR:-build}/bin
+for p in velmora dvrsim velmora-sample-profile; do
+  [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
+done
+for t in Xvfb ffmpeg; do
+  command -v "$t" >/dev/null || { echo "$t is needed" >&2; exit 1; }
+done
+mkdir -p "$OUT"
+
+. scripts/lib/throwaway-session.sh
+
+# A free port, taken on each DVR's own loopback address.
+PORT=$(python3 -c '
+import socket
+s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat > "$TMP/fleet.json" <<JSON
+{"dvrs": [
+  {"name": "Lobby", "address": "127.0.0.1", "port": $PORT, "user": "admin", "password": "admin",
+   "api_version": "7.43", "channels": 16, "voice_port": 0},
+  {"name": "Gate", "address": "127.0.0.2", "port": $PORT, "user": "admin", "password": "admin",
+   "api_version": "7.43", "channels": 8, "voice_port": 0}
+]}
+JSON
+
+"$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
+pids+=($!)
+"$BIN/velmora-sample-profile" --simulator "$TMP/fleet.json" --monitor-screen >/dev/null
+
+# Further screens are used only with this setting (nothing in velmora
+# writes it).
+mkdir -p "$XDG_CONFIG_HOME/Velmora"
+printf '[HKEY_CURRENT_USER\\SOFTWARE\\DVR\\DVR\\Velmora200]\n"EnableMultiscreen"="Y"\n' \
+  > "$XDG_CONFIG_HOME/Velmora/settings.ini"
+
+coproc XVFB {
+  exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -screen 1 1280x1024x24 -nolisten tcp 2>/dev/null
+}
+pids+=("$XVFB_PID")
+read -r DISPLAY_NUMBER <&"${XVFB[0]}"
+export DISPLAY=:$DISPLAY_NUMBER.0 QT_QPA_PLATFORM=xcb
+
+grab() {  # screen file
+  ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i ":$DISPLAY_NUMBER.$1" -frames:v 1 "$2"
+  echo "saved $2"
+}
+
+"$BIN/velmora" >/dev/null 2>&1 &
+pids+=($!)
+# The profile manager counts six seconds down before it opens the profile;
+# the default view follows once every DVR has connected.
+sleep 16
+grab 0 "$OUT/monitor-main-screen.png"
+grab 1 "$OUT/monitor-second-screen.png"
