@@ -10,6 +10,7 @@
 #include "platform/HiddenWindow.h"
 #include "qenodvr-client/RemotePlayback3/TFCalendar.h"
 #include "qenodvr-client/RemotePlayback3/TFORM_Download.h"
+#include "qenodvr-client/RemotePlayback3/TFORM_RemoteEventQuery.h"
 #include "tovik/http/CRemoteLinkW.h"
 #include "tovik/http/DvrQuery.h"
 #include "tovik/view/CMultiChannelPlaybackView.h"
@@ -837,14 +838,6 @@ void Thxrplaybackcm::ApplyCameraSelection(const std::vector<long>& cameras, int 
     SelectCurrentHour();
     SCROLLBAR_timamapChange();
     SeekToSelection();
-}
-
-void Thxrplaybackcm::IMAGEBTN_SnapShotClick() {
-    // The picture-saving dialog takes the shown cameras' current frames.
-}
-
-void Thxrplaybackcm::IMAGEBTN_EventQueryClick() {
-    // The DVR's event query window opens here (EventQueryWindow).
 }
 
 void Thxrplaybackcm::IMAGEBTN_SaveClick() {

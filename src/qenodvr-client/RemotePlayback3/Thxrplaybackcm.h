@@ -57,6 +57,7 @@ class QTreeWidgetItem;
 class TFCalendar;
 class TImageBtn;
 class TImagePlus;
+class TFORM_RemoteEventQuery;
 class TMousebar;
 
 namespace platform {
@@ -208,6 +209,9 @@ public:
     void IMAGEBTN_SnapShotClick();
     void IMAGEBTN_EventQueryClick();
     void IMAGEBTN_SaveClick();
+    // The event query window's Play and Exit, re-pointed here.
+    void EventQueryPlayClick();
+    void EventQueryExitClick();
 
     // --- the view's events ---
     void CMultiChannelPlaybackView1MouseDown(long position, long channel);
@@ -254,7 +258,7 @@ public:
     bool FullScreen = false;
     std::array<int, playback::kMaxCameras> DeinterlaceFlags{};
     long DeinterlaceTarget = 0;
-    QWidget* EventQueryWindow = nullptr;
+    TFORM_RemoteEventQuery* EventQueryWindow = nullptr;
 
     // The DVR chosen in the list, null before any.
     const PLAYBACK_SERVER* SelectedServer() const;
