@@ -61,7 +61,9 @@ void CreateForms(const StartupOptions& options) {
     FORM_Sequencer = new TFORM_Sequencer();
     FORM_Wait = new TFORM_Wait();
     FORM_AlarmPopup = new TFORM_AlarmPopup();
+    FORM_AlarmPopup->SetPlaybackWindowMaker(MakePlaybackWindow);
     FORM_QueryLog = new TFORM_QueryLog();
+    FORM_QueryLog->SetPlaybackWindowMaker(MakePlaybackWindow);
 }
 
 void ApplyLanguage() {

@@ -68,6 +68,10 @@ void RegisterMainTexts() {
         {"IDS_ViewFileUnreadable",
          "The views of this profile cannot be read: %s\nThe file is left as it is; views saved now last until the "
          "program ends."},
+        {"IDS_EmapUnreadable", "The e-map of this profile cannot be read: %s (%s). The file is left as it is."},
+        {"IDS_EmapBroken",
+         "The e-map of this profile is damaged: %s (%s). The file is left as it is; the e-map editor sets it aside "
+         "when it opens this profile."},
         {"IDS_ViewFileKept",
          "The views of this profile cannot be read: %s\nThe file was kept as %s; the window opens with the views of "
          "a new profile."},
@@ -875,7 +879,18 @@ bool TFORM_Main::OpenEmapViewer() {
     std::vector<std::string> uuids;
     for (int i = 0; i < count; ++i) uuids.push_back(config_->DVR[static_cast<std::size_t>(i)].UUID);
     {
-        std::unique_ptr<CEmapGraph> graph = LoadEmapFile(profileFolder_ / "emap.xml", uuids);
+        const std::filesystem::path file = profileFolder_ / "emap.xml";
+        emap::LoadReport report;
+        std::unique_ptr<CEmapGraph> graph = LoadEmapFile(file, uuids, &report);
+        // The viewer only reads: a file it cannot use is left for the editor,
+        // and the operator is told it is there rather than asked to set up
+        // an e-map over it.
+        if (report.result == emap::LoadResult::kUnreadable || report.result == emap::LoadResult::kBroken) {
+            const char* text = report.result == emap::LoadResult::kBroken ? "IDS_EmapBroken" : "IDS_EmapUnreadable";
+            cmsmain::ShowMessage(this, siLang1.Format(text, {file.string(), report.problem}), siLang1("IDS_192"),
+                                 cmsmain::Dialogs::Icon::kWarning);
+            return false;
+        }
         if (!graph || graph->Root()->GetChildList()->empty()) {
             cmsmain::ShowMessage(this, siLang1("IDS_118"), siLang1("IDS_192"));
             return false;

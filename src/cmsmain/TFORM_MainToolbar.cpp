@@ -486,6 +486,8 @@ void TFORM_Main::IMAGEBTN_SetupClick(QObject*) {
         COMBOBOX_QuickSelect->setCurrentIndex(0);
         COMBOBOX_QuickSelectChange();
     }
+    // The device rows follow the DVR list the setup may have changed.
+    if (!closing_ && !closed_) InitStatusGrids();
     LogCmsEvent(2, 12, "Leave System Setup");
     ReleaseProfileMutex(profileName_);
     setupRunning_ = false;

@@ -197,25 +197,33 @@ public:
     }
     HRESULT StartDownloadVq5(const std::string& path, double, int minutes) override {
         calls.push_back("StartDownloadVq5 " + path + " " + std::to_string(minutes));
+        capturing = true;
         return S_OK;
     }
     HRESULT StopDownloadVq5() override {
         Note("StopDownloadVq5");
+        capturing = false;
         return captureResult == VQ5_CAPTURE_SAVED || captureResult == VQ5_CAPTURE_SAVED_UNSIGNED ? S_OK : S_FALSE;
     }
     HRESULT put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE newVal) override {
         calls.push_back("CameraDeinterlace " + std::to_string(Camera) + " " + std::to_string(int(newVal)));
         return S_OK;
     }
-    HRESULT AbortDownloadVq5() override { return Note("AbortDownloadVq5"); }
+    HRESULT AbortDownloadVq5() override {
+        capturing = false;
+        return Note("AbortDownloadVq5");
+    }
     HRESULT get_DownloadVq5Result(VQ5_CAPTURE_RESULT* pResult, std::string* pFile) override {
-        *pResult = captureResult;
+        *pResult = capturing ? runningResult : captureResult;
         if (pFile) pFile->clear();
         return S_OK;
     }
 
-    // What StopDownloadVq5 and get_DownloadVq5Result tell.
+    // What StopDownloadVq5 and, after it, get_DownloadVq5Result tell; what
+    // the latter tells while a capture runs.
     VQ5_CAPTURE_RESULT captureResult = VQ5_CAPTURE_SAVED;
+    VQ5_CAPTURE_RESULT runningResult = VQ5_CAPTURE_NONE;
+    bool capturing = false;
 
     DATE lastSeek = 0;
     _DST_TYPE lastSeekDst = DST_TYPE_UNKNOWN;

@@ -55,6 +55,9 @@ struct EventLogSetup {
     bool upperCase = false;       // `log` element and attribute names in capitals
     bool fractionalTime = false;  // time stamps with milliseconds
     int truncateAfter = -1;       // the XML breaks off inside the next record
+    // The cameras of record i are cameraLists[i % size] ("1,3", "" for none)
+    // in place of the one camera i % channels + 1.
+    std::vector<std::string> cameraLists;
 };
 
 // One hard disk of the health report; sizes in kilobytes.

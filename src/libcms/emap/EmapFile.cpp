@@ -259,13 +259,23 @@ std::unique_ptr<CEmapGraph> LoadEmapFile(const fs::path& path, const std::vector
                                          emap::LoadReport* report) {
     emap::LoadReport local;
     emap::LoadReport& r = report ? *report : local;
+    // Only a path that holds nothing at all is a missing file. One that could
+    // not be looked at (no access, an I/O error), or a link whose target
+    // cannot be reached, may stand for a whole e-map: it is unreadable, so
+    // that nobody starts a new graph and saves it over the operator's maps.
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) {
+    const fs::file_status link = fs::symlink_status(path, ec);
+    if (link.type() == fs::file_type::not_found) {
         r = {emap::LoadResult::kNoFile, {}};
         return nullptr;
     }
     std::string why;
+    if (link.type() == fs::file_type::none || link.type() == fs::file_type::unknown) {
+        why = "cannot look at " + path.string() + ": " + (ec ? ec.message() : std::string("unknown file type"));
+        r = {emap::LoadResult::kUnreadable, why};
+        qCWarning(lcEmap) << why.c_str();
+        return nullptr;
+    }
     std::optional<std::string> bytes;
     try {
         bytes = platform::ReadFileBytes(path, emap::kMaxFileBytes, &why);

@@ -38,8 +38,9 @@ inline constexpr int kMaxDepth = 256;
 
 enum class LoadResult {
     kRead,        // the graph is the file's
-    kNoFile,      // nothing at the path
-    kUnreadable,  // it could not be read whole (access, size, memory); left as it is
+    kNoFile,      // nothing at the path, not even a link
+    kUnreadable,  // it could not be looked at or read whole (access, I/O, a link
+                  // that leads nowhere, a folder, size, memory); left as it is
     kBroken,      // read whole, but it is no e-map: not XML, a bad number or size, too deep
 };
 

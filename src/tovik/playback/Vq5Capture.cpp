@@ -70,6 +70,10 @@ void Vq5Capture::Abort() {
 VQ5_CAPTURE_RESULT Vq5Capture::Result(std::string* file) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (file) *file = resultFile_;
+    // Either takes no more frames: the capture can only end so, and whoever
+    // drives it need not play the rest of the range to learn it.
+    if (running_ && writeFailed_) return VQ5_CAPTURE_WRITE_FAILED;
+    if (running_ && notMpeg4_) return VQ5_CAPTURE_NOT_MPEG4;
     return result_;
 }
 

@@ -52,6 +52,8 @@ public:
     VQ5_CAPTURE_RESULT Stop();
     // Ends the capture and removes what it wrote.
     void Abort();
+    // The last outcome; while a capture runs, NONE unless a failure that
+    // takes no more frames already decides it (NOT_MPEG4, WRITE_FAILED).
     VQ5_CAPTURE_RESULT Result(std::string* file) const;
 
     void SetNetworkMac(const std::string& mac);

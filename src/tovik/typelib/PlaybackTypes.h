@@ -70,7 +70,7 @@ enum ORRIN_STATUS : int32_t {
 
 // How the last time-range capture (StartDownloadVq5) ended.
 enum VQ5_CAPTURE_RESULT : int32_t {
-    VQ5_CAPTURE_NONE = 0,             // none has ended since the stream was made, or one runs
+    VQ5_CAPTURE_NONE = 0,             // none has ended since the stream was made, or one runs undecided
     VQ5_CAPTURE_SAVED = 1,            // the file holds the range, finished and signed
     VQ5_CAPTURE_SAVED_UNSIGNED = 2,   // finished, but no signing key could be used
     VQ5_CAPTURE_NO_FRAMES = 3,        // no frame of the range followed a key frame: no file
@@ -142,7 +142,9 @@ struct IRemotePlaybackStream : IUnknown {
     // Ends the capture and removes what it wrote.
     virtual HRESULT AbortDownloadVq5() = 0;
     // How the last capture ended, and the file it left: the recording, the
-    // incomplete part kept after a failed write, or empty.
+    // incomplete part kept after a failed write, or empty. While one runs:
+    // NONE, or NOT_MPEG4 / WRITE_FAILED once either has stopped it taking
+    // frames (StopDownloadVq5 will then tell the same).
     virtual HRESULT get_DownloadVq5Result(VQ5_CAPTURE_RESULT* pResult, std::string* pFile) = 0;
 };
 

@@ -335,6 +335,15 @@ void SingleChannelPlaybackView::WriteAviFrame(AviFrame& frame) {
 
 void SingleChannelPlaybackView::CheckVq5End(std::int64_t timeMs) {
     if (downloadMode_ != 2) return;
+    // A capture that takes no more frames (another codec, a failed write)
+    // ends now, not after the rest of the range has played.
+    VQ5_CAPTURE_RESULT result = VQ5_CAPTURE_NONE;
+    const platform::ComPtr<IRemotePlaybackStream> stream = stream_;
+    if (stream && SUCCEEDED(stream->get_DownloadVq5Result(&result, nullptr)) &&
+        (result == VQ5_CAPTURE_NOT_MPEG4 || result == VQ5_CAPTURE_WRITE_FAILED)) {
+        EndDownload(RMPV_DL_STATE_FINISHED);
+        return;
+    }
     if (InRange(timeMs)) {
         ++framesTaken_;
         Notify(RMPV_DL_STATE_DOWNLOADING);

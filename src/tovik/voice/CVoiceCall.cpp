@@ -140,22 +140,46 @@ HRESULT CVoiceCall::Start(long* Success) {
     playing_.clear();
     for (int i = 0; i < kPlaybackBuffers; ++i) free_.push_back(i);
 
-    char address[256] = "";
-    if (ConvertHostName(host_.c_str(), address, sizeof address) != CONVERT_HOSTNAME_RESOLVED) {
-        std::snprintf(address, sizeof address, "%s", host_.c_str());
+    // A dotted address connects at once. A name is looked up on a thread of
+    // its own: the caller's thread never waits for the resolver, and a Stop
+    // meanwhile ends the lookup.
+    in_addr dotted{};
+    if (inet_pton(AF_INET, host_.c_str(), &dotted) == 1) {
+        if (!OpenConnection(host_)) {
+            CloseSocket();
+            SetState(VOICECALL_STATE_ERROR);
+            return E_FAIL;
+        }
+    } else {
+        lookupCancelled_ = false;
+        lookingUp_ = true;
+        const platform::WindowHandle window = window_->handle();
+        const WPARAM call = WPARAM(callNumber_) << kCallShift;
+        lookup_ = std::thread([this, host = host_, window, call] {
+            char address[256] = "";
+            if (ConvertHostName(host.c_str(), address, sizeof address, [this] { return lookupCancelled_.load(); }) !=
+                CONVERT_HOSTNAME_RESOLVED) {
+                std::snprintf(address, sizeof address, "%s", host.c_str());
+            }
+            platform::HiddenWindow::Post(window, kLookedUp, call, 0, platform::MakePayload<std::string>(address));
+        });
     }
+    receive_ = byte_buffer_create(kStartRoom);
+    send_ = byte_buffer_create(kStartRoom);
+    SetState(VOICECALL_STATE_CONNECTING);
+    if (Success) *Success = 1;
+    return S_OK;
+}
+
+bool CVoiceCall::OpenConnection(const std::string& address) {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(uint16_t(port_ & 0xFFFF));
-    bool begun = inet_pton(AF_INET, address, &target.sin_addr) == 1;
+    bool begun = inet_pton(AF_INET, address.c_str(), &target.sin_addr) == 1;
     if (begun) socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     begun = begun && socket_ >= 0 &&
             (::connect(socket_, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 || errno == EINPROGRESS);
-    if (!begun) {
-        CloseSocket();
-        SetState(VOICECALL_STATE_ERROR);
-        return E_FAIL;
-    }
+    if (!begun) return false;
     // The connect result comes with the first ready-to-write notice.
     connectPending_ = true;
     receiving_ = true;
@@ -180,11 +204,23 @@ HRESULT CVoiceCall::Start(long* Success) {
         Post(kSocketNotice, kConnect, LPARAM(error));
     });
     readNotifier_->setEnabled(false);  // nothing is read before the connection is made
-    receive_ = byte_buffer_create(kStartRoom);
-    send_ = byte_buffer_create(kStartRoom);
-    SetState(VOICECALL_STATE_CONNECTING);
-    if (Success) *Success = 1;
-    return S_OK;
+    return true;
+}
+
+void CVoiceCall::OnLookedUp(const std::string& address) {
+    if (lookup_.joinable()) lookup_.join();
+    if (!lookingUp_) return;
+    lookingUp_ = false;
+    if (!OpenConnection(address)) {
+        CloseSocket();
+        SetState(VOICECALL_STATE_ERROR);
+    }
+}
+
+void CVoiceCall::EndLookup() {
+    lookupCancelled_ = true;
+    lookingUp_ = false;
+    if (lookup_.joinable()) lookup_.join();
 }
 
 HRESULT CVoiceCall::Stop() {
@@ -194,6 +230,7 @@ HRESULT CVoiceCall::Stop() {
 }
 
 void CVoiceCall::StopCall(bool fire) {
+    EndLookup();
     CloseSocket();
     byte_buffer_destroy(receive_);
     byte_buffer_destroy(send_);
@@ -252,6 +289,9 @@ LRESULT CVoiceCall::OnMessage(platform::Message& msg) {
         }
         case kReceivePass:
             ReceivePass();
+            break;
+        case kLookedUp:
+            if (const std::string* address = platform::PayloadAs<std::string>(msg)) OnLookedUp(*address);
             break;
         case kPlaybackDone:
             if (!playing_.empty() && playing_.front() == int(value)) {

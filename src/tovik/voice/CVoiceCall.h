@@ -10,12 +10,15 @@
 // OnStateChanged all run on the creating thread's event loop. Only the sound
 // layer's capture callback runs elsewhere: it builds a packet and posts it
 // (WM_USER+1); the playback callback takes queued sound and posts the done
-// notices.
+// notices; and a host name is looked up on a thread of its own, which posts
+// the address (WM_USER+3) so that Start never waits for the resolver.
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ConnectionPoint.h"
@@ -39,6 +42,7 @@ public:
     static constexpr UINT kSocketNotice = WM_USER;       // wParam: event, lParam: error
     static constexpr UINT kSendPacket = WM_USER + 1;     // payload: the packet
     static constexpr UINT kReceivePass = WM_USER + 2;
+    static constexpr UINT kLookedUp = WM_USER + 3;       // payload: the address to connect to
     static constexpr UINT kPlaybackDone = 0x3BD;         // wParam: the buffer played
     static constexpr int kCallShift = 32;
     enum SocketEvent : WPARAM { kRead = 1, kWrite = 2, kConnect = 16, kClose = 32 };
@@ -72,6 +76,11 @@ private:
     void TrySend();
     void Play(const std::vector<uint8_t>& samples);
     void SetState(VOICECALL_STATE state);
+    // Makes the socket and begins connecting to a dotted address; false
+    // when that could not begin.
+    bool OpenConnection(const std::string& address);
+    void OnLookedUp(const std::string& address);
+    void EndLookup();
     void CloseSocket();
     void StopCall(bool fire);
     bool Post(UINT message, WPARAM value, LPARAM lParam = 0, std::unique_ptr<platform::MessagePayload> payload = {});
@@ -87,6 +96,10 @@ private:
     int socket_ = -1;
     bool connectPending_ = false;
     bool receiving_ = false;
+    // The host's name being looked up for the call under way.
+    std::thread lookup_;
+    std::atomic<bool> lookupCancelled_{false};
+    bool lookingUp_ = false;
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
     byte_buffer_t* receive_ = nullptr;

@@ -33,6 +33,7 @@
 #include "libcms/emap/EmapFile.h"
 #include "libcms/forms/EmapTree.h"
 #include "libcms/forms/TShape.h"
+#include "platform/AtomicFile.h"
 #include "platform/ComBase.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
@@ -503,5 +504,22 @@ TEST_F(EmapViewer, ClosingKeepsTheSelectionForTheNextOpeningAndAProfileWithoutMa
     EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"Velmora: Please setup EMAP"});
     fs::remove(root / profile / "emap.xml");
     EXPECT_FALSE(window->OpenEmapViewer());
+    EXPECT_EQ(window->EmapViewer(), nullptr);
+
+    // A file that is there but cannot be used is named, and left alone.
+    const fs::path file = root / profile / "emap.xml";
+    dialogs.boxes.clear();
+    fs::create_symlink(root / "share" / "emap.xml", file);
+    EXPECT_FALSE(window->OpenEmapViewer());
+    fs::remove(file);
+    ASSERT_TRUE(platform::WriteFileAtomic(file, "<EMAP NAME=\"x\""));
+    EXPECT_FALSE(window->OpenEmapViewer());
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].rfind("Velmora: The e-map of this profile cannot be read: " + file.string() + " (", 0),
+              0u)
+        << dialogs.boxes[0];
+    EXPECT_EQ(dialogs.boxes[1].rfind("Velmora: The e-map of this profile is damaged: " + file.string() + " (", 0), 0u)
+        << dialogs.boxes[1];
+    EXPECT_EQ(platform::ReadFileBytes(file), "<EMAP NAME=\"x\"");
     EXPECT_EQ(window->EmapViewer(), nullptr);
 }

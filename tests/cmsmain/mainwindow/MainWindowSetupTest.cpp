@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -144,6 +145,11 @@ TEST(MainWindowSetup, DeletingTheSecondOfThreeLeavesTheThirdItsOwnBackupSchedule
     EXPECT_EQ(stored->BACKUP_SCHEDULE[1].DIR, "/backup/2");
     EXPECT_TRUE(stored->BACKUP_SCHEDULE[2].DIR.empty());
     EXPECT_EQ(f.window->DvrList()[1].NAME, "Gate");
+    // The status grid lists the DVRs left, in their new places.
+    QTableWidget* connect = f.window->STRINGGRID_Connect;
+    EXPECT_FALSE(connect->isRowHidden(1));
+    EXPECT_EQ(connect->item(1, 1)->text(), "Gate");
+    EXPECT_TRUE(connect->rowCount() == 2 || connect->isRowHidden(2));
 }
 
 }  // namespace

@@ -343,11 +343,50 @@ TEST_F(EmapFile, TheReportTellsAMissingFileFromABrokenOneAndABrokenOneIsKeptAsid
     EXPECT_TRUE(fs::exists(dir / "emap.xml.bad"));
     EXPECT_FALSE(fs::exists(file));
 
-    // Something that cannot be read whole is left where it is.
-    fs::create_directory(file);
-    EXPECT_FALSE(LoadEmapFile(file, {}, &report));
-    EXPECT_EQ(report.result, emap::LoadResult::kUnreadable);
-    EXPECT_FALSE(report.problem.empty());
+}
+
+// Whatever stands at the path and cannot be read is no missing file: the
+// editor would start a new graph over it and save that in its place.
+TEST_F(EmapFile, APathThatHoldsSomethingUnreadableIsNeverReportedAsMissing) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        fs::path at;
+        bool needsNonRoot;  // root reads past any permission
+    };
+    const fs::path inner = dir / "inner";
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(file); }, file, false},
+        {"a link to a file on a share that is not there", [&] { fs::create_symlink(dir / "share/emap.xml", file); },
+         file, false},
+        {"a link to itself", [&] { fs::create_symlink(file.filename(), file); }, file, false},
+        {"a file nobody may read",
+         [&] {
+             ASSERT_TRUE(platform::WriteFileAtomic(file, "<EMAP NAME=\"x\" NODE_UUID=\"y\"/>", 0));
+         },
+         file, true},
+        {"a file in a folder nobody may enter",
+         [&] {
+             fs::create_directory(inner);
+             ASSERT_TRUE(platform::WriteFileAtomic(inner / "emap.xml", "<EMAP NAME=\"x\" NODE_UUID=\"y\"/>"));
+             fs::permissions(inner, fs::perms::owner_write);
+         },
+         inner / "emap.xml", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && root) continue;
+        c.make();
+        emap::LoadReport report;
+        EXPECT_FALSE(LoadEmapFile(c.at, {}, &report));
+        EXPECT_EQ(report.result, emap::LoadResult::kUnreadable);
+        EXPECT_FALSE(report.problem.empty());
+        std::error_code ec;
+        fs::permissions(inner, fs::perms::owner_all, ec);
+        fs::remove_all(inner, ec);
+        fs::remove_all(file, ec);
+    }
 }
 
 TEST_F(EmapFile, ASaveIntoAReadOnlyFolderLeavesTheOldFileWhole) {

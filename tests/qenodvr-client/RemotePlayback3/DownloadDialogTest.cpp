@@ -5,11 +5,13 @@
 #include "../libqenodvr/DialogScript.h"
 #include "DvrServer.h"
 #include "controls/TImageBtn.h"
+#include "dorvex/vq5/CVQ5ReadFile.h"
 #include "dorvex/vq5/Vq5DsCheck.h"
 #include "platform/ConnectionPoint.h"
 #include "support/WaitFor.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -59,16 +61,18 @@ protected:
         s.channels = 4;
         s.calendar.end = "2024-03-09";
         s.calendar.days = 2;
-        s.Normalize();
-        // Camera 0 recorded all through 08:00 .. 08:59 on the day.
-        for (dvrsim::RecordedDay& d : s.recordings[0]) {
-            if (d.day == 9) d.minutes[8].assign(60, '2');
-        }
         state = s;
     }
 
     void Open(const std::vector<std::string>& names = {"Lobby", "Yard", "Gate", "Dock"}) {
         dvr = std::make_unique<dvrsim::DvrServer>(state);
+        // Camera 0 recorded all through 08:00 .. 08:59 on the day (the server
+        // builds its calendar when made, so this comes after).
+        dvr->Update([](dvrsim::DeviceState& s) {
+            for (dvrsim::RecordedDay& d : s.recordings[0]) {
+                if (d.day == 9) d.minutes[8].assign(60, '2');
+            }
+        });
         ASSERT_TRUE(dvr->Start());
         dialog = std::make_unique<TFORM_Download>(nullptr, "127.0.0.1", dvr->Port(), "admin", "admin", "240309",
                                                   std::vector<long>{0, 1}, names);
@@ -335,18 +339,46 @@ protected:
     }
 };
 
-TEST_F(RangeDownload, TwoMinutesToVq5) {
-    Start(2, 0);
-    ASSERT_TRUE(Ended());
-    EXPECT_EQ(dialog->LABEL_Waiting->text(), "Download Finished");
-    EXPECT_FALSE(dialog->Running);
-    EXPECT_FALSE(dialog->IMAGEBTN_Save->isEnabled()) << "the only way on is Exit";
-    const QString file = DayFolder() + "/8-30-00_2.vq5";
-    EXPECT_EQ(FilesIn(DayFolder()), QStringList{"8-30-00_2.vq5"});
-    VQ5_DSCHECK_REPORT report;
-    EXPECT_EQ(vq5_dscheck(file.toStdString().c_str(), &report), VQ5_DSCHECK_CHECKED);
-    dialog->IMAGEBUTTON_ExitClick();
-    EXPECT_FALSE(dialog->isVisible());
+TEST_F(RangeDownload, TwoMinutesOfEachGenerationFromAPickedRowVerify) {
+    // The host eight hours east of UTC: the first generation takes the DVR's
+    // zone from it, the second from the reply (28800 s).
+    setenv("TZ", "XST-8", 1);
+    tzset();
+    const auto utcMs = [](int hour, int minute) {
+        return QDateTime(QDate(2024, 3, 9), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+    };
+    for (const char* api : {"5.61", "7.43"}) {
+        SCOPED_TRACE(api);
+        state.apiVersion = api;
+        state.recording.zoneOffsetSeconds = 28800;
+        Open();
+        ASSERT_TRUE(Listed());
+        dialog->POPUPMENU_ChangeModeClick();
+        auto* row = new QTreeWidgetItem(dialog->LISTVIEW_MonoDownload, {"08:30:00", "08:32:40"});
+        dialog->LISTVIEW_MonoDownloadSelectItem(row);
+        Check({0});
+        ChooseTheFolder();
+        dialog->IMAGEBTN_SaveClick();
+        ASSERT_TRUE(Ended());
+        EXPECT_EQ(dialog->LABEL_Waiting->text(), "Download Finished");
+        EXPECT_FALSE(dialog->Running);
+        EXPECT_FALSE(dialog->IMAGEBTN_Save->isEnabled()) << "the only way on is Exit";
+        const QString file = DayFolder() + "/08-30-00_2.vq5";
+        EXPECT_EQ(FilesIn(DayFolder()), QStringList{"08-30-00_2.vq5"});
+        VQ5_DSCHECK_REPORT report;
+        EXPECT_EQ(vq5_dscheck(file.toStdString().c_str(), &report), VQ5_DSCHECK_CHECKED);
+        CVQ5ReadFile reader;
+        ASSERT_TRUE(reader.Open(file.toStdString().c_str()));
+        EXPECT_EQ(reader.GetStartTime(), std::uint64_t(utcMs(0, 30))) << "08:30 on the DVR's clock is 00:30 UTC";
+        EXPECT_EQ(reader.GetFirstPacketTime(), reader.GetStartTime());
+        EXPECT_EQ(reader.GetPacketCount(), 601u) << "five frames a second, both ends included";
+        EXPECT_EQ(reader.GetTimeZoneOffset(), 28800);
+        dialog->IMAGEBUTTON_ExitClick();
+        EXPECT_FALSE(dialog->isVisible());
+        dialog.reset();
+        dvr.reset();
+        ASSERT_TRUE(QDir(folder.filePath("127.0.0.1")).removeRecursively());
+    }
 }
 
 TEST_F(RangeDownload, AviReplacesAnExistingFile) {

@@ -166,10 +166,14 @@ TEST_F(Capture, OutcomesThatLeaveNoFile) {
              t.capture.Start(t.Path(), At(8, 30, 0), 0);
              t.Feed(10, 12);
          }, VQ5_CAPTURE_SAVED},
-        {"another codec", [](Capture& t) { t.Feed(0, 60, "h264"); }, VQ5_CAPTURE_NOT_MPEG4},
+        {"another codec", [](Capture& t) {
+             t.Feed(0, 60, "h264");
+             EXPECT_EQ(t.capture.Result(nullptr), VQ5_CAPTURE_NOT_MPEG4) << "known before the stop";
+         }, VQ5_CAPTURE_NOT_MPEG4},
         {"a folder that does not exist", [](Capture& t) {
              t.capture.Start(t.folder.filePath("gone/08-30-00_2.vq5").toStdString(), At(8, 30, 0), 2);
              t.Feed(0, 60);
+             EXPECT_EQ(t.capture.Result(nullptr), VQ5_CAPTURE_NONE) << "a later key frame may still make it";
          }, VQ5_CAPTURE_CANNOT_CREATE},
         {"an abort", [](Capture& t) {
              t.Feed(0, 60);
@@ -216,10 +220,12 @@ TEST_F(Capture, AFailedWriteKeepsThePartUnderAnIncompleteName) {
     limit.rlim_cur = 300000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     Feed(0, 620);
+    const VQ5_CAPTURE_RESULT known = capture.Result(nullptr);
     const VQ5_CAPTURE_RESULT result = capture.Stop();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
+    EXPECT_EQ(known, VQ5_CAPTURE_WRITE_FAILED) << "known before the stop";
     EXPECT_EQ(result, VQ5_CAPTURE_WRITE_FAILED);
     EXPECT_EQ(Entries(), QStringList{"08-30-00_2-incomplete.vq5"}) << "nothing under the finished name";
     std::string file;

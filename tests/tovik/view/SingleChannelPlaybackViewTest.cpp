@@ -189,12 +189,21 @@ TEST_F(SinglePlaybackView, AVq5DownloadIsWatchedUntilAFrameLeavesTheRange) {
     Play(WallMs(2024, 3, 9, 0, 13, 0), 2, 1);
     EXPECT_TRUE(sink->Take().empty());
 
-    // A range the stream could not save (here: another codec) is no
-    // finished download.
-    stream->captureResult = VQ5_CAPTURE_NOT_MPEG4;
-    ASSERT_EQ(view->DownloadToVq5(Path("h.vq5"), "240309", 0, 10, 0, DST_TYPE_OUT, 2), S_OK);
+    // A range the stream could not save (here: no frame followed a key
+    // frame) is no finished download.
+    stream->captureResult = VQ5_CAPTURE_NO_FRAMES;
+    ASSERT_EQ(view->DownloadToVq5(Path("n.vq5"), "240309", 0, 10, 0, DST_TYPE_OUT, 2), S_OK);
     Play(WallMs(2024, 3, 9, 0, 10, 0), 6, 30);
     EXPECT_EQ(sink->Take(), Statuses({{RMPV_DL_STATE_DOWNLOADING, 5}, {RMPV_DL_STATE_CANCELED, 1}}));
+
+    // A capture that has stopped taking frames (another codec) ends at the
+    // next picture instead of playing out the range.
+    stream->captureResult = stream->runningResult = VQ5_CAPTURE_NOT_MPEG4;
+    ASSERT_EQ(view->DownloadToVq5(Path("h.vq5"), "240309", 0, 10, 0, DST_TYPE_OUT, 2), S_OK);
+    stream->Take();
+    Play(WallMs(2024, 3, 9, 0, 10, 0), 6, 30);
+    EXPECT_EQ(sink->Take(), Statuses({{RMPV_DL_STATE_CANCELED, 1}}));
+    EXPECT_EQ(stream->Take(), (std::vector<std::string>{"StopDownloadVq5", "Stop"}));
 }
 
 TEST_F(SinglePlaybackView, AStreamThatPausesByItselfEndsTheDownloadThere) {

@@ -3,11 +3,16 @@
 #include "LoopbackPort.h"
 #include "VoiceServer.h"
 #include "platform/ErrorInfo.h"
+#include "platform/http/HostLookup.h"
 #include "platform/sound/FakeSoundBackend.h"
 #include "support/WaitFor.h"
 #include "tovik/voice/CVoiceCall.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,6 +184,80 @@ TEST_F(VoiceCallTest, NothingListeningEndsInError) {
     EXPECT_EQ(call->ConnecTo("127.0.0.1", 1, "a", "b"), E_FAIL);
     call->Stop();
     EXPECT_EQ(State(), VOICECALL_STATE_STOP);
+}
+
+// A DVR named by a host name whose lookup is slow: the caller's thread never
+// waits for the resolver, and a Stop meanwhile ends the call at once.
+TEST_F(VoiceCallTest, AHostNameIsLookedUpWithoutHoldingTheCaller) {
+    struct Names {
+        std::mutex lock;
+        std::condition_variable answered;
+        bool released = false;
+    };
+    auto names = std::make_shared<Names>();
+    platform::SetHostLookupHookForTests([names](const std::string& host, std::string& address) {
+        std::unique_lock<std::mutex> hold(names->lock);
+        // Answers when let go; a caller that waited would hold 3 s.
+        names->answered.wait_for(hold, 3s, [&] { return names->released; });
+        if (host != "dvr.test") return false;
+        address = "127.0.0.1";
+        return true;
+    });
+    auto release = [names] {
+        std::lock_guard<std::mutex> hold(names->lock);
+        names->released = true;
+        names->answered.notify_all();
+    };
+    // A resolver thread still waiting when the test ends is let go.
+    struct Restore {
+        std::function<void()> release;
+        ~Restore() {
+            release();
+            platform::SetHostLookupHookForTests({});
+        }
+    } restore{release};
+    struct Case {
+        const char* name;
+        const char* host;
+        bool stopWhileLookingUp;
+        std::vector<std::string> changes;
+    };
+    const Case cases[] = {
+        {"a name that answers", "dvr.test", false, {"0>1", "1>2", "2>3", "3>4"}},
+        {"a name nobody knows", "nobody.test", false, {"0>1", "1>5"}},
+        {"a Stop during the lookup", "dvr.test", true, {"0>1", "1>0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> hold(names->lock);
+            names->released = false;
+        }
+        sink->changes.clear();
+        ASSERT_EQ(call->ConnecTo(c.host, voice.Port(), "admin", "s3cret"), S_OK);
+        long success = 0;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(call->Start(&success), S_OK);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "Start did not wait for the name";
+        EXPECT_EQ(success, 1);
+        EXPECT_EQ(State(), VOICECALL_STATE_CONNECTING);
+        if (c.stopWhileLookingUp) {
+            const auto stopping = std::chrono::steady_clock::now();
+            ASSERT_EQ(call->Stop(), S_OK);
+            EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s) << "Stop did not wait for the name";
+            release();
+            QCoreApplication::processEvents();
+        } else {
+            release();
+            ASSERT_TRUE(WaitState(c.changes.back() == "3>4" ? VOICECALL_STATE_RUNNING : VOICECALL_STATE_ERROR));
+            call->Stop();
+        }
+        EXPECT_EQ(std::vector<std::string>(sink->changes.begin(),
+                                           sink->changes.begin() + long(std::min(sink->changes.size(), c.changes.size()))),
+                  c.changes);
+        EXPECT_EQ(State(), VOICECALL_STATE_STOP);
+    }
+    EXPECT_EQ(Calls().size(), 1u) << "only the name that answered reached the DVR";
 }
 
 TEST_F(VoiceCallTest, TheDvrClosingARunningCallStopsIt) {

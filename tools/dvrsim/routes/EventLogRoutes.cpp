@@ -19,6 +19,11 @@ namespace {
 // Alarm, POS.
 constexpr int kSources[] = {2, 3, 4, 5, 7};
 
+std::string Cameras(const EventLogSetup& setup, int record, int channels) {
+    if (!setup.cameraLists.empty()) return setup.cameraLists[static_cast<std::size_t>(record) % setup.cameraLists.size()];
+    return std::to_string(record % channels + 1);
+}
+
 bool Wanted(const std::string& control, int source) {
     if (control == "log-view-system") return source == 2;
     if (control == "log-view-device") return source == 3 || source == 4 || source == 5;
@@ -60,7 +65,7 @@ std::vector<std::string> LogLines(const DeviceState& s, const std::string& contr
                            name("event_type") + "=\"" + EventSourceWord(source, chinese) + "\" " + name("log_type") +
                            "=\"" + LogTypeWord(i % 3, chinese) + "\" " + name("timestamp") + "=\"" + time + "\" " +
                            name("content") + "=\"" + XmlEscape("Event " + std::to_string(number) + " <of the day>") +
-                           "\" " + name("cam") + "=\"" + std::to_string(i % s.channels + 1) + "\"";
+                           "\" " + name("cam") + "=\"" + XmlEscape(Cameras(setup, i, s.channels)) + "\"";
         if (number - 1 == setup.unknownAttributeAt) line += " " + name("extra") + "=\"1\"";
         lines.push_back(line + "/>\n");
     }
