@@ -347,6 +347,7 @@ void TFORM_RemoteMonitor::BuildControls() {
     BuildLiveControls();
     BuildMenus();
     BuildStatusControls();
+    BuildCommandControls();
     for (QWidget* w : {static_cast<QWidget*>(PAGECONTROL_Log), static_cast<QWidget*>(TREEVIEW_Server),
                        static_cast<QWidget*>(PANEL_Control)}) {
         QPalette desktop = QApplication::palette();
@@ -449,6 +450,7 @@ LRESULT TFORM_RemoteMonitor::Dispatch(platform::Message& message) {
                 case remotemonitor::kTimerDateTime: TIMER_DATETIMETimer(); break;
                 case remotemonitor::kTimerCalculate: TIMER_CalculateTimer(); break;
                 case remotemonitor::kTimerCheck: TIMER_CheckTimer(); break;
+                case remotemonitor::kTimerMotion2Zoom: TIMER_Motion2ZoomTimer(); break;
                 default: break;
             }
             return 0;
@@ -529,6 +531,8 @@ void TFORM_RemoteMonitor::Setup(int language, const MONITOR_FORM_CONFIG* config,
         device->index = static_cast<int32_t>(i);
     }
     siLang1.SetLanguage(language);
+    ruleDvrs_ = std::make_unique<DVR_LIST>();
+    for (std::size_t i = 0; i < m_DvrDevices.size(); ++i) (*ruleDvrs_)[i].UUID = m_DvrDevices[i]->uuid;
 
     TREEVIEW_Server->clear();
     for (std::size_t i = 0; i < m_DvrDevices.size(); ++i) {
@@ -568,6 +572,7 @@ void TFORM_RemoteMonitor::Release() {
     // The devices go right after this, and a device's stop lets events run:
     // nothing of this window may reach them any more.
     StopTimers();
+    tours_.Stop();
     deviceQueries_.Cancel();
     ptzWorker_.reset();
     if (TFRAME_DvrSnapshot1) TFRAME_DvrSnapshot1->Stop();

@@ -25,6 +25,7 @@
 #include "qenodvr-client/libqenodvr/DeviceQueries.h"
 #include "qenodvr-client/libqenodvr/EventZoom.h"
 #include "qenodvr-client/libqenodvr/PtzPad.h"
+#include "qenodvr-client/libqenodvr/TourRunner.h"
 #include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
 #include "qenodvr-client/libqenodvr/events/LogRing.h"
 #include "qenodvr-client/libqenodvr/events/StatusDiff.h"
@@ -216,6 +217,20 @@ public:
     QLabel* LABEL_ConnectionBandwidth = nullptr;
     QLabel* LABEL_ConnectionStatus = nullptr;
     QMenu* POPUPMENU_Sequence = nullptr;
+    QAction* MENUITEM_Seq1 = nullptr;
+    QAction* MENUITEM_Seq4 = nullptr;
+    QAction* MENUITEM_Seq16 = nullptr;
+    QAction* MENUITEM_SeqSetup = nullptr;
+    QMenu* POPUPMENU_Motion2Zoom = nullptr;
+    QAction* Motion2Zoom_Full = nullptr;
+    QAction* Motion2Zoom_4Split = nullptr;
+    QAction* Motion2Zoom_8Split = nullptr;
+    QAction* Motion2Zoom_Auto = nullptr;
+    QAction* Event2Zoom_Lock = nullptr;
+    QAction* Event2Zoom_Unlock = nullptr;
+    QAction* DOControl1 = nullptr;
+    QAction* Deinterlace_Enable = nullptr;
+    QAction* Deinterlace_Disable = nullptr;
     QMenu* POPUPMENU_PtzControl = nullptr;
     QMenu* POPUPMENU_DigitalZoom = nullptr;
 
@@ -358,6 +373,25 @@ public:
     void Off3Click();
     void IMAGEBTN_MinimizeClick();
 
+    // ---- events-to-zoom, tours and the menus' side commands ----
+    void IMAGEBTN_MotiontoZoomClick();
+    void EnterEventZoom(int windows);
+    void TIMER_Motion2ZoomTimer();
+    void Event2Zoom_LockClick();
+    void Event2Zoom_UnlockClick();
+    void MENUITEM_Seq1Click();
+    void MENUITEM_Seq4Click();
+    void MENUITEM_Seq16Click();
+    void MENUITEM_SeqSetupClick();
+    bool HasSequencerEntries(int groups) const;
+    void StartSequencer(int groups);
+    void HandleSequencerReady(long group, long dvr, long camera);
+    IRemoteSequencer* Sequencer() const { return tours_.Sequencer(); }
+    void DOControl1Click();
+    void Deinterlace_EnableClick();
+    void Deinterlace_DisableClick();
+    void VoiceCallClick();
+
     // ---- views, menus and toolbar ----
     void DisableClick();
     void POPUPMENU_RefreshPopup();
@@ -410,6 +444,11 @@ private:
     void BuildLiveControls();
     void BuildMenus();
     void BuildStatusControls();
+    void BuildCommandControls();
+    void SyncEventZoom();
+    void ShowCommandMarks();
+    void RunSequencerItem(int windows);
+    void SetDeinterlace(int32_t type);
     void ArrangeStatusPage();
     void PlayAlarmSound(qenodvr::AlarmSoundKind kind);
     void CreateVideoGrid();
@@ -435,6 +474,9 @@ private:
     std::function<void()> refreshConnecting_;
     std::unique_ptr<qenodvr::CPtzWorker> ptzWorker_;
     qenodvr::PtzPad pad_;
+    qenodvr::TourRunner tours_;
+    // The devices' DVR UUIDs as the rule evaluator looks them up.
+    std::unique_ptr<DVR_LIST> ruleDvrs_;
     qenodvr::BackgroundQueries deviceQueries_;
     platform::ComPtr<IUnknown> gridSink_;
     uint64_t menuQuery_ = 0;

@@ -446,5 +446,3 @@ void TFORM_RemoteMonitor::HandleDeviceStopped(CDvrDevice* device, uint32_t) {
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
-// Event-to-zoom's rules come with the window's operator commands.
-void TFORM_RemoteMonitor::ApplyAlarmRules() {}

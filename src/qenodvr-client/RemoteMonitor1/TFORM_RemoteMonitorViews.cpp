@@ -139,6 +139,7 @@ void TFORM_RemoteMonitor::IMAGEBTN_SequencerClick() {
     IMAGEBTN_Sequencer->SetDown(false);
     IMAGEBTN_Sequencer->Draw();
     m_SequencerMode = 0;
+    tours_.Stop();
     SetTimerEnabled(remotemonitor::kTimerSequencer, false, 3000);
     if (VCL_MonitorWidget) VCL_MonitorWidget->setEnabled(true);
     if (VCL_Monitor) VCL_Monitor->ChangeScreenMode(m_SeqSavedSplit);
