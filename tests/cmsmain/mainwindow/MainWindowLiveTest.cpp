@@ -16,6 +16,9 @@
 
 #include <QTableWidget>
 
+#include <atomic>
+#include <memory>
+
 #include "MainWindowFixture.h"
 #include "support/WaitFor.h"
 #include "qenodvr-client/libqenodvr/SavedViews.h"
@@ -31,6 +34,33 @@ namespace {
 using device_test::RecordingStream;
 using main_test::MainFixture;
 using std::chrono::milliseconds;
+
+// Counts the threads that asked a device for its API version, and their
+// ends. A thread ends after it has handed its answer to the window's event
+// queue, so once every asking thread has ended, one pass of the event loop
+// brings every answer in.
+struct VersionQueries {
+    std::atomic<int> asked{0};
+    std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
+
+    void Wrap(cmsmain::MainWindowServices& s) {
+        s.queryApiVersion = [this, ask = s.queryApiVersion](const cmsmain::DeviceAddress& address) {
+            struct AtThreadEnd {
+                std::shared_ptr<std::atomic<int>> ended;
+                ~AtThreadEnd() {
+                    if (ended) ++*ended;
+                }
+            };
+            thread_local AtThreadEnd mark;
+            if (!mark.ended) {
+                mark.ended = ended;
+                ++asked;
+            }
+            return ask(address);
+        };
+    }
+    bool AllAnswered() const { return *ended == asked; }
+};
 
 // Three DVRs on their own hosts; DVR 1 has no name (no node), DVR 2 is
 // disabled in the profile.
@@ -236,7 +266,9 @@ TEST(MainWindowLive, DragsAreJudgedByWhereTheyComeFromAndDropsOnAConnectingDvrAr
 }
 
 TEST(MainWindowLive, TheMenusOfferWhatTheWindowAndTheNodeAllow) {
+    VersionQueries versions;
     LiveFixture f;
+    f.adjust = [&](cmsmain::MainWindowServices& s) { versions.Wrap(s); };
     TFORM_Main* w = f.Show();
     f.Connect(0);
     f.Place(0, 3, 6);
@@ -286,12 +318,11 @@ TEST(MainWindowLive, TheMenusOfferWhatTheWindowAndTheNodeAllow) {
         SCOPED_TRACE(version);
         f.apiVersion = version;
         w->TREEVIEW_Server->setCurrentItem(w->GetDvrNode(0));
+        const int before = versions.asked;
         w->POPUPMENU_Refresh->popup(QPoint(10, 10));
-        EXPECT_TRUE(velmora::test::WaitFor([&] {
-            QApplication::processEvents();
-            return w->VoiceCall->isVisible() == (version >= 700);
-        }, std::chrono::seconds(version >= 700 ? 30 : 1)));
-        QTest::qWait(20);
+        EXPECT_FALSE(w->VoiceCall->isVisible()) << "not before the answer";
+        ASSERT_TRUE(velmora::test::WaitFor([&] { return versions.asked > before && versions.AllAnswered(); }));
+        QApplication::processEvents();
         EXPECT_EQ(w->VoiceCall->isVisible(), version >= 700);
         w->POPUPMENU_Refresh->hide();
     }

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/http/HostLookup.h"
+#include "support/LateRelease.h"
 
 using namespace std::chrono_literals;
 using platform::HostLookup;
@@ -13,25 +16,41 @@ using platform::LookUpIPv4;
 
 namespace {
 
-// Names answer after a while, as a slow name server would.
+// Names answer at once or, held, only when let go, as a name server that
+// does not answer would.
 class SlowNames : public ::testing::Test {
 protected:
     struct Names {
-        std::atomic<int> delayMs{0};
         std::atomic<int> asked{0};
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool held = false;
     };
     void SetUp() override {
         // A resolver thread given up on may outlive the test: it keeps its
         // own share of what it reads.
         platform::SetHostLookupHookForTests([names = names](const std::string& host, std::string& address) {
             ++names->asked;
-            std::this_thread::sleep_for(std::chrono::milliseconds(names->delayMs.load()));
+            {
+                std::unique_lock<std::mutex> lock(names->mutex);
+                names->wake.wait(lock, [&] { return !names->held; });
+            }
             if (host != "dvr.test") return false;
             address = "127.0.0.1";
             return true;
         });
     }
-    void TearDown() override { platform::SetHostLookupHookForTests({}); }
+    void TearDown() override {
+        Hold(false);
+        platform::SetHostLookupHookForTests({});
+    }
+    void Hold(bool held) {
+        {
+            std::lock_guard<std::mutex> lock(names->mutex);
+            names->held = held;
+        }
+        names->wake.notify_all();
+    }
 
     std::shared_ptr<Names> names = std::make_shared<Names>();
 };
@@ -47,18 +66,14 @@ TEST_F(SlowNames, AnswerAsTheHookSaysAndLeaveDottedAddressesAlone) {
 }
 
 TEST_F(SlowNames, ACallerGivesUpOnASlowNameWithoutWaitingForIt) {
-    names->delayMs = 3000;
-    std::atomic<bool> stop{false};
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(50ms);
-        stop = true;
-    });
+    Hold(true);
+    // The caller gives up once the name is being looked up; the name server
+    // answers only after 20 s, so a caller that waited for it fails.
+    velmora::test::LateRelease late([this] { Hold(false); });
     std::string address = "kept";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(LookUpIPv4("dvr.test", address, [&] { return stop.load(); }), HostLookup::GaveUp);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ(LookUpIPv4("dvr.test", address, [&] { return names->asked.load() > 0; }), HostLookup::GaveUp);
+    EXPECT_FALSE(late.Done()) << "the caller waited for the name";
     EXPECT_EQ(address, "kept");
-    stopper.join();
 
     EXPECT_EQ(LookUpIPv4("dvr.test", address, {}, 100ms), HostLookup::GaveUp) << "a limit ends the wait too";
 }
