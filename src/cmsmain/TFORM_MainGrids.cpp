@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "cmsmain/DvrTree.h"
+#include "qenodvr-client/libqenodvr/StatusGrids.h"
 #include "tovik/typelib/IRemoteMonitorStream.h"
 #include "tovik/view/CameraMime.h"
 
@@ -29,131 +30,13 @@ namespace {
 constexpr int kEventRows = 1000;
 constexpr int kConnectLogRows = 10000;
 
-const QColor kOddRow(176, 176, 176);
-const QColor kGridColour(192, 192, 192);  // silver
-const QColor kHeaderColour(85, 92, 96);
-const QColor kFrameColour(126, 139, 136);
-
-enum class GridKind { kEvents, kConnect, kServer, kChannels, kConnectLog };
-
-// The cell drawing all five grids share: alternate rows grey, the selected
-// row black with white text, a thin frame, the text placed per grid.
-class StatusGridDelegate final : public QStyledItemDelegate {
-public:
-    StatusGridDelegate(GridKind kind, QObject* parent) : QStyledItemDelegate(parent), kind_(kind) {}
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const bool selected = option.state & QStyle::State_Selected;
-        // Data rows are counted from 1 below the header: the first is odd.
-        const QColor fill = selected ? QColor(Qt::black) : (index.row() % 2 == 0 ? kOddRow : kGridColour);
-        QRect cell = option.rect;
-        p->save();
-        p->fillRect(cell, fill);
-        p->setPen(kFrameColour);
-        p->drawRect(QRect(cell.left(), cell.top() - 1, cell.width(), cell.height()));
-        p->setPen(selected ? Qt::white : Qt::black);
-        p->setFont(option.font);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const int column = index.column();
-        int flags = Qt::AlignCenter | Qt::TextSingleLine;
-        switch (kind_) {
-            case GridKind::kEvents:
-                if (column >= 6) {
-                    cell.adjust(5, 0, 0, 0);
-                    flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-                }
-                break;
-            case GridKind::kConnect:
-            case GridKind::kServer:
-                if (kind_ == GridKind::kConnect) cell.adjust(1, 0, 0, 0);
-                // A name wider than its column is drawn from its start.
-                if (column == 1 && option.fontMetrics.horizontalAdvance(text) > cell.width()) {
-                    flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-                }
-                break;
-            case GridKind::kChannels:
-                break;
-            case GridKind::kConnectLog:
-                if (column == 2) {
-                    cell.adjust(5, 0, 0, 0);
-                    flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-                }
-                break;
-        }
-        p->drawText(cell, flags, text);
-        p->restore();
-    }
-
-private:
-    GridKind kind_;
-};
-
-// The mouse on a grid's cells: presses and moves reach the window's
-// handlers.
-class GridMouse final : public QObject {
-public:
-    GridMouse(QAbstractItemView* view, std::function<bool(QMouseEvent*)> press, std::function<void(QMouseEvent*)> move)
-        : QObject(view), view_(view), press_(std::move(press)), move_(std::move(move)) {
-        view->viewport()->installEventFilter(this);
-        if (move_) view->viewport()->setMouseTracking(true);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress && press_) return press_(static_cast<QMouseEvent*>(event));
-        if (event->type() == QEvent::MouseMove && move_) move_(static_cast<QMouseEvent*>(event));
-        return false;
-    }
-
-private:
-    QAbstractItemView* view_;
-    std::function<bool(QMouseEvent*)> press_;
-    std::function<void(QMouseEvent*)> move_;
-};
-
-void StyleGrid(QAbstractItemView* grid, GridKind kind) {
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    grid->viewport()->setCursor(Qt::PointingHandCursor);
-    grid->setItemDelegate(new StatusGridDelegate(kind, grid));
-    QPalette palette = grid->palette();
-    palette.setColor(QPalette::Base, kGridColour);
-    grid->setPalette(palette);
-    if (auto* table = qobject_cast<QTableView*>(grid)) {
-        table->setShowGrid(false);
-        table->verticalHeader()->hide();
-        table->horizontalHeader()->setStyleSheet(
-            QString("QHeaderView::section { background-color: %1; color: white; border: 1px solid %2; }")
-                .arg(kHeaderColour.name(), kFrameColour.name()));
-        table->horizontalHeader()->setHighlightSections(false);
-    }
-}
-
-QTableWidgetItem* Cell(QTableWidget* grid, int row, int column) {
-    QTableWidgetItem* item = grid->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        grid->setItem(row, column, item);
-    }
-    return item;
-}
+using qenodvr::Fixed2;
+using qenodvr::GridMouse;
+using qenodvr::HintFromCell;
+using qenodvr::StatusGridKind;
 
 void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
-    if (row < 0 || row >= grid->rowCount() || column < 0 || column >= grid->columnCount()) return;
-    QTableWidgetItem* item = Cell(grid, row, column);
-    if (item->text() != text) item->setText(text);
-}
-
-QString Fixed2(double value) { return QString::asprintf("%0.2f", value); }
-
-// The hint of a grid: the text of the data cell under the mouse.
-void HintFromCell(QAbstractItemView* grid, const QPoint& at) {
-    const QModelIndex index = grid->indexAt(at);
-    if (!index.isValid()) return;
-    grid->setToolTip(index.data(Qt::DisplayRole).toString());
+    qenodvr::SetGridCell(grid, row, column, text);
 }
 
 }  // namespace
@@ -162,11 +45,11 @@ void TFORM_Main::BuildStatusControls() {
     RegisterStatusTexts();
     STRINGGRID_MonitorEvent->setObjectName("STRINGGRID_MonitorEvent");
     STRINGGRID_Connectlog->setObjectName("STRINGGRID_Connectlog");
-    StyleGrid(STRINGGRID_MonitorEvent, GridKind::kEvents);
-    StyleGrid(STRINGGRID_Connect, GridKind::kConnect);
-    StyleGrid(STRINGGRID_Server, GridKind::kServer);
-    StyleGrid(STRINGGRID_CH, GridKind::kChannels);
-    StyleGrid(STRINGGRID_Connectlog, GridKind::kConnectLog);
+    qenodvr::StyleStatusGrid(STRINGGRID_MonitorEvent, StatusGridKind::kEvents);
+    qenodvr::StyleStatusGrid(STRINGGRID_Connect, StatusGridKind::kConnect);
+    qenodvr::StyleStatusGrid(STRINGGRID_Server, StatusGridKind::kServer);
+    qenodvr::StyleStatusGrid(STRINGGRID_CH, StatusGridKind::kChannels);
+    qenodvr::StyleStatusGrid(STRINGGRID_Connectlog, StatusGridKind::kConnectLog);
     STRINGGRID_CH->setRowCount(TOVIK_MAX_CHANNEL);
 
     // Presses on the event list select its camera and drag it; the other

@@ -15,6 +15,7 @@
 #include "cmsmain/PerformanceGraph.h"
 #include "cmsmain/StorageCheck.h"
 #include "qenodvr-client/libqenodvr/OutputStatusTexts.h"
+#include "qenodvr-client/libqenodvr/StatusGrids.h"
 #include "qenodvr-client/libqenodvr/TFORM_DoControl.h"
 
 namespace {
@@ -53,12 +54,7 @@ void RegisterPanelTexts() {
 
 // The window system's "find a window by its caption", over this program's
 // own windows.
-bool TopLevelWindowTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == title) return true;
-    }
-    return false;
-}
+using qenodvr::TopLevelWindowTitled;
 
 }  // namespace
 

@@ -298,35 +298,8 @@ void TFORM_Main::HandleDeviceEventLog(CDvrDevice* device, int32_t, EVENT_SOURCE_
 
 void TFORM_Main::ShowAnalytics(CDvrDevice* device, int32_t camera, int kind) {
     const int dvr = device->index;
-    if (dvr < 0 || dvr >= MAX_SERVERS || camera < 0 || camera >= TOVIK_MAX_CHANNEL || !VCL_Monitor) return;
-    const int window = m_Live.WindowOf(dvr, camera);
-    CDvrDevice* owner = m_Live.Device(dvr);
-    if (window < 0 || !owner || !owner->stream) return;
-    IRemoteMonitorStream* stream = owner->stream.get();
-    switch (kind) {
-        case 0: {
-            LINE_CROSSING_INFO info{};
-            if (SUCCEEDED(stream->CameraLineCrossingInfoGet(camera, &info))) VCL_Monitor->SetLineCrossing(window, info);
-            break;
-        }
-        case 1: {
-            MISSING_OBJECT_INFO info{};
-            if (SUCCEEDED(stream->CameraMissingObjInfoGet(camera, &info))) VCL_Monitor->SetMissingObj(window, info);
-            break;
-        }
-        case 2: {
-            UNATTENDED_OBJECT_INFO info{};
-            if (SUCCEEDED(stream->CameraUnattendedObjInfoGet(camera, &info))) {
-                VCL_Monitor->SetUnattendedObj(window, info);
-            }
-            break;
-        }
-        default: {
-            FLOW_COUNTING_INFO info{};
-            if (SUCCEEDED(stream->CameraFlowCountingInfoGet(camera, &info))) VCL_Monitor->SetFlowCounting(window, info);
-            break;
-        }
-    }
+    if (dvr < 0 || dvr >= MAX_SERVERS) return;
+    m_Live.ShowAnalytics(dvr, camera, kind);
 }
 
 void TFORM_Main::ShowLineCrossing(CDvrDevice* device, int32_t camera) { ShowAnalytics(device, camera, 0); }

@@ -1,5 +1,8 @@
 #include "qenodvr-client/RemoteMonitor1/MonitorLogRules.h"
 
+#include <string_view>
+#include <utility>
+
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +59,55 @@ ConnectStateOutcome DecideConnectState(int32_t code, int32_t param) {
             break;
     }
     return out;
+}
+
+bool EventRowLine::operator==(const EventRowLine& other) const {
+    return std::string_view(textId ? textId : "") == std::string_view(other.textId ? other.textId : "") &&
+           args == other.args && kind == other.kind && camera == other.camera && number == other.number;
+}
+
+std::vector<EventRowLine> DecideEventRows(const EventCall& call, int rangeOption) {
+    using Args = EventRowLine::Args;
+    std::vector<EventRowLine> rows;
+    const bool counted = call.shown != 0 || rangeOption == 0;
+    const auto camera = [&](const char* id, int kind) {
+        if (counted) rows.push_back({id, Args::kCamera, kind, call.camera, 0});
+    };
+    const auto bits = [&](const char* on, const char* off, int kind) {
+        for (int n = 0; n < 16; ++n) {
+            if (!(call.changedBits & (1 << n))) continue;
+            rows.push_back({(call.newBits & (1 << n)) ? on : off, Args::kNumber, kind, -1, n + 1});
+        }
+    };
+    if (call.eventClass == 3) {
+        // The user's motion switch is the only station event written here.
+        if (call.code == 3) {
+            rows.push_back({call.on && call.newBits == 1 ? "IDS_154" : "IDS_155", Args::kCameraName, 13, call.camera, 0});
+        }
+        return rows;
+    }
+    if (call.eventClass != 1) return rows;
+    switch (call.code) {
+        case 1: camera(call.on ? "IDS_119" : "IDS_120", 1); break;
+        case 2: bits("IDS_121", "IDS_122", 2); break;
+        case 3: bits("IDS_123", "IDS_124", 3); break;
+        case 4: {
+            static constexpr std::pair<int, const char*> kDetections[] = {
+                {0x1000, "IDS_163"}, {0x2000, "IDS_164"}, {0x4000, "IDS_165"},
+                {0x8000, "IDS_166"}, {0x10000, "IDS_167"}, {0x20000, "IDS_168"}};
+            for (const auto& [bit, id] : kDetections) {
+                if (call.value == bit) rows.push_back({id, Args::kCamera, 14, call.camera, 0});
+            }
+            break;
+        }
+        case 5: camera("IDS_125", 5); break;
+        case 6: camera("IDS_126", 5); break;
+        case 7: camera(call.on ? "IDS_127" : "IDS_128", 7); break;
+        case 9: camera(call.on ? "IDS_129" : "IDS_130", 9); break;
+        case 11: camera("IDS_131", 11); break;
+        default: break;
+    }
+    return rows;
 }
 
 const char* EventKindTextId(int kind) {

@@ -51,6 +51,42 @@ struct ConnectStateOutcome {
 };
 ConnectStateOutcome DecideConnectState(int32_t code, int32_t param);
 
+// One row of the "DVR Event" list a device or user event gives: its text,
+// what fills the text after the DVR number and name, its kind and camera.
+struct EventRowLine {
+    enum class Args {
+        kCamera,       // the camera number and its name
+        kNumber,       // an input or output number, from 1
+        kCameraName,   // the camera's name alone
+    };
+    const char* textId = nullptr;
+    Args args = Args::kCamera;
+    int kind = 0;
+    int camera = -1;  // -1: the row points at no camera
+    int number = 0;   // Args::kNumber
+
+    bool operator==(const EventRowLine& other) const;
+};
+
+// The window's LogEvent: the rows of one event. Class 1 are the device's
+// events (code 1 motion, 2 inputs, 3 outputs, 4 detections, 5 no signal,
+// 6 capture failed, 7 recording, 9 camera enabled, 11 signal back); class 3
+// code 3 is the user's motion switch. `value` is the detection's bit for
+// code 4; `newBits` and `changedBits` the inputs' or outputs' words. Camera
+// events of a camera not shown here are left out when only shown cameras
+// count (`rangeOption` 1).
+struct EventCall {
+    int eventClass = 1;
+    int code = 0;
+    int shown = 0;
+    int value = 0;
+    int camera = 0;
+    int on = 0;
+    int newBits = 0;
+    int changedBits = 0;
+};
+std::vector<EventRowLine> DecideEventRows(const EventCall& call, int rangeOption);
+
 // The text id of an event row's kind.
 const char* EventKindTextId(int kind);
 

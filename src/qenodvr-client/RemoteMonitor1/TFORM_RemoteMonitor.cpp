@@ -311,6 +311,7 @@ void TFORM_RemoteMonitor::BuildControls() {
 
     BuildLiveControls();
     BuildMenus();
+    BuildStatusControls();
     for (QWidget* w : {static_cast<QWidget*>(PAGECONTROL_Log), static_cast<QWidget*>(TREEVIEW_Server),
                        static_cast<QWidget*>(PANEL_Control)}) {
         QPalette desktop = QApplication::palette();
@@ -358,9 +359,10 @@ void TFORM_RemoteMonitor::ArrangeControls() {
     TFRAME_DvrSnapshot1->setGeometry(1, TREEVIEW_Server->geometry().bottom() + 4, 200, 150);
     PANEL_BUTTON->setGeometry(10, std::max(0, h - 160), std::max(0, w - 232), 40);
     PAGECONTROL_Log->setGeometry(10, std::max(0, h - 118), std::max(0, w - 232), 108);
-    for (QTableView* grid : {STRINGGRID_MonitorEvent, static_cast<QTableView*>(STRINGGRID_CH), STRINGGRID_Connectlog}) {
+    for (QTableView* grid : {STRINGGRID_MonitorEvent, STRINGGRID_Connectlog}) {
         if (QWidget* page = grid->parentWidget()) grid->setGeometry(page->rect());
     }
+    ArrangeStatusPage();
     PageControl1->setGeometry(0, 0, PANEL_Control->width(), PANEL_Control->height());
     PANEL_PtzNoSupport->setGeometry(4, 4, std::max(0, PANEL_Control->width() - 12), 60);
     PANEL_PTZPOS->move(std::max(0, (PANEL_Control->width() - PANEL_PTZPOS->width()) / 2), PANEL_PTZPOS->y());
@@ -410,6 +412,8 @@ LRESULT TFORM_RemoteMonitor::Dispatch(platform::Message& message) {
         case WM_TIMER:
             switch (message.wParam) {
                 case remotemonitor::kTimerDateTime: TIMER_DATETIMETimer(); break;
+                case remotemonitor::kTimerCalculate: TIMER_CalculateTimer(); break;
+                case remotemonitor::kTimerCheck: TIMER_CheckTimer(); break;
                 default: break;
             }
             return 0;
@@ -598,7 +602,6 @@ void TFORM_RemoteMonitor::FormResize() {
                                PANEL_RIGHT->width(), std::max(0, PANEL_RIGHT->height() - 40 - 47));
     m_FullScreen = false;
     InitStatusGrids();
-    MinimiseRestore();
     // The cameras come scaled to their windows: a new grid size asks for
     // them anew.
     if (VCL_MonitorWidget && VCL_MonitorWidget->size() != gridSize_) {

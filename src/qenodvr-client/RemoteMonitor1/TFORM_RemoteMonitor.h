@@ -17,6 +17,7 @@
 #include "platform/HiddenWindow.h"
 #include "platform/TextTable.h"
 #include "qenodvr-client/RemoteMonitor1/MonitorFormConfig.h"
+#include "qenodvr-client/RemoteMonitor1/MonitorLogRules.h"
 #include "qenodvr-client/RemoteMonitor1/MonitorWindow.h"
 #include "qenodvr-client/libqenodvr/BackgroundQueries.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
@@ -25,6 +26,7 @@
 #include "qenodvr-client/libqenodvr/EventZoom.h"
 #include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
 #include "qenodvr-client/libqenodvr/events/LogRing.h"
+#include "qenodvr-client/libqenodvr/events/StatusDiff.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 class QAction;
@@ -181,6 +183,22 @@ public:
     QAction* VoiceCall = nullptr;
     QAction* Refresh1 = nullptr;
     QAction* StopAll2 = nullptr;
+    QMenu* MotionDetect = nullptr;
+    QAction* On3 = nullptr;
+    QAction* Off3 = nullptr;
+    QMenu* POPUOMENU_MonitorEvent = nullptr;
+    QAction* On1 = nullptr;
+    QAction* Off1 = nullptr;
+    QAction* ClearAll1 = nullptr;
+    QMenu* POPUPMENU_ConnectLog = nullptr;
+    QAction* On2 = nullptr;
+    QAction* Off2 = nullptr;
+    QAction* ConnectLogClearAll = nullptr;
+    QLabel* LABEL_ConnectionReceived = nullptr;
+    QLabel* LABEL_ConnectionFrameCount = nullptr;
+    QLabel* LABEL_ConnectionFPS = nullptr;
+    QLabel* LABEL_ConnectionBandwidth = nullptr;
+    QLabel* LABEL_ConnectionStatus = nullptr;
     QMenu* POPUPMENU_Sequence = nullptr;
     QMenu* POPUPMENU_PtzControl = nullptr;
     QMenu* POPUPMENU_DigitalZoom = nullptr;
@@ -223,6 +241,10 @@ public:
     // Per DVR: the status last reported, and the one the last pass handled.
     std::array<DEVICE_STATUS, MAX_SERVERS> m_LatestStatus{};
     std::array<DEVICE_STATUS, MAX_SERVERS> m_HandledStatus{};
+    // 0 normal, 1 minimising asked, 2 minimised (the cameras saved and
+    // removed).
+    int m_MinimiseState = 0;
+    qenodvr::CLiveGrid::Table m_MinimiseSaved{};
 
     // ---- construction, set-up and device events ----
     bool FormShow();
@@ -296,6 +318,28 @@ public:
     void MinimiseRestore();
     void ApplyAlarmRules();
 
+    // ---- status, events and status grids ----
+    // One event of the DVR into the window's own list (nothing else).
+    void LogEvent(const remotemonitor::EventCall& call, int dvr);
+    void TIMER_CalculateTimer();
+    void TIMER_CheckTimer();
+    bool EventTabHighlighted() const { return eventTabHighlight_; }
+    // A press on the event list: true when its row's camera is taken (the
+    // caller then drags it).
+    bool STRINGGRID_MonitorEventMouseDown(Qt::MouseButton button);
+    void POPUOMENU_MonitorEventPopup();
+    void On1Click();
+    void Off1Click();
+    void ClearAll1Click();
+    void POPUPMENU_ConnectLogPopup();
+    void On2Click();
+    void Off2Click();
+    void ConnectLogClearAllClick();
+    void POPUPMENU_CameraPopup();
+    void On3Click();
+    void Off3Click();
+    void IMAGEBTN_MinimizeClick();
+
     // ---- views, menus and toolbar ----
     void DisableClick();
     void POPUPMENU_RefreshPopup();
@@ -316,6 +360,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -331,6 +376,9 @@ private:
     void BuildControls();
     void BuildLiveControls();
     void BuildMenus();
+    void BuildStatusControls();
+    void ArrangeStatusPage();
+    void PlayAlarmSound(qenodvr::AlarmSoundKind kind);
     void CreateVideoGrid();
     void ArrangeControls();
     LRESULT Dispatch(platform::Message& message);
@@ -359,5 +407,6 @@ private:
     bool released_ = false;
     bool setUp_ = false;
     bool shown_ = false;
+    bool eventTabHighlight_ = false;
     QSize gridSize_;
 };

@@ -448,58 +448,5 @@ void TFORM_RemoteMonitor::HandleDeviceStopped(CDvrDevice* device, uint32_t) {
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
-// ---- device status, as far as the grid shows it ----
-
-void TFORM_RemoteMonitor::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STATUS&,
-                                                    const DEVICE_STATUS& current) {
-    const int dvr = device->index;
-    if (dvr < 0 || dvr >= MAX_SERVERS) return;
-    const int cameras = m_Live.CameraCount(dvr);
-    for (int c = 0; c < cameras; ++c) {
-        const int window = m_Live.WindowOf(dvr, c);
-        if (window < 0) continue;
-        const bool was = m_LatestStatus[dvr].ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG;
-        const bool is = current.ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG;
-        if (!was && is) {
-            // Enabled on the DVR: the camera starts again in its window.
-            RemoveCamera(dvr, c);
-            AssignCamera(dvr, c, window);
-            if (VCL_MonitorWidget) VCL_MonitorWidget->update();
-        } else if (was && !is && FindDvrNode(dvr)) {
-            SetCameraNodeIcon(dvr, c, qenodvr::kTreeImageCameraRefused);
-            UpdateStringGridCH(window, true);
-        }
-    }
-    m_LatestStatus[dvr] = current;
-    PostDeviceStatus(dvr);
-}
-
-void TFORM_RemoteMonitor::HandleDeviceStatus(int dvr) {
-    if (dvr < 0 || dvr >= static_cast<int>(m_DvrDevices.size())) return;
-    CDvrDevice* device = m_DvrDevices[dvr];
-    long count = 0;
-    if (device->stream && FAILED(device->stream->get_CameraCount(&count))) count = 0;
-    if (count > TOVIK_MAX_CHANNEL) return;
-    const DEVICE_STATUS latest = m_LatestStatus[dvr];
-    const DEVICE_STATUS handled = m_HandledStatus[dvr];
-    std::array<int32_t, TOVIK_MAX_CHANNEL> marks{};
-    for (int c = 0; c < static_cast<int>(count); ++c) marks[c] = device->GetCameraMotion(c);
-    m_Live.ShowDeviceStatus(dvr, latest, handled, static_cast<int>(count), marks);
-    // The pass's events, sounds and call-ups come with the status half of
-    // the window.
-    m_HandledStatus[dvr] = latest;
-    if (VCL_MonitorWidget) VCL_MonitorWidget->update();
-}
-
-// The status half of the window: events, the status grids, minimise and the
-// alarm rules. They come with it.
-void TFORM_RemoteMonitor::ShowLineCrossing(CDvrDevice*, int32_t) {}
-void TFORM_RemoteMonitor::ShowMissingObject(CDvrDevice*, int32_t) {}
-void TFORM_RemoteMonitor::ShowUnattendedObject(CDvrDevice*, int32_t) {}
-void TFORM_RemoteMonitor::ShowFlowCounting(CDvrDevice*, int32_t) {}
-void TFORM_RemoteMonitor::HandleDoStatus(CDvrDevice*, int32_t, int32_t, int32_t) {}
-void TFORM_RemoteMonitor::UpdateConnectStatus(int) {}
-void TFORM_RemoteMonitor::UpdateStringGridCH(int, bool) {}
-void TFORM_RemoteMonitor::InitStatusGrids() {}
-void TFORM_RemoteMonitor::MinimiseRestore() {}
+// Event-to-zoom's rules come with the window's operator commands.
 void TFORM_RemoteMonitor::ApplyAlarmRules() {}

@@ -1,5 +1,6 @@
 #include "qenodvr-client/RemotePlayback3/PlaybackTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -142,6 +143,14 @@ SplitStep NextSplit(long windowsNow) {
     if (windowsNow == 4) return {2, true, true};
     if (windowsNow == 16) return {0, false, false};
     return {1, false, true};
+}
+
+float PanCentre(float press, float release) {
+    const float distance = std::trunc(std::fabs(press - release));
+    float centre = press;
+    if (press > release) centre = press + distance;
+    if (press < release) centre = press - distance;
+    return std::clamp(centre, 0.0f, 100.0f);
 }
 
 }  // namespace playback

@@ -11,6 +11,8 @@
 #include "qenodvr-client/RemotePlayback3/TFCalendar.h"
 #include "qenodvr-client/RemotePlayback3/TFORM_Download.h"
 #include "qenodvr-client/RemotePlayback3/TFORM_RemoteEventQuery.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DigitalZoom.h"
+#include "qenodvr-client/libqenodvr/ZoomGeometry.h"
 #include "tovik/http/CRemoteLinkW.h"
 #include "tovik/http/DvrQuery.h"
 #include "tovik/view/CMultiChannelPlaybackView.h"
@@ -345,13 +347,13 @@ void Thxrplaybackcm::BuildControls() {
     LABEL_DigitalZoom->setStyleSheet("color: black;");
     noSupport->addWidget(LABEL_DigitalZoom);
     noSupport->addStretch();
-    // The zoom controls of an enlarged camera go here.
     PANEL_DigitalZoom = new QWidget(TABSHEET_DigitalZoom);
     PANEL_DigitalZoom->setObjectName("PANEL_DigitalZoom");
     new QVBoxLayout(PANEL_DigitalZoom);
     PANEL_DigitalZoom->hide();
     zoomPage->addWidget(PANEL_DigitalZoomNoSupport);
     zoomPage->addWidget(PANEL_DigitalZoom);
+    BuildDigitalZoom();
 
     auto* main = new QHBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
@@ -428,6 +430,63 @@ void Thxrplaybackcm::BuildControls() {
     connect(TREEVIEW_Show, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
         if (hourTreeHooked_) TREEVIEW_ShowChange(node);
     });
+    // The time map tab shows first.
+    TABSHEET_TimemapShow();
+}
+
+void Thxrplaybackcm::BuildDigitalZoom() {
+    auto* panel = qobject_cast<QVBoxLayout*>(PANEL_DigitalZoom->layout());
+    panel->setContentsMargins(2, 2, 2, 2);
+    COMBOBOX_DigitalRate = new QComboBox(PANEL_DigitalZoom);
+    COMBOBOX_DigitalRate->setObjectName("COMBOBOX_DigitalRate");
+    for (const char* item : qenodvr::digital_zoom::kRateItems) COMBOBOX_DigitalRate->addItem(item);
+    IMAGEBTN_ZoomIn = MakeButton(PANEL_DigitalZoom, "IMAGEBTN_ZoomIn", "zoom_in", "Zoom In", 32);
+    IMAGEBTN_ZoomOut = MakeButton(PANEL_DigitalZoom, "IMAGEBTN_ZoomOut", "zoom_out", "Zoom Out", 32);
+    auto* row = new QHBoxLayout;
+    row->addWidget(COMBOBOX_DigitalRate, 1);
+    row->addWidget(IMAGEBTN_ZoomIn);
+    row->addWidget(IMAGEBTN_ZoomOut);
+    panel->addLayout(row);
+    panel->addStretch(1);
+    // The thumbnail stands at the bottom of the panel.
+    TFRAME_DigitalZoom1 = new TFRAME_DigitalZoom(PANEL_DigitalZoom);
+    TFRAME_DigitalZoom1->setObjectName("TFRAME_DigitalZoom1");
+    TFRAME_DigitalZoom1->setFixedSize(224, 168);
+    panel->addWidget(TFRAME_DigitalZoom1, 0, Qt::AlignHCenter);
+
+    POPUPMENU_Timemap = new QMenu(this);
+    POPUPMENU_Timemap->setObjectName("POPUPMENU_Timemap");
+    DigitalZoom1 = POPUPMENU_Timemap->addAction("Digital Zoom");
+    POPUPMENU_DigitalZoom = new QMenu(this);
+    POPUPMENU_DigitalZoom->setObjectName("POPUPMENU_DigitalZoom");
+    ZoomIn1 = POPUPMENU_DigitalZoom->addAction("Zoom In");
+    ZoomOut1 = POPUPMENU_DigitalZoom->addAction("Zoom Out");
+    POPUPMENU_DigitalZoom->addSeparator();
+    OriginalSize1 = POPUPMENU_DigitalZoom->addAction("Original Size");
+    POPUPMENU_DigitalZoom->addSeparator();
+    ChangetoTimemap = POPUPMENU_DigitalZoom->addAction("Change to Timemap");
+    ExitDigitalZoomMode1 = POPUPMENU_DigitalZoom->addAction("Exit Digital Zoom Mode");
+
+    connect(COMBOBOX_DigitalRate, &QComboBox::activated, this, [this] { COMBOBOX_DigitalRateChange(); });
+    IMAGEBTN_ZoomIn->OnClick = [this](QObject*) { ZoomIn1Click(); };
+    IMAGEBTN_ZoomOut->OnClick = [this](QObject*) { ZoomOut1Click(); };
+    connect(DigitalZoom1, &QAction::triggered, this, [this] { DigitalZoom1Click(); });
+    connect(ZoomIn1, &QAction::triggered, this, [this] { ZoomIn1Click(); });
+    connect(ZoomOut1, &QAction::triggered, this, [this] { ZoomOut1Click(); });
+    connect(OriginalSize1, &QAction::triggered, this, [this] { OriginalSize1Click(); });
+    connect(ChangetoTimemap, &QAction::triggered, this, [this] { ChangetoTimemapClick(); });
+    connect(ExitDigitalZoomMode1, &QAction::triggered, this, [this] { ExitDigitalZoomMode1Click(); });
+    TFRAME_DigitalZoom1->OnShape1MouseMove = [this](QObject*, Qt::KeyboardModifiers, int x, int y) {
+        TFRAME_DigitalZoom1Shape1MouseMove(x, y);
+    };
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl1->currentWidget() == TABSHEET_DigitalZoom) {
+            TABSHEET_DigitalZoomShow();
+        } else {
+            TABSHEET_TimemapShow();
+        }
+    });
+    if (ViewWidget) ViewWidget->installEventFilter(this);
 }
 
 // --- what openers call ---
@@ -820,12 +879,6 @@ void Thxrplaybackcm::IMAGEBTN_ZoomClick() {
     }
 }
 
-void Thxrplaybackcm::BUTTON_selcamClick() {
-    if (!IsPlaying()) return;
-    // The camera selection dialog chooses the cameras and the hour, then
-    // ApplyCameraSelection shows them.
-}
-
 void Thxrplaybackcm::ApplyCameraSelection(const std::vector<long>& cameras, int hour) {
     ShownCameras = cameras;
     BindCameras(cameras);
@@ -876,6 +929,7 @@ bool Thxrplaybackcm::eventFilter(QObject* watched, QEvent* event) {
         SetTimerRunning(TIMER_Zoom, 3000, true);
     }
     if (watched == TRACKBAR_Track && event->type() == QEvent::FocusIn) BUTTON_Clearfocus->setFocus();
+    if (watched == ViewWidget && ViewWidget && PlaybackViewWndProc(event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -891,22 +945,28 @@ void Thxrplaybackcm::CMultiChannelPlaybackView1MouseDown(long, long channel) {
         if (!InCameraRange(channel)) return;
         DeinterlaceTarget = channel;
         PopupMenu_Deinterlace->popup(QCursor::pos());
+        return;
     }
-    // An enlarged camera's menus are the digital zoom's.
+    if (ZoomTabShowing()) {
+        POPUPMENU_DigitalZoom->popup(QCursor::pos());
+    } else {
+        POPUPMENU_Timemap->popup(QCursor::pos());
+    }
 }
 
-void Thxrplaybackcm::CMultiChannelPlaybackView1Exclusive(long, long mode) {
+void Thxrplaybackcm::CMultiChannelPlaybackView1Exclusive(long channel, long mode) {
     if (ViewWidget) ViewWidget->update();
     ExclusiveMode = static_cast<int>(mode);
     const PLAYBACK_SERVER* server = SelectedServer();
     const bool audio = mode == 1 && server && server->apiVersion >= playback::kAudioApiVersion;
     SetAudioButtonDown(!audio);
     IMAGEBTN_Audio->setToolTip(siLang1.q(audio ? "IDS_120" : "IDS_121"));
-    // The digital zoom of an enlarged camera follows this event.
+    ZoomExclusive(channel, mode);
 }
 
-void Thxrplaybackcm::CMultiChannelPlaybackView1ReceivedImage(long, const DEVICE_IMAGE&) {
-    // The digital zoom's thumbnail follows the enlarged camera's frames.
+void Thxrplaybackcm::CMultiChannelPlaybackView1ReceivedImage(long camera, const DEVICE_IMAGE& image) {
+    if (ExclusiveMode != 1 || camera != ZoomCamera) return;
+    TFRAME_DigitalZoom1->DrawImage(image.Image);
 }
 
 void Thxrplaybackcm::Deinterlace_PlaybackClick() {

@@ -19,9 +19,8 @@
 // the window's hidden window; the window never waits for it.
 //
 // Save opens the download dialog (TFORM_Download) for the chosen DVR and the
-// calendar's day. Camera selection, snapshots, the event query and the
-// digital zoom tab come from the playback dialogs built on this window:
-// their handlers are here with the window's part done and the rest marked.
+// calendar's day; camera selection, snapshots and the event query open their
+// dialogs too. The digital zoom tab enlarges part of a camera shown alone.
 
 #include "platform/Clock.h"
 #include "platform/ComBase.h"
@@ -47,6 +46,9 @@
 class CRemoteLinkW;
 class QAction;
 class QComboBox;
+class QEvent;
+class QIcon;
+class QMouseEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -58,6 +60,7 @@ class TFCalendar;
 class TImageBtn;
 class TImagePlus;
 class TFORM_RemoteEventQuery;
+class TFRAME_DigitalZoom;
 class TMousebar;
 
 namespace platform {
@@ -88,6 +91,8 @@ struct PlaybackWindowServices {
 };
 
 namespace playback {
+// The hour nodes' picture, with the selected node's.
+QIcon HourNodeIcon();
 // The default version query: the product information's API version.
 bool QueryApiVersion(const DVR_CONNECT_INFO& dvr, CRemoteLinkW& link, const std::atomic<bool>& cancelled,
                      int& version);
@@ -150,6 +155,18 @@ public:
     QWidget* PANEL_DigitalZoomNoSupport = nullptr;
     QLabel* LABEL_DigitalZoom = nullptr;
     QWidget* PANEL_DigitalZoom = nullptr;
+    QComboBox* COMBOBOX_DigitalRate = nullptr;
+    TImageBtn* IMAGEBTN_ZoomIn = nullptr;
+    TImageBtn* IMAGEBTN_ZoomOut = nullptr;
+    TFRAME_DigitalZoom* TFRAME_DigitalZoom1 = nullptr;
+    QMenu* POPUPMENU_Timemap = nullptr;
+    QAction* DigitalZoom1 = nullptr;
+    QMenu* POPUPMENU_DigitalZoom = nullptr;
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* OriginalSize1 = nullptr;
+    QAction* ChangetoTimemap = nullptr;
+    QAction* ExitDigitalZoomMode1 = nullptr;
     QWidget* PANEL_Zoom = nullptr;
     QMenu* PopupMenu_Deinterlace = nullptr;
     QMenu* Deinterlace_Playback = nullptr;
@@ -202,9 +219,8 @@ public:
     void IMAGEBTN_FullscreenClick();
     void IMAGEBTN_MinimizeClick();
     void IMAGEBTN_ZoomClick();
-    // Camera selection, snapshots and the event query: the dialogs that
-    // serve them are opened by the playback dialogs (a confirmed selection
-    // goes to ApplyCameraSelection). Save runs the download dialog modally.
+    // Camera selection, snapshots, the event query and Save: each opens its
+    // dialog (a confirmed selection goes to ApplyCameraSelection).
     void BUTTON_selcamClick();
     void IMAGEBTN_SnapShotClick();
     void IMAGEBTN_EventQueryClick();
@@ -220,6 +236,25 @@ public:
     void Deinterlace_PlaybackClick();
     void Enable1Click();
     void Disable1Click();
+
+    // --- digital zoom of the enlarged camera ---
+    void COMBOBOX_DigitalRateChange();
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void OriginalSize1Click();
+    void ChangetoTimemapClick();
+    void DigitalZoom1Click();
+    void ExitDigitalZoomMode1Click();
+    void TABSHEET_TimemapShow();
+    void TABSHEET_DigitalZoomShow();
+    void TFRAME_DigitalZoom1Shape1MouseMove(int x, int y);
+    void ResetDigitalZoom();
+    void DigitalZoomStep();
+    void DigitalZoomPan();
+    // The view's left-button input before the view sees it: presses and
+    // releases step or pan the zoom; true keeps a double click from the view
+    // while a click zooms.
+    bool PlaybackViewWndProc(QEvent* event);
 
     // --- calendar and time map ---
     void FCalendar1SpeedButton1Click();
@@ -259,6 +294,12 @@ public:
     std::array<int, playback::kMaxCameras> DeinterlaceFlags{};
     long DeinterlaceTarget = 0;
     TFORM_RemoteEventQuery* EventQueryWindow = nullptr;
+    // The last left press on the view while zooming: its millisecond tick
+    // (0 none) and the picture point under it (percent); after a drag, the
+    // centre the drag set.
+    std::uint32_t ZoomPressTick = 0;
+    float ZoomPressX = 0;
+    float ZoomPressY = 0;
 
     // The DVR chosen in the list, null before any.
     const PLAYBACK_SERVER* SelectedServer() const;
@@ -278,6 +319,14 @@ private:
 
     void BuildControls();
     void BuildTimeMap(QWidget* parent);
+    void BuildDigitalZoom();
+    void ZoomExclusive(long channel, long mode);
+    void SetZoomButtons(bool zoomIn);
+    std::uint32_t TickNow() const;
+    bool ZoomTabShowing() const;
+    RMPB_STATE StreamState() const;
+    bool ImagePointUnderCursor(float* x, float* y) const;
+    void NoteViewCursor(const QMouseEvent& mouse);
     void OnMessage(platform::Message& msg);
     void HookStream();
     void StartVersionQuery(const PLAYBACK_SERVER& server);

@@ -12,12 +12,29 @@
 #include "qenodvr-client/RemotePlayback3/SaveImageLogic.h"
 #include "qenodvr-client/RemotePlayback3/TFCalendar.h"
 #include "qenodvr-client/RemotePlayback3/TFORM_RemoteEventQuery.h"
+#include "qenodvr-client/RemotePlayback3/TFORM_SelCam.h"
 #include "qenodvr-client/RemotePlayback3/TSaveImage.h"
 
 namespace {
 // The most cameras a playback shows at once.
 constexpr int kMaxPlayCameras = 16;
 }  // namespace
+
+void Thxrplaybackcm::BUTTON_selcamClick() {
+    if (!IsPlaying()) return;
+    const DATE day = CalendarDay().value_or(0);
+    long windows = 1;
+    if (CMultiChannelPlaybackView1) CMultiChannelPlaybackView1->GetSplitWindows(&windows);
+    std::vector<long> selection(ShownCameras.begin(),
+                                ShownCameras.begin() + std::min<std::ptrdiff_t>(std::max(windows, 0L),
+                                                                                 ShownCameras.size()));
+    int hour = CurrentHourNumber();
+    TFORM_SelCam dialog(this, RemotePlaybackStream1.get(), Servers.CameraNames(COMBOBOX_Server->currentIndex()), day,
+                        selection, static_cast<int>(windows), hour);
+    dialog.siLang1.SetLanguage(siLang1.language());
+    if (cmsmain::CurrentDialogs().Exec(dialog) != QDialog::Accepted) return;
+    ApplyCameraSelection(selection, hour);
+}
 
 void Thxrplaybackcm::IMAGEBTN_SnapShotClick() {
     long windows = 1;

@@ -20,13 +20,13 @@ constexpr int kStripWidth = 300;
 constexpr int kStripHeight = 5;
 constexpr int kNoDataNode = -1;
 
-QIcon HourIcon() {
+}  // namespace
+
+QIcon playback::HourNodeIcon() {
     QIcon icon(QPixmap::fromImage(controls::SkinImage("playback/hour")));
     icon.addPixmap(QPixmap::fromImage(controls::SkinImage("playback/hour_selected")), QIcon::Selected);
     return icon;
 }
-
-}  // namespace
 
 void Thxrplaybackcm::BuildTimeMap(QWidget* parent) {
     auto* grid = new QGridLayout(parent);
@@ -151,7 +151,7 @@ void Thxrplaybackcm::LoadHourTree() {
                 return SUCCEEDED(stream->RecordMinutes(camera, *day, index, &minutes));
             });
     }
-    const QIcon icon = HourIcon();
+    const QIcon icon = playback::HourNodeIcon();
     for (const playback::RecordedHour& h : HourDstTypes) {
         auto* node = new QTreeWidgetItem(TREEVIEW_Show, {QString::fromStdString(playback::HourNodeText(h.hour))});
         node->setIcon(0, icon);

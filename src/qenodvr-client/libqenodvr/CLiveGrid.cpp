@@ -357,6 +357,36 @@ bool CLiveGrid::RelayImage(int dvr, int camera, const std::function<void(const D
     return true;
 }
 
+void CLiveGrid::ShowAnalytics(int dvr, int camera, int kind) {
+    if (camera < 0 || camera >= TOVIK_MAX_CHANNEL || !grid_) return;
+    const int window = WindowOf(dvr, camera);
+    CDvrDevice* owner = Device(dvr);
+    if (window < 0 || !owner || !owner->stream) return;
+    IRemoteMonitorStream* stream = owner->stream.get();
+    switch (kind) {
+        case 0: {
+            LINE_CROSSING_INFO info{};
+            if (SUCCEEDED(stream->CameraLineCrossingInfoGet(camera, &info))) grid_->SetLineCrossing(window, info);
+            break;
+        }
+        case 1: {
+            MISSING_OBJECT_INFO info{};
+            if (SUCCEEDED(stream->CameraMissingObjInfoGet(camera, &info))) grid_->SetMissingObj(window, info);
+            break;
+        }
+        case 2: {
+            UNATTENDED_OBJECT_INFO info{};
+            if (SUCCEEDED(stream->CameraUnattendedObjInfoGet(camera, &info))) grid_->SetUnattendedObj(window, info);
+            break;
+        }
+        default: {
+            FLOW_COUNTING_INFO info{};
+            if (SUCCEEDED(stream->CameraFlowCountingInfoGet(camera, &info))) grid_->SetFlowCounting(window, info);
+            break;
+        }
+    }
+}
+
 void CLiveGrid::ShowDeviceStatus(int dvr, const DEVICE_STATUS& latest, const DEVICE_STATUS& handled,
                                  int cameraCount, const std::array<int32_t, TOVIK_MAX_CHANNEL>& motionMarks) {
     if (dvr < 0 || dvr >= MAX_SERVERS || !grid_) return;

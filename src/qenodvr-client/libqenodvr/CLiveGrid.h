@@ -171,6 +171,10 @@ public:
     // camera's state and motion mark. `motionMarks` has one entry per camera.
     void ShowDeviceStatus(int dvr, const DEVICE_STATUS& latest, const DEVICE_STATUS& handled, int cameraCount,
                           const std::array<int32_t, TOVIK_MAX_CHANNEL>& motionMarks);
+    // A detection the stream reported for a camera (`kind`: 0 line
+    // crossing, 1 missing object, 2 unattended object, 3 flow counting):
+    // its window draws the stream's figures; nothing when not shown.
+    void ShowAnalytics(int dvr, int camera, int kind);
 
     // --- the operator ---
 

@@ -1,5 +1,6 @@
 #include "tovik/xml/XmlBounds.h"
 
+#include <algorithm>
 
 namespace tovik {
 
@@ -11,12 +12,19 @@ std::size_t After(std::string_view text, std::size_t from, std::string_view end)
     return at == std::string_view::npos ? at : at + end.size();
 }
 
+// Whether an element's name may begin with the character, as the parser
+// decides it: a letter, '_', or any byte of a multi-byte character.
+bool StartsName(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 127;
+}
+
 }  // namespace
 
-bool XmlWithinBounds(std::string_view text) {
+int XmlNestingDepth(std::string_view text, int limit) {
     text = text.substr(0, text.find('\0'));
-    if (text.size() > kMaxXmlReplyBytes) return false;
     int depth = 0;
+    int deepest = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t open = text.find('<', i);
@@ -36,6 +44,10 @@ bool XmlWithinBounds(std::string_view text) {
         } else if (rest.starts_with("</")) {
             if (depth > 0) --depth;
             i = After(text, open + 2, ">");
+        } else if (!StartsName(rest.size() > 1 ? rest[1] : '\0')) {
+            // No element to the parser, which reads it up to its first '>'
+            // with no quoted values: a quote in it hides nothing.
+            i = After(text, open + 1, ">");
         } else {
             // A start tag: up to its closing '>' outside quoted values.
             std::size_t j = open + 1;
@@ -51,12 +63,20 @@ bool XmlWithinBounds(std::string_view text) {
                 }
             }
             if (j >= text.size()) break;
-            if (text[j - 1] != '/' && ++depth > kMaxXmlDepth) return false;
+            if (text[j - 1] != '/') {
+                deepest = std::max(deepest, ++depth);
+                if (deepest > limit) return deepest;
+            }
             i = j + 1;
         }
         if (i == std::string_view::npos) break;
     }
-    return true;
+    return deepest;
+}
+
+bool XmlWithinBounds(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    return text.size() <= kMaxXmlReplyBytes && XmlNestingDepth(text, kMaxXmlDepth) <= kMaxXmlDepth;
 }
 
 }  // namespace tovik

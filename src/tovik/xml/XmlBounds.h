@@ -17,8 +17,13 @@ inline constexpr int kMaxXmlDepth = 128;
 // lies deeper than kMaxXmlDepth. A linear scan without recursion or
 // allocation: start and end tags are counted outside comments, CDATA
 // sections, processing instructions and declarations (each up to its first
-// '>') and quoted attribute values; a text that is no XML at all passes and is left to the parser to
+// '>'), quoted attribute values and what starts with a '<' but is no element
+// (up to its first '>'), as the parser reads them; a text that is no XML at all passes and is left to the parser to
 // refuse. The text ends at its first zero byte, as the parsers read it.
 bool XmlWithinBounds(std::string_view text);
+
+// The deepest nesting of elements the scan above counts (an element with
+// no content counts none), stopping once it passes `limit`.
+int XmlNestingDepth(std::string_view text, int limit);
 
 }  // namespace tovik

@@ -1,9 +1,9 @@
 // A test opener of the playback window: it opens the window as the main
 // window does (AddServer and Camname for each DVR, DefaultServer, show),
-// then works it as an operator: picks a day in the calendar, shows four
-// cameras (as a confirmed camera selection does), picks an hour in the hour
-// tree and a minute on the track bar, and plays at 1.0x and then at 8.0x
-// with the Fast button. Without --seconds-1x, 1.0x lasts until each camera
+// then works it as an operator: picks a day in the calendar, chooses four
+// cameras with the camera button's dialog, picks an hour in the hour tree
+// and a minute on the track bar, and plays at 1.0x and then at 8.0x with
+// the Fast button. Without --seconds-1x, 1.0x lasts until each camera
 // has shown a few pictures of the minute picked; without --seconds-8x, 8.0x
 // lasts until those cameras have shown a few more and the minute track has
 // moved on. It reports on standard output what the view shows:
@@ -11,22 +11,33 @@
 //   minute <phase> <track position>                     (when it moves)
 //   step <name>                                          (each operator step)
 //   lasted <phase> <ms>                                  (each speed's time)
-// and with --snapshot saves the window at the end.
+// and with --snapshot saves the window at the end. The picture options
+// save the camera selection with the hour's strips, the event query with
+// the DVR's log of the day, and (in a throw-away event database of the
+// folder FOLDER) the alarm popup with a few alarms.
 //
 // playback_window_opener PORT[,PORT...] --dvr N --request YY MM DD
 //     --day YYYY-MM-DD --cameras C,C,C,C --hour H --minute M
 //     [--seconds-1x S] [--seconds-8x S] [--snapshot FILE]
+//     [--selcam-picture FILE] [--event-query-picture FILE]
+//     [--popup-picture FILE --popup-folder FOLDER]
 
 #include "cmsmain/PlaybackWindowAdapter.h"
+#include "cmsmain/TFORM_AlarmPopup.h"
+#include "cmsmain/TFORM_Event.h"
 #include "controls/TImageBtn.h"
 #include "controls/TMousebar.h"
 #include "LiveVideo.h"
 #include "platform/ConnectionPoint.h"
 #include "qenodvr-client/RemotePlayback3/TFCalendar.h"
+#include "qenodvr-client/RemotePlayback3/TFORM_RemoteEventQuery.h"
+#include "qenodvr-client/RemotePlayback3/TFORM_SelCam.h"
 #include "qenodvr-client/RemotePlayback3/Thxrplaybackcm.h"
 #include "tovik/module/DllExports.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTableWidget>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -53,6 +64,10 @@ struct Options {
     int seconds1x = 0;  // 0: until enough pictures were shown
     int seconds8x = 0;
     QString snapshot;
+    QString selcamPicture;
+    QString eventQueryPicture;
+    QString popupPicture;
+    QString popupFolder;
 };
 
 std::string g_phase = "open";
@@ -136,11 +151,19 @@ bool ParseOptions(const QStringList& args, Options& o) {
             o.seconds8x = next().toInt();
         } else if (a == "--snapshot") {
             o.snapshot = next();
+        } else if (a == "--selcam-picture") {
+            o.selcamPicture = next();
+        } else if (a == "--event-query-picture") {
+            o.eventQueryPicture = next();
+        } else if (a == "--popup-picture") {
+            o.popupPicture = next();
+        } else if (a == "--popup-folder") {
+            o.popupFolder = next();
         } else {
             return false;
         }
     }
-    return !o.ports.empty();
+    return !o.ports.empty() && o.popupPicture.isEmpty() == o.popupFolder.isEmpty();
 }
 
 // The calendar cell of a day of the month the calendar shows.
@@ -162,6 +185,58 @@ QTreeWidgetItem* HourNode(QTreeWidget& tree, int hour) {
         if (tree.topLevelItem(i)->text(0) == text) return tree.topLevelItem(i);
     }
     return nullptr;
+}
+
+// Ticks the cameras wanted (and nothing else), shows the hour's strips and
+// confirms.
+void ChooseCameras(TFORM_SelCam& dialog, const Options& o) {
+    for (QCheckBox* box : dialog.CHECKBOX_cam) {
+        if (box->isChecked()) box->click();
+    }
+    for (long camera : o.cameras) {
+        if (camera >= 0 && camera < long(dialog.CHECKBOX_cam.size())) dialog.CHECKBOX_cam[std::size_t(camera)]->click();
+    }
+    // The hour is left for the window's hour tree unless the strips are
+    // pictured.
+    if (!o.selcamPicture.isEmpty()) {
+        if (QTreeWidgetItem* node = HourNode(*dialog.TREEVIEW_Union, o.hour)) dialog.TREEVIEW_Union->setCurrentItem(node);
+        dialog.grab().save(o.selcamPicture);
+    }
+    dialog.ImageBtn1->OnClick(dialog.ImageBtn1);
+}
+
+// A few unacknowledged alarms of DVR 1 in a throw-away event database, and
+// the popup over them.
+bool PictureAlarmPopup(const Options& o) {
+    TFORM_Event event;
+    FORM_Event = &event;
+    const cms::OpenOutcome outcome = event.OpenEventDatabase(o.popupFolder.toStdString());
+    const bool opened = outcome == cms::OpenOutcome::kCreated || outcome == cms::OpenOutcome::kOpened;
+    auto list = std::make_unique<DVR_LIST>();
+    (*list)[0].NAME = "DVR 1";
+    (*list)[0].IP = "127.0.0.1";
+    (*list)[0].CAM_COUNT = 8;
+    event.DvrList = std::make_unique<DVR_LIST>(*list);
+    struct Alarm {
+        int type, start, camera;
+        const char* memo;
+    };
+    // Newest first in the popup: the selected alarm shows its memo.
+    for (const Alarm& a : {Alarm{1, 1, 0, "Door opened after hours"}, Alarm{5, 1, 2, ""}, Alarm{9, 1, 4, ""},
+                           Alarm{6, 1, 3, ""}, Alarm{1, 1, 1, "Hall: motion at the back stairs"}}) {
+        event.WriteLog(1, a.type, a.start, 0, 1, 0, a.camera, 0, 1, "", a.memo, "", 0, 1, 0);
+    }
+    bool saved = false;
+    {
+        TFORM_AlarmPopup popup;
+        popup.SetServerList(list.get());
+        popup.ShowAt(0, 0, 1024, 768);
+        QTest::qWaitForWindowExposed(&popup);
+        QCoreApplication::processEvents();
+        saved = opened && popup.isVisible() && popup.grab().save(o.popupPicture);
+    }
+    FORM_Event = nullptr;
+    return saved;
 }
 
 }  // namespace
@@ -196,7 +271,7 @@ int main(int argc, char** argv) {
                          reporter.get(), &cookie);
 
     // The operator, one step at a time once the window is ready for it.
-    enum class Stage { Day, Cameras, Hour, Minute, Play1x, Play8x, Done };
+    enum class Stage { Day, Cameras, Choosing, Hour, Minute, Play1x, Play8x, EventQuery, EventRows, Done };
     Stage stage = Stage::Day;
     QElapsedTimer since;
     since.start();
@@ -217,13 +292,32 @@ int main(int argc, char** argv) {
             Step("day");
             stage = Stage::Cameras;
             break;
-        case Stage::Cameras:
+        case Stage::Cameras: {
             if (!window->IsPlaying()) break;
             window->BUTTON_splitmodeClick();  // four positions
-            window->ApplyCameraSelection(o.cameras, (o.hour + 8) % 24);
+            // The dialog runs its own loop, in which this timer's tick does
+            // not come again: a timer of its own works the dialog.
+            stage = Stage::Choosing;
+            QTimer chooser;
+            QObject::connect(&chooser, &QTimer::timeout, [&] {
+                if (auto* dialog = qobject_cast<TFORM_SelCam*>(QApplication::activeModalWidget())) {
+                    chooser.stop();
+                    ChooseCameras(*dialog, o);
+                }
+            });
+            chooser.start(100);
+            QTest::mouseClick(window->IMAGEBTN_SelectCam, Qt::LeftButton);
+            if (window->ShownCameras != o.cameras) {
+                std::fprintf(stderr, "the camera selection did not show the cameras chosen\n");
+                QCoreApplication::exit(6);
+                stage = Stage::Done;
+                break;
+            }
             Step("cameras");
             stage = Stage::Hour;
             break;
+        }
+        case Stage::Choosing: break;
         case Stage::Hour:
             // The day's hours arrive with the stream's next list.
             if (QTreeWidgetItem* node = HourNode(*window->TREEVIEW_Show, o.hour)) {
@@ -269,6 +363,27 @@ int main(int argc, char** argv) {
                 break;
             std::printf("lasted 8x %lld\n", static_cast<long long>(since.elapsed()));
             if (!o.snapshot.isEmpty()) window->grab().save(o.snapshot);
+            stage = Stage::EventQuery;
+            break;
+        case Stage::EventQuery:
+            if (o.eventQueryPicture.isEmpty()) {
+                stage = Stage::Done;
+                Step("done");
+                QCoreApplication::exit(exitCode);
+                break;
+            }
+            QTest::mouseClick(window->IMAGEBTN_EventQuery, Qt::LeftButton);
+            if (!window->EventQueryWindow) break;
+            window->EventQueryWindow->IMAGEBTN_QueryClick();
+            stage = Stage::EventRows;
+            break;
+        case Stage::EventRows:
+            // The simulated DVR logs 120 events a day.
+            if (window->EventQueryWindow->Logs.size() < 120) break;
+            window->EventQueryWindow->STRINGGRID_LogList->selectRow(3);
+            QCoreApplication::processEvents();
+            window->EventQueryWindow->grab().save(o.eventQueryPicture);
+            window->EventQueryExitClick();
             Step("done");
             stage = Stage::Done;
             QCoreApplication::exit(exitCode);
@@ -281,7 +396,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the window did not get through its steps in time\n");
         QCoreApplication::exit(5);
     });
-    const int result = app.exec();
+    int result = app.exec();
+    if (result == 0 && !o.popupPicture.isEmpty() && !PictureAlarmPopup(o)) result = 7;
     platform::UnadviseSink(window->CMultiChannelPlaybackView1.get(), DIID__IMultiChannelPlaybackViewEvents, cookie);
     opened->CloseClick();
     opened.reset();

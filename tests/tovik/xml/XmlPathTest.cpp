@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,9 @@ TEST(XmlBounds, DeepOrHugeRepliesAreRefusedBeforeParsing) {
         {"tags after a processing instruction's '>'", "<?x >" + Repeated("<a>", 40000) + "?>", false},
         {"tags after a declaration's '>'", "<?xml version=\"1.0\" >" + Repeated("<a>", 40000) + "?>", false},
         {"a declaration before the document", "<?xml version=\"1.0\"?>" + Nested(tovik::kMaxXmlDepth), true},
+        // A '<' that starts no element is read up to its first '>', quotes and all.
+        {"tags after a quote in what is no element", "<r><<'" + Repeated("<a>", 40000) + "'>", false},
+        {"a '<' that starts no element", "<r>" + Repeated("<1 '>", 20000) + "</r>", true},
         {"tags inside a value", "<r a=\"" + std::string(500, '<') + "\"/>", true},
         {"a '>' inside a value", Nested(100, "<x a=\"/>\">") + "</x>", true},
         {"over the size limit", "<r>" + std::string(tovik::kMaxXmlReplyBytes, ' ') + "</r>", false},
@@ -147,6 +153,36 @@ TEST(XmlBounds, DeepOrHugeRepliesAreRefusedBeforeParsing) {
     }
     TiXmlDocument document;
     ASSERT_TRUE(XmlParse(&document, Nested(tovik::kMaxXmlDepth).c_str()));
+}
+
+int TreeDepth(const TiXmlNode* node) {
+    int deepest = 0;
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+        deepest = std::max(deepest, TreeDepth(child));
+    }
+    return deepest + (node->ToElement() ? 1 : 0);
+}
+
+// The parser must never nest deeper than the scan counted: texts made of the
+// pieces where the two could read a tag differently, checked against the
+// tree the parser builds (an element with no content adds one level the scan
+// does not count).
+TEST(XmlBounds, TheScanNeverCountsLessNestingThanTheParserBuilds) {
+    const char* pieces[] = {"<a>",  "</a>", "<a/>", "<?x",   "<?xml", "?>",       ">",  "\"",   "'",    "<!--",
+                            "-->",  "<![CDATA[", "]]>", "<!", "=",     " ",        "b=", "b=\"1\"", "/>", "t",
+                            "<",    "</",   "/",    "<a ",   "<_",    "&",        "<!DOCTYPE", "[", "]", "\n",
+                            "<b>",  "</b>", "<?",   "-",     "\xC3\xA9", "<\xC3\xA9>", "<1", "< a", "<:a", "<-",
+                            "<?XML", "<A>", "</A>", "\t",   "<a b='>'>", "</ a>", "<\x7f>"};
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    for (int n = 0; n < 100000; ++n) {
+        std::string text;
+        for (int k = length(random); k > 0; --k) text += pieces[piece(random)];
+        TiXmlDocument document;
+        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+        ASSERT_LE(TreeDepth(&document), tovik::XmlNestingDepth(text, 1000) + 1) << text;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "qenodvr-client/libqenodvr/StatusGrids.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace qenodvr {
+
+namespace {
+
+const QColor kOddRow(176, 176, 176);
+const QColor kGridColour(192, 192, 192);  // silver
+const QColor kHeaderColour(85, 92, 96);
+const QColor kFrameColour(126, 139, 136);
+
+class StatusGridDelegate final : public QStyledItemDelegate {
+public:
+    StatusGridDelegate(StatusGridKind kind, QObject* parent) : QStyledItemDelegate(parent), kind_(kind) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        // Data rows are counted from 1 below the header: the first is odd.
+        const QColor fill = selected ? QColor(Qt::black) : (index.row() % 2 == 0 ? kOddRow : kGridColour);
+        QRect cell = option.rect;
+        p->save();
+        p->fillRect(cell, fill);
+        p->setPen(kFrameColour);
+        p->drawRect(QRect(cell.left(), cell.top() - 1, cell.width(), cell.height()));
+        p->setPen(selected ? Qt::white : Qt::black);
+        p->setFont(option.font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int column = index.column();
+        int flags = Qt::AlignCenter | Qt::TextSingleLine;
+        switch (kind_) {
+            case StatusGridKind::kEvents:
+                if (column >= 6) {
+                    cell.adjust(5, 0, 0, 0);
+                    flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+                }
+                break;
+            case StatusGridKind::kConnect:
+            case StatusGridKind::kServer:
+                if (kind_ == StatusGridKind::kConnect) cell.adjust(1, 0, 0, 0);
+                // A name wider than its column is drawn from its start.
+                if (column == 1 && option.fontMetrics.horizontalAdvance(text) > cell.width()) {
+                    flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+                }
+                break;
+            case StatusGridKind::kChannels:
+                break;
+            case StatusGridKind::kConnectLog:
+                if (column == 2) {
+                    cell.adjust(5, 0, 0, 0);
+                    flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+                }
+                break;
+        }
+        p->drawText(cell, flags, text);
+        p->restore();
+    }
+
+private:
+    StatusGridKind kind_;
+};
+
+}  // namespace
+
+void StyleStatusGrid(QAbstractItemView* grid, StatusGridKind kind) {
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid->viewport()->setCursor(Qt::PointingHandCursor);
+    grid->setItemDelegate(new StatusGridDelegate(kind, grid));
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, kGridColour);
+    grid->setPalette(palette);
+    if (auto* table = qobject_cast<QTableView*>(grid)) {
+        table->setShowGrid(false);
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStyleSheet(
+            QString("QHeaderView::section { background-color: %1; color: white; border: 1px solid %2; }")
+                .arg(kHeaderColour.name(), kFrameColour.name()));
+        table->horizontalHeader()->setHighlightSections(false);
+    }
+}
+
+GridMouse::GridMouse(QAbstractItemView* view, std::function<bool(QMouseEvent*)> press,
+                     std::function<void(QMouseEvent*)> move)
+    : QObject(view), press_(std::move(press)), move_(std::move(move)) {
+    view->viewport()->installEventFilter(this);
+    if (move_) view->viewport()->setMouseTracking(true);
+}
+
+bool GridMouse::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && press_) return press_(static_cast<QMouseEvent*>(event));
+    if (event->type() == QEvent::MouseMove && move_) move_(static_cast<QMouseEvent*>(event));
+    return false;
+}
+
+void HintFromCell(QAbstractItemView* grid, const QPoint& at) {
+    const QModelIndex index = grid->indexAt(at);
+    if (!index.isValid()) return;
+    grid->setToolTip(index.data(Qt::DisplayRole).toString());
+}
+
+void SetGridCell(QTableWidget* grid, int row, int column, const QString& text) {
+    if (row < 0 || row >= grid->rowCount() || column < 0 || column >= grid->columnCount()) return;
+    QTableWidgetItem* item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    if (item->text() != text) item->setText(text);
+}
+
+QString Fixed2(double value) { return QString::asprintf("%0.2f", value); }
+
+bool TopLevelWindowTitled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == title) return true;
+    }
+    return false;
+}
+
+}  // namespace qenodvr

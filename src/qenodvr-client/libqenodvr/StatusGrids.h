@@ -1,0 +1,57 @@
+#pragma once
+
+// The look and the mouse of the status grids below a video grid, shared by
+// the main window and the monitor windows: alternate rows grey, the selected
+// row black with white text, a thin frame, the text placed per kind of grid;
+// presses and moves handed to the window; the cell under the mouse as the
+// grid's hint.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAbstractItemView;
+class QMouseEvent;
+class QPoint;
+class QTableWidget;
+
+namespace qenodvr {
+
+enum class StatusGridKind {
+    kEvents,      // centred up to the type, the later columns indented
+    kConnect,     // the main window's connection status
+    kServer,      // the main window's DVR status
+    kChannels,    // every column centred
+    kConnectLog,  // the message indented
+};
+
+// Selection by rows, no editing, the drawing and the header of the kind.
+void StyleStatusGrid(QAbstractItemView* grid, StatusGridKind kind);
+
+// Presses and moves over a grid's cells reach the handlers (either may be
+// empty); a press handler's true keeps the press from the grid. Owned by
+// the grid.
+class GridMouse final : public QObject {
+public:
+    GridMouse(QAbstractItemView* view, std::function<bool(QMouseEvent*)> press, std::function<void(QMouseEvent*)> move);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<bool(QMouseEvent*)> press_;
+    std::function<void(QMouseEvent*)> move_;
+};
+
+// The grid's hint becomes the text of the data cell at the point.
+void HintFromCell(QAbstractItemView* grid, const QPoint& at);
+// Writes a cell when its text changed (rows and columns outside: nothing).
+void SetGridCell(QTableWidget* grid, int row, int column, const QString& text);
+// "%0.2f".
+QString Fixed2(double value);
+// Whether a shown top-level window has the title (a box of an earlier
+// answer still open).
+bool TopLevelWindowTitled(const QString& title);
+
+}  // namespace qenodvr
