@@ -3,13 +3,17 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "DvrServer.h"
 #include "LoopbackPort.h"
 #include "tovik/http/CRemoteLink.h"
 #include "tovik/http/CRemoteLinkW.h"
+#include "platform/http/HostLookup.h"
+#include "support/LateRelease.h"
 #include "tovik/http/DvrQuery.h"
 
 using namespace std::chrono_literals;
@@ -262,6 +266,51 @@ TEST_F(LinkTest, CredentialsNeverReachTheJournalOrTheLogs) {
     }
     EXPECT_TRUE(sawBasic);
     EXPECT_TRUE(sawDigest);
+}
+
+// A name server that never answers: the link's lookup ends with its connect
+// time-out, so a question to a DVR known by name (the main window's version
+// question, a setup check) never outlasts the time-outs its caller counts on.
+TEST_F(LinkTest, ANameTheResolverNeverAnswersIsGivenUpAfterTheConnectTimeOut) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto open = [gate] {
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->wake.notify_all();
+    };
+    platform::SetHostLookupHookForTests([gate](const std::string&, std::string&) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->wake.wait(lock, [&] { return gate->open; });
+        return false;
+    });
+    struct Restore {
+        std::function<void()> open;
+        ~Restore() {
+            open();
+            platform::SetHostLookupHookForTests({});
+        }
+    } restore{open};
+
+    // The resolver answers only after 20 s.
+    velmora::test::LateRelease late(open);
+    CRemoteLinkW link;
+    platform::HttpTimeouts t;
+    t.connect = 200ms;
+    t.send = t.receive = 1s;
+    link.SetTimeouts(t);
+    link.Connect({"dvr.unanswered.test", static_cast<unsigned short>(dvr.Port()), "admin", kPassword});
+    EXPECT_FALSE(late.Fired()) << "the wide link's lookup waited for the resolver";
+    CRemoteLink plain;
+    plain.SetTimeouts(t);
+    EXPECT_FALSE(plain.Get("dvr.unanswered.test", dvr.Port(), "/qaxil/info/productinfo.php", "admin", kPassword, ""));
+    EXPECT_FALSE(late.Done()) << "the link's lookup waited for the resolver";
 }
 
 }  // namespace

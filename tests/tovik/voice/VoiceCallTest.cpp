@@ -5,6 +5,7 @@
 #include "platform/ErrorInfo.h"
 #include "platform/http/HostLookup.h"
 #include "platform/sound/FakeSoundBackend.h"
+#include "support/LateRelease.h"
 #include "support/WaitFor.h"
 #include "tovik/voice/CVoiceCall.h"
 
@@ -197,8 +198,9 @@ TEST_F(VoiceCallTest, AHostNameIsLookedUpWithoutHoldingTheCaller) {
     auto names = std::make_shared<Names>();
     platform::SetHostLookupHookForTests([names](const std::string& host, std::string& address) {
         std::unique_lock<std::mutex> hold(names->lock);
-        // Answers when let go; a caller that waited would hold 3 s.
-        names->answered.wait_for(hold, 3s, [&] { return names->released; });
+        // Answers when let go: by the test, or after 20 s by a LateRelease
+        // when a step waited for it.
+        names->answered.wait(hold, [&] { return names->released; });
         if (host != "dvr.test") return false;
         address = "127.0.0.1";
         return true;
@@ -236,18 +238,18 @@ TEST_F(VoiceCallTest, AHostNameIsLookedUpWithoutHoldingTheCaller) {
         sink->changes.clear();
         ASSERT_EQ(call->ConnecTo(c.host, voice.Port(), "admin", "s3cret"), S_OK);
         long success = 0;
-        const auto start = std::chrono::steady_clock::now();
+        velmora::test::LateRelease late(release);
         ASSERT_EQ(call->Start(&success), S_OK);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "Start did not wait for the name";
+        EXPECT_FALSE(late.Fired()) << "Start waited for the name";
         EXPECT_EQ(success, 1);
         EXPECT_EQ(State(), VOICECALL_STATE_CONNECTING);
         if (c.stopWhileLookingUp) {
-            const auto stopping = std::chrono::steady_clock::now();
             ASSERT_EQ(call->Stop(), S_OK);
-            EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s) << "Stop did not wait for the name";
+            EXPECT_FALSE(late.Done()) << "Stop waited for the name";
             release();
             QCoreApplication::processEvents();
         } else {
+            EXPECT_FALSE(late.Done());
             release();
             ASSERT_TRUE(WaitState(c.changes.back() == "3>4" ? VOICECALL_STATE_RUNNING : VOICECALL_STATE_ERROR));
             call->Stop();
