@@ -19,17 +19,7 @@ OUT=${1:-screenshots}
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
 
-read -r PORT < <(free_ports 1)
-# 2024-03-08 holds recordings of cameras 0, 1, 2 and 4 in hour 12.
-cat > "$TMP/fleet.json" <<JSON
-{"dvrs": [
-  {"name": "Yard", "port": $PORT, "user": "admin", "password": "admin", "channels": 8, "api_version": "7.43",
-   "calendar": {"end": "2024-03-09", "days": 2},
-   "recording": {"size": "352x240", "frame_rate": 10}}
-]}
-JSON
-"$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
-pids+=($!)
+start_playback_dvr
 
 start_xvfb
 sleep 1

@@ -55,3 +55,19 @@ start_xvfb() {
   export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
 }
 grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
+
+# The simulated DVR "Yard" of the playback pictures on a free port (PORT):
+# 8 cameras of API 7.43 whose 2024-03-08 holds recordings of cameras 0, 1, 2
+# and 4 in hour 12. Needs throwaway-session.sh and $BIN.
+start_playback_dvr() {
+  read -r PORT < <(free_ports 1)
+  cat > "$TMP/fleet.json" <<JSON
+{"dvrs": [
+  {"name": "Yard", "port": $PORT, "user": "admin", "password": "admin", "channels": 8, "api_version": "7.43",
+   "calendar": {"end": "2024-03-09", "days": 2},
+   "recording": {"size": "352x240", "frame_rate": 10}}
+]}
+JSON
+  "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
+  pids+=($!)
+}

@@ -1,6 +1,5 @@
 #include "cmsmain/MainCommands.h"
 
-#include <charconv>
 
 namespace cmsmain {
 
@@ -42,38 +41,6 @@ ClockTickOutcome CountClockTick(int& trimCounter, int& healthCountdown, int heal
         out.healthPass = true;
     }
     return out;
-}
-
-bool ParseWholeNumber(const std::string& text, long& value) {
-    if (text.empty()) return false;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (*begin == '+') ++begin;
-    const auto [at, error] = std::from_chars(begin, end, value);
-    return error == std::errc() && at == end && begin != end;
-}
-
-PresetEntryCheck CheckPresetEntry(const std::string& text, long maxPreset) {
-    PresetEntryCheck out;
-    if (text.empty()) return out;
-    out.clearMessage = true;
-    long value = 0;
-    if (!ParseWholeNumber(text, value)) {
-        out.emptyEntry = true;
-    } else if (value > maxPreset) {
-        out.emptyEntry = true;
-        out.overMaximum = true;
-    } else if (value <= 0) {
-        out.emptyEntry = true;
-    }
-    return out;
-}
-
-PresetGo CheckPresetGo(const std::string& text, long maxPreset) {
-    long value = 0;
-    if (!ParseWholeNumber(text, value)) return {PresetGo::kBadValue, 0};
-    if (value > maxPreset) return {PresetGo::kAboveMaximum, value};
-    return {PresetGo::kSend, value};
 }
 
 }  // namespace cmsmain

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "qenodvr-client/libqenodvr/WindowKeys.h"
+#include "qenodvr-client/libqenodvr/PtzPad.h"
 
 namespace cmsmain {
 
@@ -48,26 +49,11 @@ struct ClockTickOutcome {
 };
 ClockTickOutcome CountClockTick(int& trimCounter, int& healthCountdown, int healthCheckMinutes);
 
-// The preset entry while it is typed: an empty text is left alone; any
-// other clears the message; a text that is no whole number, or one of 0 and
-// below, empties the entry; one above the DVR's preset count empties it and
-// shows the "> PTZ Preset Points" message.
-struct PresetEntryCheck {
-    bool clearMessage = false;
-    bool emptyEntry = false;
-    bool overMaximum = false;
-};
-PresetEntryCheck CheckPresetEntry(const std::string& text, long maxPreset);
-
-// "Go": the preset to send, or the message that refuses the entry.
-struct PresetGo {
-    enum Kind { kSend, kBadValue, kAboveMaximum };
-    Kind kind = kBadValue;
-    long preset = 0;
-};
-PresetGo CheckPresetGo(const std::string& text, long maxPreset);
-
-// A whole decimal number with an optional sign, nothing around it.
-bool ParseWholeNumber(const std::string& text, long& value);
+// The PTZ pad's preset entry rules are the device layer's.
+using qenodvr::CheckPresetEntry;
+using qenodvr::CheckPresetGo;
+using qenodvr::ParseWholeNumber;
+using qenodvr::PresetEntryCheck;
+using qenodvr::PresetGo;
 
 }  // namespace cmsmain

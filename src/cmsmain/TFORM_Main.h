@@ -28,6 +28,8 @@
 #include "platform/HiddenWindow.h"
 #include "platform/TextTable.h"
 #include "qenodvr-client/RemoteMonitor1/MonitorWindow.h"
+#include "qenodvr-client/libqenodvr/PtzPad.h"
+#include "qenodvr-client/libqenodvr/TourRunner.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
 #include "qenodvr-client/libqenodvr/DeviceQueries.h"
@@ -560,6 +562,8 @@ public:
     QLineEdit* EDIT_Preset = nullptr;
     QLabel* LABEL_Msg = nullptr;
     QPushButton* BUTTON_PTZGO = nullptr;
+    // The pad's controls, as the device layer built them.
+    qenodvr::PtzPad pad_;
 
     // 0 off, else the running tour's split (1, 4 or 16).
     int m_SequencerMode = 0;
@@ -720,7 +724,7 @@ public:
     void MENUITEM_Seq16Click();
     void Setup2Click();
     // The running tour's object; null while no tour runs.
-    IRemoteSequencer* Sequencer() const { return sequencer_.get(); }
+    IRemoteSequencer* Sequencer() const { return tours_.Sequencer(); }
 
     // The digital-zoom page of the enlarged window's control panel.
     QWidget* TABSHEET_DigitalZoom = nullptr;
@@ -782,7 +786,6 @@ public:
     void TIMER_SystemStorageTimer();
 
 private:
-    class SequencerSink;
 
     void BuildTourControls();
     void BuildZoomControls();
@@ -807,9 +810,7 @@ private:
     void ShowDeinterlaceMarks();
     void StartPanelTimers();
 
-    platform::ComPtr<IRemoteSequencer> sequencer_;
-    platform::ComPtr<_IRemoteSequencerEvents> sequencerSink_;
-    DWORD sequencerCookie_ = 0;
+    qenodvr::TourRunner tours_;
     cms::PerfSources perfSources_;
 
     // ---- events and status: event logging, the two running lists, the

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr const char* kTag = "Tag";
-constexpr int kPresetButtons = 16;
 
 void RegisterPtzTexts() {
     platform::RegisterTexts("TFORM_Main", {
@@ -30,33 +29,6 @@ void RegisterPtzTexts() {
         {"PANEL_PtzNoSupport", "Please check the setup of PTZ in DVR."},
     });
 }
-
-// The pad's buttons: Tag, hint, skin picture.
-struct PadButton {
-    QPushButton* TFORM_Main::*member;
-    const char* name;
-    int tag;
-    const char* hint;
-    const char* skin;
-    int x;
-    int y;
-};
-constexpr PadButton kPadButtons[] = {
-    {&TFORM_Main::SPEEDBUTTON_Up, "SPEEDBUTTON_Up", qenodvr::kPtzUp, "Up", "ptz/tilt_up", 36, 0},
-    {&TFORM_Main::SPEEDBUTTON_Left, "SPEEDBUTTON_Left", qenodvr::kPtzLeft, "Left", "ptz/pan_left", 2, 34},
-    {&TFORM_Main::SPEEDBUTTON_AF, "SPEEDBUTTON_AF", qenodvr::kPtzAutoFocus, "Auto Focus", "ptz/auto_focus", 36, 34},
-    {&TFORM_Main::SPEEDBUTTON_Right, "SPEEDBUTTON_Right", qenodvr::kPtzRight, "Right", "ptz/pan_right", 70, 34},
-    {&TFORM_Main::SPEEDBUTTON_Down, "SPEEDBUTTON_Down", qenodvr::kPtzDown, "Down", "ptz/tilt_down", 36, 68},
-    {&TFORM_Main::SPEEDBUTTON_Zoomin, "SPEEDBUTTON_Zoomin", qenodvr::kPtzZoomIn, "Zoom In", "ptz/zoom_in", 116, 0},
-    {&TFORM_Main::SPEEDBUTTON_Zoomout, "SPEEDBUTTON_Zoomout", qenodvr::kPtzZoomOut, "Zoom Out", "ptz/zoom_out", 150, 0},
-    {&TFORM_Main::SPEEDBUTTON_FocusIn, "SPEEDBUTTON_FocusIn", qenodvr::kPtzFocusNear, "Focus +", "ptz/focus_near", 116, 34},
-    {&TFORM_Main::SPEEDBUTTON_Out, "SPEEDBUTTON_Out", qenodvr::kPtzFocusFar, "Focus -", "ptz/focus_far", 150, 34},
-    {&TFORM_Main::SPEEDBUTTON_AutopanStart, "SPEEDBUTTON_AutopanStart", qenodvr::kPtzAutoPanStart, "Autopan Start",
-     "ptz/autopan_start", 116, 68},
-    {&TFORM_Main::SPEEDBUTTON_AutopanStop, "SPEEDBUTTON_AutopanStop", qenodvr::kPtzAutoPanStop, "Autopan Stop",
-     "ptz/autopan_stop", 150, 68},
-};
-constexpr int kPadButtonSize = 32;
 
 }  // namespace
 
@@ -77,54 +49,29 @@ void TFORM_Main::BuildPtzControls() {
     PANEL_PTZPOS->setObjectName("PANEL_PTZPOS");
     PANEL_PTZPOS->hide();
 
-    for (const PadButton& spec : kPadButtons) {
-        auto* button = new QPushButton(PANEL_PTZPOS);
-        button->setObjectName(spec.name);
-        button->setToolTip(spec.hint);
-        button->setIcon(controls::SkinIcon(spec.skin));
-        button->setIconSize(QSize(kPadButtonSize, kPadButtonSize));
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setGeometry(spec.x, spec.y, kPadButtonSize, kPadButtonSize);
-        button->setProperty(kTag, spec.tag);
-        connect(button, &QPushButton::clicked, this, [this, button] { SPEEDBUTTON_Click(button); });
-        this->*spec.member = button;
-    }
-    for (int n = 0; n < kPresetButtons; ++n) {
-        auto* preset = new QPushButton(QString::number(n + 1), PANEL_PTZPOS);
-        preset->setObjectName(QString("SPEEDBUTTON_preset%1").arg(n + 1));
-        preset->setProperty(kTag, qenodvr::kPtzPreset);
-        preset->setFocusPolicy(Qt::NoFocus);
-        preset->setEnabled(false);
-        preset->setGeometry(2 + (n % 4) * 47, 104 + (n / 4) * 21, 44, 19);
-        connect(preset, &QPushButton::clicked, this, [this, preset] { SPEEDBUTTON_Click(preset); });
-        SPEEDBUTTON_preset[n] = preset;
-    }
-    LABEL_Max = new QLabel(PANEL_PTZPOS);
-    LABEL_Max->setObjectName("LABEL_Max");
-    LABEL_Max->setGeometry(2, 188, 186, 15);
-
-    COMBOBOX_Speed = new QComboBox(PANEL_PTZPOS);
-    COMBOBOX_Speed->setObjectName("COMBOBOX_Speed");
-    COMBOBOX_Speed->setToolTip("PTZ Speed");
-    for (int speed = 1; speed <= 10; ++speed) COMBOBOX_Speed->addItem(QString::number(speed));
-    COMBOBOX_Speed->setCurrentIndex(4);
-    COMBOBOX_Speed->setGeometry(2, 205, 52, 22);
-    EDIT_Preset = new QLineEdit("1", PANEL_PTZPOS);
-    EDIT_Preset->setObjectName("EDIT_Preset");
-    EDIT_Preset->setToolTip("Preset Point");
-    EDIT_Preset->setMaxLength(3);
-    EDIT_Preset->setAttribute(Qt::WA_InputMethodEnabled, false);
-    EDIT_Preset->setGeometry(60, 205, 40, 22);
-    BUTTON_PTZGO = new QPushButton("Go", PANEL_PTZPOS);
-    BUTTON_PTZGO->setObjectName("BUTTON_PTZGO");
-    BUTTON_PTZGO->setGeometry(106, 205, 44, 22);
-    LABEL_Msg = new QLabel(PANEL_PTZPOS);
-    LABEL_Msg->setObjectName("LABEL_Msg");
-    LABEL_Msg->setGeometry(2, 229, 186, 15);
-    connect(EDIT_Preset, &QLineEdit::textChanged, this, [this] { EDIT_PresetChange(); });
-    connect(EDIT_Preset, &QLineEdit::returnPressed, this, [this] { EDIT_PresetKeyDown(Qt::Key_Return); });
-    connect(BUTTON_PTZGO, &QPushButton::clicked, this, [this] { BUTTON_PTZGOClick(); });
+    qenodvr::PtzPadHandlers handlers;
+    handlers.pressed = [this](QPushButton* button, int) { SPEEDBUTTON_Click(button); };
+    handlers.presetChanged = [this] { EDIT_PresetChange(); };
+    handlers.presetEnter = [this] { EDIT_PresetKeyDown(Qt::Key_Return); };
+    handlers.go = [this] { BUTTON_PTZGOClick(); };
+    pad_ = qenodvr::BuildPtzPad(PANEL_PTZPOS, std::move(handlers));
+    SPEEDBUTTON_Up = pad_.up;
+    SPEEDBUTTON_Left = pad_.left;
+    SPEEDBUTTON_AF = pad_.autoFocus;
+    SPEEDBUTTON_Right = pad_.right;
+    SPEEDBUTTON_Down = pad_.down;
+    SPEEDBUTTON_Zoomin = pad_.zoomIn;
+    SPEEDBUTTON_Zoomout = pad_.zoomOut;
+    SPEEDBUTTON_FocusIn = pad_.focusNear;
+    SPEEDBUTTON_Out = pad_.focusFar;
+    SPEEDBUTTON_AutopanStart = pad_.autoPanStart;
+    SPEEDBUTTON_AutopanStop = pad_.autoPanStop;
+    SPEEDBUTTON_preset = pad_.presets;
+    LABEL_Max = pad_.maxLabel;
+    COMBOBOX_Speed = pad_.speed;
+    EDIT_Preset = pad_.preset;
+    BUTTON_PTZGO = pad_.go;
+    LABEL_Msg = pad_.message;
 
     ptzWorker_ = std::make_unique<qenodvr::CPtzWorker>(
         services_.ptzRequestSeconds > 0 ? services_.ptzRequestSeconds : qenodvr::CPtzWorker::kRequestSeconds);
@@ -169,10 +116,7 @@ void TFORM_Main::PtzStatusAnswered(const qenodvr::PtzStatusAnswer& answer) {
     PANEL_PtzNoSupport->setVisible(!answer.ptz);
     if (!answer.ptz) return;
     m_MaxPresetPoint = answer.presets;
-    for (int n = 0; n < kPresetButtons; ++n) SPEEDBUTTON_preset[n]->setEnabled(n < answer.presets);
-    LABEL_Max->setText(siLang1.q("IDS_21") + QString::number(answer.presets));
-    SPEEDBUTTON_AutopanStart->setEnabled(true);
-    SPEEDBUTTON_AutopanStop->setEnabled(true);
+    qenodvr::ShowPtzAnswer(pad_, answer.presets, siLang1.q("IDS_21"));
 }
 
 void TFORM_Main::SPEEDBUTTON_Click(QObject* sender) {
@@ -187,7 +131,7 @@ void TFORM_Main::SPEEDBUTTON_Click(QObject* sender) {
         }
         return;
     }
-    ptzWorker_->Command(target, tag, COMBOBOX_Speed->currentIndex() + 1);
+    ptzWorker_->Command(target, tag, qenodvr::PtzPadSpeed(pad_));
 }
 
 void TFORM_Main::EDIT_PresetChange() {

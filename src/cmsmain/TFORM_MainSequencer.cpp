@@ -5,13 +5,12 @@
 
 #include <QComboBox>
 #include <QMenu>
+#include <QPointer>
 
 #include "cmsmain/Dialogs.h"
 #include "controls/TImageBtn.h"
-#include "platform/ConnectionPoint.h"
 #include "qenodvr-client/libqenodvr/SequencerGroups.h"
 #include "qenodvr-client/libqenodvr/TFORM_SequencerSetup.h"
-#include "tovik/remote/CRemoteSequencer.h"
 
 namespace seq = qenodvr::sequencer;
 
@@ -28,19 +27,6 @@ void RegisterTourTexts() {
 }
 
 }  // namespace
-
-// Takes the tour object's announcements to the window, while it lives.
-class TFORM_Main::SequencerSink final : public platform::ComObject<SequencerSink, _IRemoteSequencerEvents> {
-public:
-    explicit SequencerSink(TFORM_Main* window) : window_(window) {}
-    HRESULT OnSequencerReady(long GroupIndex, long Dvr, long Camera) override {
-        if (window_) window_->HandleSequencerReady(GroupIndex, Dvr, Camera);
-        return S_OK;
-    }
-
-private:
-    QPointer<TFORM_Main> window_;
-};
 
 void TFORM_Main::BuildTourControls() {
     RegisterTourTexts();
@@ -106,26 +92,21 @@ void TFORM_Main::StartSequencer(int groups) {
         if (qenodvr::HoldsCamera(code)) RemoveCameraFromWindow(qenodvr::CodeDvr(code), qenodvr::CodeCamera(code));
     }
 
-    // 3: the tour object on the window's clock.
-    StopSequencerObject();
-    auto sequencer = platform::MakeComObject<CRemoteSequencer>(clock_);
-    if (!sequencer) return;
-    sequencer_ = sequencer;
-    sequencerSink_ = platform::MakeComObject<SequencerSink>(this);
-    platform::AdviseSink(sequencer_.get(), DIID__IRemoteSequencerEvents, sequencerSink_.get(), &sequencerCookie_);
-
-    // 4: the entries of DVRs the profile has.
+    // 3-5: the entries of DVRs the profile has, run on the window's clock;
+    // every group shows its first camera now.
+    std::vector<seq::TourStep> steps;
     if (const POS_SET_DATA* view = SelectedView()) {
         std::vector<std::string> hosts;
         const int dvrCount = config_ ? std::clamp<int>(config_->DVR_COUNT, 0, MAX_SERVERS) : 0;
         for (int d = 0; d < dvrCount; ++d) hosts.push_back((*dvrList_)[d].IP);
-        for (const seq::TourStep& step : seq::TourSteps(view->SEQUENCER_GROUP, groups, hosts)) {
-            sequencer_->SetSequencerDataByGroup(step.group, step.dvr, step.camera, step.duration);
-        }
+        steps = seq::TourSteps(view->SEQUENCER_GROUP, groups, hosts);
     }
-
-    // 5: every group shows its first camera now.
-    sequencer_->Start();
+    const QPointer<TFORM_Main> self(this);
+    if (!tours_.Start(clock_, steps, [self](long group, long dvr, long camera) {
+            if (self) self->HandleSequencerReady(group, dvr, camera);
+        })) {
+        return;
+    }
     PressButton(IMAGEBTN_Sequencer, true);
 }
 
@@ -138,14 +119,7 @@ void TFORM_Main::HandleSequencerReady(long group, long dvr, long camera) {
     AssignCameraToWindow(d, c, CameraAlias(d, c), static_cast<int>(group));
 }
 
-void TFORM_Main::StopSequencerObject() {
-    if (!sequencer_) return;
-    sequencer_->Stop();
-    platform::UnadviseSink(sequencer_.get(), DIID__IRemoteSequencerEvents, sequencerCookie_);
-    sequencer_ = nullptr;
-    sequencerSink_ = nullptr;
-    sequencerCookie_ = 0;
-}
+void TFORM_Main::StopSequencerObject() { tours_.Stop(); }
 
 void TFORM_Main::StartViewTours(int seqMode) {
     if (seqMode != 1 && seqMode != 4 && seqMode != 16) return;

@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include "FormTestSupport.h"
+#include "libcms/config/ConfigXml.h"
 #include "cmsmain/Dialogs.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_Profile.h"
@@ -38,6 +39,23 @@ TEST_F(ProfileForm, FirstStartListsNothingAndLogsTheProgramStart) {
     }
     EXPECT_EQ(Lobby(), (std::vector<Row>{{10, 0, ""}}));
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// A profiles.xml that cannot be read whole still names every profile: the
+// operator is told, and no new list is written over it.
+TEST_F(ProfileForm, AProfileListThatCannotBeReadIsNamedAndLeftAsItIs) {
+    data.AddProfile("Head Office", "rw", "ro");
+    data.WriteList();
+    const fs::path list = data.root / "profiles.xml";
+    std::ofstream(list, std::ios::app) << std::string(cms::xml::kMaxDocumentBytes, ' ');
+    const auto size = fs::file_size(list);
+    TFORM_Profile& f = Start();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(dialogs.boxes[0].text.find("profiles.xml could not be read"), std::string::npos) << dialogs.boxes[0].text;
+    EXPECT_NE(dialogs.boxes[0].text.find("left as it is"), std::string::npos) << dialogs.boxes[0].text;
+    EXPECT_EQ(f.LISTVIEW_Profile->count(), 0);
+    EXPECT_EQ(fs::file_size(list), size);
+    EXPECT_FALSE(fs::exists(data.root / "profiles.xml.bad"));
 }
 
 TEST_F(ProfileForm, NarrowDisplayIsRefusedAndTheProgramAskedToEnd) {

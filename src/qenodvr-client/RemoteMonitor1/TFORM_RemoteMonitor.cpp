@@ -37,6 +37,7 @@
 #include "qenodvr-client/libqenodvr/LiveVideoGrid.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DigitalZoom.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
+#include "qenodvr-client/libqenodvr/PtzPad.h"
 #include "qenodvr-client/libqenodvr/WindowKeys.h"
 
 Q_LOGGING_CATEGORY(lcRemoteMonitor, "velmora.monitor")
@@ -67,6 +68,7 @@ void RegisterMonitorTexts() {
         {"IDS_48", "Set"},
         {"IDS_49", "error"},
         {"IDS_71", "Please leave Sequencer Mode"},
+        {"IDS_156", "> PTZ Preset Points"},
         {"IDS_82", "NO."},
         {"IDS_93", "No Data"},
         {"IDS_99", "ICON"},
@@ -98,6 +100,21 @@ void RegisterMonitorTexts() {
         {"TABSHEET_ConnectLog", "Connecting Log"},
     });
 }
+
+// The pad's buttons and their handlers.
+const std::pair<QPushButton* TFORM_RemoteMonitor::*, void (TFORM_RemoteMonitor::*)()> kPadHandlers[] = {
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_Left, &TFORM_RemoteMonitor::SPEEDBUTTON_LeftClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_Right, &TFORM_RemoteMonitor::SPEEDBUTTON_RightClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_Up, &TFORM_RemoteMonitor::SPEEDBUTTON_UpClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_Down, &TFORM_RemoteMonitor::SPEEDBUTTON_DownClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_FocusIn, &TFORM_RemoteMonitor::SPEEDBUTTON_FocusInClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_Out, &TFORM_RemoteMonitor::SPEEDBUTTON_OutClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_AF, &TFORM_RemoteMonitor::SPEEDBUTTON_AFClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_Zoomin, &TFORM_RemoteMonitor::SPEEDBUTTON_ZoominClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_Zoomout, &TFORM_RemoteMonitor::SPEEDBUTTON_ZoomoutClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_AutopanStart, &TFORM_RemoteMonitor::SPEEDBUTTON_AutopanStartClick},
+    {&TFORM_RemoteMonitor::SPEEDBUTTON_AutopanStop, &TFORM_RemoteMonitor::SPEEDBUTTON_AutopanStopClick},
+};
 
 // The page of the log panel that the main window hides.
 constexpr int kConnectingStatusPage = 1;
@@ -235,6 +252,9 @@ void TFORM_RemoteMonitor::BuildControls() {
     TABSHEET_DigitalZoom = new QWidget;
     TABSHEET_DigitalZoom->setObjectName("TABSHEET_DigitalZoom");
     PageControl1->addTab(TABSHEET_DigitalZoom, siLang1.q("TABSHEET_DigitalZoom"));
+    // Each tab's hint is its own caption.
+    PageControl1->setTabToolTip(0, siLang1.q("TABSHEET_Ptz"));
+    PageControl1->setTabToolTip(1, siLang1.q("TABSHEET_DigitalZoom"));
     auto* notice = new QLabel(siLang1.q("PANEL_PtzNoSupport"), TABSHEET_Ptz);
     notice->setObjectName("PANEL_PtzNoSupport");
     notice->setWordWrap(true);
@@ -242,25 +262,40 @@ void TFORM_RemoteMonitor::BuildControls() {
     PANEL_PtzNoSupport = notice;
     PANEL_PTZPOS = new QWidget(TABSHEET_Ptz);
     PANEL_PTZPOS->setObjectName("PANEL_PTZPOS");
-    PANEL_PTZPOS->resize(190, 170);
+    PANEL_PTZPOS->resize(190, 246);
     PANEL_PTZPOS->hide();
-    for (int n = 0; n < static_cast<int>(SPEEDBUTTON_preset.size()); ++n) {
-        auto* preset = new QPushButton(QString::number(n + 1), PANEL_PTZPOS);
-        preset->setObjectName(QString("SPEEDBUTTON_preset%1").arg(n + 1));
-        preset->setProperty("Tag", qenodvr::kPtzPreset);
-        preset->setFocusPolicy(Qt::NoFocus);
-        preset->setEnabled(false);
-        preset->setGeometry(2 + (n % 4) * 47, 2 + (n / 4) * 21, 44, 19);
-        connect(preset, &QPushButton::clicked, this, [this, preset] { SPEEDBUTTON_Click(preset); });
-        SPEEDBUTTON_preset[n] = preset;
-    }
-    LABEL_Max = new QLabel(PANEL_PTZPOS);
-    LABEL_Max->setObjectName("LABEL_Max");
-    LABEL_Max->setGeometry(2, 88, 186, 15);
-    EDIT_Preset = new QLineEdit("1", PANEL_PTZPOS);
-    EDIT_Preset->setObjectName("EDIT_Preset");
-    EDIT_Preset->setMaxLength(3);
-    EDIT_Preset->setGeometry(2, 106, 40, 22);
+    qenodvr::PtzPadHandlers handlers;
+    // Each pad button has its handler; the presets share theirs.
+    handlers.pressed = [this](QPushButton* button, int tag) {
+        if (tag == qenodvr::kPtzPreset) {
+            SPEEDBUTTON_Click(button);
+            return;
+        }
+        for (const auto& [member, handler] : kPadHandlers) {
+            if (this->*member == button) (this->*handler)();
+        }
+    };
+    handlers.presetChanged = [this] { EDIT_PresetChange(); };
+    handlers.presetEnter = [this] { EDIT_PresetKeyDown(Qt::Key_Return); };
+    handlers.go = [this] { BUTTON_PTZGOClick(); };
+    pad_ = qenodvr::BuildPtzPad(PANEL_PTZPOS, std::move(handlers));
+    SPEEDBUTTON_Up = pad_.up;
+    SPEEDBUTTON_Left = pad_.left;
+    SPEEDBUTTON_AF = pad_.autoFocus;
+    SPEEDBUTTON_Right = pad_.right;
+    SPEEDBUTTON_Down = pad_.down;
+    SPEEDBUTTON_Zoomin = pad_.zoomIn;
+    SPEEDBUTTON_Zoomout = pad_.zoomOut;
+    SPEEDBUTTON_FocusIn = pad_.focusNear;
+    SPEEDBUTTON_Out = pad_.focusFar;
+    SPEEDBUTTON_AutopanStart = pad_.autoPanStart;
+    SPEEDBUTTON_AutopanStop = pad_.autoPanStop;
+    SPEEDBUTTON_preset = pad_.presets;
+    LABEL_Max = pad_.maxLabel;
+    COMBOBOX_Speed = pad_.speed;
+    EDIT_Preset = pad_.preset;
+    BUTTON_PTZGO = pad_.go;
+    LABEL_Msg = pad_.message;
     TFRAME_DigitalZoom1 = new TFRAME_DigitalZoom(TABSHEET_DigitalZoom);
     TFRAME_DigitalZoom1->setObjectName("TFRAME_DigitalZoom1");
 
@@ -312,6 +347,7 @@ void TFORM_RemoteMonitor::BuildControls() {
     BuildLiveControls();
     BuildMenus();
     BuildStatusControls();
+    BuildCommandControls();
     for (QWidget* w : {static_cast<QWidget*>(PAGECONTROL_Log), static_cast<QWidget*>(TREEVIEW_Server),
                        static_cast<QWidget*>(PANEL_Control)}) {
         QPalette desktop = QApplication::palette();
@@ -414,6 +450,7 @@ LRESULT TFORM_RemoteMonitor::Dispatch(platform::Message& message) {
                 case remotemonitor::kTimerDateTime: TIMER_DATETIMETimer(); break;
                 case remotemonitor::kTimerCalculate: TIMER_CalculateTimer(); break;
                 case remotemonitor::kTimerCheck: TIMER_CheckTimer(); break;
+                case remotemonitor::kTimerMotion2Zoom: TIMER_Motion2ZoomTimer(); break;
                 default: break;
             }
             return 0;
@@ -494,6 +531,8 @@ void TFORM_RemoteMonitor::Setup(int language, const MONITOR_FORM_CONFIG* config,
         device->index = static_cast<int32_t>(i);
     }
     siLang1.SetLanguage(language);
+    ruleDvrs_ = std::make_unique<DVR_LIST>();
+    for (std::size_t i = 0; i < m_DvrDevices.size(); ++i) (*ruleDvrs_)[i].UUID = m_DvrDevices[i]->uuid;
 
     TREEVIEW_Server->clear();
     for (std::size_t i = 0; i < m_DvrDevices.size(); ++i) {
@@ -533,6 +572,7 @@ void TFORM_RemoteMonitor::Release() {
     // The devices go right after this, and a device's stop lets events run:
     // nothing of this window may reach them any more.
     StopTimers();
+    tours_.Stop();
     deviceQueries_.Cancel();
     ptzWorker_.reset();
     if (TFRAME_DvrSnapshot1) TFRAME_DvrSnapshot1->Stop();

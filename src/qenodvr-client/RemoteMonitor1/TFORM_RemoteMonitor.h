@@ -24,12 +24,15 @@
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
 #include "qenodvr-client/libqenodvr/DeviceQueries.h"
 #include "qenodvr-client/libqenodvr/EventZoom.h"
+#include "qenodvr-client/libqenodvr/PtzPad.h"
+#include "qenodvr-client/libqenodvr/TourRunner.h"
 #include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
 #include "qenodvr-client/libqenodvr/events/LogRing.h"
 #include "qenodvr-client/libqenodvr/events/StatusDiff.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -147,6 +150,20 @@ public:
     QLabel* LABEL_Max = nullptr;
     std::array<QPushButton*, 16> SPEEDBUTTON_preset{};
     QLineEdit* EDIT_Preset = nullptr;
+    QPushButton* SPEEDBUTTON_Up = nullptr;
+    QPushButton* SPEEDBUTTON_Down = nullptr;
+    QPushButton* SPEEDBUTTON_Left = nullptr;
+    QPushButton* SPEEDBUTTON_Right = nullptr;
+    QPushButton* SPEEDBUTTON_Zoomin = nullptr;
+    QPushButton* SPEEDBUTTON_Zoomout = nullptr;
+    QPushButton* SPEEDBUTTON_FocusIn = nullptr;
+    QPushButton* SPEEDBUTTON_Out = nullptr;
+    QPushButton* SPEEDBUTTON_AF = nullptr;
+    QPushButton* SPEEDBUTTON_AutopanStart = nullptr;
+    QPushButton* SPEEDBUTTON_AutopanStop = nullptr;
+    QComboBox* COMBOBOX_Speed = nullptr;
+    QPushButton* BUTTON_PTZGO = nullptr;
+    QLabel* LABEL_Msg = nullptr;
     TFRAME_DigitalZoom* TFRAME_DigitalZoom1 = nullptr;
     QWidget* PANEL_BUTTON = nullptr;
     TImageBtn* IMAGEBTN_Split4 = nullptr;
@@ -200,6 +217,20 @@ public:
     QLabel* LABEL_ConnectionBandwidth = nullptr;
     QLabel* LABEL_ConnectionStatus = nullptr;
     QMenu* POPUPMENU_Sequence = nullptr;
+    QAction* MENUITEM_Seq1 = nullptr;
+    QAction* MENUITEM_Seq4 = nullptr;
+    QAction* MENUITEM_Seq16 = nullptr;
+    QAction* MENUITEM_SeqSetup = nullptr;
+    QMenu* POPUPMENU_Motion2Zoom = nullptr;
+    QAction* Motion2Zoom_Full = nullptr;
+    QAction* Motion2Zoom_4Split = nullptr;
+    QAction* Motion2Zoom_8Split = nullptr;
+    QAction* Motion2Zoom_Auto = nullptr;
+    QAction* Event2Zoom_Lock = nullptr;
+    QAction* Event2Zoom_Unlock = nullptr;
+    QAction* DOControl1 = nullptr;
+    QAction* Deinterlace_Enable = nullptr;
+    QAction* Deinterlace_Disable = nullptr;
     QMenu* POPUPMENU_PtzControl = nullptr;
     QMenu* POPUPMENU_DigitalZoom = nullptr;
 
@@ -244,6 +275,8 @@ public:
     // 0 normal, 1 minimising asked, 2 minimised (the cameras saved and
     // removed).
     int m_MinimiseState = 0;
+    // The enlarged camera's preset count, from the DVR's PTZ answer.
+    long m_MaxPresetPoint = 0;
     qenodvr::CLiveGrid::Table m_MinimiseSaved{};
 
     // ---- construction, set-up and device events ----
@@ -340,6 +373,25 @@ public:
     void Off3Click();
     void IMAGEBTN_MinimizeClick();
 
+    // ---- events-to-zoom, tours and the menus' side commands ----
+    void IMAGEBTN_MotiontoZoomClick();
+    void EnterEventZoom(int windows);
+    void TIMER_Motion2ZoomTimer();
+    void Event2Zoom_LockClick();
+    void Event2Zoom_UnlockClick();
+    void MENUITEM_Seq1Click();
+    void MENUITEM_Seq4Click();
+    void MENUITEM_Seq16Click();
+    void MENUITEM_SeqSetupClick();
+    bool HasSequencerEntries(int groups) const;
+    void StartSequencer(int groups);
+    void HandleSequencerReady(long group, long dvr, long camera);
+    IRemoteSequencer* Sequencer() const { return tours_.Sequencer(); }
+    void DOControl1Click();
+    void Deinterlace_EnableClick();
+    void Deinterlace_DisableClick();
+    void VoiceCallClick();
+
     // ---- views, menus and toolbar ----
     void DisableClick();
     void POPUPMENU_RefreshPopup();
@@ -347,6 +399,21 @@ public:
     void StopAll1Click();
     void IMAGEBTN_SequencerClick();
     void SPEEDBUTTON_Click(QObject* sender);
+    // ---- the PTZ pad of the enlarged camera ----
+    void SPEEDBUTTON_LeftClick();
+    void SPEEDBUTTON_RightClick();
+    void SPEEDBUTTON_UpClick();
+    void SPEEDBUTTON_DownClick();
+    void SPEEDBUTTON_FocusInClick();
+    void SPEEDBUTTON_OutClick();
+    void SPEEDBUTTON_AFClick();
+    void SPEEDBUTTON_ZoominClick();
+    void SPEEDBUTTON_ZoomoutClick();
+    void SPEEDBUTTON_AutopanStartClick();
+    void SPEEDBUTTON_AutopanStopClick();
+    void EDIT_PresetChange();
+    void EDIT_PresetKeyDown(int key);
+    void BUTTON_PTZGOClick();
     void IMAGEBTN_SnapShotClick();
     void IMAGEBTN_SetupClick();
     void ApplyCurrentView();
@@ -377,6 +444,11 @@ private:
     void BuildLiveControls();
     void BuildMenus();
     void BuildStatusControls();
+    void BuildCommandControls();
+    void SyncEventZoom();
+    void ShowCommandMarks();
+    void RunSequencerItem(int windows);
+    void SetDeinterlace(int32_t type);
     void ArrangeStatusPage();
     void PlayAlarmSound(qenodvr::AlarmSoundKind kind);
     void CreateVideoGrid();
@@ -387,6 +459,8 @@ private:
     void PlayDisconnectSound();
     void LeaveEventZoomForSplit();
     void ShowPtzPanel(int dvr, int camera);
+    // A pad command for the enlarged camera at the chosen speed.
+    void PtzPadPressed(int command);
     void PtzStatusAnswered(const qenodvr::PtzStatusAnswer& answer);
     qenodvr::DeviceAddress AddressOf(int dvr) const;
     std::string HostOf(int dvr) const;
@@ -399,6 +473,10 @@ private:
     std::vector<UINT_PTR> runningTimers_;
     std::function<void()> refreshConnecting_;
     std::unique_ptr<qenodvr::CPtzWorker> ptzWorker_;
+    qenodvr::PtzPad pad_;
+    qenodvr::TourRunner tours_;
+    // The devices' DVR UUIDs as the rule evaluator looks them up.
+    std::unique_ptr<DVR_LIST> ruleDvrs_;
     qenodvr::BackgroundQueries deviceQueries_;
     platform::ComPtr<IUnknown> gridSink_;
     uint64_t menuQuery_ = 0;

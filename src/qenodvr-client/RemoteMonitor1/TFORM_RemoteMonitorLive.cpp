@@ -404,10 +404,8 @@ void TFORM_RemoteMonitor::PtzStatusAnswered(const qenodvr::PtzStatusAnswer& answ
         IMAGE_RightTop->update();
         return;
     }
-    for (int n = 0; n < static_cast<int>(SPEEDBUTTON_preset.size()); ++n) {
-        SPEEDBUTTON_preset[n]->setEnabled(n < answer.presets);
-    }
-    LABEL_Max->setText(siLang1.q("IDS_21") + QString::number(answer.presets));
+    m_MaxPresetPoint = answer.presets;
+    qenodvr::ShowPtzAnswer(pad_, answer.presets, siLang1.q("IDS_21"));
 }
 
 void TFORM_RemoteMonitor::IMAGEBTN_FullClick() {
@@ -448,5 +446,3 @@ void TFORM_RemoteMonitor::HandleDeviceStopped(CDvrDevice* device, uint32_t) {
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
-// Event-to-zoom's rules come with the window's operator commands.
-void TFORM_RemoteMonitor::ApplyAlarmRules() {}

@@ -3,6 +3,7 @@
 #include "qenodvr-client/RemoteMonitor1/TFORM_RemoteMonitor.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
@@ -138,6 +139,7 @@ void TFORM_RemoteMonitor::IMAGEBTN_SequencerClick() {
     IMAGEBTN_Sequencer->SetDown(false);
     IMAGEBTN_Sequencer->Draw();
     m_SequencerMode = 0;
+    tours_.Stop();
     SetTimerEnabled(remotemonitor::kTimerSequencer, false, 3000);
     if (VCL_MonitorWidget) VCL_MonitorWidget->setEnabled(true);
     if (VCL_Monitor) VCL_Monitor->ChangeScreenMode(m_SeqSavedSplit);
@@ -152,6 +154,56 @@ void TFORM_RemoteMonitor::SPEEDBUTTON_Click(QObject* sender) {
     const qenodvr::DeviceAddress address = AddressOf(m_ZoomDvr);
     ptzWorker_->Command({m_ZoomDvr, m_ZoomCamera, address.host, address.port, address.user, address.password},
                         qenodvr::kPtzPreset, button->text().toLong());
+}
+
+// ---- the PTZ pad ----
+
+void TFORM_RemoteMonitor::PtzPadPressed(int command) {
+    if (!ptzWorker_ || m_ZoomDvr < 0 || m_ZoomCamera < 0) return;
+    const qenodvr::DeviceAddress address = AddressOf(m_ZoomDvr);
+    ptzWorker_->Command({m_ZoomDvr, m_ZoomCamera, address.host, address.port, address.user, address.password}, command,
+                        qenodvr::PtzPadSpeed(pad_));
+}
+
+void TFORM_RemoteMonitor::SPEEDBUTTON_LeftClick() { PtzPadPressed(qenodvr::kPtzLeft); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_RightClick() { PtzPadPressed(qenodvr::kPtzRight); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_UpClick() { PtzPadPressed(qenodvr::kPtzUp); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_DownClick() { PtzPadPressed(qenodvr::kPtzDown); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_FocusInClick() { PtzPadPressed(qenodvr::kPtzFocusNear); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_OutClick() { PtzPadPressed(qenodvr::kPtzFocusFar); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_AFClick() { PtzPadPressed(qenodvr::kPtzAutoFocus); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_ZoominClick() { PtzPadPressed(qenodvr::kPtzZoomIn); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_ZoomoutClick() { PtzPadPressed(qenodvr::kPtzZoomOut); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_AutopanStartClick() { PtzPadPressed(qenodvr::kPtzAutoPanStart); }
+void TFORM_RemoteMonitor::SPEEDBUTTON_AutopanStopClick() { PtzPadPressed(qenodvr::kPtzAutoPanStop); }
+
+void TFORM_RemoteMonitor::EDIT_PresetChange() {
+    const qenodvr::PresetEntryCheck check =
+        qenodvr::CheckPresetEntry(EDIT_Preset->text().toStdString(), m_MaxPresetPoint);
+    if (check.clearMessage) LABEL_Msg->clear();
+    if (check.overMaximum) LABEL_Msg->setText(siLang1.q("IDS_156"));
+    if (check.emptyEntry) EDIT_Preset->clear();
+}
+
+void TFORM_RemoteMonitor::BUTTON_PTZGOClick() {
+    // The entry was checked as it was typed; only a text that is no number
+    // is refused here, and nothing is sent for it.
+    long preset = 0;
+    const std::string text = EDIT_Preset->text().toStdString();
+    if (!qenodvr::ParseWholeNumber(text, preset)) {
+        cmsmain::ShowMessage(this, "\"" + text + "\" is not a whole number", siLang1("IDS_192"));
+        return;
+    }
+    if (!ptzWorker_ || m_ZoomDvr < 0 || m_ZoomCamera < 0) return;
+    const qenodvr::DeviceAddress address = AddressOf(m_ZoomDvr);
+    ptzWorker_->Command({m_ZoomDvr, m_ZoomCamera, address.host, address.port, address.user, address.password},
+                        qenodvr::kPtzPreset, preset);
+}
+
+void TFORM_RemoteMonitor::EDIT_PresetKeyDown(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+    BUTTON_PTZGOClick();
+    EDIT_Preset->setFocus();
 }
 
 void TFORM_RemoteMonitor::IMAGEBTN_SnapShotClick() {

@@ -145,12 +145,4 @@ SplitStep NextSplit(long windowsNow) {
     return {1, false, true};
 }
 
-float PanCentre(float press, float release) {
-    const float distance = std::trunc(std::fabs(press - release));
-    float centre = press;
-    if (press > release) centre = press + distance;
-    if (press < release) centre = press - distance;
-    return std::clamp(centre, 0.0f, 100.0f);
-}
-
 }  // namespace playback

@@ -146,9 +146,4 @@ struct SplitStep {
 };
 SplitStep NextSplit(long windowsNow);
 
-// Where a drag on the enlarged camera moves the zoom's centre (percent):
-// away from the release by the whole part of the distance dragged, so the
-// picture follows the hand; kept within 0..100.
-float PanCentre(float press, float release);
-
 }  // namespace playback

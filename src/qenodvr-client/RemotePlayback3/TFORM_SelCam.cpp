@@ -221,17 +221,7 @@ void TFORM_SelCam::LoadHourTree() {
     TREEVIEW_Union->clear();
     std::vector<long> cameras;
     for (long i = 0; i < cameraCount_; ++i) cameras.push_back(i);
-    const std::vector<playback::RecordedHour> hours = playback::RecordedHours(
-        cameras,
-        [this](long camera, std::vector<long>& list, std::vector<long>& daylight) {
-            if (FAILED(stream_->RecordHourList(camera, day_, &list, &daylight))) {
-                list.clear();
-                daylight.clear();
-            }
-        },
-        [this](long camera, long index, std::string& minutes) {
-            return SUCCEEDED(stream_->RecordMinutes(camera, day_, index, &minutes));
-        });
+    const std::vector<playback::RecordedHour> hours = playback::StreamRecordedHours(*stream_, cameras, day_);
     const QIcon icon = playback::HourNodeIcon();
     for (const playback::RecordedHour& h : hours) {
         auto* node = new QTreeWidgetItem(TREEVIEW_Union, {QString::fromStdString(playback::HourNodeText(h.hour))});

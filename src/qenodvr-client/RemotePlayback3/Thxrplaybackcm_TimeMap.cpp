@@ -138,18 +138,7 @@ void Thxrplaybackcm::LoadHourTree() {
     TREEVIEW_Show->clear();
     HourDstTypes.clear();
     if (const std::optional<DATE> day = CalendarDay()) {
-        IRemotePlaybackStream* stream = RemotePlaybackStream1.get();
-        HourDstTypes = playback::RecordedHours(
-            ShownCameras,
-            [&](long camera, std::vector<long>& hours, std::vector<long>& daylight) {
-                if (FAILED(stream->RecordHourList(camera, *day, &hours, &daylight))) {
-                    hours.clear();
-                    daylight.clear();
-                }
-            },
-            [&](long camera, long index, std::string& minutes) {
-                return SUCCEEDED(stream->RecordMinutes(camera, *day, index, &minutes));
-            });
+        HourDstTypes = playback::StreamRecordedHours(*RemotePlaybackStream1, ShownCameras, *day);
     }
     const QIcon icon = playback::HourNodeIcon();
     for (const playback::RecordedHour& h : HourDstTypes) {

@@ -138,8 +138,8 @@ void Thxrplaybackcm::DigitalZoomPan() {
     float x1 = 0;
     float y1 = 0;
     ImagePointUnderCursor(&x1, &y1);
-    ZoomPressX = playback::PanCentre(ZoomPressX, x1);
-    ZoomPressY = playback::PanCentre(ZoomPressY, y1);
+    ZoomPressX = dz::PanAxis(ZoomPressX, x1, dz::PanDistance::kCut);
+    ZoomPressY = dz::PanAxis(ZoomPressY, y1, dz::PanDistance::kCut);
     TFRAME_DigitalZoom1->SetZoomCenter(ZoomPressX, ZoomPressY);
     if (CMultiChannelPlaybackView1) CMultiChannelPlaybackView1->ZoomCenterSet(ZoomCamera, ZoomPressX, ZoomPressY);
 }

@@ -36,6 +36,21 @@ std::vector<RecordedHour> RecordedHours(const std::vector<long>& cameras, const 
     return taken;
 }
 
+std::vector<RecordedHour> StreamRecordedHours(IRemotePlaybackStream& stream, const std::vector<long>& cameras,
+                                              DATE day) {
+    return RecordedHours(
+        cameras,
+        [&](long camera, std::vector<long>& hours, std::vector<long>& daylight) {
+            if (FAILED(stream.RecordHourList(camera, day, &hours, &daylight))) {
+                hours.clear();
+                daylight.clear();
+            }
+        },
+        [&](long camera, long index, std::string& minutes) {
+            return SUCCEEDED(stream.RecordMinutes(camera, day, index, &minutes));
+        });
+}
+
 _DST_TYPE HourDstType(const std::vector<RecordedHour>& hours, long hour) {
     for (const RecordedHour& h : hours) {
         if (h.hour != hour) continue;

@@ -40,6 +40,11 @@ using MinutesQuery = std::function<bool(long camera, long index, std::string& mi
 std::vector<RecordedHour> RecordedHours(const std::vector<long>& cameras, const HourListQuery& hourList,
                                         const MinutesQuery& minutes);
 
+// RecordedHours from a playback stream's answers for `day`; an hour list
+// that does not come back counts as none.
+std::vector<RecordedHour> StreamRecordedHours(IRemotePlaybackStream& stream, const std::vector<long>& cameras,
+                                              DATE day);
+
 // The type a seek at `hour` passes on: DST_TYPE_IN or DST_TYPE_AT as
 // reported, anything else (and an hour not listed) DST_TYPE_OUT.
 _DST_TYPE HourDstType(const std::vector<RecordedHour>& hours, long hour);

@@ -102,7 +102,7 @@ void EventZoom::ZoomCameraByRule(int dvr, int camera, int duration) {
         if (camera >= grid_->CameraCount(dvr)) return;
         grid_->m_CameraWindow[std::size_t(dvr)][std::size_t(camera)] = free + 1;
         grid_->m_WindowCamera[std::size_t(free)] = code;
-        host_->EventZoomCameraImage(dvr, camera, kImageHeldHidden);
+        host_->EventZoomCameraImage(dvr, camera, grid_->Policy().busyCallUpImage);
         if (view_) view_->SetMotion2Zoom(dvr, camera, duration);
         return;
     }

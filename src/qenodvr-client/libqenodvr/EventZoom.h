@@ -43,10 +43,9 @@ public:
     static constexpr int kByRule = 2;
     static constexpr int kAutoWindows = 99;
     static constexpr int kAutoSmallWindows = 12;
-    // Tree images: a camera called up, and one held in a window the layout
-    // does not show.
+    // The tree image of a camera called up (one held in a window the layout
+    // does not show takes the grid policy's busyCallUpImage).
     static constexpr int kImageCalledUp = 9;
-    static constexpr int kImageHeldHidden = 20;
 
     void Attach(CLiveGrid* grid, IMPCView2* view, EventZoomHost* host);
 

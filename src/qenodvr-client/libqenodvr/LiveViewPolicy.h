@@ -72,6 +72,9 @@ struct LiveViewPolicy {
     // A click in the view leaves full screen whether or not its window shows
     // a camera (otherwise only a click on a camera does).
     bool anyClickLeavesFullScreen;
+    // The tree image of a camera an event called up while every reserved
+    // window was busy.
+    int busyCallUpImage;
     // The form has a quick-select box, the view buttons (Save, Rename,
     // Delete) and an application-wide message hook.
     bool quickSelectBox;
@@ -93,6 +96,7 @@ inline constexpr LiveViewPolicy kMainWindowPolicy{
     .placeOnlyWhenReady = true,
     .requestRewritesCameraWindow = false,
     .anyClickLeavesFullScreen = false,
+    .busyCallUpImage = 20,
     .quickSelectBox = true,
     .viewButtons = true,
     .applicationHook = true,
@@ -112,6 +116,7 @@ inline constexpr LiveViewPolicy kMonitorWindowPolicy{
     .placeOnlyWhenReady = false,
     .requestRewritesCameraWindow = true,
     .anyClickLeavesFullScreen = true,
+    .busyCallUpImage = 12,
     .quickSelectBox = false,
     .viewButtons = false,
     .applicationHook = false,

@@ -106,8 +106,9 @@ bool StepStillDue(std::uint32_t pressTick, std::uint32_t nowTick) {
     return pressTick != 0 && nowTick - pressTick < 600;
 }
 
-float PanAxis(float press, float release) {
-    const float distance = std::round(std::fabs(press - release));
+float PanAxis(float press, float release, PanDistance how) {
+    const float travel = std::fabs(press - release);
+    const float distance = how == PanDistance::kCut ? std::trunc(travel) : std::round(travel);
     float value = press;
     if (press > release) value = press + distance;
     if (press < release) value = press - distance;

@@ -103,9 +103,11 @@ ReleaseAction ActionAtRelease(std::uint32_t pressTick, std::uint32_t nowTick);
 bool StepStillDue(std::uint32_t pressTick, std::uint32_t nowTick);
 
 // A drag from `press` to `release` (percent of the picture) moves the
-// centre away from the release by the distance between them, rounded to a
-// whole number, each axis kept within 0..100.
-float PanAxis(float press, float release);
+// centre away from the release by the distance between them as a whole
+// number (rounded in the live windows, its fraction cut in the playback
+// window), each axis kept within 0..100.
+enum class PanDistance { kRounded, kCut };
+float PanAxis(float press, float release, PanDistance distance = PanDistance::kRounded);
 
 }  // namespace digital_zoom
 

@@ -264,14 +264,14 @@ TEST_F(EventZoomTest, AFifthCallUpOfFourBusyWindowsIsHeldOutOfSightAndExpiresSil
     Pass(1);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(WindowOf(1, c), c) << c;
     EXPECT_EQ(WindowOf(1, 4), 4) << "held in a window the 4-split does not show";
-    EXPECT_EQ(TreeImage(1, 4), EventZoom::kImageHeldHidden);
+    EXPECT_EQ(TreeImage(1, 4), qenodvr::kMainWindowPolicy.busyCallUpImage);
     EXPECT_EQ(WindowOf(1, 6), -1);
     Pass(10);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(WindowOf(1, c), -1) << c;
     EXPECT_EQ(WindowOf(1, 4), 4);
     Pass(10);
     EXPECT_EQ(WindowOf(1, 4), -1);
-    EXPECT_NE(TreeImage(1, 4), EventZoom::kImageHeldHidden);
+    EXPECT_NE(TreeImage(1, 4), qenodvr::kMainWindowPolicy.busyCallUpImage);
 }
 
 TEST_F(EventZoomTest, AutoModeRotatesTheMotionStartsAndLeavingRestoresTheWindows) {

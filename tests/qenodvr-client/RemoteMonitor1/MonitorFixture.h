@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,9 @@ struct Assertions {
 
 struct MonitorFixture {
     // `named` cameras of each DVR have a name in its DEVICEINFO.
-    explicit MonitorFixture(int dvrs = 2, long cameras = 16, int named = 16) {
+    // `adjust` may change each DVR's DEVICEINFO before its device is made.
+    explicit MonitorFixture(int dvrs = 2, long cameras = 16, int named = 16,
+                            const std::function<void(DEVICEINFO&, int dvr)>& adjust = {}) {
         for (int d = 0; d < dvrs; ++d) {
             auto stream = platform::MakeComObject<RecordingStream>();
             stream->cameraCount = cameras;
@@ -53,6 +56,7 @@ struct MonitorFixture {
             info.user = "admin";
             info.password = "secret";
             for (int c = 0; c < named; ++c) info.cameras.push_back({Name(d, c), 1});
+            if (adjust) adjust(info, d);
             auto* device = new CDvrDevice(info, device_test::FactoryFor(stream),
                                           [](const DVR_CONNECT_INFO&, CRemoteLinkW&, const std::atomic<bool>&, long&) {
                                               return false;
@@ -81,9 +85,11 @@ struct MonitorFixture {
         };
         s.primaryDisplay = [this] { return primary; };
         s.queryApiVersion = [this](const qenodvr::DeviceAddress&) { return apiVersion; };
-        s.queryPtz = [this](const qenodvr::DeviceAddress&, int camera) {
-            return qenodvr::PtzAnswer{camera < ptzCameras, presets};
-        };
+        if (answerPtz) {
+            s.queryPtz = [this](const qenodvr::DeviceAddress&, int camera) {
+                return qenodvr::PtzAnswer{camera < ptzCameras, presets};
+            };
+        }
         s.sounds = &sounds;
         return s;
     }
@@ -119,6 +125,8 @@ struct MonitorFixture {
     RecordingSounds sounds;
     QRect primary{0, 0, 1280, 1024};
     std::optional<unsigned long> apiVersion;
+    // False: the window asks the DVR itself whether a camera has PTZ.
+    bool answerPtz = true;
     int ptzCameras = 0;
     long presets = 0;
     std::vector<platform::ComPtr<RecordingStream>> streams;

@@ -5,6 +5,7 @@
 
 #include "controls/TImageBtn.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DigitalZoom.h"
+#include "qenodvr-client/libqenodvr/ZoomGeometry.h"
 #include "tovik/view/CMultiChannelPlaybackView.h"
 
 #include <QComboBox>
@@ -15,6 +16,10 @@
 using namespace playback_test;
 
 namespace {
+
+float Pan(float press, float release) {
+    return qenodvr::digital_zoom::PanAxis(press, release, qenodvr::digital_zoom::PanDistance::kCut);
+}
 
 TEST(PlaybackZoomRules, ADragMovesTheCentreAwayFromWhereItEnds) {
     struct Case {
@@ -28,7 +33,7 @@ TEST(PlaybackZoomRules, ADragMovesTheCentreAwayFromWhereItEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.press) + " -> " + std::to_string(c.release));
-        EXPECT_EQ(playback::PanCentre(c.press, c.release), c.centre);
+        EXPECT_EQ(Pan(c.press, c.release), c.centre);
     }
 }
 
@@ -179,8 +184,8 @@ TEST_F(PlaybackZoom, ALongPressPansAwayFromWhereItIsReleasedAlsoWhilePaused) {
     const QPointF a = ImagePoint(from);
     const QPointF b = ImagePoint(to);
     Press(from, to, 900);
-    const float x = playback::PanCentre(float(a.x()), float(b.x()));
-    const float y = playback::PanCentre(float(a.y()), float(b.y()));
+    const float x = Pan(float(a.x()), float(b.x()));
+    const float y = Pan(float(a.y()), float(b.y()));
     EXPECT_GT(x, float(a.x())) << "dragged left, the picture moves with the hand";
     EXPECT_EQ(window->ZoomPressX, x);
     EXPECT_EQ(window->ZoomPressY, y);

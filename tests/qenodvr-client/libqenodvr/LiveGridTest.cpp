@@ -596,6 +596,7 @@ TEST(LiveViewPolicy, EachRowSaysHowTheMonitorWindowDiffersFromTheMainWindow) {
          int(PositionStore::kMemory)},
         {"PLAY before each picture", main.playBeforeImage, monitor.playBeforeImage, 1, 0},
         {"PLAY on a status change", main.statusSetsPlay, monitor.statusSetsPlay, 1, 0},
+        {"tree image of a busy call-up", main.busyCallUpImage, monitor.busyCallUpImage, 20, 12},
         {"placed only when ready", main.placeOnlyWhenReady, monitor.placeOnlyWhenReady, 1, 0},
         {"re-request rewrites the window", main.requestRewritesCameraWindow, monitor.requestRewritesCameraWindow, 0,
          1},
