@@ -299,11 +299,14 @@ TEST(MainWindowLive, TheMenusOfferWhatTheWindowAndTheNodeAllow) {
         {"connecting DVR", w->GetDvrNode(0), STREAM_STATE_CONNECTING, true, false, false, "[1] Lobby"},
         {"camera", w->GetCameraNode(0, 1), STREAM_STATE_READY, true, false, false, "[1] Lobby"},
     };
+    // The version questions asked so far: each menu on a node asks one.
+    int questions = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         f.streams[0]->state = c.state;
         w->TREEVIEW_Server->setCurrentItem(c.node);
         w->POPUPMENU_RefreshPopup();
+        questions += c.node != nullptr;
         EXPECT_EQ(w->Server->isVisible(), c.server);
         EXPECT_EQ(w->AddAll1->isVisible(), c.addAll);
         EXPECT_EQ(w->DisableMonitor1->isVisible(), c.disableMonitor);
@@ -318,10 +321,12 @@ TEST(MainWindowLive, TheMenusOfferWhatTheWindowAndTheNodeAllow) {
         SCOPED_TRACE(version);
         f.apiVersion = version;
         w->TREEVIEW_Server->setCurrentItem(w->GetDvrNode(0));
-        const int before = versions.asked;
         w->POPUPMENU_Refresh->popup(QPoint(10, 10));
+        ++questions;
         EXPECT_FALSE(w->VoiceCall->isVisible()) << "not before the answer";
-        ASSERT_TRUE(velmora::test::WaitFor([&] { return versions.asked > before && versions.AllAnswered(); }));
+        // Every question, this one's included, has been asked and answered
+        // (an earlier menu's thread may ask late).
+        ASSERT_TRUE(velmora::test::WaitFor([&] { return versions.asked == questions && versions.AllAnswered(); }));
         QApplication::processEvents();
         EXPECT_EQ(w->VoiceCall->isVisible(), version >= 700);
         w->POPUPMENU_Refresh->hide();
