@@ -28,6 +28,7 @@
 #include "platform/HiddenWindow.h"
 #include "platform/TextTable.h"
 #include "qenodvr-client/RemoteMonitor1/MonitorWindow.h"
+#include "qenodvr-client/libqenodvr/DigitalZoomPage.h"
 #include "qenodvr-client/libqenodvr/PtzPad.h"
 #include "qenodvr-client/libqenodvr/TourRunner.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
@@ -742,7 +743,9 @@ public:
     QAction* DigitalZoom1 = nullptr;
     // The picture point (percent) under the last left press in the zoomed
     // picture.
-    float m_ZoomPress[2] = {50.0f, 50.0f};
+    // The shared zoom page; m_ZoomPress is its press position.
+    qenodvr::DigitalZoomPage zoomPage_;
+    float (&m_ZoomPress)[2] = zoomPage_.press;
 
     void TABSHEET_PtzShow();
     void TABSHEET_DigitalZoomShow();

@@ -9,12 +9,11 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "controls/Skin.h"
 #include "controls/TImageBtn.h"
+#include "qenodvr-client/libqenodvr/DigitalZoomPage.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DigitalZoom.h"
 #include "qenodvr-client/libqenodvr/ZoomGeometry.h"
 
@@ -64,19 +63,12 @@ void TFORM_Main::BuildZoomControls() {
     PAGECONTROL_Control->tabBar()->setTabToolTip(0, siLang1.q("TABSHEET_Ptz"));
     PAGECONTROL_Control->tabBar()->setTabToolTip(1, siLang1.q("TABSHEET_DigitalZoom"));
 
-    COMBOBOX_DigitalRate = new QComboBox(TABSHEET_DigitalZoom);
-    COMBOBOX_DigitalRate->setObjectName("COMBOBOX_DigitalRate");
-    for (const char* item : dz::kRateItems) COMBOBOX_DigitalRate->addItem(item);
-    IMAGEBTN_ZoomIn = new TImageBtn(TABSHEET_DigitalZoom);
-    IMAGEBTN_ZoomIn->setObjectName("IMAGEBTN_ZoomIn");
-    controls::LoadButtonSkin(*IMAGEBTN_ZoomIn, "main/zoom_in");
-    IMAGEBTN_ZoomIn->setToolTip(siLang1.q("ZoomIn1"));
-    IMAGEBTN_ZoomOut = new TImageBtn(TABSHEET_DigitalZoom);
-    IMAGEBTN_ZoomOut->setObjectName("IMAGEBTN_ZoomOut");
-    controls::LoadButtonSkin(*IMAGEBTN_ZoomOut, "main/zoom_out");
-    IMAGEBTN_ZoomOut->setToolTip(siLang1.q("ZoomOut1"));
-    TFRAME_DigitalZoom1 = new TFRAME_DigitalZoom(TABSHEET_DigitalZoom);
-    TFRAME_DigitalZoom1->setObjectName("TFRAME_DigitalZoom1");
+    zoomPage_.Build(TABSHEET_DigitalZoom, siLang1.q("ZoomIn1"), siLang1.q("ZoomOut1"));
+    zoomPage_.Attach([this] { return VCL_Monitor.get(); }, [this] { return ZoomChannel(); });
+    COMBOBOX_DigitalRate = zoomPage_.rate;
+    IMAGEBTN_ZoomIn = zoomPage_.zoomIn;
+    IMAGEBTN_ZoomOut = zoomPage_.zoomOut;
+    TFRAME_DigitalZoom1 = zoomPage_.frame;
     TFRAME_DigitalZoom1->OnShape1MouseMove = [this](QObject*, Qt::KeyboardModifiers, int x, int y) {
         TFRAME_DigitalZoom1Shape1MouseMove(x, y);
     };
@@ -114,18 +106,11 @@ void TFORM_Main::BuildZoomControls() {
         page->setMouseTracking(true);
         page->installEventFilter(hints);
     }
-
-    // The zoom in tool is down from the start.
-    IMAGEBTN_ZoomIn->SetDown(true);
 }
 
 void TFORM_Main::ArrangeZoomControls() {
     if (!TABSHEET_DigitalZoom) return;
-    const int width = std::max(0, PAGECONTROL_Control->width() - 8);
-    COMBOBOX_DigitalRate->setGeometry(2, 4, 84, 24);
-    IMAGEBTN_ZoomIn->setGeometry(94, 2, 28, 28);
-    IMAGEBTN_ZoomOut->setGeometry(126, 2, 28, 28);
-    TFRAME_DigitalZoom1->setGeometry(2, 36, width, width * 3 / 4);
+    zoomPage_.Arrange(std::max(0, PAGECONTROL_Control->width() - 8));
 }
 
 int TFORM_Main::ZoomChannel() const {
@@ -138,127 +123,39 @@ bool TFORM_Main::ZoomPageActive() const {
            PAGECONTROL_Control->currentWidget() == TABSHEET_DigitalZoom && !m_FullScreen;
 }
 
-void TFORM_Main::COMBOBOX_DigitalRateChange() {
-    const int rate = dz::RateFromText(COMBOBOX_DigitalRate->currentText().toStdString());
-    TFRAME_DigitalZoom1->SetZoomRate(rate);
-    const int channel = ZoomChannel();
-    if (channel < 0 || !VCL_Monitor) return;
-    VCL_Monitor->SetStretchImageRate(channel, rate);
-    float x = 50.0f;
-    float y = 50.0f;
-    TFRAME_DigitalZoom1->GetZoomCenter(&x, &y);
-    VCL_Monitor->ZoomCenterSet(channel, x, y);
-}
+void TFORM_Main::COMBOBOX_DigitalRateChange() { zoomPage_.RateChanged(); }
 
-namespace {
+void TFORM_Main::ZoomIn1Click() { zoomPage_.ZoomIn(); }
 
-void SetTool(TImageBtn* down, TImageBtn* up) {
-    down->SetDown(true);
-    down->Draw();
-    up->SetDown(false);
-    up->FMouseLeave(up);
-    up->Draw();
-}
+void TFORM_Main::ZoomOut1Click() { zoomPage_.ZoomOut(); }
 
-}  // namespace
+void TFORM_Main::ResetDigitalZoom() { zoomPage_.Reset(); }
 
-void TFORM_Main::ZoomIn1Click() {
-    SetTool(IMAGEBTN_ZoomIn, IMAGEBTN_ZoomOut);
-    COMBOBOX_DigitalRate->setEnabled(true);
-    const int channel = ZoomChannel();
-    if (channel >= 0 && VCL_Monitor) VCL_Monitor->SetStretchImage(channel, VARIANT_TRUE);
-    COMBOBOX_DigitalRateChange();
-}
+void TFORM_Main::TABSHEET_PtzShow() { zoomPage_.PageShown(true); }
 
-void TFORM_Main::ZoomOut1Click() {
-    SetTool(IMAGEBTN_ZoomOut, IMAGEBTN_ZoomIn);
-    COMBOBOX_DigitalRate->setEnabled(true);
-    const int channel = ZoomChannel();
-    if (channel >= 0 && VCL_Monitor) VCL_Monitor->SetStretchImage(channel, VARIANT_TRUE);
-    COMBOBOX_DigitalRateChange();
-}
-
-void TFORM_Main::ResetDigitalZoom() {
-    if (!COMBOBOX_DigitalRate) return;
-    {
-        const QSignalBlocker quiet(COMBOBOX_DigitalRate);
-        COMBOBOX_DigitalRate->setCurrentIndex(0);
-    }
-    COMBOBOX_DigitalRateChange();
-    ZoomIn1Click();
-}
-
-void TFORM_Main::TABSHEET_PtzShow() {
-    if (VCL_Monitor) VCL_Monitor->SetIntelligentInvalid(VARIANT_TRUE);
-    ResetDigitalZoom();
-}
-
-void TFORM_Main::TABSHEET_DigitalZoomShow() {
-    if (VCL_Monitor) VCL_Monitor->SetIntelligentInvalid(VARIANT_FALSE);
-    ResetDigitalZoom();
-}
+void TFORM_Main::TABSHEET_DigitalZoomShow() { zoomPage_.PageShown(false); }
 
 void TFORM_Main::ZoomStepAtClick() {
-    if (!ZoomPageActive() || !dz::StepStillDue(m_ZoomPressTick, TickCount())) return;
-    std::optional<int> item;
-    if (IMAGEBTN_ZoomIn->Down()) {
-        item = dz::StepItem(COMBOBOX_DigitalRate->currentIndex(), true);
-    } else if (IMAGEBTN_ZoomOut->Down()) {
-        item = dz::StepItem(COMBOBOX_DigitalRate->currentIndex(), false);
-    }
-    if (!item) return;
-    const int channel = ZoomChannel();
-    float x = 50.0f;
-    float y = 50.0f;
-    if (channel >= 0 && VCL_Monitor) VCL_Monitor->GetImagePos(channel, &x, &y);
-    TFRAME_DigitalZoom1->SetZoomCenter(x, y);
-    {
-        const QSignalBlocker quiet(COMBOBOX_DigitalRate);
-        COMBOBOX_DigitalRate->setCurrentIndex(*item);
-    }
-    COMBOBOX_DigitalRateChange();
+    if (!ZoomPageActive()) return;
+    zoomPage_.StepAtClick(dz::StepStillDue(m_ZoomPressTick, TickCount()));
 }
 
 void TFORM_Main::ZoomPanAtDrag() {
-    if (!ZoomPageActive()) return;
-    const int channel = ZoomChannel();
-    float x = m_ZoomPress[0];
-    float y = m_ZoomPress[1];
-    if (channel >= 0 && VCL_Monitor) VCL_Monitor->GetImagePos(channel, &x, &y);
-    x = dz::PanAxis(m_ZoomPress[0], x);
-    y = dz::PanAxis(m_ZoomPress[1], y);
-    TFRAME_DigitalZoom1->SetZoomCenter(x, y);
-    if (channel >= 0 && VCL_Monitor) VCL_Monitor->ZoomCenterSet(channel, x, y);
-    m_ZoomPress[0] = x;
-    m_ZoomPress[1] = y;
+    if (ZoomPageActive()) zoomPage_.PanAtDrag();
 }
 
 void TFORM_Main::ZoomAfterGridInput(qenodvr::ZoomAction action) {
     switch (action) {
-        case qenodvr::ZoomAction::kRememberPress: {
-            const int channel = ZoomChannel();
-            if (channel >= 0 && VCL_Monitor) VCL_Monitor->GetImagePos(channel, &m_ZoomPress[0], &m_ZoomPress[1]);
-            break;
-        }
+        case qenodvr::ZoomAction::kRememberPress: zoomPage_.RememberPress(); break;
         case qenodvr::ZoomAction::kStepAtClick: ZoomStepAtClick(); break;
         case qenodvr::ZoomAction::kPanAtDrag: ZoomPanAtDrag(); break;
         case qenodvr::ZoomAction::kNone: break;
     }
 }
 
-void TFORM_Main::TFRAME_DigitalZoom1Shape1MouseMove(int x, int y) {
-    if (!TFRAME_DigitalZoom1->m_Dragging) return;
-    TFRAME_DigitalZoom1->Shape1MouseMove(x, y);
-    COMBOBOX_DigitalRateChange();
-}
+void TFORM_Main::TFRAME_DigitalZoom1Shape1MouseMove(int x, int y) { zoomPage_.FrameMouseMove(x, y); }
 
-void TFORM_Main::OriginalSize1Click() {
-    {
-        const QSignalBlocker quiet(COMBOBOX_DigitalRate);
-        COMBOBOX_DigitalRate->setCurrentIndex(0);
-    }
-    COMBOBOX_DigitalRateChange();
-}
+void TFORM_Main::OriginalSize1Click() { zoomPage_.OriginalSize(); }
 
 void TFORM_Main::ChangetoPTZControl1Click() { PAGECONTROL_Control->setCurrentWidget(TABSHEET_Ptz); }
 
@@ -291,11 +188,7 @@ void TFORM_Main::PopupExclusiveMenu() {
     if (PAGECONTROL_Control->currentWidget() == TABSHEET_DigitalZoom) POPUPMENU_DigitalZoom->popup(QCursor::pos());
 }
 
-void TFORM_Main::EndDigitalZoom() {
-    const int channel = ZoomChannel();
-    if (channel >= 0 && VCL_Monitor) VCL_Monitor->SetStretchImage(channel, VARIANT_FALSE);
-    ResetDigitalZoom();
-}
+void TFORM_Main::EndDigitalZoom() { zoomPage_.End(); }
 
 void TFORM_Main::FeedDigitalZoom(int dvr, int camera, const QImage& picture) {
     // Only the page that shows the overview draws into it.
@@ -303,5 +196,5 @@ void TFORM_Main::FeedDigitalZoom(int dvr, int camera, const QImage& picture) {
         PAGECONTROL_Control->currentWidget() != TABSHEET_DigitalZoom) {
         return;
     }
-    TFRAME_DigitalZoom1->DrawImage(picture);
+    zoomPage_.DrawOverview(picture);
 }

@@ -198,6 +198,7 @@ TFORM_RemoteMonitor::TFORM_RemoteMonitor(QWidget* owner, remotemonitor::RemoteMo
     m_Live.Attach(VCL_Monitor.get(), &m_DvrDevices, this);
     m_Live.m_SplitMode = 1;
     m_EventZoom.Attach(&m_Live, VCL_Monitor.get(), this);
+    zoomPage_.Attach([this] { return VCL_Monitor.get(); }, [this] { return ZoomChannel(); });
     if (VCL_Monitor) VCL_Monitor->DragMode(1);
     for (int p = 0; p < qenodvr::kPositions; ++p) m_SeqSavedPositions[p] = p;
 
@@ -296,8 +297,11 @@ void TFORM_RemoteMonitor::BuildControls() {
     EDIT_Preset = pad_.preset;
     BUTTON_PTZGO = pad_.go;
     LABEL_Msg = pad_.message;
-    TFRAME_DigitalZoom1 = new TFRAME_DigitalZoom(TABSHEET_DigitalZoom);
-    TFRAME_DigitalZoom1->setObjectName("TFRAME_DigitalZoom1");
+    zoomPage_.Build(TABSHEET_DigitalZoom, "Zoom In", "Zoom Out");
+    COMBOBOX_DigitalRate = zoomPage_.rate;
+    IMAGEBTN_ZoomIn = zoomPage_.zoomIn;
+    IMAGEBTN_ZoomOut = zoomPage_.zoomOut;
+    TFRAME_DigitalZoom1 = zoomPage_.frame;
 
     PANEL_BUTTON = new QWidget(this);
     PANEL_BUTTON->setObjectName("PANEL_BUTTON");
@@ -402,7 +406,7 @@ void TFORM_RemoteMonitor::ArrangeControls() {
     PageControl1->setGeometry(0, 0, PANEL_Control->width(), PANEL_Control->height());
     PANEL_PtzNoSupport->setGeometry(4, 4, std::max(0, PANEL_Control->width() - 12), 60);
     PANEL_PTZPOS->move(std::max(0, (PANEL_Control->width() - PANEL_PTZPOS->width()) / 2), PANEL_PTZPOS->y());
-    TFRAME_DigitalZoom1->setGeometry(4, 4, std::max(0, PANEL_Control->width() - 12), 160);
+    zoomPage_.Arrange(std::max(0, PANEL_Control->width() - 12));
     LABEL_Time->setGeometry(std::max(0, PANEL_BUTTON->width() - 150), 10, 150, 20);
     int x = 0;
     for (TImageBtn* button : {IMAGEBTN_Split4, IMAGEBTN_2, IMAGEBTN_3, IMAGEBTN_4, IMAGEBTN_5, IMAGEBTN_6,
@@ -682,6 +686,12 @@ bool TFORM_RemoteMonitor::ViewWindowProc(QEvent* event) {
     const qenodvr::GridDecision decision = qenodvr::DecideGridInput(
         qenodvr::GridInputOf(event), qenodvr::MouseKeysOf(event), state, m_Live.Policy().gridInput);
     if (decision.zoom == qenodvr::ZoomAction::kRememberPress) m_ZoomPressTick = state.nowTick;
+    if (decision.zoom != qenodvr::ZoomAction::kNone) {
+        // The view takes the press or release first; the zoom follows.
+        const QPointer<TFORM_RemoteMonitor> self(this);
+        QMetaObject::invokeMethod(
+            this, [self, action = decision.zoom] { if (self) self->ZoomAfterGridInput(action); }, Qt::QueuedConnection);
+    }
     if (decision.leaveFullScreen) LeaveFullScreen();
     return decision.swallow;
 }

@@ -24,6 +24,8 @@
 #include "qenodvr-client/libqenodvr/CLiveGrid.h"
 #include "qenodvr-client/libqenodvr/DeviceQueries.h"
 #include "qenodvr-client/libqenodvr/EventZoom.h"
+#include "qenodvr-client/libqenodvr/DigitalZoomPage.h"
+#include "qenodvr-client/libqenodvr/GridInputFilter.h"
 #include "qenodvr-client/libqenodvr/PtzPad.h"
 #include "qenodvr-client/libqenodvr/TourRunner.h"
 #include "qenodvr-client/libqenodvr/events/AlarmSounds.h"
@@ -165,6 +167,15 @@ public:
     QPushButton* BUTTON_PTZGO = nullptr;
     QLabel* LABEL_Msg = nullptr;
     TFRAME_DigitalZoom* TFRAME_DigitalZoom1 = nullptr;
+    QComboBox* COMBOBOX_DigitalRate = nullptr;
+    TImageBtn* IMAGEBTN_ZoomIn = nullptr;
+    TImageBtn* IMAGEBTN_ZoomOut = nullptr;
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* OriginalSize1 = nullptr;
+    QAction* ChangetoPTZControl1 = nullptr;
+    QAction* ExitDigitalZoomMode1 = nullptr;
+    QAction* DigitalZoom1 = nullptr;
     QWidget* PANEL_BUTTON = nullptr;
     TImageBtn* IMAGEBTN_Split4 = nullptr;
     TImageBtn* IMAGEBTN_2 = nullptr;
@@ -391,6 +402,21 @@ public:
     void Deinterlace_EnableClick();
     void Deinterlace_DisableClick();
     void VoiceCallClick();
+    // ---- digital zoom ----
+    void COMBOBOX_DigitalRateChange();
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void OriginalSize1Click();
+    void ChangetoPTZControl1Click();
+    void DigitalZoom1Click();
+    void ExitDigitalZoomMode1Click();
+    void POPUPMENU_DigitalZoomPopup();
+    void TABSHEET_PtzShow();
+    void TABSHEET_DigitalZoomShow();
+    void ZoomAfterGridInput(qenodvr::ZoomAction action);
+    // The window of the zoomed camera, -1 when none is enlarged.
+    int ZoomChannel() const;
+    const float* ZoomPress() const { return zoomPage_.press; }
 
     // ---- views, menus and toolbar ----
     void DisableClick();
@@ -475,6 +501,7 @@ private:
     std::unique_ptr<qenodvr::CPtzWorker> ptzWorker_;
     qenodvr::PtzPad pad_;
     qenodvr::TourRunner tours_;
+    qenodvr::DigitalZoomPage zoomPage_;
     // The devices' DVR UUIDs as the rule evaluator looks them up.
     std::unique_ptr<DVR_LIST> ruleDvrs_;
     qenodvr::BackgroundQueries deviceQueries_;

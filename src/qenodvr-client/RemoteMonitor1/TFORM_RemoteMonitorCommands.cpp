@@ -5,6 +5,8 @@
 #include "qenodvr-client/RemoteMonitor1/TFORM_RemoteMonitor.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
@@ -12,6 +14,7 @@
 #include "controls/Dialogs.h"
 #include "controls/TImageBtn.h"
 #include "qenodvr-client/libqenodvr/AlarmRules.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DigitalZoom.h"
 #include "qenodvr-client/libqenodvr/SequencerGroups.h"
 #include "qenodvr-client/libqenodvr/TFORM_DoControl.h"
 #include "qenodvr-client/libqenodvr/TFORM_SequencerSetup.h"
@@ -88,6 +91,68 @@ void TFORM_RemoteMonitor::BuildCommandControls() {
     connect(Deinterlace_Disable, &QAction::triggered, this, [this] { Deinterlace_DisableClick(); });
     connect(VoiceCall, &QAction::triggered, this, [this] { VoiceCallClick(); });
     connect(POPUPMENU_Camera, &QMenu::aboutToShow, this, [this] { ShowCommandMarks(); });
+
+    // Digital zoom on the enlarged window.
+    TFRAME_DigitalZoom1->OnShape1MouseMove = [this](QObject*, Qt::KeyboardModifiers, int x, int y) {
+        zoomPage_.FrameMouseMove(x, y);
+    };
+    connect(COMBOBOX_DigitalRate, &QComboBox::activated, this, [this] { COMBOBOX_DigitalRateChange(); });
+    IMAGEBTN_ZoomIn->OnClick = [this](QObject*) { ZoomIn1Click(); };
+    IMAGEBTN_ZoomOut->OnClick = [this](QObject*) { ZoomOut1Click(); };
+    ZoomIn1 = AddMenuItem(POPUPMENU_DigitalZoom, "ZoomIn1", "Zoom In");
+    ZoomOut1 = AddMenuItem(POPUPMENU_DigitalZoom, "ZoomOut1", "Zoom Out");
+    POPUPMENU_DigitalZoom->addSeparator();
+    OriginalSize1 = AddMenuItem(POPUPMENU_DigitalZoom, "OriginalSize1", "Original Size");
+    ChangetoPTZControl1 = AddMenuItem(POPUPMENU_DigitalZoom, "ChangetoPTZControl1", "Change to PTZ Controler");
+    ExitDigitalZoomMode1 = AddMenuItem(POPUPMENU_DigitalZoom, "ExitDigitalZoomMode1", "Exit Digital Zoom Mode");
+    DigitalZoom1 = AddMenuItem(POPUPMENU_PtzControl, "DigitalZoom1", "Digital Zoom");
+    connect(ZoomIn1, &QAction::triggered, this, [this] { ZoomIn1Click(); });
+    connect(ZoomOut1, &QAction::triggered, this, [this] { ZoomOut1Click(); });
+    connect(OriginalSize1, &QAction::triggered, this, [this] { OriginalSize1Click(); });
+    connect(ChangetoPTZControl1, &QAction::triggered, this, [this] { ChangetoPTZControl1Click(); });
+    connect(ExitDigitalZoomMode1, &QAction::triggered, this, [this] { ExitDigitalZoomMode1Click(); });
+    connect(DigitalZoom1, &QAction::triggered, this, [this] { DigitalZoom1Click(); });
+    connect(POPUPMENU_DigitalZoom, &QMenu::aboutToShow, this, [this] { POPUPMENU_DigitalZoomPopup(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl1->currentWidget() == TABSHEET_Ptz) TABSHEET_PtzShow();
+        if (PageControl1->currentWidget() == TABSHEET_DigitalZoom) TABSHEET_DigitalZoomShow();
+    });
+}
+
+// ---- digital zoom ----
+
+int TFORM_RemoteMonitor::ZoomChannel() const {
+    if (m_ExclusiveMode == 0 || m_ZoomDvr < 0 || m_ZoomCamera < 0) return -1;
+    return m_Live.WindowOf(m_ZoomDvr, m_ZoomCamera);
+}
+
+void TFORM_RemoteMonitor::COMBOBOX_DigitalRateChange() { zoomPage_.RateChanged(); }
+void TFORM_RemoteMonitor::ZoomIn1Click() { zoomPage_.ZoomIn(); }
+void TFORM_RemoteMonitor::ZoomOut1Click() { zoomPage_.ZoomOut(); }
+void TFORM_RemoteMonitor::OriginalSize1Click() { zoomPage_.OriginalSize(); }
+void TFORM_RemoteMonitor::ChangetoPTZControl1Click() { PageControl1->setCurrentWidget(TABSHEET_Ptz); }
+void TFORM_RemoteMonitor::DigitalZoom1Click() { PageControl1->setCurrentWidget(TABSHEET_DigitalZoom); }
+void TFORM_RemoteMonitor::TABSHEET_PtzShow() { zoomPage_.PageShown(true); }
+void TFORM_RemoteMonitor::TABSHEET_DigitalZoomShow() { zoomPage_.PageShown(false); }
+
+void TFORM_RemoteMonitor::ExitDigitalZoomMode1Click() {
+    // The current layout again: the enlarged window ends.
+    ChangeSplit(m_Live.m_SplitMode);
+}
+
+void TFORM_RemoteMonitor::POPUPMENU_DigitalZoomPopup() {
+    ChangetoPTZControl1->setVisible(PANEL_PTZPOS && !PANEL_PTZPOS->isHidden());
+}
+
+void TFORM_RemoteMonitor::ZoomAfterGridInput(qenodvr::ZoomAction action) {
+    if (!ZoomPageActive()) return;
+    switch (action) {
+        case qenodvr::ZoomAction::kRememberPress: zoomPage_.RememberPress(); break;
+        // The view hook already held a click to its time after the press.
+        case qenodvr::ZoomAction::kStepAtClick: zoomPage_.StepAtClick(true); break;
+        case qenodvr::ZoomAction::kPanAtDrag: zoomPage_.PanAtDrag(); break;
+        case qenodvr::ZoomAction::kNone: break;
+    }
 }
 
 // ---- events-to-zoom ----

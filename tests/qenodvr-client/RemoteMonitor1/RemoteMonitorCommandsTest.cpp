@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "controls/TImageBtn.h"
@@ -185,6 +188,48 @@ TEST(RemoteMonitorCommands, DeinterlacingIsOneSwitchPerCameraNumberWhateverTheDv
     emit w->POPUPMENU_Camera->aboutToShow();
     EXPECT_TRUE(w->Deinterlace_Enable->isChecked()) << "camera 3 of DVR 2 shares camera 3's switch";
     EXPECT_FALSE(w->Deinterlace_Disable->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemoteMonitorZoom, TheZoomPageMagnifiesTheEnlargedWindowAndAClickStepsTheRate) {
+    MonitorFixture f = TwoDvrs();
+    TFORM_RemoteMonitor* w = f.Open();
+    w->AssignCamera(1, 2, 3);
+    w->VCL_MonitorExclusive(3, 1);
+    ASSERT_EQ(w->ZoomChannel(), 3);
+    w->DigitalZoom1Click();
+    ASSERT_EQ(w->PageControl1->currentWidget(), w->TABSHEET_DigitalZoom);
+    EXPECT_EQ(w->COMBOBOX_DigitalRate->count(), 16);
+    EXPECT_EQ(w->COMBOBOX_DigitalRate->currentText(), "100%");
+    auto rate = [&] {
+        long r = 0;
+        w->VCL_Monitor->get_StretchImageRate(3, &r);
+        return r;
+    };
+    w->COMBOBOX_DigitalRate->setCurrentIndex(4);
+    w->COMBOBOX_DigitalRateChange();
+    EXPECT_EQ(rate(), 200);
+
+    // A click into the picture steps the rate with the zoom-in tool; the
+    // view hook has already held it to a click's time.
+    auto* view = qobject_cast<tovik::view::MultiChannelView*>(w->VCL_MonitorWidget);
+    const QPoint at = view->rect().center();
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    f.clock.Advance(std::chrono::milliseconds(100));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(w->COMBOBOX_DigitalRate->currentText(), "250%");
+    EXPECT_EQ(rate(), 250);
+
+    w->OriginalSize1Click();
+    EXPECT_EQ(rate(), 100);
+    w->ChangetoPTZControl1Click();
+    EXPECT_EQ(w->PageControl1->currentWidget(), w->TABSHEET_Ptz);
+    EXPECT_EQ(w->COMBOBOX_DigitalRate->currentText(), "100%");
+    EXPECT_EQ(w->ChangetoPTZControl1->text(), "Change to PTZ Controler");
 }
 
 }  // namespace
