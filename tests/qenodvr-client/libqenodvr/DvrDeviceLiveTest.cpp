@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/http/HostLookup.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
+#include "support/HeldNames.h"
 #include "support/LateRelease.h"
 #include "tovik/stream/StreamTestSupport.h"
 
@@ -156,35 +155,9 @@ TEST(DvrDeviceLive, ADvrWhoseNameTakesAgesToLookUpHoldsUpNeitherTheStartNorTheSt
     // The name's lookup answers only when let go (on a thread of its own,
     // which may outlive the device); it is let go after 20 s, so a step
     // that waits for it fails the test.
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool open = false;
-    };
-    auto gate = std::make_shared<Gate>();
-    platform::SetHostLookupHookForTests([gate](const std::string& host, std::string& address) {
-        if (host != "slow-dvr.test") return false;
-        std::unique_lock<std::mutex> lock(gate->mutex);
-        gate->wake.wait(lock, [&] { return gate->open; });
-        address = "127.0.0.1";
-        return true;
-    });
-    auto letGo = [gate] {
-        {
-            std::lock_guard<std::mutex> lock(gate->mutex);
-            gate->open = true;
-        }
-        gate->wake.notify_all();
-    };
-    struct Restore {
-        std::function<void()> letGo;
-        ~Restore() {
-            letGo();
-            platform::SetHostLookupHookForTests({});
-        }
-    } restore{letGo};
+    velmora::test::HeldNames names("slow-dvr.test", "127.0.0.1");
     auto d = std::make_unique<LiveDevice>("slow-dvr.test");
-    velmora::test::LateRelease breaker(letGo);
+    velmora::test::LateRelease breaker(names.LetGoLater());
     d->device->Start();
     EXPECT_FALSE(breaker.Fired()) << "the start waited for the lookup";
     EXPECT_EQ(d->window.starts, 1);

@@ -3,16 +3,14 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 
 #include "DvrServer.h"
 #include "LoopbackPort.h"
 #include "tovik/http/CRemoteLink.h"
 #include "tovik/http/CRemoteLinkW.h"
-#include "platform/http/HostLookup.h"
+#include "support/HeldNames.h"
 #include "support/LateRelease.h"
 #include "tovik/http/DvrQuery.h"
 
@@ -272,34 +270,9 @@ TEST_F(LinkTest, CredentialsNeverReachTheJournalOrTheLogs) {
 // time-out, so a question to a DVR known by name (the main window's version
 // question, a setup check) never outlasts the time-outs its caller counts on.
 TEST_F(LinkTest, ANameTheResolverNeverAnswersIsGivenUpAfterTheConnectTimeOut) {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool open = false;
-    };
-    auto gate = std::make_shared<Gate>();
-    auto open = [gate] {
-        {
-            std::lock_guard<std::mutex> lock(gate->mutex);
-            gate->open = true;
-        }
-        gate->wake.notify_all();
-    };
-    platform::SetHostLookupHookForTests([gate](const std::string&, std::string&) {
-        std::unique_lock<std::mutex> lock(gate->mutex);
-        gate->wake.wait(lock, [&] { return gate->open; });
-        return false;
-    });
-    struct Restore {
-        std::function<void()> open;
-        ~Restore() {
-            open();
-            platform::SetHostLookupHookForTests({});
-        }
-    } restore{open};
-
+    velmora::test::HeldNames names("dvr.test", "127.0.0.1");
     // The resolver answers only after 20 s.
-    velmora::test::LateRelease late(open);
+    velmora::test::LateRelease late(names.LetGoLater());
     CRemoteLinkW link;
     platform::HttpTimeouts t;
     t.connect = 200ms;
