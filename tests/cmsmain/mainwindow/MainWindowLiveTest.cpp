@@ -44,7 +44,8 @@ struct VersionQueries {
     std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
 
     void Wrap(cmsmain::MainWindowServices& s) {
-        s.queryApiVersion = [this, ask = s.queryApiVersion](const cmsmain::DeviceAddress& address) {
+        s.queryApiVersion = [this, ask = s.queryApiVersion](const cmsmain::DeviceAddress& address,
+                                                            std::stop_token stop) {
             struct AtThreadEnd {
                 std::shared_ptr<std::atomic<int>> ended;
                 ~AtThreadEnd() {
@@ -56,7 +57,7 @@ struct VersionQueries {
                 mark.ended = ended;
                 ++asked;
             }
-            return ask(address);
+            return ask(address, stop);
         };
     }
     bool AllAnswered() const { return *ended == asked; }
