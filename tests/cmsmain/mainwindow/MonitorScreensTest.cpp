@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include "qenodvr-client/RemoteMonitor1/TFORM_RemoteMonitor.h"
 #include "qenodvr-client/libqenodvr/DvrTreeNodes.h"
 #include "qenodvr-client/libqenodvr/DvrTreeWidget.h"
+#include "qenodvr-client/libqenodvr/EventZoom.h"
 #include "qenodvr-client/libqenodvr/SavedViews.h"
 #include "support/WaitFor.h"
 #include "support/XvfbSupport.h"
@@ -73,6 +75,7 @@ struct ScreensFixture : main_test::MainFixture {
             slot.USER_PASSWD = "admin";
             slot.ENABLED = 1;
             slot.CAM_COUNT = dvrs[i].second;
+            slot.UUID = "{DVR-" + dvrs[i].first + "}";
             for (int c = 0; c < slot.CAM_COUNT; ++c) slot.ALIAS_NAME[c] = slot.NAME + " " + std::to_string(c + 1);
         }
         config->DVR_COUNT = static_cast<int>(dvrs.size());
@@ -80,13 +83,11 @@ struct ScreensFixture : main_test::MainFixture {
         platform::RegistryKey key;
         EXPECT_TRUE(key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey));
         key.WriteString("EnableMultiscreen", "Y");
-        CMS_CONFIG_SET views;
-        views.CONFIG_DATA.MONITOR_LIST = {{"Desk", 1, cms::kScreenMain, {qenodvr::EmptyView("[Last]")}},
-                                          {"Wall", 2, cms::kScreenMonitor, {qenodvr::EmptyView("[Last]")}}};
-        WriteViews(views);
+        WriteScreens({});
         displays = cmsmain::QtDisplays();
         adjust = [](cmsmain::MainWindowServices& s) {
             s.makeMonitorWindow = nullptr;
+            s.queryPtz = nullptr;  // the windows ask the DVRs themselves
             s.streams = [](IRemoteMonitorStream** out) {
                 auto stream = platform::MakeComObject<RemoteMonitorStream>();
                 if (!stream) return E_FAIL;
@@ -100,6 +101,14 @@ struct ScreensFixture : main_test::MainFixture {
         for (auto& s : servers) s->Stop();
     }
 
+    // The two screens' views, and the profile's alarm rules.
+    void WriteScreens(const std::vector<CMS_ALARM_RULE>& rules) {
+        CMS_CONFIG_SET views;
+        views.CONFIG_DATA.MONITOR_LIST = {{"Desk", 1, cms::kScreenMain, {qenodvr::EmptyView("[Last]")}},
+                                          {"Wall", 2, cms::kScreenMonitor, {qenodvr::EmptyView("[Last]")}}};
+        views.ALARM.RULE_LIST = rules;
+        WriteViews(views);
+    }
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
         return velmora::test::WaitFor(done, limit);
     }
@@ -203,7 +212,7 @@ TEST(MonitorScreens, RunOnTwoScreensOfAnXServer) {
     ASSERT_TRUE(child.waitForFinished(300000)) << "the run on the two screens does not end";
     const std::string output = child.readAll().toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 4 tests"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 5 tests"), std::string::npos) << output;
 }
 
 TEST(MonitorScreensOnX, ItOpensOnTheSecondScreenAndACameraInBothGridsPlaysAtTheLargerSize) {
@@ -338,6 +347,73 @@ TEST(MonitorScreensOnX, RefreshConnectingWhileADeviceStopRunsItsNestedLoopTouche
     // Timers of every window keep running on the new devices.
     f.clock.Advance(5s);
     EXPECT_TRUE(f.Until([&] { return f.servers[0]->Live().OpenFlowCount() == 1u; })) << "the old flow closes";
+}
+
+TEST(MonitorScreensOnX, TheMonitorListsItsOwnEventsBlinksCallsUpByItsScreensRuleAndMovesPtzCameras) {
+    if (!OnTwoScreens()) GTEST_SKIP() << "runs on the X server of MonitorScreens.RunOnTwoScreensOfAnXServer";
+    ScreensFixture f;
+    CMS_ALARM_EVENT door;
+    door.SOURCE_TYPE = 1;
+    door.SOURCE_ARG = 0;
+    door.ACTION_TYPE = 1;
+    door.ACTION_ARG = 1;
+    door.DURATION = 30;
+    door.DVR_UUID = "{DVR-Gate}";
+    CMS_ALARM_RULE rule;
+    rule.RULE_INFO = {1, "door", 1, "Wall", 1};
+    rule.INTERVAL = 5;
+    rule.EVENT_LIST = {door};
+    f.WriteScreens({rule});
+    TFORM_Main* w = f.OpenAndShow();
+    ASSERT_TRUE(f.Connected(0));
+    ASSERT_TRUE(f.Connected(1));
+    TFORM_RemoteMonitor* m = f.Monitor();
+    m->ClickSplitButton(1);
+    f.DropOnMonitor(0, 5, 0);
+
+    // Motion on the shown camera: a row of the monitor's own list.
+    const std::string motion = "DVR#1:Lobby: Motion Event Detected on Camera:[6]";
+    auto listed = [&](const std::string& start) {
+        for (int r = 0; r < int(std::min<std::int64_t>(m->m_EventRing->Count(), 1000)); ++r) {
+            if (m->m_EventRing->Cell(r, 7).toStdString().rfind(start, 0) == 0) return true;
+        }
+        return false;
+    };
+    f.servers[0]->Live().SetStatusWord(5, kEnabled | 0x20);
+    EXPECT_TRUE(f.Until([&] { return listed(motion); }));
+
+    // No signal on it: the event tab blinks with the window's check timer.
+    f.servers[0]->Live().SetStatusWord(5, kEnabled | 1);
+    ASSERT_TRUE(f.Until([&] { return m->m_HandledStatus[0].ChannelStatus[5] & 1; }));
+    f.clock.Advance(1s);
+    ASSERT_TRUE(f.Until([&] { return m->EventTabHighlighted(); }));
+    f.clock.Advance(1s);
+    EXPECT_TRUE(f.Until([&] { return !m->EventTabHighlighted(); }));
+
+    // Input 1 of the Gate fires the rule of this screen: its camera 2 is
+    // called up here, not in the main window.
+    m->EnterEventZoom(4);
+    ASSERT_EQ(m->m_EventZoom.Mode(), qenodvr::EventZoom::kByRule);
+    f.servers[1]->Live().SetDido(1u << 16);
+    EXPECT_TRUE(f.Until([&] {
+        f.clock.Advance(1s);
+        return m->m_ViewCH[1][1] > 0;
+    }));
+    EXPECT_EQ(w->m_CameraWindow[1][1], 0);
+    m->IMAGEBTN_MotiontoZoomClick();
+
+    // The PTZ pad of an enlarged camera reaches the DVR at the chosen speed.
+    m->VCL_MonitorExclusive(0, 1);
+    ASSERT_EQ(m->m_ZoomCamera, 5);
+    ASSERT_TRUE(f.Until([&] { return m->PANEL_PTZPOS->isVisibleTo(m); }));
+    m->COMBOBOX_Speed->setCurrentIndex(7);
+    QTest::mouseClick(m->SPEEDBUTTON_FocusIn, Qt::LeftButton);
+    EXPECT_TRUE(f.Until([&] {
+        for (const auto& e : f.servers[0]->Requests("/qaxil/misc/ptz")) {
+            if (e.status == 200 && e.query == "channel=5&command=focus-near&arg0=8") return true;
+        }
+        return false;
+    }));
 }
 
 }  // namespace

@@ -322,4 +322,23 @@ TEST(RemoteMonitorStatus, DetectionsDrawTheirFiguresOnlyInTheWindowShowingTheCam
     EXPECT_EQ(view()->Canvas(4).lineCrossing.duration, 11);
 }
 
+TEST(RemoteMonitorStatus, AChannelQueryIsAnsweredFromTheWindowOfThatDvrsCameraOnly) {
+    MonitorFixture f(2, 4, 4);
+    TFORM_RemoteMonitor* w = f.Open();
+    w->ClickSplitButton(2);  // six windows: the first is large
+    w->AssignCamera(0, 2, 0);
+    w->AssignCamera(1, 2, 3);
+    CAMERA_RESOLUTION large{}, small{};
+    w->VCL_Monitor->GetChannelResolution(0, &large);
+    w->VCL_Monitor->GetChannelResolution(3, &small);
+    ASSERT_NE(large, small);
+    bool shown = false;
+    CAMERA_RESOLUTION answered{};
+    ASSERT_TRUE(w->HandleChannelQuery(f.devices[1], 2, &shown, &answered));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(answered, small);
+    EXPECT_FALSE(w->HandleChannelQuery(f.devices[1], 1, &shown, &answered)) << "not shown here";
+    EXPECT_FALSE(shown);
+}
+
 }  // namespace
