@@ -121,7 +121,9 @@ void BM_StatusStorm(benchmark::State& state) {
         count = 0;
         return true;
     };
-    services.queryApiVersion = [](const cmsmain::DeviceAddress&) { return std::optional<unsigned long>(); };
+    services.queryApiVersion = [](const cmsmain::DeviceAddress&, std::stop_token) {
+        return std::optional<unsigned long>();
+    };
     services.queryPtz = [](const cmsmain::DeviceAddress&, int) { return cmsmain::PtzAnswer{}; };
     services.exitProgram = [] {};
     services.sounds = &silence;

@@ -839,6 +839,9 @@ bool TFORM_Main::FormCloseQuery() {
     cmsmain::ProcessPendingMessages();
     CloseEmapViewer();
     ArmExitWatchdog();
+    // The tree menu's questions to a DVR end now: the window's end would
+    // wait for them once the watchdog is off.
+    deviceQueries_.Cancel();
     StopDevicesUnderWatchdog();
     cmsmain::ProcessPendingMessages();
     ReleaseMonitorWindows();

@@ -137,7 +137,7 @@ struct MainWindowServices {
     // The requests the window sends without waiting for them, each on a
     // thread of its own; null: QueryApiVersion, and the PTZ worker asks the
     // DVR about a camera's PTZ.
-    std::function<std::optional<unsigned long>(const DeviceAddress&)> queryApiVersion;
+    qenodvr::ApiVersionQuery queryApiVersion;
     std::function<PtzAnswer(const DeviceAddress&, int camera)> queryPtz;
     // How long a PTZ command or question may wait for its DVR; 0: the
     // worker's own limit.

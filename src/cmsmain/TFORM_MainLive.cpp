@@ -319,10 +319,15 @@ void TFORM_Main::POPUPMENU_RefreshPopup() {
     VoiceCall->setVisible(false);
     if (m_MenuDvr < 0 || m_MenuDvr >= MAX_SERVERS) return;
     const uint64_t query = menuQuery_;
-    auto ask = services_.queryApiVersion ? services_.queryApiVersion : cmsmain::QueryApiVersion;
+    qenodvr::ApiVersionQuery ask = services_.queryApiVersion;
+    if (!ask) {
+        ask = [](const cmsmain::DeviceAddress& dvr, std::stop_token stop) {
+            return cmsmain::QueryApiVersion(dvr, stop);
+        };
+    }
     deviceQueries_.Run<bool>(
-        [ask, address = AddressOf(m_MenuDvr)] {
-            return qenodvr::OffersTwoWayAudio(ask(address));
+        [ask, address = AddressOf(m_MenuDvr)](std::stop_token stop) {
+            return qenodvr::OffersTwoWayAudio(ask(address, stop));
         },
         [this, query](bool offered) {
             if (query == menuQuery_ && POPUPMENU_Refresh->isVisible()) VoiceCall->setVisible(offered);

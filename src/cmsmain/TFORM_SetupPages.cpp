@@ -587,7 +587,7 @@ long TFORM_Setup::RunHealthCheck() {
     platform::Clock* clock = services_.clock ? services_.clock : &platform::SystemClock();
     const long timeout = services_.healthTimeoutMs;
     healthQueries_.Run<Reply>(
-        [login = cmsmain::DvrLogin{d.IP, d.PORT, d.USER_NAME, d.USER_PASSWD}, clock, timeout, abort] {
+        [login = cmsmain::DvrLogin{d.IP, d.PORT, d.USER_NAME, d.USER_PASSWD}, clock, timeout, abort](std::stop_token) {
             Reply r;
             std::string headers;
             r.result = cmsmain::HttpGetWithTimeout(login.host, static_cast<int>(login.port), kHealthPath, login.user,

@@ -76,7 +76,7 @@ struct RemoteMonitorServices {
     std::function<QRect()> primaryDisplay;
     // The requests the window sends without waiting for them; null: the
     // device layer's.
-    std::function<std::optional<unsigned long>(const qenodvr::DeviceAddress&)> queryApiVersion;
+    qenodvr::ApiVersionQuery queryApiVersion;
     std::function<qenodvr::PtzAnswer(const qenodvr::DeviceAddress&, int camera)> queryPtz;
     // The alarm sounds; null: the machine's sound output.
     qenodvr::AlarmSounds* sounds = nullptr;

@@ -85,8 +85,14 @@ void TFORM_RemoteMonitor::POPUPMENU_RefreshPopup() {
     // item shows once the answer comes, if the menu is still that one.
     if (!m_Live.Device(m_MenuDvr)) return;
     const uint64_t query = menuQuery_;
-    auto ask = services_.queryApiVersion ? services_.queryApiVersion : qenodvr::QueryApiVersion;
-    deviceQueries_.Run<bool>([ask, address = AddressOf(m_MenuDvr)] { return qenodvr::OffersTwoWayAudio(ask(address)); },
+    qenodvr::ApiVersionQuery ask = services_.queryApiVersion;
+    if (!ask) {
+        ask = [](const qenodvr::DeviceAddress& dvr, std::stop_token stop) {
+            return qenodvr::QueryApiVersion(dvr, stop);
+        };
+    }
+    deviceQueries_.Run<bool>([ask, address = AddressOf(m_MenuDvr)](
+                                 std::stop_token stop) { return qenodvr::OffersTwoWayAudio(ask(address, stop)); },
                              [this, query](bool offered) {
                                  ++versionAnswers_;
                                  if (query == menuQuery_ && POPUPMENU_Refresh->isVisible()) {

@@ -6,14 +6,16 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 // Requests to a device that a window must not wait for: each runs on a
 // thread of its own (whose requests carry their own time-outs) and its
 // result is handed to the window on the GUI thread, unless the window has
-// let go of its queries meanwhile. The owner's destructor waits for the
-// threads still running; their requests end within their time-outs.
+// let go of its queries meanwhile. Letting go (Cancel, or the owner's
+// destructor) asks each query to stop through its stop token, on which a
+// query aborts its requests, and waits for the threads.
 namespace qenodvr {
 
 class BackgroundQueries {
@@ -24,12 +26,12 @@ public:
     BackgroundQueries& operator=(const BackgroundQueries&) = delete;
 
     template <class R>
-    void Run(std::function<R()> work, std::function<void(R)> done) {
+    void Run(std::function<R(std::stop_token)> work, std::function<void(R)> done) {
         Reap();
         auto alive = alive_;
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        std::thread thread([work = std::move(work), done = std::move(done), alive, finished] {
-            R result = work();
+        std::thread thread([work = std::move(work), done = std::move(done), alive, finished, stop = stop_.get_token()] {
+            R result = work(stop);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [done, alive, result = std::move(result)] {
@@ -41,14 +43,17 @@ public:
         running_.push_back({std::move(thread), finished});
     }
 
-    // Results still to come are dropped; waits for the threads.
+    // Results still to come are dropped; the queries are asked to stop and
+    // waited for.
     void Cancel() {
         *alive_ = false;
+        stop_.request_stop();
         for (Running& r : running_) {
             if (r.thread.joinable()) r.thread.join();
         }
         running_.clear();
         alive_ = std::make_shared<std::atomic<bool>>(true);
+        stop_ = std::stop_source();
     }
 
 private:
@@ -69,6 +74,7 @@ private:
     }
 
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    std::stop_source stop_;
     std::vector<Running> running_;
 };
 

@@ -1,16 +1,18 @@
 #include "qenodvr-client/libqenodvr/DeviceQueries.h"
 
-#include "platform/ComRuntime.h"
-#include "tovik/typelib/TovikTypeLib.h"
+#include "platform/ComBase.h"
+#include "tovik/remote/RemoteInfo.h"
 
 namespace qenodvr {
 
-std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr) {
-    platform::ComPtr<IRemoteInfo> info;
-    if (FAILED(platform::CoCreateInstance(CLSID_RemoteInfo, nullptr, IID_IRemoteInfo, info.put_void()))) {
-        return std::nullopt;
-    }
-    info->put_RequestTimeout(kDeviceQuerySeconds);
+std::optional<unsigned long> QueryApiVersion(const DeviceAddress& dvr, std::stop_token stop, long requestSeconds) {
+    platform::ComPtr<RemoteInfo> info = platform::MakeComObject<RemoteInfo>();
+    if (!info) return std::nullopt;
+    info->put_RequestTimeout(requestSeconds);
+    info->UseCommandDeadline();
+    // Runs at once when the stop was asked for already; the abort then
+    // refuses the request before it is sent.
+    std::stop_callback abort(stop, [&info] { info->AbortRequests(); });
     info->ConnectTo(dvr.host, dvr.port, dvr.user, dvr.password);
     long status = 0;
     unsigned long version = 0;

@@ -79,10 +79,15 @@ bool CRemoteLink::SendRequest(const char* verb, bool useFixedBody) {
     if (!client_.IsValid()) return finish(LINK_E_SESSION);
 
     // The address the host resolves to; the host text as given when the
-    // lookup fails.
+    // lookup fails. The lookup is part of connecting and of the wait for the
+    // headers: a resolver that does not answer is given up as a silent host
+    // would be.
     char address[255] = {};
     std::string connectTo;
-    switch (ConvertHostName(host_.c_str(), address, sizeof address, [this] { return client_.IsAborted(); })) {
+    std::chrono::milliseconds lookupLimit = timeouts_.connect;
+    if (watchdog_.count() > 0 && (lookupLimit.count() <= 0 || watchdog_ < lookupLimit)) lookupLimit = watchdog_;
+    switch (ConvertHostName(host_.c_str(), address, sizeof address, [this] { return client_.IsAborted(); },
+                            lookupLimit)) {
     case CONVERT_HOSTNAME_RESOLVED: connectTo = address; break;
     case CONVERT_HOSTNAME_FAILED: connectTo = host_; break;
     default: return finish(LINK_E_CONNECT);

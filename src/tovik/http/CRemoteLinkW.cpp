@@ -19,8 +19,11 @@ bool CRemoteLinkW::Connect(const DVR_CONNECT_INFO& info) {
         return false;
     }
     char address[255] = {};
-    // An Abort during a slow lookup ends the lookup too.
-    switch (ConvertHostName(info.host.c_str(), address, sizeof address, [this] { return client_.IsAborted(); })) {
+    // An Abort during a slow lookup ends the lookup too, and a resolver that
+    // does not answer is given up after the connect time-out, as a silent
+    // host would be: nothing waiting for this link waits longer.
+    switch (ConvertHostName(info.host.c_str(), address, sizeof address, [this] { return client_.IsAborted(); },
+                            timeouts_.connect)) {
     case CONVERT_HOSTNAME_RESOLVED: host_ = address; break;
     case CONVERT_HOSTNAME_FAILED: host_ = info.host; break;
     default:

@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <chrono>
 #include <cstddef>
 
 #include "platform/http/PercentEncode.h"
@@ -13,22 +12,13 @@
 
 namespace {
 
-constexpr int kWatchdogSeconds = 5;
-// A command's whole exchange may take this many times the wait for its
-// headers; its reply is a few bytes at most.
-constexpr int kDeadlineFactor = 3;
 constexpr std::size_t kMaxReplyBytes = 1u << 20;
-
-void SetCommandTimes(CRemoteLink& link, int watchdogSeconds) {
-    link.SetWatchdogSeconds(watchdogSeconds);
-    link.SetDeadline(std::chrono::seconds(kDeadlineFactor * (watchdogSeconds > 0 ? watchdogSeconds : kWatchdogSeconds)));
-}
 
 }  // namespace
 
 RemoteControl::RemoteControl() {
     events_ = &AddConnectionPoint(DIID__IRemoteControlEvents);
-    SetCommandTimes(link_, kWatchdogSeconds);
+    tovik::SetCommandTimes(link_, tovik::kCommandRequestSeconds);
     link_.SetMaxReplyBytes(kMaxReplyBytes);
 }
 
@@ -137,11 +127,7 @@ HRESULT RemoteControl::get_LastCommandStatus(long* pStatus) { return tovik::Give
 HRESULT RemoteControl::get_MaxPresetPoint(long* pCount) { return tovik::GiveOut(pCount, maxPresetPoint_); }
 HRESULT RemoteControl::get_CameraAutoPanIsSupp(long* pValue) { return tovik::GiveOut(pValue, autoPanIsSupp_); }
 HRESULT RemoteControl::get_RequestTimeout(long* pSeconds) { return tovik::GetRequestTimeout(link_, pSeconds); }
-HRESULT RemoteControl::put_RequestTimeout(long Seconds) {
-    HRESULT hr = tovik::PutRequestTimeout(link_, Seconds);
-    if (SUCCEEDED(hr)) SetCommandTimes(link_, link_.WatchdogSeconds());
-    return hr;
-}
+HRESULT RemoteControl::put_RequestTimeout(long Seconds) { return tovik::PutCommandRequestTimeout(link_, Seconds); }
 
 namespace tovik {
 

@@ -605,7 +605,14 @@ HRESULT RemoteInfo::get_RequestTimeout(long* pSeconds) {
 
 HRESULT RemoteInfo::put_RequestTimeout(long Seconds) {
     JoinWorker();
+    if (commandDeadline_) return tovik::PutCommandRequestTimeout(link_, Seconds);
     return tovik::PutRequestTimeout(link_, Seconds);
+}
+
+void RemoteInfo::UseCommandDeadline() {
+    JoinWorker();
+    commandDeadline_ = true;
+    tovik::SetCommandTimes(link_, link_.WatchdogSeconds());
 }
 
 namespace tovik {

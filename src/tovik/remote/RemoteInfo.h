@@ -80,6 +80,13 @@ public:
     // one at once, for the object's owner that is letting it go.
     void AbortRequests() { link_.Abort(); }
 
+    // From the container's thread: every later exchange, body included,
+    // ends by a DVR command's deadline (tovik::CommandDeadline of the
+    // request time-out, which it then follows) instead of the link's longer
+    // one; for owners that ask for the product information only, whose
+    // reply is small.
+    void UseCommandDeadline();
+
     // The longest path of the event-text request; a longer language text is
     // refused before sending.
     static constexpr std::size_t kLogPathLimit = 255;
@@ -161,6 +168,7 @@ private:
     TiXmlDocument hourDocument_;
 
     CRemoteLink link_;
+    bool commandDeadline_ = false;
     std::thread worker_;
     platform::HiddenWindow messages_;
     tovik::ControlWidget window_;

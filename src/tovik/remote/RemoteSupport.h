@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <climits>
 
 #include "platform/HResult.h"
@@ -27,6 +28,31 @@ inline HRESULT PutRequestTimeout(CRemoteLink& link, long seconds) {
     if (seconds < 0) return E_INVALIDARG;
     link.SetWatchdogSeconds(seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds));
     return S_OK;
+}
+
+// The request time-out of a DVR command unless set, in seconds.
+inline constexpr int kCommandRequestSeconds = 5;
+
+// A command's whole exchange, body included, may take three times the wait
+// for its headers: its reply is a few bytes, so a device trickling it holds
+// the caller that long at most.
+inline std::chrono::milliseconds CommandDeadline(std::chrono::milliseconds requestTimeout) {
+    return 3 * requestTimeout;
+}
+
+// A command link's request time-out (none for 0) and the deadline that goes
+// with it (that of the default time-out when there is none).
+inline void SetCommandTimes(CRemoteLink& link, int requestSeconds) {
+    link.SetWatchdogSeconds(requestSeconds);
+    link.SetDeadline(
+        CommandDeadline(std::chrono::seconds(requestSeconds > 0 ? requestSeconds : kCommandRequestSeconds)));
+}
+
+// The RequestTimeout property of a command link: the deadline follows it.
+inline HRESULT PutCommandRequestTimeout(CRemoteLink& link, long seconds) {
+    const HRESULT hr = PutRequestTimeout(link, seconds);
+    if (SUCCEEDED(hr)) SetCommandTimes(link, link.WatchdogSeconds());
+    return hr;
 }
 
 }  // namespace tovik

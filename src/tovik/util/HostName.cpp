@@ -14,9 +14,10 @@ Q_LOGGING_CATEGORY(lcHostName, "velmora.tovik.util")
 
 // The dotted address of the host's first IPv4 address; empty when the lookup
 // fails or is given up.
-std::string LookUp(const char* host, const std::function<bool()>& giveUp = {}) {
+std::string LookUp(const char* host, const std::function<bool()>& giveUp = {},
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(0)) {
     std::string address;
-    switch (platform::LookUpIPv4(host, address, giveUp)) {
+    switch (platform::LookUpIPv4(host, address, giveUp, limit)) {
     case platform::HostLookup::Found: return address;
     case platform::HostLookup::Failed: qCDebug(lcHostName) << "host lookup of" << host << "failed"; break;
     case platform::HostLookup::GaveUp: qCDebug(lcHostName) << "host lookup of" << host << "given up"; break;
@@ -26,9 +27,10 @@ std::string LookUp(const char* host, const std::function<bool()>& giveUp = {}) {
 
 }  // namespace
 
-int ConvertHostName(const char* host, char* buffer, std::size_t size, const std::function<bool()>& giveUp) {
+int ConvertHostName(const char* host, char* buffer, std::size_t size, const std::function<bool()>& giveUp,
+                    std::chrono::milliseconds limit) {
     if (!host || !*host || !buffer || size == 0) return CONVERT_HOSTNAME_NOHOST;
-    std::string address = LookUp(host, giveUp);
+    std::string address = LookUp(host, giveUp, limit);
     if (address.empty() || address.size() >= size) return CONVERT_HOSTNAME_FAILED;
     std::memcpy(buffer, address.c_str(), address.size() + 1);
     return CONVERT_HOSTNAME_RESOLVED;

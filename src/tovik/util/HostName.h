@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -14,7 +15,9 @@ enum CONVERT_HOSTNAME_RESULT {
 // address in dotted form into the buffer. An address that does not fit the
 // buffer counts as a failed lookup, so the caller never connects to a
 // half-written address. A caller that gives up (`giveUp` holds, asked every
-// few milliseconds while the resolver works) gets a failed lookup at once.
-int ConvertHostName(const char* host, char* buffer, std::size_t size, const std::function<bool()>& giveUp = {});
+// few milliseconds while the resolver works, or `limit` passes; zero: no
+// limit) gets a failed lookup at once.
+int ConvertHostName(const char* host, char* buffer, std::size_t size, const std::function<bool()>& giveUp = {},
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(0));
 // The same over wide text; at most 510 characters are written.
 int ConvertHostNameW(const wchar_t* host, wchar_t* buffer, std::size_t count);

@@ -91,7 +91,7 @@ struct MainFixture {
             return true;
         };
         // The requests the window sends of its own never leave the process.
-        s.queryApiVersion = [this](const cmsmain::DeviceAddress&) { return apiVersion; };
+        s.queryApiVersion = [this](const cmsmain::DeviceAddress&, std::stop_token) { return apiVersion; };
         s.queryPtz = [this](const cmsmain::DeviceAddress&, int camera) {
             return cmsmain::PtzAnswer{camera < ptzCameras, presets};
         };

@@ -16,6 +16,9 @@
 
 #include <QTableWidget>
 
+#include <atomic>
+#include <memory>
+
 #include "MainWindowFixture.h"
 #include "support/WaitFor.h"
 #include "qenodvr-client/libqenodvr/SavedViews.h"
@@ -31,6 +34,34 @@ namespace {
 using device_test::RecordingStream;
 using main_test::MainFixture;
 using std::chrono::milliseconds;
+
+// Counts the threads that asked a device for its API version, and their
+// ends. A thread ends after it has handed its answer to the window's event
+// queue, so once every asking thread has ended, one pass of the event loop
+// brings every answer in.
+struct VersionQueries {
+    std::atomic<int> asked{0};
+    std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
+
+    void Wrap(cmsmain::MainWindowServices& s) {
+        s.queryApiVersion = [this, ask = s.queryApiVersion](const cmsmain::DeviceAddress& address,
+                                                            std::stop_token stop) {
+            struct AtThreadEnd {
+                std::shared_ptr<std::atomic<int>> ended;
+                ~AtThreadEnd() {
+                    if (ended) ++*ended;
+                }
+            };
+            thread_local AtThreadEnd mark;
+            if (!mark.ended) {
+                mark.ended = ended;
+                ++asked;
+            }
+            return ask(address, stop);
+        };
+    }
+    bool AllAnswered() const { return *ended == asked; }
+};
 
 // Three DVRs on their own hosts; DVR 1 has no name (no node), DVR 2 is
 // disabled in the profile.
@@ -236,7 +267,9 @@ TEST(MainWindowLive, DragsAreJudgedByWhereTheyComeFromAndDropsOnAConnectingDvrAr
 }
 
 TEST(MainWindowLive, TheMenusOfferWhatTheWindowAndTheNodeAllow) {
+    VersionQueries versions;
     LiveFixture f;
+    f.adjust = [&](cmsmain::MainWindowServices& s) { versions.Wrap(s); };
     TFORM_Main* w = f.Show();
     f.Connect(0);
     f.Place(0, 3, 6);
@@ -267,11 +300,14 @@ TEST(MainWindowLive, TheMenusOfferWhatTheWindowAndTheNodeAllow) {
         {"connecting DVR", w->GetDvrNode(0), STREAM_STATE_CONNECTING, true, false, false, "[1] Lobby"},
         {"camera", w->GetCameraNode(0, 1), STREAM_STATE_READY, true, false, false, "[1] Lobby"},
     };
+    // The version questions asked so far: each menu on a node asks one.
+    int questions = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         f.streams[0]->state = c.state;
         w->TREEVIEW_Server->setCurrentItem(c.node);
         w->POPUPMENU_RefreshPopup();
+        questions += c.node != nullptr;
         EXPECT_EQ(w->Server->isVisible(), c.server);
         EXPECT_EQ(w->AddAll1->isVisible(), c.addAll);
         EXPECT_EQ(w->DisableMonitor1->isVisible(), c.disableMonitor);
@@ -287,11 +323,12 @@ TEST(MainWindowLive, TheMenusOfferWhatTheWindowAndTheNodeAllow) {
         f.apiVersion = version;
         w->TREEVIEW_Server->setCurrentItem(w->GetDvrNode(0));
         w->POPUPMENU_Refresh->popup(QPoint(10, 10));
-        EXPECT_TRUE(velmora::test::WaitFor([&] {
-            QApplication::processEvents();
-            return w->VoiceCall->isVisible() == (version >= 700);
-        }, std::chrono::seconds(version >= 700 ? 30 : 1)));
-        QTest::qWait(20);
+        ++questions;
+        EXPECT_FALSE(w->VoiceCall->isVisible()) << "not before the answer";
+        // Every question, this one's included, has been asked and answered
+        // (an earlier menu's thread may ask late).
+        ASSERT_TRUE(velmora::test::WaitFor([&] { return versions.asked == questions && versions.AllAnswered(); }));
+        QApplication::processEvents();
         EXPECT_EQ(w->VoiceCall->isVisible(), version >= 700);
         w->POPUPMENU_Refresh->hide();
     }

@@ -19,6 +19,7 @@
 #include "qenodvr-client/libqenodvr/TFORM_DoControl.h"
 #include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "qenodvr-client/libqenodvr/TFORM_VoiceCall.h"
+#include "support/LateRescue.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
 
@@ -325,6 +326,33 @@ TEST(MainWindowPanels, TwoWayAudioIsOfferedFromApiVersion700AndTheMenuNeverWaits
     EXPECT_FALSE(w->VoiceCall->isVisible());
     f.servers[2]->Release();
     EXPECT_TRUE(f.Until([&] { return w->VoiceCall->isVisible(); })) << "its answer, 7.43, comes late";
+}
+
+// The window's end used to wait, with the exit watchdog already off, for a
+// menu question whose answer the DVR trickles.
+TEST(MainWindowPanels, QuittingAbortsAMenuQuestionWhoseAnswerTheDvrTrickles) {
+    main_test::LoopbackFixture f({{"Slow", 4}});
+    f.adjust = [previous = f.adjust](cmsmain::MainWindowServices& s) {
+        previous(s);
+        // The real question, with a time-out only an abort can beat.
+        s.queryApiVersion = [](const cmsmain::DeviceAddress& dvr, std::stop_token stop) {
+            return qenodvr::QueryApiVersion(dvr, stop, 600);
+        };
+    };
+    TFORM_Main* w = f.Show();
+    ASSERT_TRUE(f.Connected(0));
+    dvrsim::Fault trickle;
+    trickle.pathPrefix = "/qaxil/info/productinfo.php";
+    trickle.trickleEvery = std::chrono::seconds(1);
+    f.servers[0]->AddFault(trickle);
+    w->TREEVIEW_Server->setCurrentItem(w->GetDvrNode(0));
+    w->POPUPMENU_Refresh->popup(QPoint(0, 0));
+    ASSERT_TRUE(f.Until([&] { return f.servers[0]->Waiting() == 1; })) << "the answer trickles";
+
+    velmora::test::LateRescue rescue([&] { f.servers[0]->Stop(); });
+    f.Quit();
+    EXPECT_TRUE(f.window.isNull());
+    EXPECT_FALSE(rescue.Dismiss()) << "the quit waited for the DVR's answer";
 }
 
 TEST(PerformanceGraph, DrawsOneBarAReadingNewestOnTheRight) {

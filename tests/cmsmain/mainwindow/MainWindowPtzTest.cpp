@@ -9,15 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "DvrServer.h"
 #include "MainWindowFixture.h"
 #include "controls/TImageBtn.h"
 #include "qenodvr-client/libqenodvr/CPtzWorker.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
+#include "support/LateRelease.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -72,40 +69,6 @@ struct PtzFixture : MainFixture {
 
     std::unique_ptr<dvrsim::DvrServer> dvr;
     long ptzRequestSeconds = 0;
-};
-
-// Lets the DVR's held request go when the window has not closed within 20
-// seconds, long before the request could end by itself (its link gives up
-// on a silent reply after 30 s), so a close that waits for the DVR fails
-// the test instead of only slowing it.
-class HoldBreaker {
-public:
-    explicit HoldBreaker(dvrsim::DvrServer& dvr)
-        : thread_([this, &dvr] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!wake_.wait_for(lock, 20s, [this] { return done_; })) {
-                  broke_ = true;
-                  dvr.Release();
-              }
-          }) {}
-    ~HoldBreaker() { Done(); }
-    // True when the DVR had to let go for the close to end.
-    bool Done() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-        return broke_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    bool broke_ = false;
-    std::thread thread_;
 };
 
 TEST(MainWindowPtz, EachButtonSendsItsCommandWithTheSpeedAndPresetsGoFromTheEntry) {
@@ -227,7 +190,9 @@ TEST(MainWindowPtz, TheWindowKeepsWorkingWhileTheDvrHoldsAPtzCommandAStatusOrASn
         ASSERT_TRUE(WaitFor([&] { return posted && w->SplitMode() == 5; }));
         EXPECT_EQ(f.dvr->Holding(), 1u) << "still waiting for the DVR";
 
-        HoldBreaker breaker(*f.dvr);
+        // The DVR lets go after 20 s, long before the request could end by
+        // itself (its link gives up on a silent reply after 30 s).
+        velmora::test::LateRelease breaker([&] { f.dvr->Release(); });
         f.Quit();
         EXPECT_FALSE(f.window);
         EXPECT_FALSE(breaker.Done()) << "the close waited for the DVR";

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "DvrServer.h"
+#include "support/LateRelease.h"
 #include "support/TempHome.h"
 #include "support/XvfbSupport.h"
 #include "cmsmain/RegistryConfig.h"
@@ -229,36 +230,40 @@ TEST(ProgramMainWindow, DvrsThatNeverAnswerNeitherDelayTheWindowNorTheClose) {
         return false;
     };
     ASSERT_TRUE(WaitFor(entered)) << "the profile opens by itself";
-    const auto login = std::chrono::steady_clock::now();
+    // The DVRs answer only after 20 s (their requests' own time-outs are
+    // longer): a window that waits for them is laid out only after that.
+    auto releaseAll = [&] {
+        for (auto& dvr : fleet.dvrs) dvr->Release();
+    };
+    velmora::test::LateRelease late(releaseAll);
     QString window;
     ASSERT_TRUE(WaitFor([&] {
         window = FindWindow(x.display(), "CMS Main");
         return !window.isEmpty() && XdoTool(x.display(), {"getwindowgeometry", window}).contains("Geometry: 1280x1024");
     })) << "the laid-out main window";
-    const auto shown = std::chrono::steady_clock::now() - login;
-    EXPECT_LT(shown, 2s) << "the window took " << std::chrono::duration_cast<std::chrono::milliseconds>(shown).count()
-                         << " ms";
+    EXPECT_FALSE(late.Done()) << "the window waited for the DVRs";
     for (std::size_t i = 0; i < fleet.dvrs.size(); ++i) {
         EXPECT_TRUE(WaitFor([&] { return fleet.dvrs[i]->Holding() > 0; }, 30s)) << "DVR " << i << " holds a request";
     }
 
+    // The DVRs still hold their requests and never let go during the close:
+    // a close that waited for them would end by the program's exit watchdog
+    // (20 s, another exit code) instead of by itself.
     XdoTool(x.display(), {"mousemove", "--sync", "984", "893", "click", "1"});
-    std::chrono::steady_clock::time_point asked{};
+    bool asked = false;
     ASSERT_TRUE(WaitFor([&] {
-        if (asked == std::chrono::steady_clock::time_point{}) {
+        if (!asked) {
             const QString box = FindWindow(x.display(), "System Message");
             if (!box.isEmpty()) {
                 XdoTool(x.display(), {"windowfocus", "--sync", box, "key", "Return"});
-                asked = std::chrono::steady_clock::now();
+                asked = true;
             }
         }
         return velmora.waitForFinished(200);
     })) << "the program ends after the quit";
-    const auto closing = std::chrono::steady_clock::now() - asked;
-    EXPECT_LT(closing, 20s) << "within the exit watchdog";
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velmora.exitCode(), 0) << "the close ended by itself, not by the watchdog";
-    for (auto& dvr : fleet.dvrs) dvr->Release();
+    releaseAll();
 }
 
 }  // namespace

@@ -82,6 +82,9 @@ TEST(ConcurrentWrite, OpenWaitsForAnotherProgramSettingUpTheFile) {
         fs::path folder = velmora::test::MakeTempDir("setup");
         SQLite::Database other((folder / EventDatabase::kFileName).string(),
                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // Its commit waits for velmora's readers, as any program's would;
+        // without it the commit fails when the open is reading just then.
+        other.setBusyTimeout(30000);
         if (c.otherUsesWal) other.exec("PRAGMA journal_mode=WAL");
         other.exec("BEGIN IMMEDIATE");
         other.exec("CREATE TABLE other_program (a INTEGER)");

@@ -84,7 +84,7 @@ struct MonitorFixture {
             return S_OK;
         };
         s.primaryDisplay = [this] { return primary; };
-        s.queryApiVersion = [this](const qenodvr::DeviceAddress&) { return apiVersion; };
+        s.queryApiVersion = [this](const qenodvr::DeviceAddress&, std::stop_token) { return apiVersion; };
         if (answerPtz) {
             s.queryPtz = [this](const qenodvr::DeviceAddress&, int camera) {
                 return qenodvr::PtzAnswer{camera < ptzCameras, presets};

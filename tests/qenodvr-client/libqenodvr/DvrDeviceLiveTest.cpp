@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/http/HostLookup.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
+#include "support/HeldNames.h"
+#include "support/LateRelease.h"
 #include "tovik/stream/StreamTestSupport.h"
 
 namespace {
@@ -149,29 +152,21 @@ TEST(DvrDeviceLive, ADroppedFlowStopsTheDeviceAndTheStreamReconnectsAfterItsInte
 }
 
 TEST(DvrDeviceLive, ADvrWhoseNameTakesAgesToLookUpHoldsUpNeitherTheStartNorTheStopNorTheEnd) {
-    // The name's lookup answers after a minute (on a thread of its own,
-    // which may outlive the test).
-    platform::SetHostLookupHookForTests([](const std::string& host, std::string& address) {
-        if (host != "slow-dvr.test") return false;
-        std::this_thread::sleep_for(60s);
-        address = "127.0.0.1";
-        return true;
-    });
-    struct Restore {
-        ~Restore() { platform::SetHostLookupHookForTests({}); }
-    } restore;
+    // The name's lookup answers only when let go (on a thread of its own,
+    // which may outlive the device); it is let go after 20 s, so a step
+    // that waits for it fails the test.
+    velmora::test::HeldNames names("slow-dvr.test", "127.0.0.1");
     auto d = std::make_unique<LiveDevice>("slow-dvr.test");
-    auto timed = [](const std::function<void()>& step) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        return std::chrono::steady_clock::now() - start;
-    };
-    EXPECT_LT(timed([&] { d->device->Start(); }), 1s);
+    velmora::test::LateRelease breaker(names.LetGoLater());
+    d->device->Start();
+    EXPECT_FALSE(breaker.Fired()) << "the start waited for the lookup";
     EXPECT_EQ(d->window.starts, 1);
     EXPECT_TRUE(WaitFor([&] { return d->window.info == std::vector<int32_t>{RMMSG_I_HELLO_START}; }));
     EXPECT_TRUE(d->device->ReadingDOCount());
-    EXPECT_LT(timed([&] { d->device->Stop(); }), 2s) << "the stop gives up on the session's lookup";
-    EXPECT_LT(timed([&] { d.reset(); }), 2s) << "the device's end gives up on its output-count lookup";
+    d->device->Stop();
+    EXPECT_FALSE(breaker.Fired()) << "the stop waited for the session's lookup";
+    d.reset();
+    EXPECT_FALSE(breaker.Done()) << "the device's end waited for its output-count lookup";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "RecordingStream.h"
 #include "qenodvr-client/libqenodvr/CDvrDevice.h"
 #include "DvrServer.h"
+#include "support/LateRelease.h"
 #include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
@@ -364,9 +365,9 @@ TEST(DvrDevice, TheOutputCountOfADvrThatHoldsItsProductInformationIsGivenUpWhenT
     device->Start();
     ASSERT_TRUE(velmora::test::WaitFor([&] { return dvr.Holding() == 1; }));
     EXPECT_TRUE(device->ReadingDOCount());
-    const auto before = std::chrono::steady_clock::now();
+    velmora::test::LateRelease breaker([&] { dvr.Release(); });
     device.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "the device does not wait out the DVR";
+    EXPECT_FALSE(breaker.Done()) << "the device waited out the DVR";
 }
 
 TEST(DvrDevice, SendDOInfoGoesToTheStreamOnceItExists) {

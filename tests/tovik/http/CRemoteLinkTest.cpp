@@ -10,6 +10,8 @@
 #include "LoopbackPort.h"
 #include "tovik/http/CRemoteLink.h"
 #include "tovik/http/CRemoteLinkW.h"
+#include "support/HeldNames.h"
+#include "support/LateRelease.h"
 #include "tovik/http/DvrQuery.h"
 
 using namespace std::chrono_literals;
@@ -262,6 +264,26 @@ TEST_F(LinkTest, CredentialsNeverReachTheJournalOrTheLogs) {
     }
     EXPECT_TRUE(sawBasic);
     EXPECT_TRUE(sawDigest);
+}
+
+// A name server that never answers: the link's lookup ends with its connect
+// time-out, so a question to a DVR known by name (the main window's version
+// question, a setup check) never outlasts the time-outs its caller counts on.
+TEST_F(LinkTest, ANameTheResolverNeverAnswersIsGivenUpAfterTheConnectTimeOut) {
+    velmora::test::HeldNames names("dvr.test", "127.0.0.1");
+    // The resolver answers only after 20 s.
+    velmora::test::LateRelease late(names.LetGoLater());
+    CRemoteLinkW link;
+    platform::HttpTimeouts t;
+    t.connect = 200ms;
+    t.send = t.receive = 1s;
+    link.SetTimeouts(t);
+    link.Connect({"dvr.unanswered.test", static_cast<unsigned short>(dvr.Port()), "admin", kPassword});
+    EXPECT_FALSE(late.Fired()) << "the wide link's lookup waited for the resolver";
+    CRemoteLink plain;
+    plain.SetTimeouts(t);
+    EXPECT_FALSE(plain.Get("dvr.unanswered.test", dvr.Port(), "/qaxil/info/productinfo.php", "admin", kPassword, ""));
+    EXPECT_FALSE(late.Done()) << "the link's lookup waited for the resolver";
 }
 
 }  // namespace

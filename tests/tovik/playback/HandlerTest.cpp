@@ -9,6 +9,7 @@
 #include "LiveVideo.h"
 #include "PlaybackSim.h"
 #include "dorvex/codec/video_decoder.h"
+#include "support/LateRelease.h"
 #include "support/WaitFor.h"
 #include "tovik/playback/CDataHandler.h"
 #include "tovik/playback/CDataHandler2.h"
@@ -441,19 +442,23 @@ TEST_F(Handlers, SeekAndDestructionReturnWhileTheDeviceStalls) {
         Start(Recorder(api));
         dvrsim::Fault stall;
         stall.pathPrefix = "/qaxil/crp";
-        stall.delayBeforeHeaders = 60s;
+        stall.delayBeforeHeaders = 60s;  // a release ends it
         dvr->AddFault(stall);
         auto h = std::string(api) == "5.61" ? std::unique_ptr<CRecordFetcher>(Make<CDataHandler>())
                                             : std::unique_ptr<CRecordFetcher>(Make<CDataHandler2>());
         h->Seek(0, At(0, 1, 0));
         ASSERT_TRUE(WaitFor([&] { return dvr->Waiting() == 1; }));
-        auto started = std::chrono::steady_clock::now();
-        h->Seek(0, At(0, 2, 0));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        {
+            velmora::test::LateRelease late([&] { dvr->Release(); });
+            h->Seek(0, At(0, 2, 0));
+            EXPECT_FALSE(late.Done()) << "the seek waited for the stalled reply";
+        }
         ASSERT_TRUE(WaitFor([&] { return dvr->Waiting() >= 1 && Sent(*dvr, "/qaxil/crp").size() == 2; }));
-        started = std::chrono::steady_clock::now();
-        h.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        {
+            velmora::test::LateRelease late([&] { dvr->Release(); });
+            h.reset();
+            EXPECT_FALSE(late.Done()) << "the end waited for the stalled reply";
+        }
         dvr->Release();
         dvr.reset();
     }

@@ -10,6 +10,7 @@
 #include "LiveVideo.h"
 #include "StreamSupport.h"
 #include "platform/ComRuntime.h"
+#include "support/LateRelease.h"
 #include "tovik/module/DllExports.h"
 
 using namespace std::chrono_literals;
@@ -385,8 +386,10 @@ TEST_F(Stream, EventsComeOnTheCreatingThreadAndTheNamedOnesInsideTheirCalls) {
                                                    RMPB_STATE_RUNNING, RMPB_STATE_INIT}));
 }
 
+// The DVR lets its stalled replies go only after 20 s (a release ends the
+// delays): a step that waited for them fails.
 TEST_F(Stream, StopSeekAndReleaseArePromptWhileTheDvrStalls) {
-    using Clock = std::chrono::steady_clock;
+    using velmora::test::LateRelease;
     // Stalled while the time map loads.
     Open(Recorder("7.43"));
     dvrsim::Fault hold;
@@ -395,9 +398,11 @@ TEST_F(Stream, StopSeekAndReleaseArePromptWhileTheDvrStalls) {
     dvr->AddFault(hold);
     ASSERT_EQ(Connect(), S_OK);
     ASSERT_TRUE(Wait([&] { return dvr->Waiting() == 1; }));
-    auto start = Clock::now();
-    ASSERT_EQ(stream->Stop(), S_OK);
-    EXPECT_LT(Clock::now() - start, 1s);
+    {
+        LateRelease late([&] { dvr->Release(); });
+        ASSERT_EQ(stream->Stop(), S_OK);
+        EXPECT_FALSE(late.Done()) << "the stop waited for the time map's request";
+    }
     EXPECT_EQ(State(), RMPB_STATE_INIT);
     dvr->ClearFaults();
     dvr->Release();
@@ -415,17 +420,20 @@ TEST_F(Stream, StopSeekAndReleaseArePromptWhileTheDvrStalls) {
         Next();
         return dvr->Waiting() >= 1;
     }));
-    start = Clock::now();
-    ASSERT_EQ(stream->Seek(Day(0, 2, 0), DST_TYPE_OUT), S_OK);
-    ASSERT_TRUE(Run([&] { return State() == RMPB_STATE_BUFFERING; }, 1ms));
-    EXPECT_LT(Clock::now() - start, 1s);
+    {
+        LateRelease late([&] { dvr->Release(); });
+        ASSERT_EQ(stream->Seek(Day(0, 2, 0), DST_TYPE_OUT), S_OK);
+        ASSERT_TRUE(Run([&] { return State() == RMPB_STATE_BUFFERING; }, 1ms));
+        EXPECT_FALSE(late.Done()) << "the seek waited for the stalled frame request";
+    }
     ASSERT_TRUE(Wait([&] { return dvr->Waiting() >= 2; }));
-    start = Clock::now();
-    ASSERT_EQ(stream->Stop(), S_OK);
-    EXPECT_LT(Clock::now() - start, 1s);
-    start = Clock::now();
-    stream = nullptr;
-    EXPECT_LT(Clock::now() - start, 1s);
+    {
+        LateRelease late([&] { dvr->Release(); });
+        ASSERT_EQ(stream->Stop(), S_OK);
+        EXPECT_FALSE(late.Fired()) << "the stop waited for the stalled frame requests";
+        stream = nullptr;
+        EXPECT_FALSE(late.Done()) << "the release waited for the stalled frame requests";
+    }
     dvr->Release();
 }
 

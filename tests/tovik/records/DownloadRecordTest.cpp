@@ -9,6 +9,7 @@
 #include "RecordsTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/ComRuntime.h"
+#include "support/LateRelease.h"
 #include "tovik/records/DownloadRecord.h"
 
 using namespace records_test;
@@ -223,10 +224,12 @@ TEST_F(Download, ASecondDownloadReplacesTheFirstAndTheReleaseIsPrompt) {
     });
     ASSERT_EQ(Fetch(Target("first.rec")), S_OK);
     ASSERT_TRUE(WaitFor([&] { return dvr->Waiting() == 1; }));
-    auto started = std::chrono::steady_clock::now();
     dvr->Update([](dvrsim::DeviceState& s) { s.recording.fileStallAfter = -1; });
-    ASSERT_EQ(Fetch(Target("second.rec")), S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    {
+        velmora::test::LateRelease late([&] { dvr->Release(); });
+        ASSERT_EQ(Fetch(Target("second.rec")), S_OK);
+        EXPECT_FALSE(late.Done()) << "the first download's stall was waited out";
+    }
     ASSERT_EQ(Outcome(), DL_RECORD_FINISHED);
     EXPECT_EQ(std::count(sink->statuses.begin(), sink->statuses.end(), DL_RECORD_FINISHED), 1);
     EXPECT_EQ(std::count(sink->statuses.begin(), sink->statuses.end(), DL_RECORD_CANCEL), 0)
@@ -236,10 +239,10 @@ TEST_F(Download, ASecondDownloadReplacesTheFirstAndTheReleaseIsPrompt) {
     dvr->Update([](dvrsim::DeviceState& s) { s.recording.fileStallAfter = 200000; });
     ASSERT_EQ(Fetch(Target("third.rec")), S_OK);
     ASSERT_TRUE(WaitFor([&] { return dvr->Waiting() == 1; }));
-    started = std::chrono::steady_clock::now();
+    velmora::test::LateRelease late([&] { dvr->Release(); });
     download = nullptr;
     sink = nullptr;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_FALSE(late.Done()) << "the release waited out the stall";
     EXPECT_EQ(Entries(), QStringList{"second.rec"});
     dvr->Release();
 }

@@ -4,6 +4,7 @@
 #include "RecordingStore.h"
 #include "RecordsTestSupport.h"
 #include "platform/ComRuntime.h"
+#include "support/LateRelease.h"
 #include "tovik/playback/TimeMap.h"
 #include "tovik/records/QueryRecordList.h"
 
@@ -161,9 +162,11 @@ TEST_F(RecordList, ASecondQueryReplacesARunningOneAndTheReleaseDoesNotWaitForThe
     dvr->AddFault(hold);
     ASSERT_EQ(list->QueryList(0, "240309", 0, 0, 0, 23, 59, 59), S_OK);
     ASSERT_TRUE(WaitFor([&] { return dvr->Holding() == 1; }));
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(list->QueryList(1, "240309", 0, 0, 0, 23, 59, 59), S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the held query is aborted, not waited for";
+    {
+        velmora::test::LateRelease late([&] { dvr->Release(); });
+        ASSERT_EQ(list->QueryList(1, "240309", 0, 0, 0, 23, 59, 59), S_OK);
+        EXPECT_FALSE(late.Done()) << "the held query is aborted, not waited for";
+    }
     ASSERT_EQ(Outcome(), QUERY_LIST_SUCESSFUL);
     EXPECT_EQ(Files().names.front().substr(0, 3), "c01");
     // Nothing more comes of the first.
@@ -174,9 +177,9 @@ TEST_F(RecordList, ASecondQueryReplacesARunningOneAndTheReleaseDoesNotWaitForThe
     dvr->AddFault(hold);
     ASSERT_EQ(list->QueryList(0, "240309", 0, 0, 0, 23, 59, 59), S_OK);
     ASSERT_TRUE(WaitFor([&] { return dvr->Holding() == 1; }));
-    const auto released = std::chrono::steady_clock::now();
+    velmora::test::LateRelease late([&] { dvr->Release(); });
     list = nullptr;
-    EXPECT_LT(std::chrono::steady_clock::now() - released, 1s);
+    EXPECT_FALSE(late.Done()) << "the release waited for the device";
     dvr->Release();
 }
 

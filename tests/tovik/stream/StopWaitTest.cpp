@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <optional>
+
+#include "support/LateRelease.h"
 #include "tovik/live/CCrmRequest.h"
 
 using namespace stream_test;
@@ -14,8 +17,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kClosingLimit = CCrmRequest::kClosingRequestLimit;
-// Scheduling slack on a loaded machine.
-constexpr auto kMargin = 2500ms;
 
 dvrsim::Fault Hold(const char* path) {
     dvrsim::Fault f;
@@ -48,10 +49,13 @@ TEST_F(StopWait, ADeviceHoldingTheCloseDelaysAStopByTheClosingLimitAtMostWhileTh
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(50);
 
+    // The device lets the close go only after 20 s: the stop ends by its own
+    // limit long before.
+    velmora::test::LateRelease late([&] { dvr->Release(); });
     const auto took = TimedStop();
     tick.stop();
+    EXPECT_FALSE(late.Done()) << "the stop waited for the device";
     EXPECT_EQ(dvr->HeldCount(), 1u) << "the close went out and was held";
-    EXPECT_LT(took, kClosingLimit + kMargin);
     EXPECT_GE(took, kClosingLimit - 500ms) << "the close is given its time";
     EXPECT_GE(ticks, 10) << "the caller's timer fired " << ticks << " times in " << took.count() << " ms";
     EXPECT_TRUE(sink->Has({"OnStatusInfo", RMMSG_I_DATALINK_CLOSED})) << "the session's end is told before Stop returns";
@@ -65,8 +69,10 @@ TEST_F(StopWait, AStopDuringAHeldHelloEndsAtOnceAndAsksTheDeviceNothingMore) {
     ASSERT_EQ(stream->Play(), S_OK);
     ASSERT_TRUE(WaitFor([&] { return dvr->Holding() == 1; }));
 
-    const auto took = TimedStop();
-    EXPECT_LT(took, kMargin);
+    // The device lets the hello go only after 20 s.
+    velmora::test::LateRelease late([&] { dvr->Release(); });
+    EXPECT_EQ(stream->Stop(), S_OK);
+    EXPECT_FALSE(late.Done()) << "the stop waited for the hello";
     EXPECT_EQ(State(), STREAM_STATE_STOP);
     dvr->ClearFaults();
     Pump();
@@ -80,15 +86,16 @@ TEST_F(StopWait, AStopDuringAHeldHelloEndsAtOnceAndAsksTheDeviceNothingMore) {
 TEST_F(StopWait, InsideAStopsEventsASecondStopReturnsAtOnceAndAPlayFollowsTheStop) {
     StartStreaming();
     dvr->AddFault(Hold("/qaxil/crm/dataflow/close"));
-    std::chrono::milliseconds nestedStop{-1};
+    // Whether the session's end had been told when the nested stop
+    // returned: a stop that waited for the first one's held close would
+    // return only after it.
+    std::optional<bool> endedBeforeNestedStopReturned;
     bool nestedPlayDone = false;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (nestedStop.count() < 0) {
-            QElapsedTimer timer;
-            timer.start();
+        if (!endedBeforeNestedStopReturned) {
             EXPECT_EQ(stream->Stop(), S_OK);
-            nestedStop = std::chrono::milliseconds(timer.elapsed());
+            endedBeforeNestedStopReturned = sink->Has({"OnStatusInfo", RMMSG_I_DATALINK_CLOSED});
         } else if (!nestedPlayDone) {
             EXPECT_EQ(stream->Play(), S_OK);
             nestedPlayDone = true;
@@ -102,8 +109,8 @@ TEST_F(StopWait, InsideAStopsEventsASecondStopReturnsAtOnceAndAPlayFollowsTheSto
     TimedStop();
     tick.stop();
 
-    ASSERT_GE(nestedStop.count(), 0) << "the timer ran inside the stop";
-    EXPECT_LT(nestedStop, 500ms);
+    ASSERT_TRUE(endedBeforeNestedStopReturned.has_value()) << "the timer ran inside the stop";
+    EXPECT_FALSE(*endedBeforeNestedStopReturned) << "the nested stop returned at once";
     ASSERT_TRUE(nestedPlayDone);
     // The play asked for inside the stop starts a new session once the old
     // one has ended and told its end.

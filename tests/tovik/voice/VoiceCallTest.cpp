@@ -3,16 +3,15 @@
 #include "LoopbackPort.h"
 #include "VoiceServer.h"
 #include "platform/ErrorInfo.h"
-#include "platform/http/HostLookup.h"
 #include "platform/sound/FakeSoundBackend.h"
+#include "support/HeldNames.h"
+#include "support/LateRelease.h"
 #include "support/WaitFor.h"
 #include "tovik/voice/CVoiceCall.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,33 +188,9 @@ TEST_F(VoiceCallTest, NothingListeningEndsInError) {
 // A DVR named by a host name whose lookup is slow: the caller's thread never
 // waits for the resolver, and a Stop meanwhile ends the call at once.
 TEST_F(VoiceCallTest, AHostNameIsLookedUpWithoutHoldingTheCaller) {
-    struct Names {
-        std::mutex lock;
-        std::condition_variable answered;
-        bool released = false;
-    };
-    auto names = std::make_shared<Names>();
-    platform::SetHostLookupHookForTests([names](const std::string& host, std::string& address) {
-        std::unique_lock<std::mutex> hold(names->lock);
-        // Answers when let go; a caller that waited would hold 3 s.
-        names->answered.wait_for(hold, 3s, [&] { return names->released; });
-        if (host != "dvr.test") return false;
-        address = "127.0.0.1";
-        return true;
-    });
-    auto release = [names] {
-        std::lock_guard<std::mutex> hold(names->lock);
-        names->released = true;
-        names->answered.notify_all();
-    };
-    // A resolver thread still waiting when the test ends is let go.
-    struct Restore {
-        std::function<void()> release;
-        ~Restore() {
-            release();
-            platform::SetHostLookupHookForTests({});
-        }
-    } restore{release};
+    // Names answer when let go: by the test, or after 20 s by a LateRelease
+    // when a step waited for them.
+    velmora::test::HeldNames names("dvr.test", "127.0.0.1");
     struct Case {
         const char* name;
         const char* host;
@@ -229,26 +204,23 @@ TEST_F(VoiceCallTest, AHostNameIsLookedUpWithoutHoldingTheCaller) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            std::lock_guard<std::mutex> hold(names->lock);
-            names->released = false;
-        }
+        names.Hold();
         sink->changes.clear();
         ASSERT_EQ(call->ConnecTo(c.host, voice.Port(), "admin", "s3cret"), S_OK);
         long success = 0;
-        const auto start = std::chrono::steady_clock::now();
+        velmora::test::LateRelease late(names.LetGoLater());
         ASSERT_EQ(call->Start(&success), S_OK);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "Start did not wait for the name";
+        EXPECT_FALSE(late.Fired()) << "Start waited for the name";
         EXPECT_EQ(success, 1);
         EXPECT_EQ(State(), VOICECALL_STATE_CONNECTING);
         if (c.stopWhileLookingUp) {
-            const auto stopping = std::chrono::steady_clock::now();
             ASSERT_EQ(call->Stop(), S_OK);
-            EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s) << "Stop did not wait for the name";
-            release();
+            EXPECT_FALSE(late.Done()) << "Stop waited for the name";
+            names.LetGo();
             QCoreApplication::processEvents();
         } else {
-            release();
+            EXPECT_FALSE(late.Done());
+            names.LetGo();
             ASSERT_TRUE(WaitState(c.changes.back() == "3>4" ? VOICECALL_STATE_RUNNING : VOICECALL_STATE_ERROR));
             call->Stop();
         }

@@ -45,9 +45,7 @@ RemoteMonitorStream::RemoteMonitorStream(platform::Clock& clock, tovik::RemoteMo
     unattendedObjects_.fill(tovik::EmptyAnalyticsRecord<UNATTENDED_OBJECT_INFO>());
     flowCounting_.fill(tovik::EmptyAnalyticsRecord<FLOW_COUNTING_INFO>());
     commandLink_.SetWatchdogTime(timings_.commandWatchdog);
-    // A command's whole exchange, body included, within three times the
-    // wait for its headers; its reply is a few bytes.
-    commandLink_.SetDeadline(3 * timings_.commandWatchdog);
+    commandLink_.SetDeadline(tovik::CommandDeadline(timings_.commandWatchdog));
     commandLink_.SetMaxReplyBytes(1u << 20);
 }
 
