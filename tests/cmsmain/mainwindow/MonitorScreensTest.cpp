@@ -24,6 +24,7 @@
 #include "DvrServer.h"
 #include "LiveVideo.h"
 #include "MainWindowFixture.h"
+#include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_QuickTag.h"
 #include "controls/TImageBtn.h"
 #include "libcms/config/VelmoraXml.h"
@@ -364,6 +365,22 @@ TEST(MonitorScreensOnX, TheMonitorListsItsOwnEventsBlinksCallsUpByItsScreensRule
     rule.INTERVAL = 5;
     rule.EVENT_LIST = {door};
     f.WriteScreens({rule});
+    // The event database, and the main window logging motion of camera 6.
+    struct EventLog {
+        explicit EventLog(ScreensFixture& fixture) : f(fixture) {
+            FORM_Event = &events;
+            events.OpenEventDatabase(f.root / f.profile);
+        }
+        // The windows go before the database they write to.
+        ~EventLog() {
+            if (f.window) f.Quit();
+            FORM_Event = nullptr;
+        }
+        ScreensFixture& f;
+        TFORM_Event events;
+    } log(f);
+    TFORM_Event& events = log.events;
+    f.config->DVR[0].SAVE_LOG[0][5] = 1;
     TFORM_Main* w = f.OpenAndShow();
     ASSERT_TRUE(f.Connected(0));
     ASSERT_TRUE(f.Connected(1));
@@ -379,8 +396,18 @@ TEST(MonitorScreensOnX, TheMonitorListsItsOwnEventsBlinksCallsUpByItsScreensRule
         }
         return false;
     };
+    auto motionRows = [&] {
+        cms::EventSearch all;
+        all.from = {2000, 1, 1, 0, 0, 0};
+        all.to = {2100, 1, 1, 0, 0, 0};
+        all.param1 = 1;
+        int rows = 0;
+        for (const cms::EventRow& row : events.Database().SearchEvents(all)) rows += row.param2 == 1 && row.start == 1;
+        return rows;
+    };
     f.servers[0]->Live().SetStatusWord(5, kEnabled | 0x20);
     EXPECT_TRUE(f.Until([&] { return listed(motion); }));
+    EXPECT_TRUE(f.Until([&] { return motionRows() == 1; })) << "the database gets the main window's row only";
 
     // No signal on it: the event tab blinks with the window's check timer.
     f.servers[0]->Live().SetStatusWord(5, kEnabled | 1);

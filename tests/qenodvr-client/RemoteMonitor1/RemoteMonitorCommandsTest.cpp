@@ -244,3 +244,19 @@ TEST(RemoteMonitorZoom, TheZoomPageMagnifiesTheEnlargedWindowAndAClickStepsTheRa
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RemoteMonitorCommands, ClicksOnTheToolbarReachTheEventsToZoomMenuAndTheSplitButtons) {
+    MonitorFixture f = TwoDvrs();
+    TFORM_RemoteMonitor* w = f.Open();
+    ASSERT_TRUE(w->IMAGEBTN_MotiontoZoom->isVisible());
+    QTest::mouseClick(w->IMAGEBTN_MotiontoZoom, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->POPUPMENU_Motion2Zoom->isVisible());
+    w->POPUPMENU_Motion2Zoom->hide();
+    QTest::mouseClick(w->IMAGEBTN_Split16, Qt::LeftButton);
+    EXPECT_EQ(w->SplitCode(), 7);
+}
+
+}  // namespace
