@@ -2,7 +2,9 @@
 # Saves pictures of velmora on two screens with live video of simulated DVRs:
 # the main window on the first (the sample profile's default view, 16
 # cameras of one DVR) and the monitor window on the second (the same view's
-# layout there: the last DVR's cameras and one camera both screens show).
+# layout there: the last DVR's cameras and one camera both screens show),
+# then the monitor window in automatic events-to-zoom after motion on
+# several cameras, with its event list.
 # velmora, the simulator and an Xvfb of two screens run with throw-away user
 # folders; nothing is kept but the pictures.
 #   scripts/screenshot-monitor.sh [folder]
@@ -14,19 +16,22 @@ BIN=${BUILD_DIR:-build}/bin
 for p in velmora dvrsim velmora-sample-profile; do
   [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
 done
-for t in Xvfb ffmpeg; do
+for t in Xvfb ffmpeg xdotool curl; do
   command -v "$t" >/dev/null || { echo "$t is needed" >&2; exit 1; }
 done
 mkdir -p "$OUT"
 
 . scripts/lib/throwaway-session.sh
 
-# A free port, taken on each DVR's own loopback address.
-PORT=$(python3 -c '
+# Free ports: the DVRs' (taken on each DVR's own loopback address) and the
+# simulator's admin port.
+read -r PORT ADMIN < <(python3 -c '
 import socket
-s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+a = socket.socket(); a.bind(("127.0.0.1", 0))
+b = socket.socket(); b.bind(("127.0.0.1", 0))
+print(a.getsockname()[1], b.getsockname()[1])')
 cat > "$TMP/fleet.json" <<JSON
-{"dvrs": [
+{"admin_port": $ADMIN, "dvrs": [
   {"name": "Lobby", "address": "127.0.0.1", "port": $PORT, "user": "admin", "password": "admin",
    "api_version": "7.43", "channels": 16, "voice_port": 0},
   {"name": "Gate", "address": "127.0.0.2", "port": $PORT, "user": "admin", "password": "admin",
@@ -63,3 +68,19 @@ pids+=($!)
 sleep 16
 grab 0 "$OUT/monitor-main-screen.png"
 grab 1 "$OUT/monitor-second-screen.png"
+
+# Again with the monitor screen's view in automatic events-to-zoom: motion
+# on three cameras of the Gate, one after another, calls them up there.
+kill "${pids[-1]}"
+sleep 2
+rm -rf "$XDG_DATA_HOME/Velmora"
+"$BIN/velmora-sample-profile" --simulator "$TMP/fleet.json" --monitor-screen --events-to-zoom >/dev/null
+"$BIN/velmora" >/dev/null 2>&1 &
+pids+=($!)
+sleep 16
+for c in 1 4 6; do
+  curl -s -o /dev/null -X POST "http://127.0.0.1:$ADMIN/dvrs/1/live/status" -d "{\"camera\": $c, \"word\": 48}"
+  sleep 1.5
+done
+sleep 3
+grab 1 "$OUT/monitor-events-to-zoom.png"

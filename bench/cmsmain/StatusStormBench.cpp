@@ -5,7 +5,11 @@
 // per second of the storm, the messages waiting at most, and the GUI
 // thread's time per event against the bare WriteLog of the same rows in the
 // same run. Goals: every event logged, the waiting messages bounded by the
-// devices, GUI time per event at most three times the bare insert.
+// devices, GUI time per event at most three times the bare insert. The storm
+// runs again with one and with two monitor windows (each listing every
+// event in its own list): GUI time per event with two at most twice the
+// main window's alone (gui_vs_main), every monitor row written, no message
+// left waiting after a pass.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,11 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "cmsmain/RegistryConfig.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_Main.h"
 #include "cmsmain/TFORM_Wait.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
+#include "libcms/config/VelmoraXml.h"
+#include "platform/RegistryKey.h"
+#include "qenodvr-client/RemoteMonitor1/TFORM_RemoteMonitor.h"
 #include "qenodvr-client/libqenodvr/RecordingStream.h"
+#include "qenodvr-client/libqenodvr/SavedViews.h"
 
 namespace fs = std::filesystem;
 using Wall = std::chrono::steady_clock;
@@ -45,10 +54,30 @@ fs::path MakeTempDir(const char* name) {
 
 double Seconds(Wall::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// GUI time per event of the main window alone, the monitor runs' yardstick.
+double mainOnlyGuiPerEvent = 0;
+
+// The profile's screens: the main one and `monitors` monitor screens.
+void WriteScreens(const fs::path& folder, int monitors) {
+    CMS_CONFIG_SET set;
+    set.CONFIG_DATA.MONITOR_LIST.push_back({"Main", 1, cms::kScreenMain, {qenodvr::EmptyView("[Last]")}});
+    for (int m = 0; m < monitors; ++m) {
+        set.CONFIG_DATA.MONITOR_LIST.push_back(
+            {"Monitor " + std::to_string(m + 1), m + 2, cms::kScreenMonitor, {qenodvr::EmptyView("[Last]")}});
+    }
+    SaveConfigSetToXml((folder / "Velmora.xml").string(), &set);
+    platform::RegistryKey key;
+    if (key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey)) {
+        key.WriteString("EnableMultiscreen", monitors > 0 ? "Y" : "N");
+    }
+}
+
 void BM_StatusStorm(benchmark::State& state) {
+    const int monitors = static_cast<int>(state.range(0));
     const fs::path root = MakeTempDir("storm");
     const std::string profile = "Storm";
     fs::create_directories(root / profile);
+    WriteScreens(root / profile, monitors);
 
     cmsmain::RegisterAlarmServer();
     TFORM_Wait wait;
@@ -79,7 +108,9 @@ void BM_StatusStorm(benchmark::State& state) {
     std::vector<platform::ComPtr<device_test::RecordingStream>> streams;
     cmsmain::MainWindowServices services;
     services.clock = &clock;
-    services.displays = [] { return std::vector<cmsmain::DisplaySource>{{0, 0, 1280, 1024}}; };
+    services.displays = [] {
+        return std::vector<cmsmain::DisplaySource>{{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}, {2560, 0, 1280, 1024}};
+    };
     services.streams = [&](IRemoteMonitorStream** out) {
         auto stream = platform::MakeComObject<device_test::RecordingStream>();
         stream->cameraCount = kCameras;
@@ -106,8 +137,23 @@ void BM_StatusStorm(benchmark::State& state) {
         stream->FireDeviceStatusChanged();
     }
     QApplication::processEvents();
+    std::vector<TFORM_RemoteMonitor*> monitorWindows;
+    for (remotemonitor::MonitorWindow* held : window->m_MonitorWindows) {
+        if (auto* m = dynamic_cast<TFORM_RemoteMonitor*>(held)) monitorWindows.push_back(m);
+    }
+    if (static_cast<int>(monitorWindows.size()) != monitors) {
+        state.SkipWithError("the monitor windows do not open");
+        return;
+    }
+    auto monitorRows = [&] {
+        std::int64_t rows = 0;
+        for (TFORM_RemoteMonitor* m : monitorWindows) rows += m->m_EventRing->Count();
+        return rows;
+    };
 
     const std::int64_t expected = std::int64_t(kSteps) * kDvrs * kCameras;
+    std::int64_t monitorLogged = 0;
+    std::int64_t leftWaiting = 0;
     std::int64_t logged = 0;
     std::int64_t maxWaiting = 0;
     Wall::duration gui{};
@@ -115,17 +161,23 @@ void BM_StatusStorm(benchmark::State& state) {
         for (int step = 0; step < kSteps; ++step) {
             const bool on = step % 2 == 0;
             const std::int64_t before = events.Database().CountRows(cms::EventTable::kDvrEvent).value_or(0);
+            const std::int64_t monitorBefore = monitorRows();
             const auto start = Wall::now();
             for (auto& stream : streams) {
                 for (int c = 0; c < kCameras; ++c) stream->status.ChannelStatus[c] = on ? 0x30 : 0x10;
                 stream->FireDeviceStatusChanged();
             }
-            // Every device's change waits as one posted message.
-            maxWaiting = std::max<std::int64_t>(maxWaiting, static_cast<std::int64_t>(streams.size()));
+            // Every device's change waits as one posted message per window.
+            maxWaiting = std::max<std::int64_t>(maxWaiting,
+                                                static_cast<std::int64_t>(streams.size()) * (1 + monitors));
             clock.Advance(std::chrono::milliseconds(500));
             QApplication::processEvents();
             gui += Wall::now() - start;
             logged += events.Database().CountRows(cms::EventTable::kDvrEvent).value_or(0) - before;
+            const std::int64_t monitorStep = monitorRows() - monitorBefore;
+            monitorLogged += monitorStep;
+            // A pass that leaves rows for later leaves messages waiting.
+            leftWaiting += std::int64_t(monitors) * kDvrs * kCameras - monitorStep;
         }
     }
 
@@ -150,6 +202,11 @@ void BM_StatusStorm(benchmark::State& state) {
     state.counters["gui_us_per_event"] = guiPerEvent * 1e6;
     state.counters["bare_us_per_event"] = barePerEvent * 1e6;
     state.counters["gui_over_bare"] = guiPerEvent / barePerEvent;
+    state.counters["monitor_rows"] = static_cast<double>(monitorLogged);
+    state.counters["monitor_rows_expected"] = static_cast<double>(expected * monitors);
+    state.counters["rows_left_waiting"] = static_cast<double>(leftWaiting);
+    if (monitors == 0) mainOnlyGuiPerEvent = guiPerEvent;
+    if (mainOnlyGuiPerEvent > 0) state.counters["gui_vs_main"] = guiPerEvent / mainOnlyGuiPerEvent;
 
     window->close();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -161,7 +218,7 @@ void BM_StatusStorm(benchmark::State& state) {
     fs::remove_all(bareFolder, ec);
 }
 
-BENCHMARK(BM_StatusStorm)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_StatusStorm)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

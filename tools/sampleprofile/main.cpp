@@ -1,4 +1,4 @@
-// velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen]
+// velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen] [--events-to-zoom]
 //
 // For a user without any profile: writes one profile (default "Sample") of
 // the DVRs a simulator configuration file serves (default
@@ -6,7 +6,8 @@
 // default view shows the first DVR's cameras in the 16-window layout. With
 // --monitor-screen the profile also has a monitor screen "Monitor" on the
 // second display, whose default view shows the last DVR's cameras and the
-// first DVR's first camera in the 9-window layout. The
+// first DVR's first camera in the 9-window layout; with --events-to-zoom
+// that view puts the monitor window into automatic events-to-zoom. The
 // profile's password is random and printed once; auto-login never asks for
 // it. A user who has profiles keeps them untouched.
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ constexpr int kViewSplit = 7;  // 16 windows
 constexpr int kViewWindows = 16;
 constexpr int kMonitorSplit = 4;  // 9 windows
 constexpr int kMonitorWindows = 9;
+constexpr int kAutoEventsToZoom = 99;
 
 int Fail(const std::string& what) {
     std::fprintf(stderr, "velmora-sample-profile: %s\n", what.c_str());
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     std::string simulator = "tools/dvrsim/sample.json";
     std::string name = "Sample";
     bool monitorScreen = false;
+    bool eventsToZoom = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--simulator" && i + 1 < argc) {
@@ -64,8 +67,10 @@ int main(int argc, char** argv) {
             name = argv[++i];
         } else if (arg == "--monitor-screen") {
             monitorScreen = true;
+        } else if (arg == "--events-to-zoom") {
+            eventsToZoom = true;
         } else {
-            std::fprintf(stderr, "usage: velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen]\n");
+            std::fprintf(stderr, "usage: velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen] [--events-to-zoom]\n");
             return 2;
         }
     }
@@ -107,6 +112,8 @@ int main(int argc, char** argv) {
         for (int c = 0; c < slot.CAM_COUNT; ++c) {
             const std::string camera = c < static_cast<int>(sim.state.cameras.size()) ? sim.state.cameras[c].name : "";
             slot.ALIAS_NAME[c] = camera.empty() ? sim.state.name + " " + std::to_string(c + 1) : camera;
+            // Events-to-zoom calls up cameras whose motion detection is on.
+            if (eventsToZoom) slot.MOTION_ALARM[c] = 1;
         }
     }
     config->DVR_COUNT = count;
@@ -141,6 +148,7 @@ int main(int argc, char** argv) {
         int w = 0;
         for (; w < kMonitorWindows - 1 && w < lastDvr.CAM_COUNT; ++w) wallFirst.POS[w] = {lastDvr.IP, w};
         wallFirst.POS[w] = {config->DVR[0].IP, 0};
+        if (eventsToZoom) wallFirst.ZOOM_MODE = kAutoEventsToZoom;
         wall.POS_SET_LIST = {last, wallFirst};
         views.CONFIG_DATA.MONITOR_LIST.push_back(wall);
     }

@@ -243,6 +243,11 @@ void TFORM_RemoteMonitor::ApplyCurrentView() {
         return -1;
     });
     ClickSplitButton(m_CurrentView.SPLIT_MODE);
+    // The view's tour or events-to-zoom starts again.
+    const int tour = m_CurrentView.SEQ_MODE;
+    if (tour == 1 || tour == 4 || tour == 16) RunSequencerItem(tour);
+    const int zoom = m_CurrentView.ZOOM_MODE;
+    if (zoom == 1 || zoom == 4 || zoom == 8 || zoom == qenodvr::EventZoom::kAutoWindows) EnterEventZoom(zoom);
 }
 
 void TFORM_RemoteMonitor::CaptureView(POS_SET_DATA& view) {

@@ -150,6 +150,12 @@ TEST(RemoteMonitorCommands, GroupGOfATourPlaysInWindowGAndStoppingGivesTheLayout
     w->CaptureView(captured);
     EXPECT_EQ(captured.POS[0], (POS_DATA{"10.0.0.1", 3}));
 
+    // A view captured while touring starts its tour again when applied.
+    EXPECT_EQ(captured.SEQ_MODE, 4);
+    w->ApplyView(captured);
+    ASSERT_NE(w->Sequencer(), nullptr);
+    EXPECT_EQ(w->m_WindowCode[0], CameraCode(1, 1));
+
     w->IMAGEBTN_SequencerClick();
     EXPECT_EQ(w->Sequencer(), nullptr);
     EXPECT_EQ(w->m_WindowCode[0], CameraCode(0, 3));
@@ -166,8 +172,13 @@ TEST(RemoteMonitorCommands, ATourWithoutEntriesAsksForItsSetUpAndAViewDuringEven
     EXPECT_EQ(f.dialogs.runs, (std::vector<std::string>{"FORM_SequencerSetup"}));
     EXPECT_EQ(w->Sequencer(), nullptr);
 
+    // A view of the auto mode enters it.
+    POS_SET_DATA autoView = qenodvr::EmptyView("Auto");
+    autoView.ZOOM_MODE = qenodvr::EventZoom::kAutoWindows;
+    w->ApplyView(autoView);
+    EXPECT_EQ(w->m_EventZoom.Mode(), qenodvr::EventZoom::kAuto);
+
     w->AssignCamera(0, 1, 0);
-    w->EnterEventZoom(1);
     POS_SET_DATA view = qenodvr::EmptyView("Plain");
     w->ApplyView(view);
     EXPECT_EQ(w->m_EventZoom.Mode(), qenodvr::EventZoom::kOff);
