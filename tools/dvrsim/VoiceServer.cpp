@@ -109,6 +109,11 @@ void VoiceServer::HoldAcceptance(bool hold) {
     holdAcceptance_ = hold;
 }
 
+void VoiceServer::HoldReading(bool hold) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdReading_ = hold;
+}
+
 std::shared_ptr<VoiceServer::Connection> VoiceServer::Newest() const {
     for (auto it = connections_.rbegin(); it != connections_.rend(); ++it) {
         if ((*it)->open) return *it;
@@ -182,7 +187,7 @@ void VoiceServer::Serve(std::shared_ptr<Connection> c) {
     while (!done && !stopping_) {
         // Work the tests asked for, and the held steps once released.
         std::deque<std::pair<std::vector<uint8_t>, bool>> outgoing;
-        bool sendHello = false, sendAccept = false, close = false;
+        bool sendHello = false, sendAccept = false, close = false, read = true;
         int limit;
         std::chrono::milliseconds period;
         {
@@ -191,6 +196,7 @@ void VoiceServer::Serve(std::shared_ptr<Connection> c) {
             close = c->closeRequested;
             sendHello = !helloSent && !holdHello_;
             sendAccept = acceptPending && !holdAcceptance_;
+            read = !holdReading_;
             limit = tonePackets_;
             period = tonePeriod_;
         }
@@ -220,6 +226,10 @@ void VoiceServer::Serve(std::shared_ptr<Connection> c) {
             calls_[c->call].sent.push_back(std::move(tone));
         }
 
+        if (!read) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         pollfd p{c->fd, POLLIN, 0};
         if (::poll(&p, 1, 5) <= 0) continue;
         uint8_t buffer[4096];
@@ -286,12 +296,14 @@ bool ApplyVoiceAction(const std::string& action, const std::string& json, VoiceS
         sent = voice.SendHello();
     } else if (action == "close") {
         sent = voice.CloseCall();
-    } else if (action == "hold_hello" || action == "hold_acceptance") {
+    } else if (action == "hold_hello" || action == "hold_acceptance" || action == "hold_reading") {
         if (!body["hold"].isBool()) return fail("\"hold\" must be true or false");
         if (action == "hold_hello") {
             voice.HoldHello(body["hold"].toBool());
-        } else {
+        } else if (action == "hold_acceptance") {
             voice.HoldAcceptance(body["hold"].toBool());
+        } else {
+            voice.HoldReading(body["hold"].toBool());
         }
     } else if (action == "tone") {
         const int packets = body["packets"].toInt(-2);

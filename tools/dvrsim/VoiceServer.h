@@ -19,7 +19,7 @@ namespace dvrsim {
 // acceptance and 800-byte packets of a known tone every 100 ms. Every call
 // is recorded. Tests and the admin port make it misbehave: malformed
 // packets, a held hello or acceptance, a second hello, byte-by-byte sends,
-// a close.
+// a close, a device that stops reading what the client sends.
 //
 // Threads: an accept thread and one thread per connection; everything below
 // may be called from any thread.
@@ -54,6 +54,9 @@ public:
     void SetTone(int packets, std::chrono::milliseconds period = std::chrono::milliseconds(100));
     void HoldHello(bool hold);
     void HoldAcceptance(bool hold);
+    // While held, nothing the clients send is read (what they send piles up
+    // in the connections); the tone goes on.
+    void HoldReading(bool hold);
     // Sent on the newest open connection; false when there is none.
     bool SendRaw(const std::vector<uint8_t>& bytes);
     bool SendSplit(const std::vector<uint8_t>& bytes);  // one byte at a time
@@ -85,12 +88,14 @@ private:
     std::chrono::milliseconds tonePeriod_{100};
     bool holdHello_ = false;
     bool holdAcceptance_ = false;
+    bool holdReading_ = false;
 };
 
 // Makes a voice server misbehave from an admin request: short_length (a
 // header whose length is 2), hello_length_10 (a type-0 packet 10 bytes
 // long), split_audio (an audio packet of Tone(1000) one byte at a time),
-// second_hello, hold_hello and hold_acceptance ({"hold": true | false}),
+// second_hello, hold_hello, hold_acceptance and hold_reading ({"hold":
+// true | false}),
 // close, tone ({"packets": n, -1 for no end}). False with the reason for an
 // unknown action, a bad body or no open connection.
 bool ApplyVoiceAction(const std::string& action, const std::string& json, VoiceServer& voice, std::string* error);

@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t kReadLimit = 1024;
 constexpr std::size_t kStartRoom = 4096;
 constexpr uint8_t kSilence = 0x80;
+// One second of sound; the system doubles it.
+constexpr int kSocketSendBytes = 8000;
 
 const platform::sound::StreamFormat kCallFormat{8000, 1, platform::sound::SampleType::kUint8};
 
@@ -165,7 +167,8 @@ HRESULT CVoiceCall::Start(long* Success) {
         });
     }
     receive_ = byte_buffer_create(kStartRoom);
-    send_ = byte_buffer_create(kStartRoom);
+    ClearOutgoing();
+    sending_ = true;
     SetState(VOICECALL_STATE_CONNECTING);
     if (Success) *Success = 1;
     return S_OK;
@@ -177,6 +180,11 @@ bool CVoiceCall::OpenConnection(const std::string& address) {
     target.sin_port = htons(uint16_t(port_ & 0xFFFF));
     bool begun = inet_pton(AF_INET, address.c_str(), &target.sin_addr) == 1;
     if (begun) socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket_ >= 0) {
+        // Sound the DVR does not take waits in the call, where the oldest
+        // is dropped, rather than in the socket.
+        ::setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, &kSocketSendBytes, sizeof kSocketSendBytes);
+    }
     begun = begun && socket_ >= 0 &&
             (::connect(socket_, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 || errno == EINPROGRESS);
     if (!begun) return false;
@@ -233,8 +241,9 @@ void CVoiceCall::StopCall(bool fire) {
     EndLookup();
     CloseSocket();
     byte_buffer_destroy(receive_);
-    byte_buffer_destroy(send_);
-    receive_ = send_ = nullptr;
+    receive_ = nullptr;
+    sending_ = false;
+    ClearOutgoing();
     receiving_ = false;
     if (device_) device_->capturing = false;
     // Ending the streams waits for their last callbacks; what they posted
@@ -284,7 +293,7 @@ LRESULT CVoiceCall::OnMessage(platform::Message& msg) {
         case kSendPacket: {
             auto* payload = dynamic_cast<PacketPayload*>(msg.payload.get());
             // Sound captured or looped back after the call ended is dropped.
-            if (payload && send_ && socket_ >= 0) Queue(payload->Take());
+            if (payload && sending_ && socket_ >= 0) Queue(payload->Take());
             break;
         }
         case kReceivePass:
@@ -315,7 +324,7 @@ void CVoiceCall::OnSocketNotice(WPARAM event, LPARAM error) {
             }
             SetState(VOICECALL_STATE_WAITING_HELLO);
             readNotifier_->setEnabled(true);
-            if (send_ && send_->len) TrySend();
+            TrySend();
             break;
         case kRead:
             ReceivePass();
@@ -413,17 +422,53 @@ void CVoiceCall::Play(const std::vector<uint8_t>& samples) {
 
 void CVoiceCall::Queue(byte_buffer_t* packet) {
     if (!packet) return;
-    if (send_) byte_buffer_append(send_, packet->data, packet->len);
+    if (sending_ && packet->len) {
+        outgoing_.emplace_back(packet->data, packet->data + packet->len);
+        outgoingBytes_ += packet->len;
+        DropOldestSound();
+    }
     byte_buffer_destroy(packet);
     TrySend();
 }
 
+void CVoiceCall::DropOldestSound() {
+    // The packet partly sent must go on whole, or the DVR loses the packet
+    // boundaries; the newest stays; the login is never dropped.
+    std::size_t at = outgoingSent_ > 0 ? 1 : 0;
+    while (outgoingBytes_ > kSendLimitBytes && at + 1 < outgoing_.size()) {
+        const std::vector<uint8_t>& packet = outgoing_[at];
+        uint32_t type = 0;
+        voice_packet_header(packet.data(), &type, nullptr);
+        if (type != kAudio) {
+            ++at;
+            continue;
+        }
+        outgoingBytes_ -= packet.size();
+        outgoing_.erase(outgoing_.begin() + long(at));
+    }
+}
+
 void CVoiceCall::TrySend() {
-    if (!send_ || !send_->len || socket_ < 0 || connectPending_) return;
-    const ssize_t sent = ::send(socket_, send_->data, send_->len, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent > 0) byte_buffer_erase_front(send_, std::size_t(sent));
+    if (socket_ < 0 || connectPending_) return;
+    while (!outgoing_.empty()) {
+        const std::vector<uint8_t>& packet = outgoing_.front();
+        const ssize_t sent = ::send(socket_, packet.data() + outgoingSent_, packet.size() - outgoingSent_,
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent <= 0) break;
+        outgoingSent_ += std::size_t(sent);
+        outgoingBytes_ -= std::size_t(sent);
+        if (outgoingSent_ < packet.size()) break;
+        outgoing_.pop_front();
+        outgoingSent_ = 0;
+    }
     // What the socket did not take waits for its ready-to-write notice.
-    if (send_->len && writeNotifier_) writeNotifier_->setEnabled(true);
+    if (!outgoing_.empty() && writeNotifier_) writeNotifier_->setEnabled(true);
+}
+
+void CVoiceCall::ClearOutgoing() {
+    outgoing_.clear();
+    outgoingSent_ = 0;
+    outgoingBytes_ = 0;
 }
 
 namespace tovik {

@@ -12,6 +12,10 @@
 // (WM_USER+1); the playback callback takes queued sound and posts the done
 // notices; and a host name is looked up on a thread of its own, which posts
 // the address (WM_USER+3) so that Start never waits for the resolver.
+//
+// A DVR that stops reading never makes sound pile up: the call keeps at
+// most kSendLimitBytes waiting (and the socket's own buffer is kept small),
+// dropping the oldest sound first, since a late voice is worse than a gap.
 
 #include <atomic>
 #include <deque>
@@ -47,6 +51,9 @@ public:
     static constexpr int kCallShift = 32;
     enum SocketEvent : WPARAM { kRead = 1, kWrite = 2, kConnect = 16, kClose = 32 };
     static constexpr int kPlaybackBuffers = 16;
+    // Three seconds of sound (with the packets' headers) may wait for the
+    // DVR beyond the packet going out and the newest one.
+    static constexpr std::size_t kSendLimitBytes = 3 * 10 * (tovik::voice::kAudioBytes + tovik::voice::kHeaderSize);
 
     CVoiceCall();
     ~CVoiceCall() override;
@@ -64,6 +71,8 @@ public:
     // Playback buffers now free and playing (for tests and diagnostics).
     int FreeBuffers() const { return int(free_.size()); }
     int PlayingBuffers() const { return int(playing_.size()); }
+    // Bytes waiting to go to the DVR.
+    std::size_t QueuedSendBytes() const { return outgoingBytes_; }
 
 private:
     struct Device;  // the playback side shared with the sound layer's thread
@@ -73,7 +82,9 @@ private:
     void ReceivePass();
     void OnPacket(const voice_packet_t& packet);
     void Queue(byte_buffer_t* packet);
+    void DropOldestSound();
     void TrySend();
+    void ClearOutgoing();
     void Play(const std::vector<uint8_t>& samples);
     void SetState(VOICECALL_STATE state);
     // Makes the socket and begins connecting to a dotted address; false
@@ -103,7 +114,12 @@ private:
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
     byte_buffer_t* receive_ = nullptr;
-    byte_buffer_t* send_ = nullptr;
+    // What waits to go to the DVR, whole packets in order; the first may be
+    // partly sent. `sending_` while a call has its connection.
+    bool sending_ = false;
+    std::deque<std::vector<uint8_t>> outgoing_;
+    std::size_t outgoingSent_ = 0;
+    std::size_t outgoingBytes_ = 0;
 
     std::unique_ptr<platform::sound::Stream> capture_;
     std::unique_ptr<platform::sound::Stream> playback_;

@@ -363,8 +363,14 @@ TEST_F(LiveSessionTest, DropsACameraSwitchedOffAndRestartsOneWithItsNewResolutio
 
     session->Store().SetCameraWanted(1, false);
     ASSERT_TRUE(session->PostToSession(tovik::LIVE_SESSION_STOP_CAMERA, 1, 0));
-    ASSERT_TRUE(window.WaitFor([&] { return Requests("/qaxil/crm/control/destroy").size() == 1; }));
-    EXPECT_EQ(Requests("/qaxil/crm/control/destroy")[0].Header("Handler"), std::to_string(handler1));
+    // The journal is read once: a try still unanswered counts, and drops out
+    // again when the answer is the authentication challenge.
+    std::vector<dvrsim::JournalEntry> destroys;
+    ASSERT_TRUE(window.WaitFor([&] {
+        destroys = Requests("/qaxil/crm/control/destroy");
+        return destroys.size() == 1;
+    }));
+    EXPECT_EQ(destroys[0].Header("Handler"), std::to_string(handler1));
     ASSERT_TRUE(window.WaitFor([&] { return session->CameraStreamState(1) == CAMERA_STREAM_STATE_STOP; }));
 
     dvr->ClearJournal();

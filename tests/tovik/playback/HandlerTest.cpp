@@ -202,8 +202,14 @@ TEST_F(Handlers, DaylightWordsOfSeeksAndReads) {
     Start(Recorder("5.61"));
     auto h1 = Make<CDataHandler>();
     h1->Seek(2, At(0, 1, 0, true));
-    ASSERT_TRUE(WaitFor([&] { return !Sent(*dvr, "/qaxil/crp/seek").empty(); }));
-    EXPECT_NE(Sent(*dvr, "/qaxil/crp/seek")[0].query.find("+daylight=in"), std::string::npos);
+    // The journal is read once: a try still unanswered counts as sent, and
+    // drops out again when the answer is the authentication challenge.
+    std::vector<dvrsim::JournalEntry> seeks;
+    ASSERT_TRUE(WaitFor([&] {
+        seeks = Sent(*dvr, "/qaxil/crp/seek");
+        return !seeks.empty();
+    }));
+    EXPECT_NE(seeks[0].query.find("+daylight=in"), std::string::npos);
     h1.reset();
     dvr.reset();
 

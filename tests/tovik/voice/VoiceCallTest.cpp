@@ -163,6 +163,71 @@ TEST_F(VoiceCallTest, SoundArrivingWhileAllSixteenBuffersPlayIsDropped) {
     for (std::size_t i = first16.size(); i < played.size(); ++i) ASSERT_EQ(played[i], 0x80);
 }
 
+TEST_F(VoiceCallTest, ADvrThatStopsReadingKeepsOnlyTheNewestSecondsWaitingAndTheCallGoesOn) {
+    voice.SetTone(0);
+    StartCall();
+    ASSERT_TRUE(WaitState(VOICECALL_STATE_RUNNING));
+    // 100 ms of sound whose first two bytes number it.
+    auto sound100ms = [](int n) {
+        std::vector<uint8_t> samples(800, 0x80);
+        samples[0] = uint8_t(n);
+        samples[1] = uint8_t(n >> 8);
+        return samples;
+    };
+    auto numberOf = [](const std::vector<uint8_t>& samples) { return samples[0] | samples[1] << 8; };
+    int captured = 0;
+    auto capture = [&] {
+        ASSERT_TRUE(sound.Capture(sound100ms(captured++)));
+        QCoreApplication::processEvents();
+    };
+
+    // The DVR stops reading: once the connection holds what it can, sound
+    // waits in the call, and a minute more of it leaves no more waiting
+    // than the limit.
+    voice.HoldReading(true);
+    while (call->QueuedSendBytes() == 0 && captured < 20000) capture();
+    ASSERT_GT(call->QueuedSendBytes(), 0u);
+    // The call keeps the socket's own buffer small: what the connection
+    // holds (with the DVR's side) is seconds of sound, not minutes.
+    EXPECT_LT(captured, 100);
+    const int heldFrom = captured;
+    std::size_t most = 0;
+    for (int i = 0; i < 600; ++i) {
+        capture();
+        most = std::max(most, call->QueuedSendBytes());
+    }
+    EXPECT_LE(most, CVoiceCall::kSendLimitBytes);
+    EXPECT_EQ(State(), VOICECALL_STATE_RUNNING);
+
+    // It reads again: the newest sound comes, then what is captured now.
+    voice.HoldReading(false);
+    const int newest = captured - 1;
+    auto arrived = [&](int n) {
+        return WaitFor([&] {
+            const auto received = Calls()[0].received;
+            return !received.empty() && numberOf(received.back()) == n;
+        });
+    };
+    ASSERT_TRUE(arrived(newest));
+    capture();
+    ASSERT_TRUE(arrived(captured - 1));
+    EXPECT_EQ(call->QueuedSendBytes(), 0u);
+    EXPECT_EQ(State(), VOICECALL_STATE_RUNNING);
+
+    // Every packet came whole and in order; of the held minute, only the
+    // newest few seconds beyond what the connection held.
+    const auto received = Calls()[0].received;
+    int previous = -1, ofTheMinute = 0;
+    for (const auto& samples : received) {
+        const int n = numberOf(samples);
+        ASSERT_EQ(samples, sound100ms(n));
+        ASSERT_GT(n, previous);
+        previous = n;
+        ofTheMinute += n >= heldFrom ? 1 : 0;
+    }
+    EXPECT_LT(ofTheMinute, 600);
+}
+
 TEST_F(VoiceCallTest, ARefusedLoginEndsTheCall) {
     StartCall("wrong");
     ASSERT_TRUE(WaitState(VOICECALL_STATE_STOP));
