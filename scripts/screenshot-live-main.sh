@@ -9,15 +9,10 @@ cd "$(dirname "$0")/.."
 
 OUT=${1:-screenshots}
 BIN=${BUILD_DIR:-build}/bin
-for p in velmora dvrsim velmora-sample-profile; do
-  [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
-done
-for t in Xvfb xdotool ffmpeg; do
-  command -v "$t" >/dev/null || { echo "$t is needed" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-
 . scripts/lib/throwaway-session.sh
+require_built velmora dvrsim velmora-sample-profile
+require_tools Xvfb xdotool ffmpeg
+mkdir -p "$OUT"
 
 # A free port, taken on each DVR's own loopback address.
 PORT=$(python3 -c '
@@ -38,12 +33,7 @@ JSON
 pids+=($!)
 "$BIN/velmora-sample-profile" --simulator "$TMP/fleet.json" >/dev/null
 
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-pids+=("$XVFB_PID")
-read -r DISPLAY_NUMBER <&"${XVFB[0]}"
-export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
-
-grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
+start_xvfb
 
 "$BIN/velmora" >/dev/null 2>&1 &
 pids+=($!)

@@ -9,12 +9,9 @@ cd "$(dirname "$0")/.."
 
 OUT=${1:-screenshots}
 BIN=${BUILD_DIR:-build}/bin
-for p in velmora dvrsim; do
-  [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-
 . scripts/lib/throwaway-session.sh
+require_built velmora dvrsim
+mkdir -p "$OUT"
 . scripts/lib/simulated-profile.sh
 
 # Three free loopback ports for the simulated DVRs.

@@ -13,23 +13,15 @@ cd "$(dirname "$0")/.."
 
 OUT=${1:-screenshots}
 BIN=${BUILD_DIR:-build}/bin
-for p in velmora dvrsim velmora-sample-profile; do
-  [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
-done
-for t in Xvfb ffmpeg xdotool curl; do
-  command -v "$t" >/dev/null || { echo "$t is needed" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-
 . scripts/lib/throwaway-session.sh
+. scripts/lib/simulated-profile.sh
+require_built velmora dvrsim velmora-sample-profile
+require_tools Xvfb ffmpeg xdotool curl
+mkdir -p "$OUT"
 
 # Free ports: the DVRs' (taken on each DVR's own loopback address) and the
 # simulator's admin port.
-read -r PORT ADMIN < <(python3 -c '
-import socket
-a = socket.socket(); a.bind(("127.0.0.1", 0))
-b = socket.socket(); b.bind(("127.0.0.1", 0))
-print(a.getsockname()[1], b.getsockname()[1])')
+read -r PORT ADMIN < <(free_ports 2)
 cat > "$TMP/fleet.json" <<JSON
 {"admin_port": $ADMIN, "dvrs": [
   {"name": "Lobby", "address": "127.0.0.1", "port": $PORT, "user": "admin", "password": "admin",

@@ -21,7 +21,5 @@ QT_QPA_PLATFORM=offscreen "$BIN/velmora-setup-pictures" "$OUT"
 
 # The DVR setup window is a real window under its own Xvfb: DVRs that
 # answer, refuse the login and stay silent, and the Health Status page.
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-pids+=("$XVFB_PID")
-read -r DISPLAY_NUMBER <&"${XVFB[0]}"
-DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb "$BIN/velmora-setup-pictures" --dvr-setup "$OUT"
+start_xvfb
+"$BIN/velmora-setup-pictures" --dvr-setup "$OUT"

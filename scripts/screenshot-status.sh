@@ -11,15 +11,10 @@ cd "$(dirname "$0")/.."
 
 OUT=${1:-screenshots}
 BIN=${BUILD_DIR:-build}/bin
-for p in velmora dvrsim; do
-  [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
-done
-for t in xdotool ffmpeg Xvfb curl; do
-  command -v "$t" >/dev/null || { echo "$t is needed" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-
 . scripts/lib/throwaway-session.sh
+require_built velmora dvrsim
+require_tools xdotool ffmpeg Xvfb curl
+mkdir -p "$OUT"
 
 . scripts/lib/simulated-profile.sh
 read -r P1 P2 ADMIN < <(free_ports 3)
@@ -31,26 +26,16 @@ cat > "$TMP/fleet.json" <<JSON
 ]}
 JSON
 
-ROOT=$XDG_DATA_HOME/Velmora/2.30
-mkdir -p "$ROOT/Head Office"
 {
-  printf '<?xml version="1.0"?><PROFILE VERSION="Velmora-2.30" ADMIN_PASSWD="" USER_PASSWD=""><DVR_LIST>'
   # Motion logged and switched on for every camera.
   dvr_xml "Lobby" "$P1" "uuid-lobby" 1 8 7 1
   dvr_xml "Gate" "$P2" "uuid-gate" 1 4 7 1
-  printf '</DVR_LIST><REMOTE_BACKUP_CONFIG BACKUP_MAX_TASK="" BACKUP_BW="" KEEP_DATE_RANGE="" GC_ENABLE=""'
-  printf ' GC_START_SIZE="" GC_TYPE="" ALARM_AUDIO_FILE="" ALARM_AUDIO_ALARM_SIZE="" ALARM_AUDIO_ENABLE=""/></PROFILE>'
-} > "$ROOT/Head Office/server.xml"
-echo '<?xml version="1.0"?><EMAP><GLOBALVALUE/><PROFILE NAME="Head Office"/><autologin profile="Head Office" type="1"/></EMAP>' \
-  > "$ROOT/profiles.xml"
+} | autologin_profile
 
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
 pids+=($!)
 
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-pids+=("$XVFB_PID")
-read -r DISPLAY_NUMBER <&"${XVFB[0]}"
-export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
+start_xvfb
 
 live() {  # dvr action json
   curl -s -o /dev/null -X POST "http://127.0.0.1:$ADMIN/dvrs/$1/live/$2" -d "$3"

@@ -10,12 +10,9 @@ cd "$(dirname "$0")/.."
 
 OUT=${1:-screenshots}
 BIN=${BUILD_DIR:-build}/bin
-for p in velmora dvrsim; do
-  [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-
 . scripts/lib/throwaway-session.sh
+require_built velmora dvrsim
+mkdir -p "$OUT"
 . scripts/lib/simulated-profile.sh
 
 read -r P1 P2 < <(free_ports 2)
@@ -27,27 +24,15 @@ cat > "$TMP/fleet.json" <<JSON
 ]}
 JSON
 
-ROOT=$XDG_DATA_HOME/Velmora/2.30
-mkdir -p "$ROOT/Head Office"
 {
-  printf '<?xml version="1.0"?><PROFILE VERSION="Velmora-2.30" ADMIN_PASSWD="" USER_PASSWD=""><DVR_LIST>'
   dvr_xml "Lobby" "$P1" "uuid-lobby" 1 4
   dvr_xml "Yard" "$P2" "uuid-yard" 1 4
-  printf '</DVR_LIST><REMOTE_BACKUP_CONFIG BACKUP_MAX_TASK="" BACKUP_BW="" KEEP_DATE_RANGE="" GC_ENABLE=""'
-  printf ' GC_START_SIZE="" GC_TYPE="" ALARM_AUDIO_FILE="" ALARM_AUDIO_ALARM_SIZE="" ALARM_AUDIO_ENABLE=""/></PROFILE>'
-} > "$ROOT/Head Office/server.xml"
-echo '<?xml version="1.0"?><EMAP><GLOBALVALUE/><PROFILE NAME="Head Office"/><autologin profile="Head Office" type="1"/></EMAP>' \
-  > "$ROOT/profiles.xml"
+} | autologin_profile
 
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
 pids+=($!)
 
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-pids+=("$XVFB_PID")
-read -r DISPLAY_NUMBER <&"${XVFB[0]}"
-export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
-
-grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
+start_xvfb
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.5; }
 
 "$BIN/velmora" >/dev/null 2>&1 &

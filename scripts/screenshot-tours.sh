@@ -12,15 +12,10 @@ cd "$(dirname "$0")/.."
 
 OUT=${1:-screenshots}
 BIN=${BUILD_DIR:-build}/bin
-for p in velmora dvrsim; do
-  [ -x "$BIN/$p" ] || { echo "build $p first (scripts/test.sh or cmake --build build)" >&2; exit 1; }
-done
-for t in Xvfb xdotool ffmpeg; do
-  command -v "$t" >/dev/null || { echo "$t is needed" >&2; exit 1; }
-done
-mkdir -p "$OUT"
-
 . scripts/lib/throwaway-session.sh
+require_built velmora dvrsim
+require_tools Xvfb xdotool ffmpeg
+mkdir -p "$OUT"
 . scripts/lib/simulated-profile.sh
 
 read -r P1 < <(free_ports 1)

@@ -46,16 +46,6 @@ autologin_profile() {
     > "$root/profiles.xml"
 }
 
-# An X server of 1280 x 1024 for the rest of the script (DISPLAY points at
-# it), and grab FILE: a picture of the whole screen.
-start_xvfb() {
-  coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-  pids+=("$XVFB_PID")
-  read -r DISPLAY_NUMBER <&"${XVFB[0]}"
-  export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
-}
-grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
-
 # The simulated DVR "Yard" of the playback pictures on a free port (PORT):
 # 8 cameras of API 7.43 whose 2024-03-08 holds recordings of cameras 0, 1, 2
 # and 4 in hour 12. Needs throwaway-session.sh and $BIN.

@@ -17,11 +17,19 @@ require_built() {
   done
 }
 
+# Stops unless the tools are installed.
+require_tools() {
+  for t in "$@"; do
+    command -v "$t" >/dev/null || { echo "$t is needed" >&2; exit 1; }
+  done
+}
+
 # An Xvfb of 1280 x 1024 for the rest of the script; DISPLAY and Qt point
-# at it.
+# at it. grab FILE saves a picture of its whole screen.
 start_xvfb() {
   coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
   pids+=("$XVFB_PID")
   read -r DISPLAY_NUMBER <&"${XVFB[0]}"
   export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
 }
+grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
