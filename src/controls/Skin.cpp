@@ -50,6 +50,15 @@ bool LoadButtonSkin(TImageBtn& button, std::string_view name) {
     return true;
 }
 
+TImageBtn* NewSkinButton(QWidget* parent, const char* name, std::string_view skin, const char* hint) {
+    auto* button = new TImageBtn(parent);
+    button->setObjectName(name);
+    LoadButtonSkin(*button, skin);
+    button->setFixedSize(button->NormalPic().isNull() ? QSize(32, 32) : button->NormalPic().size());
+    button->setToolTip(hint);
+    return button;
+}
+
 QIcon SkinIcon(std::string_view name) {
     QIcon icon;
     const QPixmap up = QPixmap::fromImage(SkinImage(Suffixed(name, "up")));

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+class QWidget;
 class TImageBtn;
 
 // The skin: every picture the forms show, compiled into the controls library
@@ -25,6 +26,11 @@ QImage SkinImage(std::string_view name);
 // Gives the button its three pictures. False, and the button keeps the
 // pictures it has, when one of them is missing.
 bool LoadButtonSkin(TImageBtn& button, std::string_view name);
+
+// A picture button with its skin and tool tip, for a layout to place: a
+// layout would squeeze a button without a size hint to nothing, so its size
+// is fixed to its picture's (32 x 32 when the skin has none).
+TImageBtn* NewSkinButton(QWidget* parent, const char* name, std::string_view skin, const char* hint);
 
 // The same three pictures as an icon for standard buttons: normal, hover
 // (active) and pressed (selected, and the checked state).

@@ -81,16 +81,9 @@ TSaveImage::TSaveImage(QWidget* owner, std::vector<long> shownCameras, int windo
         IMAGE_Snapshot[i]->OnClick = [this, slot](QObject*) { IMAGE_Snapshot1Click(slot); };
     }
 
-    auto makeButton = [this](const char* name, const char* skin, const char* hint) {
-        auto* button = new TImageBtn(this);
-        button->setObjectName(name);
-        LoadButtonSkin(*button, skin);
-        button->setToolTip(hint);
-        return button;
-    };
-    ImageBtn1 = makeButton("ImageBtn1", "snapshot/close", "Exit");
-    ImageBtn2 = makeButton("ImageBtn2", "snapshot/save", "Save");
-    ImageBtn3 = makeButton("ImageBtn3", "snapshot/print", "Print");
+    ImageBtn1 = controls::NewSkinButton(this, "ImageBtn1", "snapshot/close", "Exit");
+    ImageBtn2 = controls::NewSkinButton(this, "ImageBtn2", "snapshot/save", "Save");
+    ImageBtn3 = controls::NewSkinButton(this, "ImageBtn3", "snapshot/print", "Print");
     ImageBtn1->OnClick = [this](QObject*) { ImageBtn1Click(); };
     ImageBtn2->OnClick = [this](QObject*) { ImageBtn2Click(); };
     ImageBtn3->OnClick = [this](QObject*) { ImageBtn3Click(); };

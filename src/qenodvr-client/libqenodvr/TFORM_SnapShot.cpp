@@ -104,18 +104,9 @@ TFORM_SnapShot::TFORM_SnapShot(QWidget* owner)
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->addWidget(IMAGE_SnapShot);
 
-    auto makeButton = [this](const char* name, const char* skin, const char* hint) {
-        auto* button = new TImageBtn(this);
-        button->setObjectName(name);
-        controls::LoadButtonSkin(*button, skin);
-        // A layout places it: its size is its picture's.
-        button->setFixedSize(button->NormalPic().isNull() ? QSize(32, 32) : button->NormalPic().size());
-        button->setToolTip(hint);
-        return button;
-    };
-    IMAGEBTN_PrintImage = makeButton("IMAGEBTN_PrintImage", "snapshot/print", "Print");
-    IMAGEBTN_SaveImage = makeButton("IMAGEBTN_SaveImage", "snapshot/save", "Save");
-    IMAGEBTN_Close = makeButton("IMAGEBTN_Close", "snapshot/close", "Exit");
+    IMAGEBTN_PrintImage = controls::NewSkinButton(this, "IMAGEBTN_PrintImage", "snapshot/print", "Print");
+    IMAGEBTN_SaveImage = controls::NewSkinButton(this, "IMAGEBTN_SaveImage", "snapshot/save", "Save");
+    IMAGEBTN_Close = controls::NewSkinButton(this, "IMAGEBTN_Close", "snapshot/close", "Exit");
     IMAGEBTN_PrintImage->OnClick = [this](QObject*) { IMAGEBTN_PrintImageClick(); };
     IMAGEBTN_SaveImage->OnClick = [this](QObject*) { IMAGEBTN_SaveImageClick(); };
     IMAGEBTN_Close->OnClick = [this](QObject*) { IMAGEBTN_CloseClick(); };

@@ -118,6 +118,15 @@ protected:
     std::string folder = velmora::test::MakeTempDir();
 };
 
+TEST_F(SaveImageDialog, ItsButtonsShowAtTheSizeOfTheirPictures) {
+    dialog.show();
+    for (TImageBtn* button : {dialog.ImageBtn1, dialog.ImageBtn2, dialog.ImageBtn3}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_FALSE(button->NormalPic().isNull());
+        EXPECT_EQ(button->size(), button->NormalPic().size()) << "the layout squeezed it";
+    }
+}
+
 TEST_F(SaveImageDialog, CrossingOutEveryCameraHidesSaveAndPrintAndTakingOneBackRestoresIt) {
     dialog.show();
     for (int slot = 5; slot <= 16; ++slot) {
