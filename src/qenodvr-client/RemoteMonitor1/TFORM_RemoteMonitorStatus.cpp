@@ -116,43 +116,26 @@ void TFORM_RemoteMonitor::BuildStatusControls() {
     LABEL_ConnectionBandwidth->setObjectName("LABEL_ConnectionBandwidth");
     LABEL_ConnectionStatus->setObjectName("LABEL_ConnectionStatus");
 
-    auto addItem = [](QMenu* menu, const char* name, const char* caption, bool checkable) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        action->setCheckable(checkable);
-        return action;
-    };
-    POPUOMENU_MonitorEvent = new QMenu(this);
-    POPUOMENU_MonitorEvent->setObjectName("POPUOMENU_MonitorEvent");
-    QMenu* scroll1 = POPUOMENU_MonitorEvent->addMenu("Auto Scroll");
-    On1 = addItem(scroll1, "On1", "On", true);
-    Off1 = addItem(scroll1, "Off1", "Off", true);
-    ClearAll1 = addItem(POPUOMENU_MonitorEvent, "ClearAll1", "Clear All", false);
-    connect(POPUOMENU_MonitorEvent, &QMenu::aboutToShow, this, [this] { POPUOMENU_MonitorEventPopup(); });
-    connect(On1, &QAction::triggered, this, [this] { On1Click(); });
-    connect(Off1, &QAction::triggered, this, [this] { Off1Click(); });
-    connect(ClearAll1, &QAction::triggered, this, [this] { ClearAll1Click(); });
-
-    POPUPMENU_ConnectLog = new QMenu(this);
-    POPUPMENU_ConnectLog->setObjectName("POPUPMENU_ConnectLog");
-    QMenu* scroll2 = POPUPMENU_ConnectLog->addMenu("Auto Scroll");
-    On2 = addItem(scroll2, "On2", "On", true);
-    Off2 = addItem(scroll2, "Off2", "Off", true);
-    ConnectLogClearAll = addItem(POPUPMENU_ConnectLog, "ConnectLogClearAll", "Clear All", false);
-    connect(POPUPMENU_ConnectLog, &QMenu::aboutToShow, this, [this] { POPUPMENU_ConnectLogPopup(); });
-    connect(On2, &QAction::triggered, this, [this] { On2Click(); });
-    connect(Off2, &QAction::triggered, this, [this] { Off2Click(); });
-    connect(ConnectLogClearAll, &QAction::triggered, this, [this] { ConnectLogClearAllClick(); });
-    STRINGGRID_Connectlog->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(STRINGGRID_Connectlog, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        POPUPMENU_ConnectLog->popup(STRINGGRID_Connectlog->viewport()->mapToGlobal(at));
-    });
+    const qenodvr::StatusGridMenus menus = qenodvr::BuildStatusGridMenus(
+        this, STRINGGRID_Connectlog,
+        {[this] { POPUOMENU_MonitorEventPopup(); }, [this] { On1Click(); }, [this] { Off1Click(); },
+         [this] { ClearAll1Click(); }},
+        {[this] { POPUPMENU_ConnectLogPopup(); }, [this] { On2Click(); }, [this] { Off2Click(); },
+         [this] { ConnectLogClearAllClick(); }});
+    POPUOMENU_MonitorEvent = menus.events.menu;
+    On1 = menus.events.on;
+    Off1 = menus.events.off;
+    ClearAll1 = menus.events.clearAll;
+    POPUPMENU_ConnectLog = menus.connectLog.menu;
+    On2 = menus.connectLog.on;
+    Off2 = menus.connectLog.off;
+    ConnectLogClearAll = menus.connectLog.clearAll;
 
     MotionDetect = new QMenu("Motion Detect", POPUPMENU_Camera);
     MotionDetect->setObjectName("MotionDetect");
     POPUPMENU_Camera->insertMenu(StopAll1, MotionDetect);
-    On3 = addItem(MotionDetect, "On3", "On", true);
-    Off3 = addItem(MotionDetect, "Off3", "Off", true);
+    On3 = qenodvr::AddMenuAction(MotionDetect, "On3", "On", true);
+    Off3 = qenodvr::AddMenuAction(MotionDetect, "Off3", "Off", true);
     connect(POPUPMENU_Camera, &QMenu::aboutToShow, this, [this] { POPUPMENU_CameraPopup(); });
     connect(On3, &QAction::triggered, this, [this] { On3Click(); });
     connect(Off3, &QAction::triggered, this, [this] { Off3Click(); });

@@ -1,8 +1,10 @@
 #include "qenodvr-client/libqenodvr/StatusGrids.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -127,6 +129,48 @@ bool TopLevelWindowTitled(const QString& title) {
         if (w->isVisible() && w->windowTitle() == title) return true;
     }
     return false;
+}
+
+QAction* AddMenuAction(QMenu* menu, const char* name, const char* caption, bool checkable) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setCheckable(checkable);
+    return action;
+}
+
+namespace {
+
+AutoScrollMenu BuildAutoScrollMenu(QWidget* owner, const char* name, const char* onName, const char* offName,
+                                   const char* clearAllName, const AutoScrollMenuHandlers& handlers) {
+    AutoScrollMenu built;
+    built.menu = new QMenu(owner);
+    built.menu->setObjectName(name);
+    QMenu* scroll = built.menu->addMenu("Auto Scroll");
+    built.on = AddMenuAction(scroll, onName, "On", true);
+    built.off = AddMenuAction(scroll, offName, "Off", true);
+    built.clearAll = AddMenuAction(built.menu, clearAllName, "Clear All", false);
+    QObject::connect(built.menu, &QMenu::aboutToShow, owner, handlers.popup);
+    QObject::connect(built.on, &QAction::triggered, owner, handlers.on);
+    QObject::connect(built.off, &QAction::triggered, owner, handlers.off);
+    QObject::connect(built.clearAll, &QAction::triggered, owner, handlers.clearAll);
+    return built;
+}
+
+}  // namespace
+
+StatusGridMenus BuildStatusGridMenus(QWidget* owner, QAbstractItemView* connectLogGrid,
+                                     const AutoScrollMenuHandlers& events, const AutoScrollMenuHandlers& connectLog) {
+    StatusGridMenus built;
+    built.events = BuildAutoScrollMenu(owner, "POPUOMENU_MonitorEvent", "On1", "Off1", "ClearAll1", events);
+    built.connectLog =
+        BuildAutoScrollMenu(owner, "POPUPMENU_ConnectLog", "On2", "Off2", "ConnectLogClearAll", connectLog);
+    QMenu* logMenu = built.connectLog.menu;
+    connectLogGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(connectLogGrid, &QWidget::customContextMenuRequested, owner,
+                     [logMenu, connectLogGrid](const QPoint& at) {
+                         logMenu->popup(connectLogGrid->viewport()->mapToGlobal(at));
+                     });
+    return built;
 }
 
 }  // namespace qenodvr

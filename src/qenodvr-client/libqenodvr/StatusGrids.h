@@ -12,9 +12,12 @@
 #include <functional>
 
 class QAbstractItemView;
+class QAction;
+class QMenu;
 class QMouseEvent;
 class QPoint;
 class QTableWidget;
+class QWidget;
 
 namespace qenodvr {
 
@@ -53,5 +56,32 @@ QString Fixed2(double value);
 // Whether a shown top-level window has the title (a box of an earlier
 // answer still open).
 bool TopLevelWindowTitled(const QString& title);
+
+// A menu item with the object name the window's tests and settings look for.
+QAction* AddMenuAction(QMenu* menu, const char* name, const char* caption, bool checkable);
+
+// The pop-up menu of a status grid: "Auto Scroll" with On and Off, then
+// "Clear All".
+struct AutoScrollMenu {
+    QMenu* menu = nullptr;
+    QAction* on = nullptr;
+    QAction* off = nullptr;
+    QAction* clearAll = nullptr;
+};
+struct AutoScrollMenuHandlers {
+    std::function<void()> popup;  // just before the menu shows
+    std::function<void()> on;
+    std::function<void()> off;
+    std::function<void()> clearAll;
+};
+struct StatusGridMenus {
+    AutoScrollMenu events;      // the events grid's
+    AutoScrollMenu connectLog;  // the connect log's
+};
+// The two status-grid menus as the main window and the monitor windows
+// name them, owned by and connected through the owner; the connect log's
+// pops up on a right click in its grid.
+StatusGridMenus BuildStatusGridMenus(QWidget* owner, QAbstractItemView* connectLogGrid,
+                                     const AutoScrollMenuHandlers& events, const AutoScrollMenuHandlers& connectLog);
 
 }  // namespace qenodvr
