@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,36 +28,54 @@ namespace main_test {
 
 inline constexpr uint32_t kEnabled = CHANNEL_SIGNAL_ENABLEFLAG;
 
+// Starts a simulated DVR for each (name, cameras), each on a loopback address
+// of its own and all on one port, with every camera enabled, and names them in
+// the profile's first slots; `uuid` gives slot i its UUID.
+inline std::vector<std::unique_ptr<dvrsim::DvrServer>> StartLoopbackDvrs(
+    CMS_CONFIG& config, const std::vector<std::pair<std::string, int>>& dvrs,
+    const std::function<std::string(std::size_t)>& uuid) {
+    std::vector<std::unique_ptr<dvrsim::DvrServer>> servers;
+    int port = 0;
+    for (std::size_t i = 0; i < dvrs.size(); ++i) {
+        dvrsim::DeviceState state;
+        state.name = dvrs[i].first;
+        state.channels = dvrs[i].second;
+        state.apiVersion = "7.43";
+        auto server = std::make_unique<dvrsim::DvrServer>(state, port, "127.0.0." + std::to_string(i + 1));
+        EXPECT_TRUE(server->Start());
+        port = server->Port();  // the others take the same port on their own address
+        for (int c = 0; c < state.channels; ++c) server->Live().SetStatusWord(c, kEnabled);
+        servers.push_back(std::move(server));
+    }
+    for (int i = 0; i < 3; ++i) config.DVR[i] = DVR_CONFIG{};
+    for (std::size_t i = 0; i < dvrs.size(); ++i) {
+        DVR_CONFIG& slot = config.DVR[i];
+        slot.NAME = dvrs[i].first;
+        slot.IP = servers[i]->Address();
+        slot.PORT = servers[i]->Port();
+        slot.USER_NAME = "admin";
+        slot.USER_PASSWD = "admin";
+        slot.ENABLED = 1;
+        slot.UUID = uuid(i);
+        slot.CAM_COUNT = dvrs[i].second;
+        for (int c = 0; c < slot.CAM_COUNT; ++c) slot.ALIAS_NAME[c] = slot.NAME + " " + std::to_string(c + 1);
+    }
+    config.DVR_COUNT = static_cast<int>(dvrs.size());
+    return servers;
+}
+
+// Moves the mouse over a grid position, as the operator does.
+inline void HoverCell(tovik::view::MultiChannelView* view, int position) {
+    const QPoint at = view->CellRect(position).center();
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+}
+
 // Simulated DVRs, each on a loopback address of its own, and the main
 // window of a profile that names them.
 struct LoopbackFixture : main_test::MainFixture {
     explicit LoopbackFixture(std::vector<std::pair<std::string, int>> dvrs = {{"Lobby", 16}}) {
-        int port = 0;
-        for (std::size_t i = 0; i < dvrs.size(); ++i) {
-            dvrsim::DeviceState state;
-            state.name = dvrs[i].first;
-            state.channels = dvrs[i].second;
-            state.apiVersion = "7.43";
-            auto server = std::make_unique<dvrsim::DvrServer>(state, port, "127.0.0." + std::to_string(i + 1));
-            EXPECT_TRUE(server->Start());
-            port = server->Port();  // the others take the same port on their own address
-            for (int c = 0; c < state.channels; ++c) server->Live().SetStatusWord(c, kEnabled);
-            servers.push_back(std::move(server));
-        }
-        for (int i = 0; i < 3; ++i) config->DVR[i] = DVR_CONFIG{};
-        for (std::size_t i = 0; i < dvrs.size(); ++i) {
-            DVR_CONFIG& slot = config->DVR[i];
-            slot.NAME = dvrs[i].first;
-            slot.IP = servers[i]->Address();
-            slot.PORT = servers[i]->Port();
-            slot.USER_NAME = "admin";
-            slot.USER_PASSWD = "admin";
-            slot.ENABLED = 1;
-            slot.UUID = "uuid-" + std::to_string(i);
-            slot.CAM_COUNT = dvrs[i].second;
-            for (int c = 0; c < slot.CAM_COUNT; ++c) slot.ALIAS_NAME[c] = slot.NAME + " " + std::to_string(c + 1);
-        }
-        config->DVR_COUNT = static_cast<int>(dvrs.size());
+        servers = StartLoopbackDvrs(*config, dvrs, [](std::size_t i) { return "uuid-" + std::to_string(i); });
         displays = {{0, 0, 1920, 1080}};
         adjust = [](cmsmain::MainWindowServices& s) {
             s.streams = [](IRemoteMonitorStream** out) {
@@ -96,11 +115,7 @@ struct LoopbackFixture : main_test::MainFixture {
         HoverAt(position);
         window->VCL_MonitorDragDrop();
     }
-    void HoverAt(int position) {
-        const QPoint at = view->CellRect(position).center();
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-    }
+    void HoverAt(int position) { HoverCell(view, position); }
     void DoubleClick(int position) {
         const QPoint at = view->CellRect(position).center();
         QTest::mouseClick(view, Qt::LeftButton, {}, at);

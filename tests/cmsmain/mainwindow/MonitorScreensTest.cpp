@@ -23,6 +23,7 @@
 
 #include "DvrServer.h"
 #include "LiveVideo.h"
+#include "LoopbackFixture.h"
 #include "MainWindowFixture.h"
 #include "cmsmain/TFORM_Event.h"
 #include "cmsmain/TFORM_QuickTag.h"
@@ -45,7 +46,7 @@ using namespace std::chrono_literals;
 using qenodvr::CameraCode;
 
 constexpr const char* kChildMark = "VELMORA_TWO_SCREENS";
-constexpr uint32_t kEnabled = CHANNEL_SIGNAL_ENABLEFLAG;
+using main_test::kEnabled;
 
 bool OnTwoScreens() { return qEnvironmentVariableIsSet(kChildMark); }
 
@@ -54,32 +55,8 @@ bool OnTwoScreens() { return qEnvironmentVariableIsSet(kChildMark); }
 struct ScreensFixture : main_test::MainFixture {
     ScreensFixture() {
         const std::vector<std::pair<std::string, int>> dvrs = {{"Lobby", 16}, {"Gate", 4}};
-        int port = 0;
-        for (std::size_t i = 0; i < dvrs.size(); ++i) {
-            dvrsim::DeviceState state;
-            state.name = dvrs[i].first;
-            state.channels = dvrs[i].second;
-            state.apiVersion = "7.43";
-            auto server = std::make_unique<dvrsim::DvrServer>(state, port, "127.0.0." + std::to_string(i + 1));
-            EXPECT_TRUE(server->Start());
-            port = server->Port();
-            for (int c = 0; c < state.channels; ++c) server->Live().SetStatusWord(c, kEnabled);
-            servers.push_back(std::move(server));
-        }
-        for (int i = 0; i < 3; ++i) config->DVR[i] = DVR_CONFIG{};
-        for (std::size_t i = 0; i < dvrs.size(); ++i) {
-            DVR_CONFIG& slot = config->DVR[i];
-            slot.NAME = dvrs[i].first;
-            slot.IP = servers[i]->Address();
-            slot.PORT = servers[i]->Port();
-            slot.USER_NAME = "admin";
-            slot.USER_PASSWD = "admin";
-            slot.ENABLED = 1;
-            slot.CAM_COUNT = dvrs[i].second;
-            slot.UUID = "{DVR-" + dvrs[i].first + "}";
-            for (int c = 0; c < slot.CAM_COUNT; ++c) slot.ALIAS_NAME[c] = slot.NAME + " " + std::to_string(c + 1);
-        }
-        config->DVR_COUNT = static_cast<int>(dvrs.size());
+        servers =
+            main_test::StartLoopbackDvrs(*config, dvrs, [&](std::size_t i) { return "{DVR-" + dvrs[i].first + "}"; });
 
         platform::RegistryKey key;
         EXPECT_TRUE(key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey));
@@ -131,11 +108,6 @@ struct ScreensFixture : main_test::MainFixture {
                    node->childCount() > 0;
         });
     }
-    static void Hover(tovik::view::MultiChannelView* view, int position) {
-        const QPoint at = view->CellRect(position).center();
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-    }
     // A camera dragged from the monitor window's tree onto one of its
     // positions.
     void DropOnMonitor(int dvr, int camera, int position) {
@@ -143,14 +115,14 @@ struct ScreensFixture : main_test::MainFixture {
         Tree(m)->setCurrentItem(qenodvr::FindCameraNode(Tree(m), dvr, camera));
         m->TREEVIEW_ServerStartDrag();
         ASSERT_TRUE(m->VCL_MonitorDragOver(m->TREEVIEW_Server));
-        Hover(View(m->VCL_MonitorWidget), position);
+        main_test::HoverCell(View(m->VCL_MonitorWidget), position);
         m->VCL_MonitorDragDrop();
     }
     void DropOnMain(int dvr, int camera, int position) {
         window->TREEVIEW_Server->setCurrentItem(window->GetCameraNode(dvr, camera));
         window->TREEVIEW_ServerStartDrag();
         ASSERT_TRUE(window->VCL_MonitorDragOver(window->TREEVIEW_Server));
-        Hover(View(window->VCL_MonitorWidget), position);
+        main_test::HoverCell(View(window->VCL_MonitorWidget), position);
         window->VCL_MonitorDragDrop();
     }
     // The marks the simulator drew into the picture a grid's window shows.
