@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include "support/PaintCounter.h"
+#include "support/ProfileScreens.h"
 #include "support/UnderXvfb.h"
 
 #include <sched.h>
@@ -116,22 +117,6 @@ struct Receiver {
     }
 };
 
-// The profile's screens: the main one, then `monitors` monitor screens on
-// displays 2, 3, ...; each shows nothing until the run places the cameras.
-void WriteScreens(const std::filesystem::path& folder, int monitors) {
-    CMS_CONFIG_SET set;
-    set.CONFIG_DATA.MONITOR_LIST.push_back({"Main", 1, cms::kScreenMain, {qenodvr::EmptyView("[Last]")}});
-    for (int m = 0; m < monitors; ++m) {
-        set.CONFIG_DATA.MONITOR_LIST.push_back(
-            {"Monitor " + std::to_string(m + 1), m + 2, cms::kScreenMonitor, {qenodvr::EmptyView("[Last]")}});
-    }
-    SaveConfigSetToXml((folder / "Velmora.xml").string(), &set);
-    platform::RegistryKey key;
-    if (key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey)) {
-        key.WriteString("EnableMultiscreen", monitors > 0 ? "Y" : "N");
-    }
-}
-
 void RunScenario(benchmark::State& state, int cameras, int split, int width, int height, int monitors = 0) {
     QTemporaryDir folder;
     const int port = dvrsim::UnusedLoopbackPort();
@@ -163,7 +148,7 @@ void RunScenario(benchmark::State& state, int cameras, int split, int width, int
     profile->DVR_COUNT = 1;
     const std::filesystem::path profileFolder = folder.filePath("root/Bench").toStdString();
     std::filesystem::create_directories(profileFolder);
-    WriteScreens(profileFolder, monitors);
+    velmora::bench::WriteScreens(profileFolder, monitors);
 
     cmsmain::MainWindowServices services;
     // Displays side by side on the one wide screen, so every grid is seen.

@@ -31,6 +31,7 @@
 #include "qenodvr-client/RemoteMonitor1/TFORM_RemoteMonitor.h"
 #include "qenodvr-client/libqenodvr/RecordingStream.h"
 #include "qenodvr-client/libqenodvr/SavedViews.h"
+#include "support/ProfileScreens.h"
 
 namespace fs = std::filesystem;
 using Wall = std::chrono::steady_clock;
@@ -57,27 +58,12 @@ double Seconds(Wall::duration d) { return std::chrono::duration<double>(d).count
 // GUI time per event of the main window alone, the monitor runs' yardstick.
 double mainOnlyGuiPerEvent = 0;
 
-// The profile's screens: the main one and `monitors` monitor screens.
-void WriteScreens(const fs::path& folder, int monitors) {
-    CMS_CONFIG_SET set;
-    set.CONFIG_DATA.MONITOR_LIST.push_back({"Main", 1, cms::kScreenMain, {qenodvr::EmptyView("[Last]")}});
-    for (int m = 0; m < monitors; ++m) {
-        set.CONFIG_DATA.MONITOR_LIST.push_back(
-            {"Monitor " + std::to_string(m + 1), m + 2, cms::kScreenMonitor, {qenodvr::EmptyView("[Last]")}});
-    }
-    SaveConfigSetToXml((folder / "Velmora.xml").string(), &set);
-    platform::RegistryKey key;
-    if (key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey)) {
-        key.WriteString("EnableMultiscreen", monitors > 0 ? "Y" : "N");
-    }
-}
-
 void BM_StatusStorm(benchmark::State& state) {
     const int monitors = static_cast<int>(state.range(0));
     const fs::path root = MakeTempDir("storm");
     const std::string profile = "Storm";
     fs::create_directories(root / profile);
-    WriteScreens(root / profile, monitors);
+    velmora::bench::WriteScreens(root / profile, monitors);
 
     cmsmain::RegisterAlarmServer();
     TFORM_Wait wait;
