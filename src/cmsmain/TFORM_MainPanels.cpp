@@ -131,15 +131,7 @@ void TFORM_Main::SetDeinterlace(int32_t type) {
     Deinterlace_Disable->setChecked(type == CAMERA_DEINTERLACE_DISABLE);
     if (m_PopupWindow < 0 || m_PopupWindow >= TOVIK_MAX_CHANNEL) return;
     // An empty window has no camera whose switch could change.
-    const int32_t code = m_WindowCamera[static_cast<std::size_t>(m_PopupWindow)];
-    if (!qenodvr::HoldsCamera(code)) return;
-    const int dvr = qenodvr::CodeDvr(code);
-    const int camera = qenodvr::CodeCamera(code);
-    m_Live.SetDeinterlace(dvr, camera, type);
-    CDvrDevice* device = m_Live.Device(dvr);
-    if (device && device->stream) {
-        device->stream->put_CameraDeinterlace(camera, static_cast<CAMERA_DEINTERLACE_TYPE>(type));
-    }
+    m_Live.SwitchDeinterlace(m_WindowCamera[static_cast<std::size_t>(m_PopupWindow)], type);
 }
 
 void TFORM_Main::Deinterlace_EnableClick() { SetDeinterlace(CAMERA_DEINTERLACE_EVEN_ONLY); }

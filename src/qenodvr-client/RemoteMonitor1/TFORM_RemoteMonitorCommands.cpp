@@ -310,15 +310,8 @@ void TFORM_RemoteMonitor::SetDeinterlace(int32_t type) {
     Deinterlace_Enable->setChecked(type == CAMERA_DEINTERLACE_EVEN_ONLY);
     Deinterlace_Disable->setChecked(type == CAMERA_DEINTERLACE_DISABLE);
     const int32_t code = m_PopupWindow >= 0 && m_PopupWindow < TOVIK_MAX_CHANNEL ? m_WindowCode[m_PopupWindow] : 0;
-    if (!qenodvr::HoldsCamera(code)) return;
-    const int dvr = qenodvr::CodeDvr(code);
-    const int camera = qenodvr::CodeCamera(code);
     // One switch per camera number, whatever the DVR.
-    m_Live.SetDeinterlace(dvr, camera, type);
-    CDvrDevice* device = m_Live.Device(dvr);
-    if (device && device->stream) {
-        device->stream->put_CameraDeinterlace(camera, static_cast<CAMERA_DEINTERLACE_TYPE>(type));
-    }
+    m_Live.SwitchDeinterlace(code, type);
 }
 
 void TFORM_RemoteMonitor::Deinterlace_EnableClick() { SetDeinterlace(CAMERA_DEINTERLACE_EVEN_ONLY); }

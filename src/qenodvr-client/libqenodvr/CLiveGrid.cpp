@@ -58,6 +58,17 @@ int32_t CLiveGrid::Deinterlace(int dvr, int camera) const {
     return policy_->deinterlace == DeinterlaceKey::kCameraNumber ? deinterlace_[0][camera] : deinterlace_[dvr][camera];
 }
 
+void CLiveGrid::SwitchDeinterlace(int32_t code, int32_t type) {
+    if (!HoldsCamera(code)) return;
+    const int dvr = CodeDvr(code);
+    const int camera = CodeCamera(code);
+    SetDeinterlace(dvr, camera, type);
+    CDvrDevice* device = Device(dvr);
+    if (device && device->stream) {
+        device->stream->put_CameraDeinterlace(camera, static_cast<CAMERA_DEINTERLACE_TYPE>(type));
+    }
+}
+
 CDvrDevice* CLiveGrid::Device(int dvr) const {
     if (!devices_ || dvr < 0 || static_cast<std::size_t>(dvr) >= devices_->size()) return nullptr;
     return (*devices_)[dvr];

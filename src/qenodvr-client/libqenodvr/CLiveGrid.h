@@ -96,6 +96,10 @@ public:
     // index on every DVR.
     void SetDeinterlace(int dvr, int camera, int32_t type);
     int32_t Deinterlace(int dvr, int camera) const;
+    // The operator's switch for the camera a window holds (its CameraCode):
+    // kept for later placements and put on the camera's stream at once. A
+    // code that holds no camera changes nothing.
+    void SwitchDeinterlace(int32_t code, int32_t type);
 
     // --- the two primitives ---
 

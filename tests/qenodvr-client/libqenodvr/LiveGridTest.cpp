@@ -107,6 +107,18 @@ TEST(LiveGrid, PlacingACameraWaitsForItsPicturesAndAsksTheDeviceForIt) {
     EXPECT_EQ(f.live.RemoveCameraFromWindow(1, 3), 1) << "nothing left to remove";
 }
 
+TEST(LiveGrid, TheOperatorsDeinterlaceSwitchIsKeptAndPutOnTheStreamAtOnce) {
+    LiveGridFixture f;
+    f.live.SwitchDeinterlace(CameraCode(1, 3), CAMERA_DEINTERLACE_EVEN_ONLY);
+    EXPECT_EQ(f.live.Deinterlace(1, 3), CAMERA_DEINTERLACE_EVEN_ONLY);
+    EXPECT_TRUE(f.streams[1]->Called("put_CameraDeinterlace(3,1)"));
+
+    f.streams[1]->calls.clear();
+    f.live.SwitchDeinterlace(0, CAMERA_DEINTERLACE_DISABLE);
+    EXPECT_EQ(f.live.Deinterlace(1, 3), CAMERA_DEINTERLACE_EVEN_ONLY) << "an empty window changes nothing";
+    EXPECT_TRUE(f.streams[1]->calls.empty());
+}
+
 // A window's answer to the size question.
 struct SizeWindow {
     int32_t w = 0, h = 0;
