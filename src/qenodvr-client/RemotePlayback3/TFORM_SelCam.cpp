@@ -81,15 +81,8 @@ TFORM_SelCam::TFORM_SelCam(QWidget* owner, IRemotePlaybackStream* stream, const 
     TREEVIEW_Union->setStyleSheet("QTreeWidget { background: black; color: white; }");
     TREEVIEW_Union->setFixedWidth(120);
 
-    auto button = [this](const char* name, const char* skin, const char* hint) {
-        auto* b = new TImageBtn(this);
-        b->setObjectName(name);
-        controls::LoadButtonSkin(*b, skin);
-        b->setToolTip(hint);
-        return b;
-    };
-    ImageBtn1 = button("ImageBtn1", "playback/select_camera", "Confirm");
-    ImageBtn2 = button("ImageBtn2", "snapshot/close", "Exit");
+    ImageBtn1 = controls::NewSkinButton(this, "ImageBtn1", "playback/select_camera", "Confirm");
+    ImageBtn2 = controls::NewSkinButton(this, "ImageBtn2", "snapshot/close", "Exit");
     ImageBtn1->OnClick = [this](QObject*) { BitBtn1Click(); };
     ImageBtn2->OnClick = [this](QObject*) { ImageBtn2Click(); };
 

@@ -108,6 +108,9 @@ TEST_F(SelCam, OneRowPerCameraWithOnlyRecordedCamerasTickable) {
     EXPECT_FALSE(d->CHECKBOX_cam[7]->isEnabled()) << "camera 8 has no recordings";
     EXPECT_EQ(selection, Cameras{1}) << "cameras without recordings, or outside the DVR, leave at once";
     EXPECT_EQ(Ticks(*d), (std::vector<bool>{false, true, false, false, false, false, false, false, false, false}));
+    for (TImageBtn* button : {d->ImageBtn1, d->ImageBtn2}) {
+        EXPECT_EQ(button->size(), button->NormalPic().size()) << button->objectName().toStdString() << " squeezed";
+    }
 
     d->ImageBtn2->OnClick(d->ImageBtn2);
     EXPECT_EQ(d->result(), QDialog::Rejected);
