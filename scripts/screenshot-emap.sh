@@ -81,12 +81,7 @@ PY
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
 pids+=($!)
 
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-pids+=("$XVFB_PID")
-read -r DISPLAY_NUMBER <&"${XVFB[0]}"
-export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
-
-grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
+start_xvfb
 
 "$BIN/velmora" >/dev/null 2>&1 &
 pids+=($!)

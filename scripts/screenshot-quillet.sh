@@ -95,12 +95,7 @@ with open(os.path.join(profile, "emap.xml"), "w") as f:
     f.write(emap)
 PY
 
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-pids+=("$XVFB_PID")
-read -r DISPLAY_NUMBER <&"${XVFB[0]}"
-export DISPLAY=:$DISPLAY_NUMBER QT_QPA_PLATFORM=xcb
-
-grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
+start_xvfb
 wait_window() {  # name: waits until a window of that name shows
   for _ in $(seq 1 100); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
