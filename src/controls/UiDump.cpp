@@ -132,7 +132,10 @@ void Widget(QStringList& out, const QWidget* w) {
     }
     if (auto* tabs = qobject_cast<const QTabBar*>(w)) {
         for (int i = 0; i < tabs->count(); ++i) {
-            Line(out, "part", w->objectName(), "tab" + QString::number(i), w, Global(w, tabs->tabRect(i)),
+            // A tab scrolled out of the bar is not there to be clicked.
+            const QRect shown = tabs->tabRect(i).intersected(tabs->rect());
+            if (shown.width() < tabs->tabRect(i).width() / 2) continue;
+            Line(out, "part", w->objectName(), "tab" + QString::number(i), w, Global(w, shown),
                  tabs->isTabEnabled(i), i == tabs->currentIndex() ? "1" : "0", false, tabs->tabText(i));
         }
     }
