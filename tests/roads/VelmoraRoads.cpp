@@ -137,10 +137,13 @@ TEST_F(VelmoraRoad, PlaybackPlaysAChosenDayAndHourPausesSpeedsSplitsDownloadsAnd
     EXPECT_TRUE(velmora->WaitText(time, [&](const QString& t) { return t != held; }))
         << "playing again moves the time on";
 
-    // Split 4: the view shows four positions, and still plays.
+    // Split 4: the view shows four positions, and still plays; then 8x.
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Split").In(window)));
     EXPECT_TRUE(velmora->Wait(Find("LABEL_ch4").In(window))) << "a strip for each position";
     EXPECT_TRUE(PicturesMove(view->rect));
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Fast").In(window)));
+    ASSERT_TRUE(velmora->WaitText(Find("LABEL_PlaySpeed"), [](const QString& t) { return t == "8.0x"; }));
+    velmora->Picture("playback-8x-after-split");
 
     // Save: the download dialog lists the DVR's files of the day; one is
     // checked and downloaded into a folder typed into the chooser.
@@ -163,6 +166,7 @@ TEST_F(VelmoraRoad, PlaybackPlaysAChosenDayAndHourPausesSpeedsSplitsDownloadsAnd
     ASSERT_TRUE(velmora->Wait(Find("qt_msgbox_label").In("QMessageBox"),
                               [](const Control& c) { return c.text.contains("Download Finished!"); }))
         << "the download ends";
+    velmora->Picture("download-finished-box");
     velmora->Key("Return");
     EXPECT_TRUE(velmora->WaitGone(Find("FORM_Download"))) << "the dialog closes after its batch";
     const QDir downloaded(folder + "/127.0.0.1");
@@ -284,6 +288,7 @@ TEST(VelmoraTwoMonitorRoad, TheMonitorWindowOnTheSecondMonitorTakesADrag) {
     ASSERT_TRUE(roads::WaitPictureChange(x, target, before, std::chrono::seconds(20))) << "the camera shows there";
     const QImage playing = x.Grab(target);
     EXPECT_TRUE(roads::WaitPictureChange(x, target, playing, std::chrono::seconds(20))) << "and plays";
+    velmora.Picture("monitor-window-on-the-second-monitor");
 }
 
 }  // namespace

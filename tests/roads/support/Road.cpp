@@ -161,6 +161,14 @@ QString Display::Run(const QString& program, const QStringList& args) const {
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
+QSize Display::Size() const {
+    ::Display* x = XOpenDisplay(name_.toLocal8Bit().constData());
+    if (!x) return {};
+    const QSize size(DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x)));
+    XCloseDisplay(x);
+    return size;
+}
+
 QImage Display::Grab(const QRect& area) const {
     ::Display* x = XOpenDisplay(name_.toLocal8Bit().constData());
     if (!x) return {};
@@ -344,6 +352,14 @@ std::optional<Control> Program::Wait(const Find& find, const std::function<bool(
         },
         limit);
     return found;
+}
+
+void Program::Picture(const QString& name) const {
+    const QString folder = qEnvironmentVariable("VELMORA_ROAD_PICTURES");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    const QImage shot = display_.Grab(QRect(QPoint(0, 0), display_.Size()));
+    if (!shot.isNull()) shot.save(folder + "/" + name + ".png");
 }
 
 std::string Program::Describe(const QString& window) const {

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +65,8 @@ public:
 
     const QString& name() const { return name_; }
     bool ok() const { return !name_.isEmpty(); }
+    // The X screen's size: every monitor of it.
+    QSize Size() const;
     // The screen's pixels in `area` (root coordinates); null when unreadable.
     QImage Grab(const QRect& area) const;
     // Runs xdotool on this display; its standard output.
@@ -192,6 +195,11 @@ public:
     // Waits for the control's text to satisfy `test`; the last text seen.
     bool WaitText(const Find& find, const std::function<bool(const QString&)>& test,
                   std::chrono::milliseconds limit = 60s) const;
+
+    // With VELMORA_ROAD_PICTURES=<folder> set, saves the whole screen there
+    // as <name>.png (the screenshot scripts run roads for their pictures);
+    // otherwise nothing.
+    void Picture(const QString& name) const;
 
     // The dump's lines of one window (all windows when empty), for the
     // message of a failed step.
