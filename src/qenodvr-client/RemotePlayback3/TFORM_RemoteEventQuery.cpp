@@ -293,8 +293,10 @@ void TFORM_RemoteEventQuery::ShowGrid(int fromRow) {
             }
             item->setText(text);
             // A cell wider than its column widens the column to fit.
+            // The grid line takes the column's last pixel from the cell.
             const QModelIndex cell = STRINGGRID_LogList->model()->index(r - 1, c);
-            const int needed = STRINGGRID_LogList->sizeHintForIndex(cell).width();
+            const int needed =
+                STRINGGRID_LogList->sizeHintForIndex(cell).width() + (STRINGGRID_LogList->showGrid() ? 1 : 0);
             if (needed > STRINGGRID_LogList->columnWidth(c)) STRINGGRID_LogList->setColumnWidth(c, needed);
         }
     }
