@@ -224,6 +224,13 @@ TEST_F(AlarmPopup, ShowsCentredOnTheMainWindowUnlessSuppressedOnceOrAModalDialog
     EXPECT_FALSE(popup.isVisible()) << "nor by its timer";
     modal.hide();
 
+    popup.ShowAt(100, 50, 1001, 700);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.pos(), QPoint(100 + 500 - 200, 50 + 350 - 150));
+    popup.ShowAt(100, 50, 1001, 700);
+    EXPECT_TRUE(popup.UpdateTimerRunning()) << "a visible popup refreshes 2 s later";
+    popup.hide();
+
     // A dialog modal to one window (the playback window's download, say)
     // keeps the popup away while it is in front, not once the operator works
     // in another window.
@@ -242,14 +249,7 @@ TEST_F(AlarmPopup, ShowsCentredOnTheMainWindowUnlessSuppressedOnceOrAModalDialog
     ASSERT_TRUE(velmora::test::WaitFor([&] { return QApplication::activeWindow() == &elsewhere; }));
     popup.ShowAt(100, 50, 1001, 700);
     EXPECT_TRUE(popup.isVisible()) << "the download stands aside";
-    popup.hide();
     download.hide();
-
-    popup.ShowAt(100, 50, 1001, 700);
-    EXPECT_TRUE(popup.isVisible());
-    EXPECT_EQ(popup.pos(), QPoint(100 + 500 - 200, 50 + 350 - 150));
-    popup.ShowAt(100, 50, 1001, 700);
-    EXPECT_TRUE(popup.UpdateTimerRunning()) << "a visible popup refreshes 2 s later";
 }
 
 TEST_F(AlarmPopup, ComesBackByItsTimerUnlessSuppressed) {
