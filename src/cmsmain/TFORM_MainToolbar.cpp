@@ -305,6 +305,13 @@ void TFORM_Main::QuitMainWindow(bool ask) {
     registryConfig_.EnableAlarmPopup = popups;
 }
 
+bool TFORM_Main::EndWithoutAsking() {
+    if (closing_ || closed_) return true;
+    if (refreshRunning_ || setupRunning_) return false;
+    QuitMainWindow(false);
+    return true;
+}
+
 // ---- refresh ----
 
 void TFORM_Main::Refresh1Click() {

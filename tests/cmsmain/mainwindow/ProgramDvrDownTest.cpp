@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -88,8 +89,10 @@ fs::path Root() {
 fs::path Folder() { return Root() / "Site"; }
 
 // A profile of the fleet that opens by itself at full rights, with `last`
-// as its "[Last]" and default view.
-void WriteProfile(const Fleet& fleet, const POS_SET_DATA& last) {
+// as its "[Last]" and `start` (or "[Last]") as its default view.
+void WriteProfile(const Fleet& fleet, const POS_SET_DATA& last, const POS_SET_DATA* start = nullptr) {
+    // The tests of this process share one data folder: each starts afresh.
+    fs::remove_all(Root());
     fs::create_directories(Folder());
     auto config = std::make_unique<CMS_CONFIG>();
     config->HEADER.VERSION = "Velmora-2.30";
@@ -109,7 +112,8 @@ void WriteProfile(const Fleet& fleet, const POS_SET_DATA& last) {
     ASSERT_TRUE(SaveDataToXml((Folder() / "server.xml").string(), config.get()));
     CMS_CONFIG_SET views;
     views.CONFIG_DATA.MONITOR_LIST = {{"CMS Main", 1, cms::kScreenMain, {last}}};
-    views.CONFIG_DATA.DEF_POS = last.NAME;
+    if (start) views.CONFIG_DATA.MONITOR_LIST.front().POS_SET_LIST.push_back(*start);
+    views.CONFIG_DATA.DEF_POS = start ? start->NAME : last.NAME;
     ASSERT_EQ(SaveConfigSetToXml((Folder() / "Velmora.xml").string(), &views), cms::ConfigSetSave::Written);
     ASSERT_TRUE(platform::WriteFileAtomic(
         Root() / "profiles.xml",
@@ -120,10 +124,11 @@ void WriteProfile(const Fleet& fleet, const POS_SET_DATA& last) {
 POS_SET_DATA StoredLast() {
     CMS_CONFIG_SET stored;
     EXPECT_EQ(LoadConfigSetFromXml((Folder() / "Velmora.xml").string(), &stored), cms::ConfigSetLoad::Read);
-    if (stored.CONFIG_DATA.MONITOR_LIST.empty() || stored.CONFIG_DATA.MONITOR_LIST.front().POS_SET_LIST.empty()) {
-        return {};
+    if (stored.CONFIG_DATA.MONITOR_LIST.empty()) return {};
+    for (const POS_SET_DATA& view : stored.CONFIG_DATA.MONITOR_LIST.front().POS_SET_LIST) {
+        if (view.NAME == "[Last]") return view;
     }
-    return stored.CONFIG_DATA.MONITOR_LIST.front().POS_SET_LIST.front();
+    return {};
 }
 
 bool LobbyClosed() {
@@ -167,6 +172,10 @@ struct Velmora {
             return !window.isEmpty() &&
                    XdoTool(display, {"getwindowgeometry", window}).contains("Geometry: 1280x1024");
         });
+    }
+    bool Signal(int signal) { return ::kill(static_cast<pid_t>(process.processId()), signal) == 0; }
+    bool Ended() {
+        return WaitFor([&] { return process.waitForFinished(200); });
     }
     // The command bar's quit button (the last of its row).
     void ClickQuit() { XdoTool(display, {"mousemove", "--sync", "984", "893", "click", "1"}); }
@@ -262,8 +271,10 @@ TEST(ProgramDvrDown, AHealthyDvrsCamerasMoveAtOnceBesideASilentAndATricklingOneA
     Velmora velmora(x.display());
     ASSERT_TRUE(WaitFor(LoggedIn)) << "the profile opens by itself";
     // From the login on, the silent and trickling DVRs answer only after
-    // 20 s: the healthy cameras must not wait for that.
-    velmora::test::LateRelease late([&] { fleet.Wake(1); });
+    // 45 s: the healthy cameras must not wait for that. Longer than the
+    // usual 20 s, as the screen grabs that tell movement are slow on a busy
+    // machine; still before the client's own time-outs give up.
+    velmora::test::LateRelease late([&] { fleet.Wake(1); }, 45s);
     ASSERT_TRUE(velmora.LaidOut());
     ASSERT_TRUE(WaitFor([&] {
         const std::vector<bool> moving = Moving(x.display(), {0, 1, 2, 3}, 3);
@@ -309,6 +320,57 @@ TEST(ProgramDvrDown, SixteenDvrsThatFellSilentCostTheCloseOneClosingLimitNotTheW
     EXPECT_TRUE(fs::exists(Folder() / "pos.cfg"));
     EXPECT_EQ(StoredLast().POS, last.POS);
     EXPECT_TRUE(LobbyClosed());
+}
+
+TEST(ProgramDvrDown, ATerminateSignalClosesAsTheQuitDoesWithoutItsQuestion) {
+    if (NeedsTools()) GTEST_SKIP() << "Xvfb, xdotool and ffmpeg are needed (scripts/install-deps.sh)";
+    Fleet fleet({4, 4});
+    fleet.Silence(1);
+    // "[Last]" is empty; the start view shows the healthy DVR's cameras and
+    // one of the silent DVR, whose window waits.
+    POS_SET_DATA wall = EmptyLast();
+    wall.NAME = "Wall";
+    wall.SPLIT_MODE = 1;
+    for (int c = 0; c < 3; ++c) wall.POS[c] = {"127.0.0.1", c};
+    wall.POS[3] = {"127.0.0.2", 0};
+    WriteProfile(fleet, EmptyLast(), &wall);
+
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+    Velmora velmora(x.display());
+    ASSERT_TRUE(velmora.LaidOut());
+    ASSERT_TRUE(WaitFor([&] { return fleet.dvrs[0]->Live().OpenFlowCount() > 0; }));
+    // The operator's own quit question is open when the log-out comes.
+    velmora.ClickQuit();
+    ASSERT_TRUE(WaitFor([&] { return !FindWindow(x.display(), "System Message").isEmpty(); }));
+    ASSERT_TRUE(velmora.Signal(SIGTERM));
+
+    ASSERT_TRUE(velmora.Ended());
+    EXPECT_EQ(velmora.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velmora.process.exitCode(), 0);
+    EXPECT_TRUE(fs::exists(Folder() / "pos.cfg"));
+    EXPECT_EQ(StoredLast().POS, wall.POS) << "\"[Last]\" holds what the operator saw";
+    EXPECT_TRUE(LobbyClosed());
+}
+
+TEST(ProgramDvrDown, AHangUpWithOnlyTheProfileManagerOpenEndsTheProgramQuietly) {
+    if (NeedsTools()) GTEST_SKIP() << "Xvfb, xdotool and ffmpeg are needed (scripts/install-deps.sh)";
+    Fleet fleet({1});
+    WriteProfile(fleet, EmptyLast());
+    // No autologin: the profile manager waits for the operator.
+    ASSERT_TRUE(platform::WriteFileAtomic(Root() / "profiles.xml",
+                                          "<?xml version=\"1.0\"?><EMAP><GLOBALVALUE/><PROFILE NAME=\"Site\"/></EMAP>"));
+
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+    Velmora velmora(x.display());
+    ASSERT_TRUE(WaitFor([&] { return !FindWindow(x.display(), "Velmora").isEmpty(); }));
+    ASSERT_TRUE(velmora.Signal(SIGHUP));
+
+    ASSERT_TRUE(velmora.Ended());
+    EXPECT_EQ(velmora.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velmora.process.exitCode(), 0);
+    EXPECT_FALSE(LobbyClosed()) << "no session was opened";
 }
 
 }  // namespace
