@@ -34,6 +34,9 @@ public:
     virtual void SetStartupFlag(bool on) = 0;
     // Shows the window and returns when the operator has closed it.
     virtual void ShowModal() = 0;
+    // Quits without asking, as a request to end from outside does; false
+    // while the window cannot close yet (asked again later).
+    virtual bool EndWithoutAsking() = 0;
 };
 
 using MainWindowFactory = std::function<std::unique_ptr<IMainWindow>(const MainWindowArgs&)>;

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/MainWindow.h"
 #include "cmsmain/PlaybackWindowAdapter.h"
 #include "cmsmain/SnapshotFrameAdapter.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
@@ -16,6 +17,7 @@
 #include "cmsmain/TFORM_QueryLog.h"
 #include "cmsmain/TFORM_Sequencer.h"
 #include "cmsmain/TFORM_Wait.h"
+#include "controls/OutsideEnd.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/ComRuntime.h"
@@ -76,6 +78,15 @@ void ApplyLanguage() {
     FORM_QueryLog->siLang1.SetLanguage(language);
 }
 
+// A request to end from outside: the session's quit without its question
+// (its close writes pos.cfg and "[Last]", the profile manager the lobby's
+// close row), or the profile manager's close when no profile is open.
+bool EndWithoutAsking() {
+    if (FORM_Main) return FORM_Main->EndWithoutAsking();
+    if (FORM_Profile) FORM_Profile->close();
+    return true;
+}
+
 }  // namespace
 
 int RunVelmora(const StartupOptions& options) {
@@ -109,7 +120,11 @@ int RunVelmora(const StartupOptions& options) {
         ApplyLanguage();
         if (TerminateRequested()) return 0;
         FORM_Profile->show();
-        if (options.runLoop && !TerminateRequested()) QApplication::exec();
+        if (options.runLoop && !TerminateRequested()) {
+            cmsmain::OutsideEnd outsideEnd(EndWithoutAsking);
+            outsideEnd.WatchSignals();
+            QApplication::exec();
+        }
         if (options.runLoop && FORM_Event) FORM_Event->CloseEventDatabase();
     } catch (const std::exception& e) {
         ShowMessage(nullptr, e.what(), "Velmora", Dialogs::Icon::kError);
