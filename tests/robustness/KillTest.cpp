@@ -21,6 +21,7 @@
 #include "dorvex/vq5/Vq5DsCheck.h"
 #include "dorvex/vq5/Vq5Keys.h"
 #include "libcms/eventdb/EventDatabase.h"
+#include "platform/AtomicFile.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -118,9 +119,13 @@ TEST(KillTest, EveryFileStaysWholeWhenItsWriterIsKilledAtAnyMoment) {
         rows = now;
         ExpectRecordingWhole(files);
     }
-    // Nothing was ever set aside as broken.
+    // Nothing was ever set aside as broken, and what the killed writes left
+    // half-written goes at the clean-up a start runs: their locks died with
+    // the writer.
+    platform::RemoveWriteLeftovers(files.folder);
     for (const auto& entry : std::filesystem::directory_iterator(files.folder)) {
         EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path();
+        EXPECT_FALSE(platform::IsWriteLeftoverName(entry.path().filename().string())) << entry.path();
     }
     EXPECT_GT(seen["server.xml"], 0) << "the writer never got through a generation";
 }
