@@ -63,9 +63,11 @@ int CreateLockedTemp(const std::filesystem::path& target, mode_t mode, std::file
             return -1;
         }
         // A clean-up that took the file between its making and this lock has
-        // unlinked it or is about to: such a name is given up.
+        // unlinked it or is about to: such a name is given up. A file system
+        // without locks gets the file unlocked, and a clean-up never takes it.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         struct stat st {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        if (taken || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
             ::close(fd);
             continue;
         }
