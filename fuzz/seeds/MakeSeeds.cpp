@@ -183,7 +183,13 @@ void LiveFlow() {
     httplib::Client client = Connect(*dvr);
     httplib::Result hello = client.Get("/qaxil/crm/hello");
     if (!hello) std::exit(1);
-    httplib::Headers headers = {{"HX-Auth", hello->get_header_value("CRM-Hello-Auth")}};
+    // The flow's parameters as clients send them.
+    httplib::Headers headers = {{"HX-Auth", hello->get_header_value("CRM-Hello-Auth")},
+                                {"Quality", "0"},
+                                {"Bandwidth", "512000"},
+                                {"Language", "eng"},
+                                {"Stream-Mode", "bandwidth"},
+                                {"HX-KeepAlive", "1"}};
     std::string flow;
     bool queued = false;
     auto started = std::chrono::steady_clock::now();
