@@ -40,7 +40,7 @@ void Bind(SQLite::Statement& st, const std::vector<DbValue>& values) {
         } else if (v.IsReal()) {
             st.bind(i, v.Real());
         } else {
-            st.bind(i, v.Text());
+            st.bind(i, *v.TextPtr());
         }
         ++i;
     }

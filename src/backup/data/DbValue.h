@@ -34,6 +34,8 @@ public:
     double Real() const;
     // The value as text: Null reads as "", numbers in decimal.
     std::string Text() const;
+    // The text itself without a copy; nullptr for any other kind.
+    const std::string* TextPtr() const { return std::get_if<std::string>(&v_); }
     // A stored date-time; nullopt for Null or a text of another form.
     std::optional<DATE> Time() const;
 

@@ -155,8 +155,9 @@ public:
         // busy or not open) the statements run one by one.
         bool active() const { return active_; }
         // 0, or E_FAIL when the commit failed or the file was reopened or
-        // repaired meanwhile (the changes are then lost). 0 without an
-        // active transaction: each statement was committed on its own.
+        // repaired meanwhile (the changes made before that are lost). 0
+        // without an active transaction: each statement was committed on
+        // its own.
         HRESULT Commit();
 
     private:
