@@ -1,5 +1,7 @@
 #include "cmsmain/TFORM_QueryLog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -123,7 +125,17 @@ void TFORM_QueryLog::showEvent(QShowEvent* event) {
         placed_ = true;
         const QWidget* active = QApplication::activeWindow();
         const QScreen* screen = active && active != this ? active->screen() : QGuiApplication::primaryScreen();
-        if (screen) move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        if (screen) {
+            // Centred, yet never with its title bar off the top or left of a
+            // screen smaller than the window.
+            // The layout may still grow the window to its minimum.
+            const QSize size = this->size().expandedTo(minimumSizeHint());
+            const QRect area = screen->availableGeometry();
+            QPoint corner = area.center() - QPoint(size.width() / 2, size.height() / 2);
+            corner.setX(std::max(area.left(), corner.x()));
+            corner.setY(std::max(area.top(), corner.y()));
+            move(corner);
+        }
     }
     QWidget::showEvent(event);
 }
