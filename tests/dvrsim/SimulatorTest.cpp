@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include <algorithm>
+#include <tuple>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,8 +141,14 @@ TEST_F(SimulatorTest, AuthenticatesEveryRouteButTheVersion) {
         dvr->ClearJournal();
         EXPECT_EQ(Get("/qaxil/info/productinfo.php").status, 200);
         EXPECT_EQ(Get("/qaxil/info/productinfo.php", "wrong").status, 401);
+        // The answered request carried the mode's scheme (how many refusals
+        // came before it is the client's business).
         const std::string scheme = std::string(mode) == "basic" ? "Basic ***" : "Digest ***";
-        EXPECT_EQ(dvr->Requests().at(1).Header("Authorization"), scheme);
+        const auto requests = dvr->Requests();
+        const auto answered = std::find_if(requests.begin(), requests.end(),
+                                           [](const dvrsim::JournalEntry& e) { return e.status == 200; });
+        ASSERT_NE(answered, requests.end());
+        EXPECT_EQ(answered->Header("Authorization"), scheme);
     }
 }
 

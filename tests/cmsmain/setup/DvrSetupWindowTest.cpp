@@ -357,7 +357,7 @@ TEST_F(RemoteSetupLaunch, TheFormOfTheDvrsGenerationIsOpenedWithItsLoginAndTheLi
     EXPECT_TRUE(listHidden);
     EXPECT_EQ(caption, "DVR Remote Setup ==> DVR Name:Lobby  IP:127.0.0.1");
     EXPECT_EQ(form->windowTitle(), "System Setup");
-    EXPECT_EQ(dvr.Requests("/qaxil/info/productinfo.php").size(), 4u) << "checked before and after (each asked twice)";
+    EXPECT_EQ(dvr.Requests("/qaxil/info/productinfo.php").size(), 2u) << "checked before and after";
 
     dialogs.scripts.push_back([&](QDialog&) { return int(QDialog::Accepted); });
     Click(form->BUTTON_RemoteSetup);
