@@ -23,6 +23,7 @@
 #include "Config.h"
 #include "DvrServer.h"
 #include "Fleet.h"
+#include "FlowRequest.h"
 #include "platform/http/HttpClient.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
@@ -427,7 +428,7 @@ private:
         HttpRequest open = hello;
         open.verb = "POST";
         open.path = "/qaxil/crm/dataflow/open";
-        open.extraHeaders = "HX-Auth: " + token + "\n";
+        open.extraHeaders = dvrsim_test::FlowOpenHeaders(token);
         platform::HttpHandlers handlers;
         handlers.onChunk = [this](const char* data, std::size_t size) {
             std::lock_guard<std::mutex> lock(mutex_);
