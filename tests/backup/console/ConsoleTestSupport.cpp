@@ -44,7 +44,12 @@ int RunModal(QDialog& dialog, const std::function<int(QDialog&)>& answer) {
         } catch (...) {
             failure = std::current_exception();
         }
-        if (shown && shown->isVisible()) shown->done(result);
+        if (!shown || !shown->isVisible()) return;
+        if (!failure && result == kKeepOpen) {
+            again();
+            return;
+        }
+        shown->done(result);
     };
     again();
     const int result = dialog.exec();
@@ -73,7 +78,10 @@ int Boxes::Exec(QDialog& dialog) {
         if (scripts.empty()) return int(QDialog::Rejected);
         Script script = std::move(scripts.front());
         scripts.pop_front();
-        return script(d);
+        const int result = script(d);
+        // Asked again next turn.
+        if (result == kKeepOpen) scripts.push_front(std::move(script));
+        return result;
     });
 }
 

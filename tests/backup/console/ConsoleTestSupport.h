@@ -14,6 +14,10 @@ class QTableWidget;
 
 namespace console_test {
 
+// A script's answer that leaves the dialog open; the script is asked again
+// after another turn of the loop.
+inline constexpr int kKeepOpen = -1;
+
 // fennick's boxes and modal dialogs as operators meet them: each is shown
 // modally, becomes the active window and runs its own nested loop, and the
 // answer comes from a call queued in that loop. Boxes are noted; questions
