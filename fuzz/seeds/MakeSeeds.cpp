@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "DvrServer.h"
@@ -33,9 +34,17 @@ namespace {
 fs::path g_out;
 
 void Write(const std::string& target, const std::string& name, const std::string& bytes) {
-    fs::path dir = g_out / target;
-    fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    // A file target's parser also has a target reading from memory; both
+    // start from the same files.
+    static const std::set<std::string> kWithMemoryTwin = {"fuzz_server_xml", "fuzz_profiles_xml",
+                                                          "fuzz_profile_package", "fuzz_pos_cfg",
+                                                          "fuzz_legacy_server_list"};
+    for (const std::string& t : {target, target + "_memory"}) {
+        if (t != target && !kWithMemoryTwin.count(target)) continue;
+        fs::path dir = g_out / t;
+        fs::create_directories(dir);
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
 }
 
 // A seed of a target that picks its parser with the first byte.
@@ -152,6 +161,7 @@ void DeviceReplies() {
     std::string legacyDates = Get(old, "/lib/php/fun_date.php");
     std::string legacyHours = Get(old, "/lib/php/fun_hour.php?camno=000&ymd=240310");
     std::string legacyMinutes = Get(old, "/lib/php/fun_scanmap.php?camno=000&ymd=240310&hour=10");
+    std::string legacyConfig = Get(old, "/qaxil/config/get-config.php?config=all");
 
     WriteSelected("fuzz_dvr_replies", "product", 0, product);
     WriteSelected("fuzz_dvr_replies", "legacy-dates", 1, legacyDates);
@@ -163,6 +173,10 @@ void DeviceReplies() {
     WriteSelected("fuzz_dvr_replies", "message", 7, messageText);
     WriteSelected("fuzz_dvr_replies", "camera-model", 8, config);
     WriteSelected("fuzz_dvr_replies", "date-text", 9, "2024-03-10");
+
+    // The whole configuration read as 7.43 (0xE0) and as 1.41 (0x40).
+    WriteSelected("fuzz_setup_replies", "tree-743", static_cast<char>(0xE0), config);
+    WriteSelected("fuzz_setup_replies", "tree-141", static_cast<char>(0x40), legacyConfig);
 
     WriteSelected("fuzz_info_replies", "product", 0, product);
     WriteSelected("fuzz_info_replies", "camera-names", 1, names);
@@ -183,7 +197,13 @@ void LiveFlow() {
     httplib::Client client = Connect(*dvr);
     httplib::Result hello = client.Get("/qaxil/crm/hello");
     if (!hello) std::exit(1);
-    httplib::Headers headers = {{"HX-Auth", hello->get_header_value("CRM-Hello-Auth")}};
+    // The flow's parameters as clients send them.
+    httplib::Headers headers = {{"HX-Auth", hello->get_header_value("CRM-Hello-Auth")},
+                                {"Quality", "0"},
+                                {"Bandwidth", "512000"},
+                                {"Language", "eng"},
+                                {"Stream-Mode", "bandwidth"},
+                                {"HX-KeepAlive", "1"}};
     std::string flow;
     bool queued = false;
     auto started = std::chrono::steady_clock::now();
