@@ -17,6 +17,7 @@
 
 #include "backup/console/TFORM_Reschedule.h"
 #include "backup/data/BackupStatements.h"
+#include "backup/data/DateTimeTexts.h"
 #include "backup/data/LocalPaths.h"
 #include "backup/data/TFORM_ADODataSetCenter.h"
 #include "controls/Dialogs.h"
@@ -226,20 +227,33 @@ void TFORM_FilesHealth::CheckAll() {
             QCoreApplication::processEvents();
             if (!alive) return;
             const std::string alias = std::size_t(i) < aliases.size() ? aliases[std::size_t(i)] : std::string();
+            // The camera's folder as LocalFilePath makes it; below it only a
+            // date and a safe file name follow, so each file's path is
+            // joined here without walking the whole path again.
+            const fs::path cameraFolder = folder / backup::CameraFolderName(i, alias);
+            const bool usable = !folder.empty() && backup::Inside(folder, cameraFolder);
+            const std::string cameraPrefix = cameraFolder.string() + "/";
             int rows = 0;
             if (data_->OpenQuery(d, sql::HealthRows(i), &rows) != S_OK) continue;
             backup::DbRow r;
+            std::string path;
             while (data_->GetNextRecord(d, &r, 8) == S_OK) {
                 const std::int64_t state = r[5].Int();
                 const std::int64_t fInd = r[3].Int();
-                std::optional<fs::path> path;
-                if (const auto start = r[6].Time()) {
-                    path = backup::LocalFilePath(folder, i, alias, *start, r[7].Int(), r[2].Text());
+                path.clear();
+                if (const auto start = r[6].Time(); start && usable) {
+                    if (const auto day = backup::DownloadDate(*start, r[7].Int())) {
+                        path = cameraPrefix + backup::DateKey(*day) + "/" + backup::SafePathPart(r[2].Text());
+                    }
                 }
-                const auto size = state == 2 && path ? backup::GetLocalFileSize(*path) : std::nullopt;
+                const auto size = state == 2 && !path.empty() ? backup::GetLocalFileSize(path) : std::nullopt;
                 const health::Verdict verdict = health::Classify(state, size, r[4].Int());
                 counts.Add(verdict);
-                const QString shown = path ? QString::fromStdString(path->string()) : QString::fromStdString(r[2].Text());
+                if (verdict == health::Verdict::kHealthy || verdict == health::Verdict::kOther ||
+                    verdict == health::Verdict::kRecycled) {
+                    continue;
+                }
+                const QString shown = QString::fromStdString(path.empty() ? r[2].Text() : path);
                 switch (verdict) {
                     case health::Verdict::kLost: AddProblemRow(STRINGGRID_Lost, d, shown, fInd, i); break;
                     case health::Verdict::kNotFound:
