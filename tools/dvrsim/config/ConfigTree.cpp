@@ -9,6 +9,8 @@ namespace {
 const Section kSections[] = {
     &ModelSection,
     &CameraSection,
+    &UserSection,
+    &SystemSection,
 };
 
 }  // namespace
