@@ -11,6 +11,7 @@ const Section kSections[] = {
     &CameraSection,
     &UserSection,
     &SystemSection,
+    &AlarmSection,
 };
 
 }  // namespace
