@@ -33,21 +33,25 @@ AlarmModel::AlarmModel() { record_.RuleSetData = HandleOf(&ruleList_); }
 
 AlarmModel::~AlarmModel() = default;
 
+std::unique_ptr<AlarmModel> AlarmModel::Empty() { return std::unique_ptr<AlarmModel>(new AlarmModel()); }
+
 std::unique_ptr<AlarmModel> AlarmModel::Load(TiXmlDocument& document, int apiVersion) {
-    std::unique_ptr<AlarmModel> model(new AlarmModel());
+    std::unique_ptr<AlarmModel> model = Empty();
+    model->LoadNodes(document, apiVersion);
+    return model;
+}
+
+void AlarmModel::LoadNodes(TiXmlDocument& document, int apiVersion) {
     TiXmlElement* dvrinfo = XmlFindElement("supervision\\dvrinfo", &document);
-    if (!dvrinfo) return model;
-    // Rules of several "alarm" elements join one list; the last
-    // "configuration" gives the senders.
+    if (!dvrinfo) return;
     for (TiXmlElement* alarm = dvrinfo->FirstChildElement("alarm"); alarm; alarm = alarm->NextSiblingElement("alarm")) {
         for (TiXmlElement* child = alarm->FirstChildElement(); child; child = child->NextSiblingElement()) {
             if (std::strcmp(child->Value(), "rule_set_list") == 0)
-                model->ruleList_.items.push_back(model->ReadRule(child, document, apiVersion));
+                ruleList_.items.push_back(ReadRule(child, document, apiVersion));
             else if (std::strcmp(child->Value(), "configuration") == 0)
-                model->ReadSenders(child);
+                ReadSenders(child);
         }
     }
-    return model;
 }
 
 void AlarmModel::Rebuild(TiXmlDocument& document, int apiVersion) const {

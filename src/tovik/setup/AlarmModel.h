@@ -40,9 +40,16 @@ namespace tovik::setup {
 
 class AlarmModel {
 public:
-    // The model of a loaded document of the given API version; an empty one
-    // for a document without alarm elements.
+    // A model without senders or rules.
+    static std::unique_ptr<AlarmModel> Empty();
+    // The model of a loaded document of the given API version: Empty, then
+    // LoadNodes.
     static std::unique_ptr<AlarmModel> Load(TiXmlDocument& document, int apiVersion);
+
+    // Reads every "alarm" under "supervision\dvrinfo" into the model: the
+    // rules of all of them join one list, the last "configuration" gives the
+    // senders. A document without any leaves the model empty.
+    void LoadNodes(TiXmlDocument& document, int apiVersion);
 
     AlarmModel(const AlarmModel&) = delete;
     AlarmModel& operator=(const AlarmModel&) = delete;

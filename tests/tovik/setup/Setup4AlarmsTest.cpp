@@ -3,6 +3,7 @@
 // editor's modify flow, and the model read from and written back into the
 // simulator's trees of every version.
 #include <cstring>
+#include <functional>
 
 #include "Setup4Fixture.h"
 
@@ -511,6 +512,107 @@ TEST_F(Setup4AlarmsTest, TheLastConfigurationWinsAndRulesOfEveryAlarmJoin) {
     const std::string before = Printed(Doc());
     ASSERT_EQ(setup->Save(), S_OK);
     EXPECT_EQ(Printed(Doc()), before);
+}
+
+
+// ---- Everything together against the simulator ----
+
+TEST_F(Setup4AlarmsTest, EditsOfEveryFamilySurviveSaveAndLoad) {
+    LoadDevice("7.43");
+    TiXmlDocument loaded;
+    ASSERT_TRUE(XmlParse(&loaded, Printed(Doc()).c_str()));
+
+    // A rule of each form, added the way the editor adds one.
+    auto add = [&](const char* type, const char* name, const std::function<void(ALARM_RULE*, int, int)>& events) {
+        ALARM_RULE* rule = NewRule();
+        rule->RuleInfo.TypeIndex = Position(rule->RuleInfo.TypeDesc, rule->RuleInfo.TypeDescCount, type);
+        ASSERT_GE(rule->RuleInfo.TypeIndex, 0) << type;
+        std::strcpy(rule->RuleInfo.RuleName, name);
+        rule->ActionConfig.BeepStatus = 1;
+        rule->ActionConfig.BeepDuration = 9;
+        const ALARM_EVENT_SET& set = rule->AlarmEventSet;
+        events(rule, Position(set.SourceDesc, set.SourceDescCount, "Camera Motion"),
+               Position(set.SourceDesc, set.SourceDescCount, "DI"));
+        ASSERT_EQ(setup->AddAlarmNotice(Rules(), rule), S_OK);
+    };
+    add("Anything -> SMS", "Disk", [&](ALARM_RULE* r, int, int) {
+        AddEvent(r, Position(r->AlarmEventSet.SourceDesc, r->AlarmEventSet.SourceDescCount, "Storage"), 0,
+                 ACTION_TYPE_SMS, 0);
+    });
+    add("Camera Motion -> Camera PTZ", "Yard", [&](ALARM_RULE* r, int motion, int) {
+        ALARM_EVENT* e = AddEvent(r, motion, 2, ACTION_TYPE_CAMERA_PTZ, 4);
+        std::strcpy(e->MotionToPtz.MASK, "F0F0");
+        e->MotionToPtz.PtzInfo = {0, 3, 1, 0, 15};
+    });
+    add("Camera Motion -> Call Monitor", "Hall", [&](ALARM_RULE* r, int motion, int) {
+        AddEvent(r, motion, 2, ACTION_TYPE_CALL_MAIN_MONITOR, 2, 5);
+        AddEvent(r, motion, 6, ACTION_TYPE_CALL_QUAD3_MONITOR, 6, 5);
+    });
+    add("DI -> Camera PTZ", "Gate PTZ", [&](ALARM_RULE* r, int, int di) {
+        ALARM_EVENT* e = AddEvent(r, di, 3, ACTION_TYPE_CAMERA_PTZ, 4);
+        e->DiToPtz = {0, 2, 1, 1, 30};
+    });
+    add("DI -> Call Monitor", "Bell", [&](ALARM_RULE* r, int, int di) {
+        AddEvent(r, di, 1, ACTION_TYPE_CALL_MAIN_MONITOR, 2, 15);
+    });
+    ASSERT_EQ(Size(Rules()), 10);
+    Alarm()->Email.StatusIndex = 0;
+
+    // A user, a schedule rule and the watchdog.
+    USER_INFO_DATA user{};
+    std::strcpy(user.Name, "night");
+    user.CamCount = 4;
+    user.UserPerm[3].RemoteMonitor_Attr = 1;
+    ASSERT_EQ(setup->SetUser(user, nullptr), S_OK);
+    ScheduleRuleData schedule{};
+    ASSERT_EQ(setup->GetScheduleRule(1, 0, &schedule), S_OK);
+    schedule.FullRecordRate = 12;
+    ASSERT_EQ(setup->SetScheduleRule(1, 0, schedule), S_OK);
+    ASSERT_EQ(setup->SetDeviceInfo("watchdog", 0, "timeout", "7"), S_OK);
+    ASSERT_EQ(setup->Save(), S_OK);
+    const std::string saved = Printed(Doc());
+
+    // Another object loads what the device kept.
+    setup = platform::MakeComObject<RemoteSetup4>();
+    ASSERT_EQ(setup->ConnectTo("127.0.0.1", dvr->Port(), "admin", kPassword), S_OK);
+    ASSERT_EQ(setup->Load(), S_OK);
+    EXPECT_EQ(Printed(Doc()), saved);
+    ASSERT_EQ(Size(Rules()), 10);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(RuleSet(i), PrintedNode(XmlFindElementAt(kRuleSets, &loaded, i))) << "the device's rules unchanged";
+    }
+    const char* names[] = {"Disk", "Yard", "Hall", "Gate PTZ", "Bell"};
+    const long events[] = {1, 1, 2, 1, 1};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(names[i]);
+        const ALARM_RULE* rule = Rule(5 + i);
+        EXPECT_EQ(rule->RuleInfo.No, 6 + i);
+        EXPECT_STREQ(rule->RuleInfo.RuleName, names[i]);
+        EXPECT_EQ(rule->ActionConfig.BeepDuration, 9);
+        EXPECT_EQ(Size(rule->AlarmEventSet.AlarmEventData), events[i]);
+    }
+    EXPECT_STREQ(Event(Rule(6), 0)->MotionToPtz.MASK, "F0F0");
+    EXPECT_EQ(Event(Rule(6), 0)->MotionToPtz.PtzInfo.duration, 15);
+    EXPECT_EQ(Event(Rule(7), 1)->ActionArg, 6);
+    EXPECT_EQ(Event(Rule(8), 0)->DiToPtz.AutoPan, 1);
+    EXPECT_EQ(Event(Rule(9), 0)->CallMonitor.duration, 15);
+    EXPECT_EQ(Alarm()->Email.StatusIndex, 0);
+
+    USER_INFO_DATA read{};
+    ASSERT_EQ(setup->GetUser(2, &read, nullptr), S_OK);
+    EXPECT_STREQ(read.Name, "night");
+    EXPECT_EQ(read.UserPerm[3].RemoteMonitor_Attr, 1);
+    ASSERT_EQ(setup->GetScheduleRule(1, 0, &schedule), S_OK);
+    EXPECT_EQ(schedule.FullRecordRate, 12);
+    std::string watchdog;
+    ASSERT_EQ(setup->GetDeviceInfo("watchdog", 0, "timeout", &watchdog), S_OK);
+    EXPECT_EQ(watchdog, "7");
+    // What nobody touched is as the device sent it.
+    EXPECT_EQ(PrintedNode(XmlFindElement("supervision\\dvrinfo\\security", Doc())),
+              PrintedNode(XmlFindElement("supervision\\dvrinfo\\security", &loaded)));
+    EXPECT_EQ(PrintedNode(XmlFindElementAt("supervision\\userinfo\\user_list\\user", Doc(), 1)),
+              PrintedNode(XmlFindElementAt("supervision\\userinfo\\user_list\\user", &loaded, 1)));
 }
 
 }  // namespace
