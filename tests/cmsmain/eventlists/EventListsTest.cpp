@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "cmsmain/EventGridFilter.h"
+#include "cmsmain/EventRowModel.h"
 #include "cmsmain/PlaybackOpening.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
@@ -203,6 +207,31 @@ TEST_F(AlarmPopup, ReadsALongListAPageAtATime) {
     popup.RefreshList();
     EXPECT_EQ(Total(), "(151/231)");
     EXPECT_EQ(Memo(), "alarm 81");
+}
+
+// The style draws a margin on each side of a header's and a cell's text, a
+// grid line after a cell, and elides what does not fit between them.
+TEST_F(AlarmPopup, EveryHeaderAndEveryTimeAndTypeShowWhole) {
+    Alarm("one");
+    popup.ShowAt(0, 0, 800, 600);
+    const QTableView& grid = *popup.DBGrid1;
+    const QHeaderView& header = *grid.horizontalHeader();
+    const QFontMetrics headerFont(header.font());
+    const QFontMetrics cellFont(grid.font());
+    const int headerMargin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    const int cellMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const int gridLine = grid.showGrid() ? 1 : 0;
+    ASSERT_GE(popup.RowCount(), 1);
+    for (int c = 0; c < header.count(); ++c) {
+        if (header.isSectionHidden(c)) continue;
+        const QString title = header.model()->headerData(c, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(header.sectionSize(c), headerFont.horizontalAdvance(title) + 2 * headerMargin);
+        if (c == cmsmain::EventRowModel::kMessage) continue;  // a long message elides
+        const QString cell = grid.model()->index(0, c).data().toString();
+        EXPECT_GE(header.sectionSize(c), cellFont.horizontalAdvance(cell) + 2 * cellMargin + gridLine)
+            << cell.toStdString();
+    }
 }
 
 TEST_F(AlarmPopup, ShowsCentredOnTheMainWindowUnlessSuppressedOnceOrAModalDialogIsUp) {
