@@ -18,6 +18,7 @@
 //     ASSERT_TRUE(velmora.Click("IMAGEBTN_Playback"));
 //     ASSERT_TRUE(velmora.WaitText("LABEL_PlayTime", [](auto& t) { return t != ""; }));
 
+#include <QByteArray>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -123,6 +124,11 @@ public:
     void Set(const std::string& name, const std::string& value) { settings_.emplace_back(name, value); }
     // Monitor windows on further screens: one per screen after the first.
     void MultiScreen(int screens) { screens_ = screens; }
+    // The administrator's password a program asks for when the profile is
+    // opened by hand (quillet); none by default.
+    void Password(const std::string& admin) { password_ = admin; }
+    // The DVR's UUID in server.xml, which emap.xml names it by.
+    static std::string DvrUuid(int index) { return "uuid-" + std::to_string(index); }
     // Writes server.xml, Velmora.xml, profiles.xml and the settings.
     bool Write();
     // The profile's folder (cmslog.mdb, emap.xml, ...).
@@ -134,7 +140,12 @@ private:
     std::vector<ProfileDvr> dvrs_;
     std::vector<std::pair<std::string, std::string>> settings_;
     int screens_ = 1;
+    std::string password_;
 };
+
+// A JPEG of `size` that shows where it is looked at (bands of colour and a
+// grid), as a map's picture.
+QByteArray MapPicture(QSize size);
 
 // One line of the widget dump.
 struct Control {
