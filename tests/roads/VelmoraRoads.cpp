@@ -264,7 +264,8 @@ TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEve
     const QString window = "hxrplaybackcm";
     const QString query = "FORM_RemoteEventQuery";
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Playback").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_EventQuery").In(window))) << "the playback window opens";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_EventQuery").In(window)))
+        << "the playback window opens" << velmora->Describe();
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Query").In(query))) << "the event query opens";
     // The simulator logs an event a minute from midnight of the day asked.
     const Find fifth = Find("STRINGGRID_LogList").Item("4,4").In(query);
