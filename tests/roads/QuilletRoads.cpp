@@ -15,22 +15,6 @@ namespace {
 using roads::Control;
 using roads::Find;
 
-// Opens tree items by double clicks until an item with `text` shows.
-std::optional<Control> OpenTreeTo(roads::Program& program, const Find& tree, const QStringList& path) {
-    for (const QString& step : path) {
-        const std::optional<Control> item = program.Wait(tree, [&](const Control& c) { return c.text == step; });
-        if (!item) return std::nullopt;
-        if (step == path.back()) return item;
-        // Already open when its first child shows below it.
-        program.DoubleClickAt(item->Centre());
-        const int next = path.indexOf(step) + 1;
-        if (!program.Wait(tree, [&](const Control& c) { return c.text == path[next]; }, std::chrono::seconds(5))) {
-            program.DoubleClickAt(item->Centre());
-        }
-    }
-    return std::nullopt;
-}
-
 TEST(QuilletRoad, AProfileOpensAMapIsAddedACameraPlacedOnItAndTheEmapSaved) {
     if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
     roads::Display x;
@@ -83,7 +67,8 @@ TEST(QuilletRoad, AProfileOpensAMapIsAddedACameraPlacedOnItAndTheEmapSaved) {
 
     // The DVR's second camera dragged onto the picture; the device dialog
     // proposes its name.
-    const std::optional<Control> camera = OpenTreeTo(quillet, devices, {"[1] Yard", "CAM", "Camera 2"});
+    ASSERT_TRUE(quillet.OpenTreeItem(devices, "[1] Yard", "CAM")) << quillet.Describe("FORM_Map");
+    const std::optional<Control> camera = quillet.OpenTreeItem(devices, "CAM", "Camera 2");
     ASSERT_TRUE(camera) << quillet.Describe("FORM_Map");
     const QPoint drop(300, 200);
     quillet.Drag(camera->Centre(), map->rect.topLeft() + drop);

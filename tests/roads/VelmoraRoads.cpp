@@ -41,15 +41,8 @@ protected:
 
     // The tree's item of camera `n` (1-based) of the DVR, opened if need be.
     std::optional<Control> TreeCamera(int n) {
-        const QString name = QString("Camera %1").arg(n);
-        auto camera = [&] { return velmora->Get(Find("TREEVIEW_Server").AnyItem().Text(name)); };
-        if (!camera()) {
-            // Some trees start closed: a double click on the DVR opens it.
-            for (const Control& c : velmora->All(Find("TREEVIEW_Server").AnyItem())) {
-                if (c.text.contains("Yard")) velmora->DoubleClickAt(c.Centre());
-            }
-        }
-        return velmora->Wait(Find("TREEVIEW_Server").AnyItem(), [&](const Control& c) { return c.text.contains(name); });
+        return velmora->OpenTreeItem(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"), "Yard",
+                                     QString("Camera %1").arg(n));
     }
 
     // Pictures move in `area`: two grabs a second apart differ.
@@ -100,8 +93,8 @@ TEST_F(VelmoraRoad, ACameraDraggedIntoTheGridPlaysAndASplitAndAViewAreChosen) {
 TEST_F(VelmoraRoad, PlaybackPlaysAChosenDayAndHourPausesSpeedsSplitsDownloadsAndQuits) {
     const QString window = "hxrplaybackcm";
     const Find time = Find("LABEL_Time").In(window);
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Playback").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Wait(Find("FCalendar1").In(window))) << "the playback window opens";
+    ASSERT_TRUE(velmora->ClickFor(Find("IMAGEBTN_Playback").In("FORM_Main"), Find("FCalendar1").In(window)))
+        << "the playback window opens" << velmora->Describe();
     EXPECT_TRUE(velmora->Wait(Find("FORM_Main"), [](const Control& c) { return c.checked == "min"; }))
         << "the main window makes way for it";
 
@@ -213,7 +206,7 @@ TEST_F(VelmoraRoad, LogSearchListsTheEventsAndPlaysBackTheOneChosen) {
     // The log pages' tab bar scrolls its last tabs into sight.
     const Find tab = Find("").Part("").Text("Log Search").In("FORM_Main");
     for (int i = 0; i < 8 && !velmora->Get(tab); ++i) ASSERT_TRUE(velmora->Click(Find("ScrollRightButton").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(tab));
+    ASSERT_TRUE(velmora->ClickFor(tab, Find("BUTTON_LogSearch").In("FORM_Main"))) << velmora->Describe("FORM_Main");
     ASSERT_TRUE(velmora->Click(Find("BUTTON_LogSearch").In("FORM_Main")));
     const Find motion = Find("DBGrid1").AnyItem().In("FORM_QueryLog").Text("DVR#1: Motion Event Detected on Camera:[1]Camera 1");
     const std::optional<Control> row = velmora->Wait(motion);
@@ -263,9 +256,9 @@ TEST_F(VelmoraRoad, TheSetupMenuAddsADvrThatTheMainWindowThenShows) {
 TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEvent) {
     const QString window = "hxrplaybackcm";
     const QString query = "FORM_RemoteEventQuery";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Playback").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_EventQuery").In(window)))
+    ASSERT_TRUE(velmora->ClickFor(Find("IMAGEBTN_Playback").In("FORM_Main"), Find("IMAGEBTN_EventQuery").In(window)))
         << "the playback window opens" << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_EventQuery").In(window)));
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Query").In(query))) << "the event query opens";
     // The simulator logs an event a minute from midnight of the day asked.
     const Find fifth = Find("STRINGGRID_LogList").Item("4,4").In(query);
@@ -309,7 +302,7 @@ bool WriteEmap(const std::filesystem::path& file) {
 
 TEST_F(VelmoraRoad, TheEmapShowsTheMapWhoseCameraOpensAWindowOfItsPictures) {
     ASSERT_TRUE(WriteEmap(profile.Folder() / "emap.xml"));
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Emap").In("FORM_Main")));
+    ASSERT_TRUE(velmora->ClickFor(Find("IMAGEBTN_Emap").In("FORM_Main"), Find("TREEVIEW_Map").In("FORM_Main")));
     ASSERT_TRUE(velmora->Click(Find("TREEVIEW_Map").AnyItem().Text("Ground floor").In("FORM_Main")))
         << "the viewer lists the map" << velmora->Describe("FORM_Main");
     // The second camera's icon stands where emap.xml puts it on the picture.
@@ -378,11 +371,8 @@ TEST(VelmoraTwoMonitorRoad, TheMonitorWindowOnTheSecondMonitorTakesADrag) {
     ASSERT_TRUE(window) << "the monitor window opens";
     EXPECT_EQ(window->rect, QRect(1280, 0, 1280, 1024)) << "on the second monitor, filling it";
     const Find tree = Find("TREEVIEW_Server").AnyItem().In("FORM_RemoteMonitor");
-    const std::optional<Control> dvrItem = velmora.Wait(tree, [](const Control& c) { return c.text.contains("Yard"); });
-    ASSERT_TRUE(dvrItem);
-    velmora.DoubleClickAt(dvrItem->Centre());
-    const std::optional<Control> camera = velmora.Wait(tree, [](const Control& c) { return c.text == "Camera 3"; });
-    ASSERT_TRUE(camera) << "a double click opens the DVR";
+    const std::optional<Control> camera = velmora.OpenTreeItem(tree, "Yard", "Camera 3");
+    ASSERT_TRUE(camera) << "a double click opens the DVR" << velmora.Describe("FORM_RemoteMonitor");
     const std::optional<Control> grid = velmora.Get(Find("VCL_Monitor").In("FORM_RemoteMonitor"));
     ASSERT_TRUE(grid);
     // The last window of the layout, which shows no camera yet.

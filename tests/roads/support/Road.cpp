@@ -437,6 +437,28 @@ void Program::DoubleClickAt(QPoint at) {
                       "click", "--repeat", "2", "--delay", "80", "1"});
 }
 
+std::optional<Control> Program::ClickFor(const Find& find, const Find& shows) {
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!Click(find)) break;
+        if (std::optional<Control> shown = Wait(shows, {}, 20s)) return shown;
+    }
+    return Get(shows);
+}
+
+std::optional<Control> Program::OpenTreeItem(const Find& tree, const QString& parent, const QString& child) {
+    const auto shown = [&](std::chrono::milliseconds limit) {
+        return Wait(tree, [&](const Control& c) { return c.text == child; }, limit);
+    };
+    for (int tries = 0; tries < 3; ++tries) {
+        if (std::optional<Control> found = shown(0ms)) return found;
+        const std::optional<Control> item = Wait(tree, [&](const Control& c) { return c.text.contains(parent); });
+        if (!item) return std::nullopt;
+        DoubleClickAt(item->Centre());
+        if (std::optional<Control> found = shown(10s)) return found;
+    }
+    return shown(10s);
+}
+
 void Program::Drag(QPoint from, QPoint to) {
     QStringList args = {"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "sleep", "0.1",
                         "mousedown", "1", "sleep", "0.2"};

@@ -219,8 +219,19 @@ public:
     // Pointer and keys, through X.
     bool Click(const Find& find, int button = 1);
     bool DoubleClick(const Find& find);
+    // Clicks the control until `shows` is in the dump, and gives that. On a
+    // loaded machine the dump read may be older than the window (still
+    // being laid out or scrolled), and the click lands beside the control:
+    // the operator clicks again, up to three times. A window that takes no
+    // input fails all the same.
+    std::optional<Control> ClickFor(const Find& find, const Find& shows);
     void ClickAt(QPoint at, int button = 1);
     void DoubleClickAt(QPoint at);
+    // Double-clicks the item of `tree` whose text holds `parent` until one
+    // whose text is `child` shows below it, and gives that one. A loaded
+    // machine may space xdotool's two clicks too far apart for a double
+    // click, so it tries up to three times, as an operator would.
+    std::optional<Control> OpenTreeItem(const Find& tree, const QString& parent, const QString& child);
     // Presses at `from`, moves in steps to `to`, releases there.
     void Drag(QPoint from, QPoint to);
     void Type(const QString& text);
