@@ -1,7 +1,5 @@
 #include "cmsmain/TFORM_AlarmPopup.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -98,11 +96,7 @@ TFORM_AlarmPopup::TFORM_AlarmPopup(QWidget* owner, AlarmPopupServices services)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kDateTime, 130);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kEventType, 70);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kMessage, 320);
-    DBGrid1->setColumnHidden(cmsmain::EventRowModel::kSpare, true);
-    FitColumns();
+    cmsmain::SizeEventColumns(DBGrid1);
     // The selected alarm stays marked when the operator works elsewhere.
     QPalette palette = DBGrid1->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
@@ -239,7 +233,6 @@ void TFORM_AlarmPopup::RefreshList() {
     } else {
         model_->SetSource({}, siLang1);
     }
-    FitColumns();
     const int c2 = RowCount();
     if (c2 == 0) {
         ShowMemo();
@@ -255,20 +248,6 @@ void TFORM_AlarmPopup::RefreshList() {
         if (t >= 1 && t <= c2) target = t;
     }
     Navigate(target - 1);
-}
-
-void TFORM_AlarmPopup::FitColumns() {
-    // The time and the event's type show whole: each grows from the form's
-    // width to its header and to its widest cell of the page, the grid line
-    // taking a cell's last pixel. The message keeps its width and elides.
-    for (const int column : {cmsmain::EventRowModel::kDateTime, cmsmain::EventRowModel::kEventType}) {
-        int needed = DBGrid1->horizontalHeader()->sectionSizeHint(column);
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            needed = std::max(needed, DBGrid1->sizeHintForIndex(model_->index(row, column)).width() +
-                                          (DBGrid1->showGrid() ? 1 : 0));
-        }
-        if (needed > DBGrid1->columnWidth(column)) DBGrid1->setColumnWidth(column, needed);
-    }
 }
 
 void TFORM_AlarmPopup::UpdateCounter() {

@@ -109,7 +109,6 @@ protected:
 
 private:
     void StartUpdateTimer();
-    void FitColumns();
     void ShowMemo();
     // The popup itself is the window the operator works in.
     bool IsForeground() const;

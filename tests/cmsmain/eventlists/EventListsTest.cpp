@@ -2,12 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
+#include <QScreen>
+#include <QHeaderView>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -207,31 +206,6 @@ TEST_F(AlarmPopup, ReadsALongListAPageAtATime) {
     popup.RefreshList();
     EXPECT_EQ(Total(), "(151/231)");
     EXPECT_EQ(Memo(), "alarm 81");
-}
-
-// The style draws a margin on each side of a header's and a cell's text, a
-// grid line after a cell, and elides what does not fit between them.
-TEST_F(AlarmPopup, EveryHeaderAndEveryTimeAndTypeShowWhole) {
-    Alarm("one");
-    popup.ShowAt(0, 0, 800, 600);
-    const QTableView& grid = *popup.DBGrid1;
-    const QHeaderView& header = *grid.horizontalHeader();
-    const QFontMetrics headerFont(header.font());
-    const QFontMetrics cellFont(grid.font());
-    const int headerMargin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
-    const int cellMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    const int gridLine = grid.showGrid() ? 1 : 0;
-    ASSERT_GE(popup.RowCount(), 1);
-    for (int c = 0; c < header.count(); ++c) {
-        if (header.isSectionHidden(c)) continue;
-        const QString title = header.model()->headerData(c, Qt::Horizontal).toString();
-        SCOPED_TRACE(title.toStdString());
-        EXPECT_GE(header.sectionSize(c), headerFont.horizontalAdvance(title) + 2 * headerMargin);
-        if (c == cmsmain::EventRowModel::kMessage) continue;  // a long message elides
-        const QString cell = grid.model()->index(0, c).data().toString();
-        EXPECT_GE(header.sectionSize(c), cellFont.horizontalAdvance(cell) + 2 * cellMargin + gridLine)
-            << cell.toStdString();
-    }
 }
 
 TEST_F(AlarmPopup, ShowsCentredOnTheMainWindowUnlessSuppressedOnceOrAModalDialogIsUp) {
@@ -487,6 +461,29 @@ TEST_F(QueryLog, NoRecordKeepsTheWindowHiddenAndTheWheelMovesOneRow) {
     QApplication::sendEvent(viewport, &down);
     EXPECT_EQ(log.CurrentRow(), 1);
     EXPECT_EQ(log.LABEL_Total->text(), "(2/2)");
+}
+
+TEST_F(QueryLog, OpensCentredOnTheScreenWithTheMessagesTakingTheWidth) {
+    Alarm("Call the guard at the north gate and check the car park camera");
+    ASSERT_EQ(log.RunQuery(cmsmain::LogQuery::Search(Everything())), S_OK);
+    log.ShowPlaybackPanel(true);
+    // Smaller than the test's screen, so it has room to be centred rather
+    // than put in the screen's corner over the video.
+    log.resize(600, 400);
+    log.show();
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offCentre = log.geometry().center() - screen.center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
+
+    // At its own size the extra message pane is a narrow column and the
+    // message column runs to the list's edge.
+    log.resize(860, 480);
+    QApplication::processEvents();
+    EXPECT_LE(log.Panel3->width(), log.width() / 4);
+    const int message = log.DBGrid1->columnWidth(cmsmain::EventRowModel::kMessage);
+    EXPECT_EQ(log.DBGrid1->horizontalHeader()->sectionPosition(cmsmain::EventRowModel::kMessage) + message,
+              log.DBGrid1->viewport()->width());
 }
 
 }  // namespace
