@@ -841,19 +841,19 @@ void RemotePlaybackStream::ConfigureCamera(int camera, bool enabled) {
 }
 
 void RemotePlaybackStream::StartBuffering() {
+    const bool starts = workerState_ == kRunning || workerState_ == kPaused || workerState_ == kAvRunning;
+    // The state goes to the window before the timers are armed: a pacing
+    // tick that found the window still paused would end the pacing, and a
+    // dry lane would then wait for the refresh, minutes away.
+    if (starts) SetWorkerState(kBuffering);
     if (!workerStop_) {
         auto notice = std::make_unique<Notice>();
         notice->generation = generation_;
         platform::HiddenWindow::Post(windowHandle_, kArmTimersMessage, 0, 0,
                                      std::make_unique<platform::Payload<Notice>>(std::move(*notice)));
     }
-    if (workerState_ == kRunning || workerState_ == kPaused || workerState_ == kAvRunning) {
-        SetWorkerState(kBuffering);
-        WithSound([](tovik::PlaybackSound& sound) { sound.Stop(); });
-        PostToWorker(kWorkerBufferCheck);
-    } else if (workerState_ == kBuffering) {
-        PostToWorker(kWorkerBufferCheck);
-    }
+    if (starts) WithSound([](tovik::PlaybackSound& sound) { sound.Stop(); });
+    if (workerState_ == kBuffering) PostToWorker(kWorkerBufferCheck);
 }
 
 void RemotePlaybackStream::BufferCheck() {
