@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <algorithm>
 #include <list>
 #include <tuple>
 
 #include "DeviceHttpServer.h"
 #include "LoopbackPort.h"
+#include "routes/RouteSupport.h"
 #include "routes/Routes.h"
 
 namespace dvrsim {
@@ -292,6 +294,15 @@ const DvrServer::RouteEntry* DvrServer::FindRoute(const httplib::Request& reques
     return nullptr;
 }
 
+std::vector<std::string> DvrServer::AllowedMethods(const std::string& path) const {
+    std::vector<std::string> allowed;
+    for (const RouteEntry& r : routes_) {
+        if (r.path == path && std::find(allowed.begin(), allowed.end(), r.method) == allowed.end())
+            allowed.push_back(r.method);
+    }
+    return allowed;
+}
+
 bool DvrServer::TakeFault(const httplib::Request& request, Fault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
@@ -352,6 +363,12 @@ void DvrServer::Dispatch(const httplib::Request& request, httplib::Response& res
         }
     }
 
+    if (route && !WellFormedQuery(request.target, route->options.querySeparator)) {
+        response.status = 400;
+        response.set_content("400 Bad Request: the query is no list of name=value pairs", "text/plain");
+        return finish();
+    }
+
     Fault fault;
     const bool faulty = TakeFault(request, fault);
     // A held request whose client went away is not answered; a released
@@ -372,8 +389,19 @@ void DvrServer::Dispatch(const httplib::Request& request, httplib::Response& res
             response.set_content(std::to_string(fault.status) + " from the simulator", "text/plain");
         }
     } else if (!route) {
-        response.status = 404;
-        response.set_content("404 Not Found", "text/plain");
+        // A path served to other methods only is there, but not for this
+        // one; one served to this method with other parameters is not.
+        const std::vector<std::string> allowed = AllowedMethods(request.path);
+        if (allowed.empty() || std::find(allowed.begin(), allowed.end(), request.method) != allowed.end()) {
+            response.status = 404;
+            response.set_content("404 Not Found", "text/plain");
+        } else {
+            std::string list;
+            for (const std::string& m : allowed) list += (list.empty() ? "" : ", ") + m;
+            response.status = 405;
+            response.set_header("Allow", list);
+            response.set_content("405 Method Not Allowed", "text/plain");
+        }
     } else {
         route->handler(request, response);
         if (response.status == -1) response.status = 200;

@@ -58,6 +58,10 @@ public:
         // stays as it is and nothing is written over it by this list.
         std::optional<std::filesystem::path> keptAs;
         std::string problem;
+        // With keptAs: the profiles the new list was rebuilt with, in name
+        // order (the folders of the data root that hold a server.xml and
+        // whose names pass the check).
+        std::vector<std::string> relisted;
     };
 
     ProfileList();
@@ -66,8 +70,9 @@ public:
 
     // Makes the base and root folders (0700), opens profiles.xml at the first
     // call (a missing file is written at once with "EMAP" and "GLOBALVALUE";
-    // an unreadable one is first kept as profiles.xml.bad), runs the version
-    // carry-over when the stored version is older, and lists the profiles.
+    // a broken one is first kept as profiles.xml.bad and the new list lists
+    // the profile folders found again), runs the version carry-over when the
+    // stored version is older, and lists the profiles.
     // Later calls use the document in memory.
     LoadResult Load();
 
@@ -119,6 +124,9 @@ public:
     CXMLParser* Parser() { return parser_.get(); }
 
 private:
+    // Lists the profile folders of the root again; their names, in order.
+    std::vector<std::string> RelistProfileFolders();
+
     Options options_;
     std::filesystem::path root_;
     std::unique_ptr<CXMLParser> parser_;

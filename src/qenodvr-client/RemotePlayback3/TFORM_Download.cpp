@@ -189,7 +189,11 @@ void TFORM_Download::AdviseStream(IRemotePlaybackStream* stream) {
 // --- building the form ---
 
 void TFORM_Download::BuildControls() {
-    setStyleSheet("QDialog#FORM_Download { background: black; } QLabel { color: white; }");
+    // White text for the dialog's own labels only: a rule for every QLabel
+    // would reach the boxes and the folder chooser opened over the dialog.
+    setStyleSheet("QDialog#FORM_Download { background: black; } "
+                  "QWidget#PANEL_MonoDownload QLabel, QWidget#PANEL_DownloadStatus QLabel, "
+                  "QLabel#LABEL_Waiting { color: white; }");
     resize(720, 520);
     auto* layout = new QVBoxLayout(this);
 

@@ -276,7 +276,13 @@ void TFORM_RemoteEventQuery::ShowGrid(int fromRow) {
     STRINGGRID_LogList->setHorizontalHeaderLabels(header);
     const int dataRows = grid_.RowCount() - 1;
     STRINGGRID_LogList->setRowCount(dataRows);
-    const QFontMetrics metrics(STRINGGRID_LogList->font());
+    // A column grown to its text shows the whole text: the cell's and the
+    // header's own measures count the padding the style draws around it.
+    QHeaderView* headers = STRINGGRID_LogList->horizontalHeader();
+    for (int c = 0; c < 5; ++c) {
+        const int needed = headers->sectionSizeHint(c);
+        if (needed > STRINGGRID_LogList->columnWidth(c)) STRINGGRID_LogList->setColumnWidth(c, needed);
+    }
     for (int r = std::max(fromRow, 1); r <= dataRows; ++r) {
         for (int c = 0; c < 5; ++c) {
             const QString text = Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
@@ -287,8 +293,11 @@ void TFORM_RemoteEventQuery::ShowGrid(int fromRow) {
             }
             item->setText(text);
             // A cell wider than its column widens the column to fit.
-            const int needed = metrics.horizontalAdvance(text);
-            if (needed > STRINGGRID_LogList->columnWidth(c)) STRINGGRID_LogList->setColumnWidth(c, needed + 5);
+            // The grid line takes the column's last pixel from the cell.
+            const QModelIndex cell = STRINGGRID_LogList->model()->index(r - 1, c);
+            const int needed =
+                STRINGGRID_LogList->sizeHintForIndex(cell).width() + (STRINGGRID_LogList->showGrid() ? 1 : 0);
+            if (needed > STRINGGRID_LogList->columnWidth(c)) STRINGGRID_LogList->setColumnWidth(c, needed);
         }
     }
     IMAGEBTN_Export->setEnabled(rows.size() < 2 || rows[1][4] != siLang1("IDS_13"));

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "qenodvr-client/libqenodvr/DialogScript.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -228,6 +229,27 @@ TEST_F(AlarmPopup, ShowsCentredOnTheMainWindowUnlessSuppressedOnceOrAModalDialog
     EXPECT_EQ(popup.pos(), QPoint(100 + 500 - 200, 50 + 350 - 150));
     popup.ShowAt(100, 50, 1001, 700);
     EXPECT_TRUE(popup.UpdateTimerRunning()) << "a visible popup refreshes 2 s later";
+    popup.hide();
+
+    // A dialog modal to one window (the playback window's download, say)
+    // keeps the popup away while it is in front, not once the operator works
+    // in another window.
+    QWidget playback;
+    QWidget elsewhere;
+    playback.show();
+    elsewhere.show();
+    QDialog download(&playback);
+    download.setWindowModality(Qt::WindowModal);
+    download.show();
+    download.activateWindow();
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return QApplication::activeWindow() == &download; }));
+    popup.ShowAt(100, 50, 1001, 700);
+    EXPECT_FALSE(popup.isVisible()) << "never over a modal dialog in front";
+    elsewhere.activateWindow();
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return QApplication::activeWindow() == &elsewhere; }));
+    popup.ShowAt(100, 50, 1001, 700);
+    EXPECT_TRUE(popup.isVisible()) << "the download stands aside";
+    download.hide();
 }
 
 TEST_F(AlarmPopup, ComesBackByItsTimerUnlessSuppressed) {

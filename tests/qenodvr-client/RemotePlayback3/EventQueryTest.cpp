@@ -13,7 +13,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
@@ -190,6 +192,32 @@ TEST_F(EventQueryWindow, ALogOf230EventsFillsTheGridWithoutASpareRow) {
     EXPECT_EQ(Cell(229, 0), "230");
     EXPECT_EQ(Cell(0, 3), "2024-03-15 00:00:00");
     EXPECT_TRUE(query->IMAGEBTN_Export->isEnabled());
+}
+
+// The style draws a margin on each side of a cell's and a header's text, a
+// grid line after a cell, and elides what does not fit between them.
+TEST_F(EventQueryWindow, EveryColumnShowsItsWholeHeaderAndItsWidestCell) {
+    Log(5);
+    Query(5);
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return DataRows() >= 5; }));
+    QTableWidget& grid = *query->STRINGGRID_LogList;
+    QHeaderView& header = *grid.horizontalHeader();
+    const QFontMetrics cellFont(grid.font());
+    const QFontMetrics headerFont(header.font());
+    const int cellMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    // The grid line takes a cell's last pixel.
+    const int gridLine = grid.showGrid() ? 1 : 0;
+    const int headerMargin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    for (int c = 0; c < 5; ++c) {
+        const QString title = grid.horizontalHeaderItem(c)->text();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(grid.columnWidth(c), headerFont.horizontalAdvance(title) + 2 * headerMargin);
+        for (int r = 0; r < 5; ++r) {
+            EXPECT_GE(grid.columnWidth(c), cellFont.horizontalAdvance(QString::fromStdString(Cell(r, c))) +
+                                               2 * cellMargin + gridLine)
+                << Cell(r, c);
+        }
+    }
 }
 
 TEST_F(EventQueryWindow, ALogOfExactlyOnePageKeepsOneEmptyRow) {

@@ -45,7 +45,12 @@ void ServeList(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
     const auto to = SecondOfDay(q, "to");
     int y = 0, mo = 0, d = 0;
     auto ymd = q.find("ymd");
-    if (!camera || !from || !to || ymd == q.end() || !ParseYmd(ymd->second, y, mo, d)) return NotFound(res);
+    if (!camera || !from || !to || ymd == q.end() || !ParseYmd(ymd->second, y, mo, d) ||
+        !OnlyNames(q, {"cam", "ymd", "from", "to"})) {
+        res.status = 400;
+        res.set_content("400 Bad Request", "text/plain");
+        return;
+    }
 
     const std::int64_t day = RecordingStore::WallMs(y, mo, d, 0, 0, 0);
     const std::int64_t fromMs = day + std::int64_t(*from) * 1000;
@@ -132,9 +137,11 @@ void ServeFile(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
 }  // namespace
 
 void AddFileRoutes(DvrServer& dvr) {
-    dvr.Route("GET", "/qaxil/crp/listfile", [&dvr](const httplib::Request& req, httplib::Response& res) {
-        ServeList(dvr, req, res);
-    });
+    DvrServer::RouteOptions plusSeparated;
+    plusSeparated.querySeparator = '+';
+    dvr.Route(
+        "GET", "/qaxil/crp/listfile", [&dvr](const httplib::Request& req, httplib::Response& res) { ServeList(dvr, req, res); },
+        plusSeparated);
     dvr.Route("GET", "/lib/php/fun_getfile.php", [&dvr](const httplib::Request& req, httplib::Response& res) {
         ServeFile(dvr, req, res);
     });
