@@ -10,6 +10,7 @@
 #include "backup/console/StartupRules.h"
 #include "backup/data/TFORM_ADODataSetCenter.h"
 #include "controls/Dialogs.h"
+#include "controls/UiDump.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/NamedLock.h"
 #include "qenodvr-client/libqenodvr/TFORM_CopyCam.h"
@@ -104,6 +105,7 @@ int RunFennick(int argc, char** argv, const StartupOptions& options) {
     QApplication::setApplicationDisplayName("Fennick");
     // The profile window is the main form: the program ends when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    controls::InstallUiDump();
     ShowRequests requests;
     if (instance) requests.Listen();
 

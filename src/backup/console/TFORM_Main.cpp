@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -38,8 +37,6 @@
 namespace fennick {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMain, "velmora.fennick.main")
 
 const platform::TextTableRegistration kTexts("fennick::TFORM_Main", {
     {"IDS_0", "No DVR.\n Setup DVR server first\n\n Press OK to close window."},
@@ -101,15 +98,6 @@ void SetHeaders(QTableWidget* grid, const platform::FormTexts& texts, std::initi
     QStringList headers;
     for (const char* id : ids) headers << texts.q(id);
     grid->setHorizontalHeaderLabels(headers);
-}
-
-void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
-    QTableWidgetItem* item = grid->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        grid->setItem(row, column, item);
-    }
-    item->setText(QString::fromStdString(text));
 }
 
 // The tree's images by index (ImageList1).

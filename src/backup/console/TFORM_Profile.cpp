@@ -534,6 +534,9 @@ void TFORM_Profile::Button1Click() {
 void TFORM_Profile::BringMainWindowToFront() {
     QWidget* main = m_MainForm.get();
     if (!main) return;
+    // Without a window manager nothing would maximize it: it takes the
+    // screen's free area itself first.
+    if (QScreen* screen = main->screen()) main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     main->raise();
     main->activateWindow();
