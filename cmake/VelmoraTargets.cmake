@@ -24,7 +24,11 @@ function(velmora_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen" ${T_ENVIRONMENT})
+  # The offscreen platform unless the test names a platform of its own.
+  set(env ${T_ENVIRONMENT})
+  if(NOT "${T_ENVIRONMENT}" MATCHES "(^|;)QT_QPA_PLATFORM=")
+    list(PREPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
   # The list goes through gtest_discover_tests' PROPERTIES as one value.
   string(REPLACE ";" "\\;" env "${env}")
   set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")

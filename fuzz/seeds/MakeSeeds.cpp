@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "DvrServer.h"
@@ -33,9 +34,17 @@ namespace {
 fs::path g_out;
 
 void Write(const std::string& target, const std::string& name, const std::string& bytes) {
-    fs::path dir = g_out / target;
-    fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    // A file target's parser also has a target reading from memory; both
+    // start from the same files.
+    static const std::set<std::string> kWithMemoryTwin = {"fuzz_server_xml", "fuzz_profiles_xml",
+                                                          "fuzz_profile_package", "fuzz_pos_cfg",
+                                                          "fuzz_legacy_server_list"};
+    for (const std::string& t : {target, target + "_memory"}) {
+        if (t != target && !kWithMemoryTwin.count(target)) continue;
+        fs::path dir = g_out / t;
+        fs::create_directories(dir);
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
 }
 
 // A seed of a target that picks its parser with the first byte.

@@ -96,10 +96,7 @@ TFORM_AlarmPopup::TFORM_AlarmPopup(QWidget* owner, AlarmPopupServices services)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kDateTime, 130);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kEventType, 70);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kMessage, 320);
-    DBGrid1->setColumnHidden(cmsmain::EventRowModel::kSpare, true);
+    cmsmain::SizeEventColumns(DBGrid1);
     // The selected alarm stays marked when the operator works elsewhere.
     QPalette palette = DBGrid1->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {

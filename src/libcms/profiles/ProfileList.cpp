@@ -134,6 +134,21 @@ ProfileList::LoadResult ProfileList::Load() {
         WriteSettingString("CMS Version", current);
     }
 
+    ListProfiles(result);
+    return result;
+}
+
+ProfileList::LoadResult ProfileList::Read(std::string_view fileBytes) {
+    LoadResult result;
+    parser_ = std::make_unique<CXMLParser>(CXMLParser::FileBytes{fileBytes});
+    if (parser_->source() == CXMLParser::Source::kBroken || parser_->source() == CXMLParser::Source::kUnreadable) {
+        result.problem = parser_->loadProblem();
+    }
+    ListProfiles(result);
+    return result;
+}
+
+void ProfileList::ListProfiles(LoadResult& result) const {
     int count = parser_->CountElements(kProfile);
     std::vector<std::string> names(static_cast<std::size_t>(count));
     parser_->GetAttributeList(kProfile, "NAME", names);
@@ -148,7 +163,6 @@ ProfileList::LoadResult ProfileList::Load() {
         if (entry.autologin) result.autologinProfile = name;
         result.profiles.push_back(std::move(entry));
     }
-    return result;
 }
 
 std::vector<std::string> ProfileList::RelistProfileFolders() {

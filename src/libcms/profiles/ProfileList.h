@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "libcms/profiles/CXMLParser.h"
@@ -75,6 +76,10 @@ public:
     // stored version is older, and lists the profiles.
     // Later calls use the document in memory.
     LoadResult Load();
+    // Lists the profiles of profiles.xml's bytes as Load reads the file, in
+    // memory only: no folder, no file, no carry-over; Save then writes
+    // nothing. For the fuzz target of the list's reading.
+    LoadResult Read(std::string_view fileBytes);
 
     // The data root of the installed version; empty before the first Load
     // found one.
@@ -124,6 +129,7 @@ public:
     CXMLParser* Parser() { return parser_.get(); }
 
 private:
+    void ListProfiles(LoadResult& result) const;
     // Lists the profile folders of the root again; their names, in order.
     std::vector<std::string> RelistProfileFolders();
 

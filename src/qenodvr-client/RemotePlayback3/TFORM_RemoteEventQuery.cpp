@@ -21,6 +21,7 @@
 #include "platform/ComRuntime.h"
 #include "platform/ConnectionPoint.h"
 #include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4AlarmEventSetup.h"
+#include "qenodvr-client/libqenodvr/StatusGrids.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 Q_LOGGING_CATEGORY(lcEventQuery, "velmora.playback.eventquery")
@@ -264,7 +265,16 @@ void TFORM_RemoteEventQuery::ResetLogGrid() {
                 siLang1("IDS_13"));
     const int width = STRINGGRID_LogList->viewport()->width();
     static constexpr double kShares[] = {0.04, 0.07, 0.05, 0.125, 0.75};
-    for (int c = 0; c < 5; ++c) STRINGGRID_LogList->setColumnWidth(c, static_cast<int>(width * kShares[c]));
+    std::vector<int> designed;
+    QStringList titles;
+    for (int c = 0; c < 5; ++c) {
+        designed.push_back(static_cast<int>(width * kShares[c]));
+        titles << Q(grid_.Rows()[0][static_cast<std::size_t>(c)]);
+    }
+    // The shares leave the short columns narrower than their headers; the
+    // message column gives them the room.
+    const std::vector<int> widths = qenodvr::FitStatusColumns(STRINGGRID_LogList, designed, titles);
+    for (int c = 0; c < 5; ++c) STRINGGRID_LogList->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     STRINGGRID_LogList->setRowCount(0);
     ShowGrid(1);
 }

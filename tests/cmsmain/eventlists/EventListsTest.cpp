@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QHeaderView>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "cmsmain/EventGridFilter.h"
+#include "cmsmain/EventRowModel.h"
 #include "cmsmain/PlaybackOpening.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
@@ -458,6 +461,29 @@ TEST_F(QueryLog, NoRecordKeepsTheWindowHiddenAndTheWheelMovesOneRow) {
     QApplication::sendEvent(viewport, &down);
     EXPECT_EQ(log.CurrentRow(), 1);
     EXPECT_EQ(log.LABEL_Total->text(), "(2/2)");
+}
+
+TEST_F(QueryLog, OpensCentredOnTheScreenWithTheMessagesTakingTheWidth) {
+    Alarm("Call the guard at the north gate and check the car park camera");
+    ASSERT_EQ(log.RunQuery(cmsmain::LogQuery::Search(Everything())), S_OK);
+    log.ShowPlaybackPanel(true);
+    // Smaller than the test's screen, so it has room to be centred rather
+    // than put in the screen's corner over the video.
+    log.resize(600, 400);
+    log.show();
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offCentre = log.geometry().center() - screen.center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
+
+    // At its own size the extra message pane is a narrow column and the
+    // message column runs to the list's edge.
+    log.resize(860, 480);
+    QApplication::processEvents();
+    EXPECT_LE(log.Panel3->width(), log.width() / 4);
+    const int message = log.DBGrid1->columnWidth(cmsmain::EventRowModel::kMessage);
+    EXPECT_EQ(log.DBGrid1->horizontalHeader()->sectionPosition(cmsmain::EventRowModel::kMessage) + message,
+              log.DBGrid1->viewport()->width());
 }
 
 }  // namespace
