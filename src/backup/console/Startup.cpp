@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "backup/console/StartupRules.h"
+#include "backup/console/TFORM_Close.h"
+#include "backup/console/TFORM_HistoryLog.h"
 #include "backup/data/TFORM_ADODataSetCenter.h"
 #include "controls/Dialogs.h"
 #include "controls/UiDump.h"
@@ -16,6 +18,7 @@
 #include "qenodvr-client/libqenodvr/TFORM_CopyCam.h"
 
 backup::TFORM_ADODataSetCenter* FORM_ADODataSetCenter = nullptr;
+fennick::TFORM_Close* FORM_Close = nullptr;
 TFORM_CopyCam* FORM_CopyCam = nullptr;
 
 namespace fennick {
@@ -114,9 +117,23 @@ int RunFennick(int argc, char** argv, const StartupOptions& options) {
         auto data = std::make_unique<backup::TFORM_ADODataSetCenter>();
         ProfileServices profile = options.profile;
         profile.arguments = arguments;
+        // The closing panel is made with the profile window and lives as
+        // long; the main window shows it while it shuts down.
+        auto closing = std::make_unique<TFORM_Close>(nullptr);
+        if (!profile.historyLog) {
+            backup::TFORM_ADODataSetCenter* module = data.get();
+            profile.historyLog = [module](QWidget* owner, int language) {
+                QPointer<TFORM_HistoryLog> viewer = new TFORM_HistoryLog(owner, module);
+                viewer->SetMode(0);
+                viewer->SetLanguage(language);
+                cmsmain::CurrentDialogs().Exec(*viewer);
+                delete viewer.data();
+            };
+        }
         if (!profile.mainWindow) {
             MainServices main = options.main;
             main.data = data.get();
+            if (!main.closingPanel) main.closingPanel = closing.get();
             profile.mainWindow = [main](const MainArgs& a) -> std::unique_ptr<QWidget> {
                 auto window = std::make_unique<TFORM_Main>(a.owner, a.debugSwitch, a.rootPath, a.profileName,
                                                            a.programMode, a.startFile, a.config, main);
@@ -126,6 +143,7 @@ int RunFennick(int argc, char** argv, const StartupOptions& options) {
         }
         auto form = std::make_unique<TFORM_Profile>(nullptr, *data, std::move(profile));
         FORM_Profile = form.get();
+        FORM_Close = closing.get();
         FORM_ADODataSetCenter = data.get();
         auto copyCam = std::make_unique<TFORM_CopyCam>(form.get());
         FORM_CopyCam = copyCam.get();
@@ -134,6 +152,7 @@ int RunFennick(int argc, char** argv, const StartupOptions& options) {
             cmsmain::ShowMessage(guard, text, caption);
         });
         form->SetLanguage(language);
+        closing->SetLanguage(language);
         copyCam->SetLanguage(language);
         QObject::connect(form.get(), &TFORM_Profile::Closed, &app, &QCoreApplication::quit);
         form->show();
@@ -142,6 +161,8 @@ int RunFennick(int argc, char** argv, const StartupOptions& options) {
         copyCam.reset();
         FORM_Profile = nullptr;
         form.reset();
+        FORM_Close = nullptr;
+        closing.reset();
         FORM_ADODataSetCenter = nullptr;
     } catch (const std::exception& e) {
         cmsmain::ShowMessage(nullptr, e.what(), "Fennick", cmsmain::Dialogs::Icon::kError);

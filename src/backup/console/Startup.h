@@ -33,4 +33,9 @@ bool AskRunningInstanceToShow();
 
 }  // namespace fennick
 
+namespace fennick {
+class TFORM_Close;
+}
+
 extern backup::TFORM_ADODataSetCenter* FORM_ADODataSetCenter;
+extern fennick::TFORM_Close* FORM_Close;

@@ -23,7 +23,13 @@
 
 #include <fstream>
 
+#include "backup/console/CStringGridResizing.h"
+#include "backup/console/FileStateUpdate.h"
+#include "backup/console/TFORM_AlarmSetup.h"
+#include "backup/console/TFORM_Bandwidth.h"
+#include "backup/console/TFORM_GC.h"
 #include "backup/data/DateTimeTexts.h"
+#include "backup/engine/EngineMessages.h"
 #include "backup/data/TFORM_ADODataSetCenter.h"
 #include "backup/data/UtilityFunctions.h"
 #include "controls/Dialogs.h"
@@ -133,7 +139,7 @@ TFORM_Main::TFORM_Main(QWidget* owner, bool debugSwitch, const std::filesystem::
         services_.autostart = ownAutostart_.get();
     }
     if (services_.programPath.empty()) services_.programPath = QCoreApplication::applicationFilePath().toStdString();
-    timers_.SetHandler([this](platform::Message& msg) { return OnTimerMessage(msg); });
+    timers_.SetHandler([this](platform::Message& msg) { return OnWindowMessage(msg); });
 
     BuildForm();
 
@@ -161,6 +167,19 @@ TFORM_Main::~TFORM_Main() {
     *alive_ = false;
     StopTimers();
     m_TaskCenter.reset();
+    // FormDestroy: the column sizing goes before the grids.
+    m_ResizeTaskList.reset();
+    m_ResizeSystemLog.reset();
+    m_ResizeConnectLog.reset();
+    m_ResizeHDInfo.reset();
+}
+
+void TFORM_Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    for (CStringGridResizing* r : {m_ResizeTaskList.get(), m_ResizeSystemLog.get(), m_ResizeConnectLog.get(),
+                                   m_ResizeHDInfo.get()}) {
+        if (r) r->Resize();
+    }
 }
 
 void TFORM_Main::BuildForm() {
@@ -381,6 +400,9 @@ void TFORM_Main::BuildMenu() {
     AlarmSetup1 = item(MENUITEM_Options1, "AlarmSetup1", "&Alarm");
     GCSetup1 = item(MENUITEM_Options1, "GCSetup1", "&Recycling");
     AutoLogin1 = item(MENUITEM_Options1, "AutoLogin1", "Auto &Login");
+    connect(BandwidthSetup1, &QAction::triggered, this, &TFORM_Main::BandwidthSetup1Click);
+    connect(AlarmSetup1, &QAction::triggered, this, &TFORM_Main::AlarmSetup1Click);
+    connect(GCSetup1, &QAction::triggered, this, &TFORM_Main::GCSetup1Click);
 }
 
 void TFORM_Main::SetLanguage(int language) { siLang1.SetLanguage(language); }
@@ -414,16 +436,21 @@ void TFORM_Main::StopTimers() {
     SetTimerEnabled(kTimer2, false, 0);
 }
 
-LRESULT TFORM_Main::OnTimerMessage(platform::Message& msg) {
-    if (msg.message != WM_TIMER) return 0;
-    switch (msg.wParam) {
-    case kTimerHDInfo: TIMER_HDInfoTimer(); break;
-    case kTimer1: Timer1Timer(); break;
-    case kTimer2: Timer2Timer(); break;
-    default: break;
+LRESULT TFORM_Main::OnWindowMessage(platform::Message& msg) {
+    if (msg.message == WM_TIMER) {
+        switch (msg.wParam) {
+        case kTimerHDInfo: TIMER_HDInfoTimer(); break;
+        case kTimer1: Timer1Timer(); break;
+        case kTimer2: Timer2Timer(); break;
+        default: break;
+        }
+        return 0;
     }
+    OnSchedulerMessage(msg.message, msg.wParam, msg.lParam);
     return 0;
 }
+
+void TFORM_Main::PostToSelf(UINT message, WPARAM wParam, LPARAM lParam) { timers_.Post(message, wParam, lParam); }
 
 void TFORM_Main::Timer1Timer() {}
 void TFORM_Main::Timer2Timer() {}
@@ -522,9 +549,18 @@ std::unique_ptr<backup::CTaskThreadCenter> TFORM_Main::MakeScheduler(double band
                                                        *services_.data, std::move(ask));
 }
 
-void TFORM_Main::OnSchedulerMessage(UINT, WPARAM, LPARAM) {}
+void TFORM_Main::OnSchedulerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    QPointer<TFORM_Main> self(this);
+    if (message == backup::kMsgStatus) OnBackupStatus(static_cast<int>(wParam), lParam);
+    if (self) emit MessageHandled(message, wParam, lParam);
+}
 
-void TFORM_Main::UpdateFileStateDatabase(int) {}
+void TFORM_Main::OnBackupStatus(int, LPARAM) {}
+
+void TFORM_Main::UpdateFileStateDatabase(int dvr) {
+    fennick::UpdateFileStateDatabase(this, dvr, *services_.data, *m_Config, m_DvrOpen, m_KeepRangeAnswers,
+                                     [this] { SaveConfig(); }, siLang1.language());
+}
 
 void TFORM_Main::RefreshSelectionView() {}
 
@@ -670,10 +706,14 @@ void TFORM_Main::BuildTaskInfo() {
 
 void TFORM_Main::InitGrids() {
     SetHeaders(STRINGGRID_SystemLog, siLang1, {"IDS_164", "IDS_165", "IDS_166"});
+    if (!m_ResizeSystemLog) m_ResizeSystemLog = std::make_unique<CStringGridResizing>(STRINGGRID_SystemLog);
     SetHeaders(STRINGGRID_HDInfo, siLang1, {"IDS_167", "IDS_168", "IDS_169", "IDS_170", "IDS_171", "IDS_172"});
+    if (!m_ResizeHDInfo) m_ResizeHDInfo = std::make_unique<CStringGridResizing>(STRINGGRID_HDInfo);
     SetHeaders(STRINGGRID_ConnectLog, siLang1, {"IDS_164", "IDS_165", "IDS_175", "IDS_176", "IDS_166"});
+    if (!m_ResizeConnectLog) m_ResizeConnectLog = std::make_unique<CStringGridResizing>(STRINGGRID_ConnectLog);
     SetHeaders(STRINGGRID_TaskList, siLang1,
                {"IDS_164", "IDS_175", "IDS_180", "IDS_181", "IDS_182", "IDS_183", "IDS_184", "IDS_185", "IDS_186"});
+    if (!m_ResizeTaskList) m_ResizeTaskList = std::make_unique<CStringGridResizing>(STRINGGRID_TaskList);
     SetHeaders(STRINGGRID_Parameter, siLang1, {"IDS_187", "IDS_188"});
     SetHeaders(STRINGGRID_Download, siLang1, {"IDS_175", "IDS_190"});
 }
@@ -740,6 +780,11 @@ bool TFORM_Main::FormCloseQuery() {
     QPointer<TFORM_Main> self(this);
     const bool yes = cmsmain::AskYesNo(this, siLang1("IDS_162"), siLang1("IDS_163"));
     if (!self || !yes) return false;
+    // The panel stays up while the tasks and their threads stop.
+    if (services_.closingPanel) {
+        services_.closingPanel->show();
+        services_.closingPanel->raise();
+    }
     StopTimers();
     cmsmain::ProcessPendingMessages();
     if (!self) return false;
@@ -755,6 +800,7 @@ void TFORM_Main::FormClose() {
             m_TaskCenter->Stop();
             m_TaskCenter.reset();
         }
+        if (services_.closingPanel) services_.closingPanel->hide();
     } else if (programMode_ != 0) {
         Box("[debug] unknown programMode(" + std::to_string(programMode_) + "), in TFORM_Main::FormClose()", "");
     }

@@ -12,6 +12,8 @@
 #include <QPointer>
 
 #include "backup/console/DiskAlarm.h"
+#include "backup/console/TFORM_AlarmMessage.h"
+#include "backup/console/TFORM_Modify.h"
 #include "backup/engine/CTaskThreadCenter.h"
 #include "platform/HiddenWindow.h"
 #include "platform/TextTable.h"
@@ -41,6 +43,8 @@ class Clock;
 
 namespace fennick {
 
+class CStringGridResizing;
+
 // Makes the scheduler of backup mode: handler of its messages to the
 // window, the profile's server.xml, the global bandwidth (KB/s) and the
 // task limit.
@@ -66,6 +70,8 @@ struct MainServices {
     platform::Autostart* autostart = nullptr;
     // The program's own path for the Run entry; empty: this process's.
     std::filesystem::path programPath;
+    // The "Closing ..." panel the program made at start; null: none.
+    QWidget* closingPanel = nullptr;
 };
 
 // Timer ids of the window's clock.
@@ -131,7 +137,7 @@ public:
     const std::vector<TaskInfo>& taskInfo() const { return m_TaskInfo; }
     const DriveAlarmList& driveAlarm() const { return m_DriveAlarm; }
     DriveAlarmList& driveAlarm() { return m_DriveAlarm; }
-    QDialog* diskAlarmBox() const { return m_DiskAlarmBox; }
+    TFORM_AlarmMessage* diskAlarmBox() const { return m_DiskAlarmBox; }
     int programMode() const { return programMode_; }
     bool alarmEnable() const { return m_AlarmEnable; }
     int alarmSize() const { return m_AlarmSize; }
@@ -219,16 +225,26 @@ public:
     QAction* GCSetup1 = nullptr;
     QAction* AutoLogin1 = nullptr;
 
+    // Posts a message to the window itself; it is handled from the loop.
+    void PostToSelf(UINT message, WPARAM wParam, LPARAM lParam);
+
 public slots:
     void MENUITEM_ExitClick();
+    void BandwidthSetup1Click();
+    void BandwidthSetup();
+    void AlarmSetup1Click();
+    void GCSetup1Click();
 
 signals:
     // The window has closed.
     void Closed();
+    // A message of the window's own map was handled (1030 and the others).
+    void MessageHandled(UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildForm();
@@ -236,8 +252,9 @@ private:
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
-    LRESULT OnTimerMessage(platform::Message& msg);
+    LRESULT OnWindowMessage(platform::Message& msg);
     void OnSchedulerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnBackupStatus(int code, LPARAM value);
     void SetTimerEnabled(UINT_PTR id, bool on, unsigned intervalMs);
     void PlayAlarmSound();
     void ShowDiskAlarmBox(const std::string& text);
@@ -273,7 +290,14 @@ private:
     int m_AlarmSize = 2000;
     std::string m_AlarmFile;
     std::string m_ViewFile;
-    QPointer<QDialog> m_DiskAlarmBox;
+    QPointer<TFORM_AlarmMessage> m_DiskAlarmBox;
+    std::unique_ptr<CStringGridResizing> m_ResizeTaskList;
+    std::unique_ptr<CStringGridResizing> m_ResizeSystemLog;
+    std::unique_ptr<CStringGridResizing> m_ResizeConnectLog;
+    std::unique_ptr<CStringGridResizing> m_ResizeHDInfo;
+    // The schedule editor's answers about files outside a one-time period,
+    // applied by the next reconciliation.
+    KeepRangeAnswers m_KeepRangeAnswers;
 
     bool shown_ = false;
     bool closed_ = false;

@@ -1,14 +1,19 @@
 // The main window's drive list, its "Storage Information" page and the disk
 // alarm.
 #include <QDialog>
-#include <QLabel>
-#include <QPushButton>
+#include <QLineEdit>
 #include <QTableWidget>
-#include <QVBoxLayout>
+
+#include <stdexcept>
 
 #include <map>
 
+#include "backup/console/TFORM_AlarmMessage.h"
+#include "backup/console/TFORM_AlarmSetup.h"
+#include "backup/console/TFORM_Bandwidth.h"
+#include "backup/console/TFORM_GC.h"
 #include "backup/console/TFORM_Main.h"
+#include "backup/engine/EngineMessages.h"
 #include "controls/Dialogs.h"
 #include "libcms/config/CmsConfig.h"
 
@@ -78,23 +83,98 @@ void TFORM_Main::PlayAlarmSound() {
 
 void TFORM_Main::ShowDiskAlarmBox(const std::string& text) {
     QPointer<TFORM_Main> self(this);
-    auto* box = new QDialog(this);
-    box->setObjectName("FORM_AlarmMessage");
-    box->setWindowTitle("Fennick Warning");
-    auto* layout = new QVBoxLayout(box);
-    auto* label = new QLabel(QString::fromStdString(text), box);
-    label->setObjectName("LABEL_Message");
-    auto* ok = new QPushButton("OK", box);
-    ok->setObjectName("BitBtn1");
-    QObject::connect(ok, &QPushButton::clicked, box, &QDialog::accept);
-    layout->addWidget(label);
-    layout->addWidget(ok, 0, Qt::AlignCenter);
+    auto* box = new TFORM_AlarmMessage(this);
     m_DiskAlarmBox = box;
-    // The timer goes on meanwhile; m_DiskAlarmBox keeps a second box away.
+    box->SetMessage(text);
+    box->SetLanguage(siLang1.language());
+    // The timer goes on meanwhile; m_DiskAlarmBox keeps a second box away,
+    // and a recycling report may close this one.
     cmsmain::CurrentDialogs().Exec(*box);
     if (!self) return;
     delete m_DiskAlarmBox.data();
     m_DiskAlarmBox = nullptr;
+}
+
+// --- the "&Options" commands ------------------------------------------------------------
+//
+// Each logs its entry line (the status code posted first, so a Cancel logs
+// it too), runs its dialog on the profile's global settings and acts on OK.
+
+namespace {
+
+constexpr int kEnterBandwidthSetup = 6310;
+constexpr int kEnterRecycleSetup = 6320;
+constexpr int kEnterAlarmSetup = 6330;
+
+int IntegerOf(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok) throw std::invalid_argument("'" + text.toStdString() + "' is not a valid integer value");
+    return value;
+}
+
+double NumberOf(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok) throw std::invalid_argument("'" + text.toStdString() + "' is not a valid floating point value");
+    return value;
+}
+
+}  // namespace
+
+void TFORM_Main::BandwidthSetup1Click() { BandwidthSetup(); }
+
+void TFORM_Main::BandwidthSetup() {
+    QPointer<TFORM_Main> self(this);
+    try {
+        QPointer<TFORM_Bandwidth> dialog = new TFORM_Bandwidth(this, &m_Config->BACKUP_GLOBAL);
+        PostToSelf(backup::kMsgStatus, kEnterBandwidthSetup, 0);
+        dialog->SetLanguage(siLang1.language());
+        const int result = cmsmain::CurrentDialogs().Exec(*dialog);
+        if (!self) return;
+        if (result == QDialog::Accepted && dialog) {
+            const QString maxTask = dialog->EDIT_MaxTask->text();
+            const QString bandwidth = dialog->EDIT_BandWidth->text();
+            delete dialog.data();
+            SaveConfig();
+            if (m_TaskCenter) {
+                m_TaskCenter->SetMaxTask(IntegerOf(maxTask));
+                m_TaskCenter->SetBandwidth(NumberOf(bandwidth));
+            }
+        }
+        delete dialog.data();
+    } catch (const std::exception& e) {
+        if (self) Box(e.what(), "");
+    }
+}
+
+void TFORM_Main::AlarmSetup1Click() {
+    QPointer<TFORM_Main> self(this);
+    QPointer<TFORM_AlarmSetup> dialog = new TFORM_AlarmSetup(this, &m_Config->BACKUP_GLOBAL);
+    PostToSelf(backup::kMsgStatus, kEnterAlarmSetup, 0);
+    dialog->SetLanguage(siLang1.language());
+    const int result = cmsmain::CurrentDialogs().Exec(*dialog);
+    if (!self) return;
+    delete dialog.data();
+    if (result != QDialog::Accepted) return;
+    SaveConfig();
+    LoadDiskSettings();
+}
+
+void TFORM_Main::GCSetup1Click() {
+    QPointer<TFORM_Main> self(this);
+    QPointer<TFORM_GC> dialog = new TFORM_GC(this, &m_Config->BACKUP_GLOBAL);
+    PostToSelf(backup::kMsgStatus, kEnterRecycleSetup, 0);
+    dialog->SetLanguage(siLang1.language());
+    const int result = cmsmain::CurrentDialogs().Exec(*dialog);
+    if (!self) return;
+    delete dialog.data();
+    if (result != QDialog::Accepted) return;
+    SaveConfig();
+    LoadDiskSettings();
+    if (!self) return;
+    // The scheduler runs its disk check at once with the new settings.
+    if (m_TaskCenter) m_TaskCenter->SetGC(m_GcEnable, m_GcStartSize, 1);
 }
 
 }  // namespace fennick

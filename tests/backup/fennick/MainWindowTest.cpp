@@ -3,8 +3,12 @@
 // with the disks' figures and the sound in the test's hands.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -12,6 +16,8 @@
 #include <map>
 
 #include "FennickTestSupport.h"
+#include "backup/console/TFORM_Bandwidth.h"
+#include "backup/console/TFORM_GC.h"
 #include "backup/console/TFORM_Main.h"
 #include "libcms/config/CmsConfig.h"
 #include "libcms/config/ServerXml.h"
@@ -313,6 +319,57 @@ TEST_F(MainWindowTest, WithTheAlarmOffARaisedDriveShowsOkAndWithoutSoundDeviceOn
     EXPECT_EQ(Cell(0, 5), "Alarm warning. Disk size < 500 MB");
     EXPECT_EQ(boxes.dialogs.size(), 1u);
     EXPECT_TRUE(played.empty());
+}
+
+TEST_F(MainWindowTest, TheOptionCommandsLogTheirEntryAndHandOnWhatOkSet) {
+    Profile([&](CMS_CONFIG& c) { AddDvr(c, 0, "Gate", 1, backupDir.string()); });
+    TFORM_Main& w = Open();
+    std::vector<int> logged;
+    QObject::connect(&w, &TFORM_Main::MessageHandled, [&](UINT message, WPARAM code, LPARAM) {
+        // The scheduler's own reports (its disk check at start) pass here too.
+        if (message == WM_USER + 6 && code / 100 == 63) logged.push_back(static_cast<int>(code));
+    });
+
+    // Cancel changes nothing, but its entry line is logged.
+    boxes.scripts.push_back(Press(QDialog::Rejected));
+    w.BandwidthSetup1->trigger();
+    boxes.scripts.push_back(Press(QDialog::Rejected));
+    w.GCSetup1->trigger();
+    boxes.scripts.push_back(Press(QDialog::Rejected));
+    w.AlarmSetup1->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logged, (std::vector<int>{6310, 6320, 6330}));
+    EXPECT_EQ(w.taskCenter()->maxTask, 4);
+
+    // OK with new figures reaches the scheduler and server.xml.
+    boxes.scripts.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<fennick::TFORM_Bandwidth&>(d);
+        dialog.EDIT_MaxTask->selectAll();
+        QTest::keyClicks(dialog.EDIT_MaxTask, "2");
+        dialog.EDIT_BandWidth->selectAll();
+        QTest::keyClicks(dialog.EDIT_BandWidth, "300");
+        QTest::mouseClick(dialog.BUTTON_OK, Qt::LeftButton);
+        return dialog.result();
+    });
+    w.BandwidthSetup1->trigger();
+    EXPECT_EQ(w.taskCenter()->maxTask, 2);
+    EXPECT_EQ(w.taskCenter()->globalBandwidth, 300000);
+
+    boxes.scripts.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<fennick::TFORM_GC&>(d);
+        if (!dialog.CHECKBOX_GC->isChecked()) QTest::mouseClick(dialog.CHECKBOX_GC, Qt::LeftButton, {}, QPoint(6, 6));
+        QTest::mouseClick(dialog.BUTTON_OK, Qt::LeftButton);
+        return dialog.result();
+    });
+    w.GCSetup1->trigger();
+    EXPECT_EQ(w.taskCenter()->gcEnable, 1);
+    EXPECT_EQ(w.taskCenter()->gcStartSize, w.gcStartSize());
+
+    auto stored = std::make_unique<CMS_CONFIG>();
+    ASSERT_EQ(LoadDataFromXml((data.root / "Site" / "server.xml").string(), stored.get()), cms::ServerLoad::Read);
+    EXPECT_EQ(stored->BACKUP_GLOBAL.BACKUP_MAX_TASK, "2");
+    EXPECT_EQ(stored->BACKUP_GLOBAL.BACKUP_BW, "300");
+    EXPECT_EQ(stored->BACKUP_GLOBAL.GC_ENABLE, "1");
 }
 
 }  // namespace
