@@ -504,7 +504,12 @@ int TFORM_Main::FormInit() {
         return 1;
     }
     try {
-        RegStartWindowRun(IsAutoLoginEnabled());
+        // An item that cannot be read is not another profile's: the Run
+        // entry is left as it is.
+        std::string autoLogin;
+        if (services_.data->GetBackupConfig("AutoLogin", &autoLogin) != cms::LookupStatus::kFailed) {
+            RegStartWindowRun(IsAutoLoginEnabled());
+        }
         if (!self) return 1;
         LoadDiskSettings();
         InitGrids();
