@@ -177,6 +177,17 @@ void DeviceReplies() {
     // The whole configuration read as 7.43 (0xE0) and as 1.41 (0x40).
     WriteSelected("fuzz_setup_replies", "tree-743", static_cast<char>(0xE0), config);
     WriteSelected("fuzz_setup_replies", "tree-141", static_cast<char>(0x40), legacyConfig);
+    // The 7.43 tree through the record members, as 7.43 (7) and as 6.20 (2).
+    WriteSelected("fuzz_setup_records", "tree-743", 7, config);
+    WriteSelected("fuzz_setup_records", "tree-743-as-620", 2, config);
+    std::string rules;
+    for (int i = 1; i <= 10000; ++i) {
+        rules += "<rule_set_list no=\"" + std::to_string(i) +
+                 "\" type=\"anything_to_email\"><rule_list><rule no=\"1\" source_type=\"di\"/></rule_list>"
+                 "</rule_set_list>";
+    }
+    WriteSelected("fuzz_setup_records", "ten-thousand-rules", 7,
+                  "<supervision version=\"7.43\"><dvrinfo><alarm>" + rules + "</alarm></dvrinfo></supervision>");
 
     WriteSelected("fuzz_info_replies", "product", 0, product);
     WriteSelected("fuzz_info_replies", "camera-names", 1, names);

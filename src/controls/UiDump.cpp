@@ -1,6 +1,7 @@
 #include "controls/UiDump.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSaveFile>
@@ -143,6 +146,21 @@ void Widget(QStringList& out, const QWidget* w) {
             if (shown.width() < tabs->tabRect(i).width() / 2) continue;
             Line(out, "part", w->objectName(), "tab" + QString::number(i), w, Global(w, shown),
                  tabs->isTabEnabled(i), i == tabs->currentIndex() ? "1" : "0", false, tabs->tabText(i));
+        }
+    }
+    // A menu's and a menu bar's entries are actions, not widgets: each one
+    // shown is a part, its text without the mnemonic's '&'.
+    const auto* menu = qobject_cast<const QMenu*>(w);
+    const auto* bar = qobject_cast<const QMenuBar*>(w);
+    if (menu || bar) {
+        const QList<QAction*> actions = w->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            const QAction* a = actions[i];
+            if (!a->isVisible() || a->isSeparator()) continue;
+            const QRect at = menu ? menu->actionGeometry(actions[i]) : bar->actionGeometry(actions[i]);
+            if (at.isEmpty()) continue;
+            Line(out, "part", w->objectName(), "action" + QString::number(i), w, Global(w, at), a->isEnabled(),
+                 a->isCheckable() ? (a->isChecked() ? "1" : "0") : "-", false, QString(a->text()).remove('&'));
         }
     }
     if (auto* view = qobject_cast<const QAbstractItemView*>(w); view && !qobject_cast<const QHeaderView*>(w)) {

@@ -14,7 +14,8 @@ class QWidget;
 // program rewrites that file a few times a second with every visible widget
 // (object name, class, window, global rectangle on the X screen, text,
 // enabled and checked state) and the visible items of its lists, tables and
-// trees. Without the variable nothing is installed and nothing is written.
+// trees, the tabs of tab bars and the entries of menus. Without the variable
+// nothing is installed and nothing is written.
 // GUI thread only.
 namespace controls {
 

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -68,6 +69,33 @@ TEST(UiDump, ListsShownWidgetsWithWhereTheyAreAndWhatTheyShowAndLeavesHiddenOnes
     EXPECT_EQ(cell[10], "1") << "selected";
     EXPECT_EQ(cell[11], "row 1");
     EXPECT_TRUE(LineOf(dump, "item", "GRID_Rows", "29,1").isEmpty());
+}
+
+// A menu's entries are no widgets: the dump names each one shown as a part
+// of the menu, where it is and its text without the mnemonic.
+TEST(UiDump, ListsTheEntriesOfAMenuShown) {
+    QMenu menu;
+    menu.setObjectName("POPUPMENU_File");
+    menu.addAction("&Save");
+    menu.addSeparator();
+    menu.addAction("Hidden")->setVisible(false);
+    menu.addAction("E&xit")->setEnabled(false);
+    menu.popup(QPoint(100, 100));
+
+    const QString dump = controls::DumpVisibleWidgets();
+    const QStringList save = LineOf(dump, "part", "POPUPMENU_File", "action0");
+    ASSERT_FALSE(save.isEmpty()) << dump.toStdString();
+    EXPECT_EQ(save[11], "Save");
+    const QRect at(menu.mapToGlobal(menu.actionGeometry(menu.actions()[0]).topLeft()),
+                   menu.actionGeometry(menu.actions()[0]).size());
+    EXPECT_EQ(save.mid(4, 4), (QStringList{QString::number(at.x()), QString::number(at.y()),
+                                           QString::number(at.width()), QString::number(at.height())}));
+    EXPECT_TRUE(LineOf(dump, "part", "POPUPMENU_File", "action1").isEmpty()) << "the separator";
+    EXPECT_TRUE(LineOf(dump, "part", "POPUPMENU_File", "action2").isEmpty()) << "the hidden entry";
+    const QStringList exit = LineOf(dump, "part", "POPUPMENU_File", "action3");
+    ASSERT_FALSE(exit.isEmpty());
+    EXPECT_EQ(exit[11], "Exit");
+    EXPECT_EQ(exit[8], "0") << "disabled";
 }
 
 }  // namespace

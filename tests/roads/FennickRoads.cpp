@@ -53,10 +53,10 @@ TEST_F(FennickRoad, AProfileChosenFromTheListOpensTheMainWindowWithItsDvrAndDriv
         fennick.Wait(Find("LISTVIEW_Profile").AnyItem().Text("Site").In("FORM_Profile"));
     ASSERT_TRUE(site) << fennick.Describe();
     fennick.Picture("fennick-profile");
-    fennick.DoubleClickAt(site->Centre());
+    fennick.ClickAt(site->Centre());
+    ASSERT_TRUE(fennick.ClickFor(Find("SpeedButton6").In("FORM_Profile"), Find("EDIT_Password"))) << fennick.Describe();
 
     // The profile has no password: OK on an empty prompt opens it.
-    ASSERT_TRUE(fennick.Wait(Find("EDIT_Password"))) << fennick.Describe();
     fennick.Key("Return");
 
     ASSERT_TRUE(fennick.Wait(Find("TREEVIEW_Main").AnyItem().Text("[01] Gate").In("FORM_Main")))
@@ -64,7 +64,8 @@ TEST_F(FennickRoad, AProfileChosenFromTheListOpensTheMainWindowWithItsDvrAndDriv
     EXPECT_TRUE(fs::exists(backup / "Gate" / "filesta.bdb"));
     EXPECT_FALSE(fennick.Get(Find("FORM_Profile").In("FORM_Profile"))) << "the profile window is hidden";
 
-    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Storage Information").In("FORM_Main")));
+    ASSERT_TRUE(fennick.ClickFor(Find("").Part("").Text("Storage Information").In("FORM_Main"),
+                                 Find("STRINGGRID_HDInfo")));
     ASSERT_TRUE(fennick.WaitText(Find("STRINGGRID_HDInfo").Item("0,5"), [](const QString& t) { return t == "OK"; }))
         << fennick.Describe("FORM_Main");
     const std::optional<Control> total = fennick.Get(Find("STRINGGRID_HDInfo").Item("0,1"));

@@ -8,6 +8,8 @@
 
 #include <thread>
 
+#include "libcms/emap/CEmapGraph.h"
+#include "libcms/emap/EmapFile.h"
 #include "roads/support/Road.h"
 #include "support/TempHome.h"
 
@@ -39,15 +41,8 @@ protected:
 
     // The tree's item of camera `n` (1-based) of the DVR, opened if need be.
     std::optional<Control> TreeCamera(int n) {
-        const QString name = QString("Camera %1").arg(n);
-        auto camera = [&] { return velmora->Get(Find("TREEVIEW_Server").AnyItem().Text(name)); };
-        if (!camera()) {
-            // Some trees start closed: a double click on the DVR opens it.
-            for (const Control& c : velmora->All(Find("TREEVIEW_Server").AnyItem())) {
-                if (c.text.contains("Yard")) velmora->DoubleClickAt(c.Centre());
-            }
-        }
-        return velmora->Wait(Find("TREEVIEW_Server").AnyItem(), [&](const Control& c) { return c.text.contains(name); });
+        return velmora->OpenTreeItem(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"), "Yard",
+                                     QString("Camera %1").arg(n));
     }
 
     // Pictures move in `area`: two grabs a second apart differ.
@@ -98,8 +93,8 @@ TEST_F(VelmoraRoad, ACameraDraggedIntoTheGridPlaysAndASplitAndAViewAreChosen) {
 TEST_F(VelmoraRoad, PlaybackPlaysAChosenDayAndHourPausesSpeedsSplitsDownloadsAndQuits) {
     const QString window = "hxrplaybackcm";
     const Find time = Find("LABEL_Time").In(window);
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Playback").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Wait(Find("FCalendar1").In(window))) << "the playback window opens";
+    ASSERT_TRUE(velmora->ClickFor(Find("IMAGEBTN_Playback").In("FORM_Main"), Find("FCalendar1").In(window)))
+        << "the playback window opens" << velmora->Describe();
     EXPECT_TRUE(velmora->Wait(Find("FORM_Main"), [](const Control& c) { return c.checked == "min"; }))
         << "the main window makes way for it";
 
@@ -192,6 +187,7 @@ TEST_F(VelmoraRoad, MotionOnACameraBringsUpTheAlarmPopupWhoseAlarmIsAcknowledged
     // Delete acknowledges the alarm chosen (the newest, on top): it leaves
     // the list.
     ASSERT_TRUE(velmora->Wait(motion, [](const Control& c) { return c.current; })) << "the alarm is chosen";
+    velmora->Picture("alarm-popup");
     ASSERT_TRUE(velmora->Click(Find("Button2").In("FORM_AlarmPopup")));
     EXPECT_TRUE(velmora->WaitGone(motion)) << velmora->Describe("FORM_AlarmPopup");
     EXPECT_TRUE(velmora->WaitText(Find("LABEL_Total").In("FORM_AlarmPopup"),
@@ -210,7 +206,7 @@ TEST_F(VelmoraRoad, LogSearchListsTheEventsAndPlaysBackTheOneChosen) {
     // The log pages' tab bar scrolls its last tabs into sight.
     const Find tab = Find("").Part("").Text("Log Search").In("FORM_Main");
     for (int i = 0; i < 8 && !velmora->Get(tab); ++i) ASSERT_TRUE(velmora->Click(Find("ScrollRightButton").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(tab));
+    ASSERT_TRUE(velmora->ClickFor(tab, Find("BUTTON_LogSearch").In("FORM_Main"))) << velmora->Describe("FORM_Main");
     ASSERT_TRUE(velmora->Click(Find("BUTTON_LogSearch").In("FORM_Main")));
     const Find motion = Find("DBGrid1").AnyItem().In("FORM_QueryLog").Text("DVR#1: Motion Event Detected on Camera:[1]Camera 1");
     const std::optional<Control> row = velmora->Wait(motion);
@@ -257,6 +253,107 @@ TEST_F(VelmoraRoad, TheSetupMenuAddsADvrThatTheMainWindowThenShows) {
         << "the main window's tree shows it" << velmora->Describe("FORM_Main");
 }
 
+TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEvent) {
+    const QString window = "hxrplaybackcm";
+    const QString query = "FORM_RemoteEventQuery";
+    ASSERT_TRUE(velmora->ClickFor(Find("IMAGEBTN_Playback").In("FORM_Main"), Find("IMAGEBTN_EventQuery").In(window)))
+        << "the playback window opens" << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_EventQuery").In(window)));
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Query").In(query))) << "the event query opens";
+    // The simulator logs an event a minute from midnight of the day asked.
+    const Find fifth = Find("STRINGGRID_LogList").Item("4,4").In(query);
+    const std::optional<Control> row =
+        velmora->Wait(fifth, [](const Control& c) { return c.text == "Event 5 <of the day>"; });
+    ASSERT_TRUE(row) << "the DVR's log is listed" << velmora->Describe(query);
+    const QString time = velmora->Get(Find("STRINGGRID_LogList").Item("4,3"))->text;
+    EXPECT_TRUE(time.endsWith(" 00:04:00")) << time.toStdString();
+    velmora->Picture("event-query-grid");
+
+    // Play: the playback window goes to the chosen event (pre-record 0 s).
+    velmora->ClickAt(row->Centre());
+    ASSERT_TRUE(velmora->Wait(fifth, [](const Control& c) { return c.current; })) << "the event is chosen";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Play").In(query)));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Time").In(window), [](const QString& t) { return t.startsWith("00:0"); }))
+        << "it plays from the event" << velmora->Describe(window);
+
+    // Exit closes the query; the playback window stays and takes its Quit.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Exit").In(query)));
+    EXPECT_TRUE(velmora->WaitGone(Find(query)));
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Close").In(window)));
+    EXPECT_TRUE(velmora->WaitGone(Find(window)));
+}
+
+// emap.xml of one map holding the first two cameras of the profile's DVR;
+// the second one's icon at this place of the picture.
+constexpr QPoint kYardCamAt(420, 240);
+bool WriteEmap(const std::filesystem::path& file) {
+    CEmapGraph graph("Site", "{ROOT}");
+    const QByteArray picture = roads::MapPicture(QSize(640, 400));
+    auto* map = new CEmapNodeMap("Ground floor", "{GROUND}", "{P1}", picture.constData(), int(picture.size()), 0);
+    if (!graph.AddNode(graph.Root(), map)) {
+        delete map;
+        return false;
+    }
+    const std::string dvr = roads::Profile::DvrUuid(0);
+    graph.AddNode(map, new CEmapNodeCam(0, 120, 100, dvr, "Gate cam", "{C1}", "123", 1, 0));
+    graph.AddNode(map, new CEmapNodeCam(1, kYardCamAt.x(), kYardCamAt.y(), dvr, "Yard cam", "{C2}", "123", 5, 0));
+    return SaveEmapFile(file, graph);
+}
+
+TEST_F(VelmoraRoad, TheEmapShowsTheMapWhoseCameraOpensAWindowOfItsPictures) {
+    ASSERT_TRUE(WriteEmap(profile.Folder() / "emap.xml"));
+    ASSERT_TRUE(velmora->ClickFor(Find("IMAGEBTN_Emap").In("FORM_Main"), Find("TREEVIEW_Map").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("TREEVIEW_Map").AnyItem().Text("Ground floor").In("FORM_Main")))
+        << "the viewer lists the map" << velmora->Describe("FORM_Main");
+    // The second camera's icon stands where emap.xml puts it on the picture.
+    const std::optional<Control> map = velmora->Wait(Find("IMAGE_Map").In("FORM_Main"));
+    ASSERT_TRUE(map) << "the map's picture shows";
+    const QPoint place = map->rect.topLeft() + kYardCamAt;
+    const std::optional<Control> icon = velmora->Wait(Find("").In("FORM_Main"), [&](const Control& c) {
+        return c.cls == "cmsmain::EmapIcon" && c.rect.topLeft() == place;
+    });
+    ASSERT_TRUE(icon) << "with its cameras" << velmora->Describe("FORM_Main");
+    velmora->ClickAt(icon->Centre());
+
+    // The camera's window waits for the first picture, then shows the
+    // camera's pictures as they come.
+    const std::optional<Control> picture = velmora->Wait(Find("PANEL_Border").In("FORM_Monitor"));
+    ASSERT_TRUE(picture) << "the camera's window opens";
+    ASSERT_TRUE(velmora->WaitGone(Find("FORM_Wait"))) << "a picture comes";
+    QImage black(picture->rect.size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_TRUE(roads::Differ(x.Grab(picture->rect), black)) << "the camera's, not the black of none";
+    EXPECT_TRUE(PicturesMove(picture->rect)) << "and the next";
+    velmora->Picture("emap-camera-window");
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Close").In("FORM_Monitor")));
+    EXPECT_TRUE(velmora->WaitGone(Find("FORM_Monitor")));
+
+    // Emap again closes the viewer: the video grid takes the area back.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Emap").In("FORM_Main")));
+    EXPECT_TRUE(velmora->WaitGone(Find("TREEVIEW_Map").In("FORM_Main")));
+}
+
+TEST_F(VelmoraRoad, TheTwoWayAudioDialogOpensFromTheDvrsMenuAndCloses) {
+    const std::optional<Control> yard = velmora->Wait(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"),
+                                                      [](const Control& c) { return c.text.contains("Yard"); });
+    ASSERT_TRUE(yard);
+    velmora->ClickAt(yard->Centre(), 3);
+    // The entry shows once the DVR has told its version.
+    ASSERT_TRUE(velmora->Click(Find("POPUPMENU_Refresh").Part("").Text("Two Way Audio")))
+        << "the DVR's menu offers the call" << velmora->Describe("POPUPMENU_Refresh");
+    const std::optional<Control> dialog = velmora->Wait(Find("FORM_VoiceCall"));
+    ASSERT_TRUE(dialog) << "the call's dialog opens";
+    EXPECT_EQ(dialog->text, "Yard") << "named after the DVR";
+    EXPECT_TRUE(velmora->Wait(Find("BTN_Start").In("FORM_VoiceCall"), [](const Control& c) { return c.enabled; }));
+    velmora->Picture("voice-call-dialog");
+    ASSERT_TRUE(velmora->Click(Find("BTN_Exit").In("FORM_VoiceCall")));
+    EXPECT_TRUE(velmora->WaitGone(Find("FORM_VoiceCall"))) << "Exit closes it";
+    // The main window is the operator's again.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_7").In("FORM_Main")));
+    EXPECT_TRUE(velmora->Wait(Find("IMAGEBTN_7").In("FORM_Main"), [](const Control& c) { return c.checked == "1"; }))
+        << velmora->Describe("FORM_Main");
+}
+
 // A desktop of two monitors on one X screen: the monitor window opens on the
 // second and takes a camera dragged from its own tree.
 TEST(VelmoraTwoMonitorRoad, TheMonitorWindowOnTheSecondMonitorTakesADrag) {
@@ -274,11 +371,8 @@ TEST(VelmoraTwoMonitorRoad, TheMonitorWindowOnTheSecondMonitorTakesADrag) {
     ASSERT_TRUE(window) << "the monitor window opens";
     EXPECT_EQ(window->rect, QRect(1280, 0, 1280, 1024)) << "on the second monitor, filling it";
     const Find tree = Find("TREEVIEW_Server").AnyItem().In("FORM_RemoteMonitor");
-    const std::optional<Control> dvrItem = velmora.Wait(tree, [](const Control& c) { return c.text.contains("Yard"); });
-    ASSERT_TRUE(dvrItem);
-    velmora.DoubleClickAt(dvrItem->Centre());
-    const std::optional<Control> camera = velmora.Wait(tree, [](const Control& c) { return c.text == "Camera 3"; });
-    ASSERT_TRUE(camera) << "a double click opens the DVR";
+    const std::optional<Control> camera = velmora.OpenTreeItem(tree, "Yard", "Camera 3");
+    ASSERT_TRUE(camera) << "a double click opens the DVR" << velmora.Describe("FORM_RemoteMonitor");
     const std::optional<Control> grid = velmora.Get(Find("VCL_Monitor").In("FORM_RemoteMonitor"));
     ASSERT_TRUE(grid);
     // The last window of the layout, which shows no camera yet.

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/socket.h>
 
@@ -36,6 +37,9 @@ public:
         Reap();
         auto done = std::make_shared<std::atomic<bool>>(false);
         threads_.push_back({std::thread([fn = std::move(fn), done] {
+                                // Named so that a benchmark sharing the process
+                                // can tell the device's time from the client's.
+                                pthread_setname_np(pthread_self(), "dvrsim-http");
                                 fn();
                                 done->store(true);
                             }),

@@ -652,6 +652,9 @@ void TFORM_Download::DownloadRecord1Status(DL_RECORD_STATUS status) {
 }
 
 void TFORM_Download::DownloadRecord1RecevieBytes(long bytes) {
+    // The download says "Connecting..." as it starts a file; bytes mean the
+    // DVR answered, so the status follows them rather than staying there.
+    LABEL_DownloadStatus->setText("Downloading......");
     const long k = bytes / 1024;
     const long maximum = PROGRESSBAR_FileProgress->maximum();
     if (k < maximum) {

@@ -139,15 +139,12 @@ TFORM_RemoteEventQuery::TFORM_RemoteEventQuery(QWidget* owner, int cameraCount, 
     play->addWidget(BITBTN_CamNoEdit);
 
     // The picture buttons stand at fixed places on their strip, moved by
-    // the play mode.
+    // the play mode; each is as large as its picture, so none covers its
+    // neighbour or runs past the strip.
     auto* strip = new QWidget(this);
     strip->setFixedSize(4 * kButtonStep + 10, 52);
     auto button = [strip](const char* name, const char* skin, const char* hint) {
-        auto* b = new TImageBtn(strip);
-        b->setObjectName(name);
-        LoadButtonSkin(*b, skin);
-        b->setToolTip(hint);
-        return b;
+        return controls::NewSkinButton(strip, name, skin, hint);
     };
     IMAGEBTN_Query = button("IMAGEBTN_Query", "playback/event_query", "Query");
     IMAGEBTN_Export = button("IMAGEBTN_Export", "snapshot/save", "Export");

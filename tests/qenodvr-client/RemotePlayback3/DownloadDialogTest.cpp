@@ -204,6 +204,8 @@ TEST_F(DownloadDialog, ExitDuringABatchStopsItAndASecondExitCloses) {
     dialog->IMAGEBTN_SaveClick();
     ASSERT_TRUE(WaitFor([&] { return dialog->PROGRESSBAR_FileProgress->value() > 0; }));
     EXPECT_TRUE(dialog->PANEL_DownloadStatus->isVisible());
+    EXPECT_EQ(dialog->LABEL_DownloadStatus->text().toStdString(), "Downloading......")
+        << "bytes arrive: no longer connecting";
     dialog->IMAGEBUTTON_ExitClick();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->Running);

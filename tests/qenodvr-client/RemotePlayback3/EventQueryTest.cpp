@@ -328,6 +328,27 @@ TEST_F(EventQueryWindow, ANetworkFailureSaysSoAndOlderDvrsAreNotPlayedFrom) {
     EXPECT_EQ(query->Info.Date, "240315") << "no host: refused";
 }
 
+// Query, Export, Play and Exit take the clicks on their own pictures only:
+// in either mode no button covers another or reaches past its strip.
+TEST_F(EventQueryWindow, ThePictureButtonsStandApartInsideTheirStrip) {
+    for (const bool playable : {true, false}) {
+        SCOPED_TRACE(playable ? "playable" : "query only");
+        query->SetQueryInfo({"127.0.0.1", dvr->Port(), "admin", "pw", "240315", 0}, playable);
+        std::vector<const QWidget*> shown;
+        for (const QWidget* b : std::initializer_list<const QWidget*>{query->IMAGEBTN_Query, query->IMAGEBTN_Export,
+                                                                       query->IMAGEBTN_Play, query->IMAGEBTN_Exit}) {
+            if (!b->isVisible()) continue;
+            EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << b->objectName().toStdString();
+            for (const QWidget* other : shown) {
+                EXPECT_FALSE(b->geometry().intersects(other->geometry()))
+                    << b->objectName().toStdString() << " covers " << other->objectName().toStdString();
+            }
+            shown.push_back(b);
+        }
+        EXPECT_EQ(shown.size(), playable ? 4u : 3u);
+    }
+}
+
 // The playback window's side of the event query.
 TEST_F(PlaybackWindow, TheEventQueryButtonOpensTheQueryAndTogglesItBetweenNormalAndMinimised) {
     window->COMBOBOX_ServerChange();

@@ -1,7 +1,9 @@
 #include "roads/support/Road.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "cmsmain/RegistryConfig.h"
+#include "libcms/config/ProfilePassword.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/config/VelmoraXml.h"
 #include "libcms/version/VersionSettings.h"
@@ -229,7 +232,7 @@ bool Profile::Write() {
         d.PORT = in.port;
         d.USER_NAME = "admin";
         d.USER_PASSWD = in.password;
-        d.UUID = "uuid-" + std::to_string(i);
+        d.UUID = DvrUuid(static_cast<int>(i));
         d.NETWORK = 5;
         d.QUALITY = 1;
         d.ENABLED = 1;
@@ -245,6 +248,11 @@ bool Profile::Write() {
         }
     }
     config->DVR_COUNT = static_cast<int32_t>(dvrs_.size());
+    if (!password_.empty()) {
+        const std::optional<std::string> hashed = cms::HashProfilePassword(password_);
+        if (!hashed) return false;
+        config->HEADER.ADMIN_PASSWD = *hashed;
+    }
     if (!SaveDataToXml((folder / "server.xml").string(), config.get())) return false;
 
     CMS_CONFIG_SET views;
@@ -264,6 +272,22 @@ bool Profile::Write() {
     if (!key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey)) return false;
     for (const auto& [name, value] : settings_) key.WriteString(name, value);
     return true;
+}
+
+QByteArray MapPicture(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter paint(&picture);
+    const QColor bands[] = {QColor(200, 180, 120), QColor(120, 170, 200), QColor(150, 200, 140)};
+    for (int i = 0; i < 3; ++i) paint.fillRect(0, i * size.height() / 3, size.width(), size.height() / 3 + 1, bands[i]);
+    paint.setPen(QColor(60, 60, 60));
+    for (int x = 0; x < size.width(); x += 40) paint.drawLine(x, 0, x, size.height());
+    for (int y = 0; y < size.height(); y += 40) paint.drawLine(0, y, size.width(), y);
+    paint.end();
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    picture.save(&out, "JPG", 90);
+    return bytes;
 }
 
 // ---- Program ----
@@ -411,6 +435,28 @@ void Program::ClickAt(QPoint at, int button) {
 void Program::DoubleClickAt(QPoint at) {
     display_.XdoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1",
                       "click", "--repeat", "2", "--delay", "80", "1"});
+}
+
+std::optional<Control> Program::ClickFor(const Find& find, const Find& shows) {
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!Click(find)) break;
+        if (std::optional<Control> shown = Wait(shows, {}, 20s)) return shown;
+    }
+    return Get(shows);
+}
+
+std::optional<Control> Program::OpenTreeItem(const Find& tree, const QString& parent, const QString& child) {
+    const auto shown = [&](std::chrono::milliseconds limit) {
+        return Wait(tree, [&](const Control& c) { return c.text == child; }, limit);
+    };
+    for (int tries = 0; tries < 3; ++tries) {
+        if (std::optional<Control> found = shown(0ms)) return found;
+        const std::optional<Control> item = Wait(tree, [&](const Control& c) { return c.text.contains(parent); });
+        if (!item) return std::nullopt;
+        DoubleClickAt(item->Centre());
+        if (std::optional<Control> found = shown(10s)) return found;
+    }
+    return shown(10s);
 }
 
 void Program::Drag(QPoint from, QPoint to) {

@@ -18,6 +18,7 @@
 //     ASSERT_TRUE(velmora.Click("IMAGEBTN_Playback"));
 //     ASSERT_TRUE(velmora.WaitText("LABEL_PlayTime", [](auto& t) { return t != ""; }));
 
+#include <QByteArray>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -123,6 +124,11 @@ public:
     void Set(const std::string& name, const std::string& value) { settings_.emplace_back(name, value); }
     // Monitor windows on further screens: one per screen after the first.
     void MultiScreen(int screens) { screens_ = screens; }
+    // The administrator's password a program asks for when the profile is
+    // opened by hand (quillet); none by default.
+    void Password(const std::string& admin) { password_ = admin; }
+    // The DVR's UUID in server.xml, which emap.xml names it by.
+    static std::string DvrUuid(int index) { return "uuid-" + std::to_string(index); }
     // Writes server.xml, Velmora.xml, profiles.xml and the settings.
     bool Write();
     // The profile's folder (cmslog.mdb, emap.xml, ...).
@@ -134,7 +140,12 @@ private:
     std::vector<ProfileDvr> dvrs_;
     std::vector<std::pair<std::string, std::string>> settings_;
     int screens_ = 1;
+    std::string password_;
 };
+
+// A JPEG of `size` that shows where it is looked at (bands of colour and a
+// grid), as a map's picture.
+QByteArray MapPicture(QSize size);
 
 // One line of the widget dump.
 struct Control {
@@ -208,8 +219,19 @@ public:
     // Pointer and keys, through X.
     bool Click(const Find& find, int button = 1);
     bool DoubleClick(const Find& find);
+    // Clicks the control until `shows` is in the dump, and gives that. On a
+    // loaded machine the dump read may be older than the window (still
+    // being laid out or scrolled), and the click lands beside the control:
+    // the operator clicks again, up to three times. A window that takes no
+    // input fails all the same.
+    std::optional<Control> ClickFor(const Find& find, const Find& shows);
     void ClickAt(QPoint at, int button = 1);
     void DoubleClickAt(QPoint at);
+    // Double-clicks the item of `tree` whose text holds `parent` until one
+    // whose text is `child` shows below it, and gives that one. A loaded
+    // machine may space xdotool's two clicks too far apart for a double
+    // click, so it tries up to three times, as an operator would.
+    std::optional<Control> OpenTreeItem(const Find& tree, const QString& parent, const QString& child);
     // Presses at `from`, moves in steps to `to`, releases there.
     void Drag(QPoint from, QPoint to);
     void Type(const QString& text);
