@@ -56,7 +56,10 @@ std::vector<CameraDates> ReadDates(RemoteInfo& info, const DvrAddress& dvr) {
 
 DateTreeFetch::DateTreeFetch() = default;
 
-DateTreeFetch::~DateTreeFetch() { Abort(); }
+DateTreeFetch::~DateTreeFetch() {
+    *alive_ = false;
+    Abort();
+}
 
 void DateTreeFetch::Abort() {
     aborted_ = true;
@@ -85,8 +88,12 @@ std::vector<CameraDates> DateTreeFetch::Fetch(const DvrAddress& dvr) {
         info.reset();
         running->done = true;
     });
+    // The events run here may delete this object (its window closing); the
+    // wait and the answer then touch only what the wait holds itself.
+    const std::shared_ptr<bool> alive = alive_;
     platform::WaitRunningEvents([&] { return running->done.load(); });
     thread.join();
+    if (!*alive) return {};
     running_.reset();
     std::lock_guard<std::mutex> lock(running->mutex);
     if (running->aborted) return {};

@@ -43,6 +43,7 @@ private:
     struct Running;
     std::shared_ptr<Running> running_;
     bool aborted_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace fennick
