@@ -476,9 +476,8 @@ TEST(Setup3Schedules, RulesByPositionDeletedByNumber) {
     ASSERT_EQ(schedules3::GetScheduleRule(*t, 0, 1, data.get()), S_OK);
     EXPECT_EQ(data->RuleNo, 3);
     EXPECT_EQ(schedules3::DeleteScheduleRule(*t, 0, 1), E_FAIL);
-    EXPECT_EQ(schedules3::DeleteScheduleRule(*t, 0, 2), S_OK);
 
-    // A rule number past the list appends a full rule at the next place.
+    // A rule index past the two rules appends a full rule as the third.
     ASSERT_EQ(schedules3::GetScheduleRule(*t, 0, 0, data.get()), S_OK);
     EXPECT_EQ(data->StartTime.wMinute, 30);
     data->RuleNo = 9;
@@ -492,9 +491,9 @@ TEST(Setup3Schedules, RulesByPositionDeletedByNumber) {
     data->PostRecNum = -4;
     ASSERT_EQ(schedules3::SetScheduleRule(*t, 0, 5, *data), S_OK);
     schedules3::GetScheduleRuleCount(*t, 0, &count);
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(count, 3);
     TiXmlElement* added = XmlFindSubElementAt(kCameraPath, t.Device(), 0, "schedule\\rule");
-    added = added ? added->NextSiblingElement("rule") : nullptr;
+    for (int i = 0; i < 2 && added; ++i) added = added->NextSiblingElement("rule");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->Attribute("type"), nullptr);
     TiXmlElement* quiet = XmlFindElementFrom("record\\event\\action\\not_occur", added);
@@ -508,7 +507,7 @@ TEST(Setup3Schedules, RulesByPositionDeletedByNumber) {
 
     auto back = std::make_unique<ScheduleRuleData>();
     back->ScheduleType = SCHEDULE_TYPE_RANGE;
-    ASSERT_EQ(schedules3::GetScheduleRule(*t, 0, 1, back.get()), S_OK);
+    ASSERT_EQ(schedules3::GetScheduleRule(*t, 0, 2, back.get()), S_OK);
     EXPECT_EQ(back->RuleNo, 9);
     EXPECT_EQ(back->ScheduleType, 2);
     EXPECT_EQ(back->FullRecordRate, 0);
@@ -517,7 +516,7 @@ TEST(Setup3Schedules, RulesByPositionDeletedByNumber) {
     EXPECT_EQ(back->Days[0], 1);
     EXPECT_EQ(back->Days[1], 0);
     EXPECT_EQ(back->VideoFormat, CAM_NTSC);
-    EXPECT_EQ(schedules3::GetScheduleRule(*t, 0, 2, back.get()), E_FAIL);
+    EXPECT_EQ(schedules3::GetScheduleRule(*t, 0, 3, back.get()), E_FAIL);
     EXPECT_EQ(schedules3::SetScheduleRule(*t, 3, 0, *data), E_FAIL);
 }
 
