@@ -148,7 +148,7 @@ void SerialPorts(pugi::xml_node dvr, int api) {
 
 // Two rules per camera, a week rule on events and a fully recording
 // routine; the pre- and post-recording offers ride on the rules from 1.42.
-void Rules(pugi::xml_node schedule, int api) {
+void ScheduleRules3(pugi::xml_node schedule, int api) {
     const char* days[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
     for (int n = 1; n <= 2; ++n) {
         pugi::xml_node rule = Add(schedule, "rule");
@@ -249,7 +249,7 @@ void DeviceSection3(TreeParts& parts) {
     std::size_t index = 0;
     for (pugi::xml_node cam = dvr.child("camera").child("cam"); cam; cam = cam.next_sibling("cam"), ++index) {
         if (index < s.cameras.size() && s.cameras[index].model == "HX59") Put(Add(cam, "audio"), "stat", "enable");
-        Rules(cam.child("schedule"), api);
+        ScheduleRules3(cam.child("schedule"), api);
     }
 }
 
