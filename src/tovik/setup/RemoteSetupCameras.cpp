@@ -260,12 +260,10 @@ HRESULT SetCam(const Tree3& tree, long No, const std::string& attr, const std::s
     return S_OK;
 }
 
-const char* const kAttributes[] = {"camtype", "format",   "quality",        "resxy",           "resxylist",
-                                   "save_disk_space", "ip_addr", "name",    "model",           "enable",
-                                   "frate",   "motion",   "di",             "event_rec_mode",  "event_high_frate",
-                                   "event_low_frate", "srate", "prerec",    "postrec",         "sign",
-                                   "osdtime", "osdname",  "week_hour",      "sensor",          "mask_status",
-                                   "mask_sensitive", "bw"};
+const char* const kAttributes[] = {
+    "camtype", "format", "quality", "resxy", "resxylist", "save_disk_space", "ip_addr", "name", "model", "enable",
+    "frate", "motion", "di", "event_rec_mode", "event_high_frate", "event_low_frate", "srate", "prerec", "postrec",
+    "sign", "osdtime", "osdname", "week_hour", "sensor", "mask_status", "mask_sensitive", "bw"};
 const std::size_t kAttributeCount = std::size(kAttributes);
 
 }  // namespace tovik::setup::cams3

@@ -124,7 +124,7 @@ void SerialPort(const Tree3& tree, long No, std::string* pVal) {
         // name for, has nothing on it as far as the forms can tell.
         *pVal = kNoSerialDevice;
         TiXmlElement* com = XmlFindElementAt("supervision\\dvrinfo\\comport\\com", tree.device, Index(No));
-        if (!com || No == LONG_MAX || ReadDecimal(com->Attribute("no")) != No + 1) return;
+        if (!com || ReadDecimal(com->Attribute("no")) != No + 1) return;
         for (const SerialDevice& d : kSerialDevices) {
             if (const char* dev = com->Attribute("dev"); dev && std::strcmp(dev, d.word) == 0) *pVal = d.shown;
         }
