@@ -153,9 +153,16 @@ TFORM_Main::TFORM_Main(QWidget* owner, bool debugSwitch, const std::filesystem::
     }
     if (!services_.chooseFile) {
         services_.chooseFile = [](QWidget* owner) -> std::optional<std::string> {
-            const QString file = QFileDialog::getOpenFileName(owner, "Open", QString(), "*.bdb (*.bdb)");
-            if (file.isEmpty()) return std::nullopt;
-            return file.toStdString();
+            QPointer<QFileDialog> dialog = new QFileDialog(owner, "Open", QString(), "*.bdb (*.bdb)");
+            dialog->setObjectName("OPENDIALOG_Main");
+            dialog->setFileMode(QFileDialog::ExistingFile);
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            const int result = cmsmain::CurrentDialogs().Exec(*dialog);
+            if (!dialog) return std::nullopt;
+            const QStringList files = dialog->selectedFiles();
+            delete dialog.data();
+            if (result != QDialog::Accepted || files.isEmpty()) return std::nullopt;
+            return files.front().toStdString();
         };
     }
     timers_.SetHandler([this](platform::Message& msg) { return OnWindowMessage(msg); });
