@@ -84,4 +84,81 @@ TEST_F(FennickRoad, AProfileChosenFromTheListOpensTheMainWindowWithItsDvrAndDriv
     EXPECT_EQ(fennick.WaitExit(), 0);
 }
 
+// The main window as the operator works with it: the DVR checked and
+// backing up, its page with the statistics and pie, the camera's days with
+// the area chart, a day's files, the logs, the Action and File menus; then
+// the DVR's database alone in view mode.
+TEST_F(FennickRoad, TheMainWindowShowsTheDvrsWorkAndViewModeShowsItsDatabase) {
+    {
+        roads::Program fennick(x, FENNICK_BIN);
+        ASSERT_TRUE(fennick.Started());
+        const std::optional<Control> site =
+            fennick.Wait(Find("LISTVIEW_Profile").AnyItem().Text("Site").In("FORM_Profile"));
+        ASSERT_TRUE(site) << fennick.Describe();
+        fennick.ClickAt(site->Centre());
+        ASSERT_TRUE(fennick.ClickFor(Find("SpeedButton6").In("FORM_Profile"), Find("EDIT_Password")))
+            << fennick.Describe();
+        fennick.Key("Return");
+        ASSERT_TRUE(fennick.Wait(Find("TREEVIEW_Main").AnyItem().Text("[01] Gate").In("FORM_Main")))
+            << fennick.Describe();
+
+        // The check passed and the backup runs: the task list names its state.
+        ASSERT_TRUE(fennick.WaitText(Find("STRINGGRID_TaskList").Item("0,1"),
+                                     [](const QString& t) { return t == "[01] Gate"; }))
+            << fennick.Describe("FORM_Main");
+        ASSERT_TRUE(fennick.WaitText(Find("STRINGGRID_TaskList").Item("0,2"), [](const QString& t) {
+            return t == "Transfering" || t == "Wait" || t == "Finished";
+        })) << fennick.Describe("FORM_Main");
+        fennick.Picture("fennick-tasks");
+
+        // The System Log page through the View menu.
+        ASSERT_TRUE(fennick.Click(Find("").Part("").Text("View").In("FORM_Main")));
+        ASSERT_TRUE(fennick.Click(Find("").Part("").Text("System Log"))) << fennick.Describe();
+        ASSERT_TRUE(fennick.Wait(Find("STRINGGRID_SystemLog").AnyItem().Text("DVR [01] Gate connect okay")))
+            << fennick.Describe("FORM_Main");
+
+        // The DVR's page: its settings, statistics and pie.
+        ASSERT_TRUE(fennick.ClickFor(Find("TREEVIEW_Main").AnyItem().Text("[01] Gate"),
+                                     Find("STRINGGRID_Parameter").AnyItem().Text("Target directory")))
+            << fennick.Describe("FORM_Main");
+        EXPECT_TRUE(fennick.Get(Find("STRINGGRID_Parameter").AnyItem().Text(QString::fromStdString(backup.string()))));
+        EXPECT_TRUE(fennick.Get(Find("CHART_IP1")));
+        ASSERT_TRUE(fennick.Wait(Find("STRINGGRID_Camerainfo").AnyItem().Text("Total")));
+        fennick.Picture("fennick-dvr");
+
+        // A camera's days with the area chart: the DVR's node opened with
+        // the arrow key, the first camera below it.
+        fennick.Key("Right");
+        fennick.Key("Down");
+        ASSERT_TRUE(fennick.Wait(Find("CHART_Daysize"))) << fennick.Describe("FORM_Main");
+        EXPECT_TRUE(fennick.Get(Find("TREEVIEW_Main").AnyItem().Text("[002] Camera 2")));
+        fennick.Picture("fennick-camera");
+
+        // The File menu's log viewer opens over the window and closes again.
+        ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+        ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Log Viewer"))) << fennick.Describe();
+        ASSERT_TRUE(fennick.Wait(Find("FORM_HistoryLog"))) << fennick.Describe();
+        fennick.Key("Escape");
+        ASSERT_TRUE(fennick.WaitGone(Find("FORM_HistoryLog"))) << fennick.Describe();
+
+        ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+        ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Exit"))) << fennick.Describe();
+        ASSERT_TRUE(roads::WaitFor([&] {
+            if (fennick.Get(Find("").In("QMessageBox")).has_value()) fennick.Key("Return");
+            return !fennick.Running();
+        })) << "the program ends after the quit";
+    }
+
+    // View mode on the DVR's database: its node, cameras and statistics, and
+    // no backup commands.
+    roads::Program viewer(x, FENNICK_BIN, {QString::fromStdString((backup / "Gate" / "filesta.bdb").string())});
+    ASSERT_TRUE(viewer.Started());
+    const std::optional<Control> node = viewer.Wait(Find("TREEVIEW_Main").AnyItem().In("FORM_Main"),
+                                                    [](const Control& c) { return c.text.startsWith("[01]"); });
+    ASSERT_TRUE(node) << viewer.Describe();
+    EXPECT_FALSE(viewer.Get(Find("").Part("").Text("Action").In("FORM_Main")));
+    ASSERT_TRUE(viewer.Wait(Find("STRINGGRID_Camerainfo").AnyItem().Text("Total"))) << viewer.Describe("FORM_Main");
+    viewer.Picture("fennick-view");
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ constexpr int kBarWidth = 4;
 
 PerformanceGraph::PerformanceGraph(QWidget* parent) : QWidget(parent) {
     setObjectName("PerformanceGraph1");
-    setMinimumSize(200, 80);
+    setMinimumSize(200, 50);
     setAutoFillBackground(false);
 }
 

@@ -264,6 +264,7 @@ void TFORM_Main::BuildForm() {
             PROGRESSBAR[static_cast<std::size_t>(i)] = new QProgressBar(GroupBox3);
             PROGRESSBAR[static_cast<std::size_t>(i)]->setObjectName(QString("PROGRESSBAR_%1").arg(i + 1));
             PROGRESSBAR[static_cast<std::size_t>(i)]->setRange(0, 100);
+            PROGRESSBAR[static_cast<std::size_t>(i)]->setTextVisible(false);
             stats->addWidget(labels[i], i, 0);
             stats->addWidget(PROGRESSBAR[static_cast<std::size_t>(i)], i, 1);
         }

@@ -343,8 +343,9 @@ void TFORM_Main::FillCameraGrid() {
     LABEL_Remain->setText(QString::fromStdString(summary.remain));
     LABEL_Percent->setText(QString::fromStdString(summary.percent));
     for (std::size_t b = 0; b < 4; ++b) {
-        PROGRESSBAR[b]->setRange(0, summary.bars[b].maximum);
-        PROGRESSBAR[b]->setValue(std::min(summary.bars[b].position, summary.bars[b].maximum));
+        // A range of 0..0 would make the bar a busy indicator; empty is meant.
+        PROGRESSBAR[b]->setRange(0, std::max(1, summary.bars[b].maximum));
+        PROGRESSBAR[b]->setValue(std::clamp(summary.bars[b].position, 0, std::max(1, summary.bars[b].maximum)));
     }
     pie_->clear();
     QPieSlice* done = pie_->append(siLang1.q("IDS_230"), summary.completed);
