@@ -112,8 +112,11 @@ TEST_F(FennickRoad, TheMainWindowShowsTheDvrsWorkAndViewModeShowsItsDatabase) {
         fennick.Picture("fennick-tasks");
 
         // The System Log page through the View menu.
-        ASSERT_TRUE(fennick.Click(Find("").Part("").Text("View").In("FORM_Main")));
-        ASSERT_TRUE(fennick.Click(Find("").Part("").Text("System Log"))) << fennick.Describe();
+        // (The page's tab bears the same text: the entry is the menu's.)
+        ASSERT_TRUE(fennick.ClickFor(Find("").Part("").Text("View").In("FORM_Main"),
+                                     Find("MENUITEM_View1").Part("").Text("System Log")))
+            << fennick.Describe();
+        ASSERT_TRUE(fennick.Click(Find("MENUITEM_View1").Part("").Text("System Log"))) << fennick.Describe();
         ASSERT_TRUE(fennick.Wait(Find("STRINGGRID_SystemLog").AnyItem().Text("DVR [01] Gate connect okay")))
             << fennick.Describe("FORM_Main");
 
