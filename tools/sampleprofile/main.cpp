@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
             REMOTE_BACKUP_SCHEDULE& backup = config->BACKUP_SCHEDULE[static_cast<std::size_t>(d)];
             backup.BACKUP_ENABLE = "1";
             backup.DIR = backupDir;
-            backup.BACKUP_CAM = "0" + std::string(static_cast<std::size_t>(config->DVR[d].CAM_COUNT), '1');
+            backup.BACKUP_CAM = std::string(static_cast<std::size_t>(config->DVR[d].CAM_COUNT), '1');
         }
     }
     const std::filesystem::path folder = list.RootFolder() / name;

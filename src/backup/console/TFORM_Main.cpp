@@ -831,8 +831,8 @@ void TFORM_Main::AddDvrNode(int dvr, int fromDatabase) {
         const std::string alias = static_cast<std::size_t>(c) < aliases.size() ? aliases[static_cast<std::size_t>(c)] : "";
         auto* camera = new QTreeWidgetItem(node, {QString::fromStdString(cameraNumber + alias)});
         if (m_DebugSwitch) m_DebugList.push_back(cameraNumber + alias);
-        // The selection text is one character per camera after a leading one.
-        const bool selected = static_cast<std::size_t>(c + 1) < selection.size() && selection[static_cast<std::size_t>(c + 1)] == '1';
+        // One character per camera, camera 0 first, as the scheduler reads it.
+        const bool selected = static_cast<std::size_t>(c) < selection.size() && selection[static_cast<std::size_t>(c)] == '1';
         QIcon icon;
         icon.addPixmap(QPixmap::fromImage(controls::BackupTreeImage(selected ? 9 : 10)), QIcon::Normal);
         icon.addPixmap(QPixmap::fromImage(controls::BackupTreeImage(selected ? 11 : 10)), QIcon::Selected);
