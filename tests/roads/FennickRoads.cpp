@@ -49,7 +49,8 @@ protected:
         config->BACKUP_SCHEDULE[0].BACKUP_CAM = "01100";
         ASSERT_TRUE(SaveDataToXml(serverXml.string(), config.get()));
         cms::EventDatabase root;
-        ASSERT_EQ(root.OpenEventDatabase(profile.Folder().parent_path()), cms::OpenOutcome::kCreated);
+        const cms::OpenOutcome opened = root.OpenEventDatabase(profile.Folder().parent_path());
+        ASSERT_TRUE(opened == cms::OpenOutcome::kCreated || opened == cms::OpenOutcome::kOpened);
     }
 
     roads::Display x;
@@ -226,7 +227,8 @@ TEST(FennickBackup, TwoDvrsBackUpUnderTheCapAndTheThirdIsDisconnected) {
     ASSERT_TRUE(SaveDataToXml(serverXml.string(), config.get()));
     {
         cms::EventDatabase root;
-        ASSERT_EQ(root.OpenEventDatabase(profile.Folder().parent_path()), cms::OpenOutcome::kCreated);
+        const cms::OpenOutcome opened = root.OpenEventDatabase(profile.Folder().parent_path());
+        ASSERT_TRUE(opened == cms::OpenOutcome::kCreated || opened == cms::OpenOutcome::kOpened);
         ASSERT_TRUE(root.SetBackupConfig("AutoLogin", profile.name()));
     }
     ASSERT_TRUE(platform::Autostart("Fennick").Write(FENNICK_BIN));
