@@ -307,6 +307,7 @@ void TFORM_Main::BuildForm() {
         DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
         DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
         DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+        DBGrid1->verticalHeader()->hide();
         POPUPMENU_FileStateList = new QMenu(DBGrid1);
         POPUPMENU_FileStateList->setObjectName("POPUPMENU_FileStateList");
         OpenFile1 = POPUPMENU_FileStateList->addAction("&Open File");

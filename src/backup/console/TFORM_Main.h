@@ -361,6 +361,7 @@ private:
     void ReReadAfterDialog();
     bool IsOnceOnly(int dvr) const;
     void ReadFileViewInPlace();
+    void SizeFileViewColumns();
     // With the debug switch: each date's file list, as the DVR lists it.
     void DebugListFiles(int dvr, int camera, const std::vector<std::string>& dates);
     void SetTimerEnabled(UINT_PTR id, bool on, unsigned intervalMs);

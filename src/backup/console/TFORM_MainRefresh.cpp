@@ -129,6 +129,10 @@ void TFORM_Main::FormResize() {
     const int half = STRINGGRID_Parameter->viewport()->width() / 2;
     STRINGGRID_Download->setColumnWidth(0, half);
     STRINGGRID_Download->setColumnWidth(1, half);
+    SizeFileViewColumns();
+}
+
+void TFORM_Main::SizeFileViewColumns() {
     const int w = DBGrid1->viewport()->width();
     const int columns = DBGrid1->model() ? DBGrid1->model()->columnCount() : 0;
     // The file view shows its calculated columns; the stored ones are the

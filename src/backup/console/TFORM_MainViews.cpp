@@ -199,6 +199,10 @@ void TFORM_Main::RefreshSelectionView() {
         if (open(m_SelectedDvr)) {
             services_.data->SetTreeviewDvr(m_SelectedDvr);
             fileViewOpen_ = services_.data->OpenTreeview(m_SelectedCam, m_SelectedDate) == 0;
+            // The page has just been laid out: size the columns to it once
+            // it has its width.
+            SizeFileViewColumns();
+            QMetaObject::invokeMethod(this, [this] { SizeFileViewColumns(); }, Qt::QueuedConnection);
             filled = true;
         } else {
             showPage(kPageInformation);
