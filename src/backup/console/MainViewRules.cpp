@@ -6,6 +6,7 @@
 
 #include "libcms/profiles/CXMLParser.h"
 #include "platform/TextTable.h"
+#include "tovik/xml/XmlBounds.h"
 
 namespace fennick::views {
 
@@ -21,11 +22,6 @@ std::string Printf(const char* format, double value) {
 int BarValue(double value) {
     if (!(value > -2147483647.0 && value < 2147483647.0)) return value > 0 ? 2147483647 : 0;
     return static_cast<int>(value);
-}
-
-std::string FillOne(const std::string& format, const std::string& value) {
-    std::vector<platform::TextArg> args{value};
-    return platform::FormatText(format, args);
 }
 
 std::string FillNumber(const std::string& format, double value) {
@@ -295,7 +291,8 @@ ProductVerdict JudgeProductInfo(int sendResult, int status, const std::string& b
     std::string version;
     std::string channel;
     {
-        CXMLParser parser(0, body);
+        // A reply nested or sized past what a product page is stays unread.
+        CXMLParser parser(0, tovik::XmlWithinBounds(body) ? body : std::string());
         if (!parser.error()) {
             version = CXMLParser::FindChild(parser.Root(), "qaxil").attribute("version").value();
             channel = CXMLParser::FindChild(parser.Root(), "dvr").attribute("channel").value();
