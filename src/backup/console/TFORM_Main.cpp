@@ -813,6 +813,11 @@ void TFORM_Main::FormClose() {
     m_DriveAlarm.Clear();
 }
 
+void TFORM_Main::EndWithoutAsking() {
+    askOnClose_ = false;
+    close();
+}
+
 void TFORM_Main::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();

@@ -225,6 +225,10 @@ public:
     QAction* GCSetup1 = nullptr;
     QAction* AutoLogin1 = nullptr;
 
+    // Closes the window as a quit does, without the question: for a request
+    // to end from outside the program, when no one may be there to answer.
+    void EndWithoutAsking();
+
     // Posts a message to the window itself; it is handled from the loop.
     void PostToSelf(UINT message, WPARAM wParam, LPARAM lParam);
 
