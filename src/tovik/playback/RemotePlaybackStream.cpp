@@ -842,10 +842,11 @@ void RemotePlaybackStream::ConfigureCamera(int camera, bool enabled) {
 
 void RemotePlaybackStream::StartBuffering() {
     const bool starts = workerState_ == kRunning || workerState_ == kPaused || workerState_ == kAvRunning;
-    // The state goes to the window before the timers are armed: a pacing
-    // tick that found the window still paused would end the pacing, and a
-    // dry lane would then wait for the refresh, minutes away.
     if (starts) SetWorkerState(kBuffering);
+    // Armed after the state's notice: the window takes them in that order.
+    // Armed first, a pacing tick could come while the window still shows
+    // the pause and stop the timer for good, and with it the passes that
+    // kick the lanes: the stream would buffer forever.
     if (!workerStop_) {
         auto notice = std::make_unique<Notice>();
         notice->generation = generation_;
