@@ -50,6 +50,9 @@ public:
     pugi::xml_node User();
     pugi::xml_node Alarm();
 
+    // Applies one of the model's edits (ConfigTreeSetup::Edit).
+    void Apply(const ConfigTreeSetup::Edit& edit);
+
     // The documents by part name, as the device sends them: an XML
     // declaration, then the tree without added white space.
     std::map<std::string, std::string> Texts() const;
