@@ -112,13 +112,13 @@ bool ReadLegacyDvrList(const CXMLParser& parser, std::array<DVR_CONFIG, MAX_SERV
     parser.GetAttributeList("DVR", "UUID", uuids);
     try {
         for (std::size_t k = 0; k < slots.size(); ++k) {
-            slots[k] = DVR_CONFIG{};
+            ClearDvrSlot(slots[k]);
             if (uuids[k].empty()) continue;
             slots[k].UUID = CutUtf8(uuids[k], kUuidMax);
             ReadSlot(DvrElement(parser, uuids[k]), slots[k]);
         }
     } catch (const ConfigError& e) {
-        for (DVR_CONFIG& d : slots) d = DVR_CONFIG{};
+        for (DVR_CONFIG& d : slots) ClearDvrSlot(d);
         if (error) *error = e;
         return false;
     }
@@ -155,7 +155,7 @@ long CConfigData::Load() {
             break;
     }
     parser_.reset();
-    for (DVR_CONFIG& d : dvr_) d = DVR_CONFIG{};
+    for (DVR_CONFIG& d : dvr_) cms::ClearDvrSlot(d);
     return kFail;
 }
 
