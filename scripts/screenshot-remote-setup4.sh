@@ -61,7 +61,7 @@ for _ in range(300):
             continue
         if which is not None and f[0] == "widget":
             continue
-        if which is not None and which not in (f[2], f[11]):
+        if which is not None and which != f[2] and which not in f[11]:
             continue
         x, y, w, h = map(int, f[4:8])
         print(x + w // 2, y + h // 2)

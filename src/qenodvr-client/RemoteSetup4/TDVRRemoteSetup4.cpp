@@ -196,6 +196,12 @@ bool TDVRRemoteSetup4::SetServer(const std::string& host, long port, const std::
 
 // ---- device calls ----
 
+QWidget* TDVRRemoteSetup4::HoldScope() {
+    // The opener's window too: Connect runs before the form is shown, and a
+    // click there must not release the form in the middle of its call.
+    return parentWidget() ? parentWidget()->window() : this;
+}
+
 long TDVRRemoteSetup4::InfoStatus() const {
     long status = RMINFO_INIT;
     RemoteInfo1->get_LastUpdateStatus(&status);
@@ -203,7 +209,7 @@ long TDVRRemoteSetup4::InfoStatus() const {
 }
 
 long TDVRRemoteSetup4::InfoConnect() {
-    qenodvr::InputHold hold(this);
+    qenodvr::InputHold hold(HoldScope());
     ++waiting_;
     RemoteInfo* info = RemoteInfo1.get();
     const std::string host = m_host, user = m_userName, password = m_password;
@@ -218,7 +224,7 @@ long TDVRRemoteSetup4::InfoConnect() {
 }
 
 long TDVRRemoteSetup4::InfoGetInfo() {
-    qenodvr::InputHold hold(this);
+    qenodvr::InputHold hold(HoldScope());
     ++waiting_;
     RemoteInfo* info = RemoteInfo1.get();
     deviceCall_.Run([&](qenodvr::DeviceCall::Abortable& abort) {
@@ -231,7 +237,7 @@ long TDVRRemoteSetup4::InfoGetInfo() {
 }
 
 void TDVRRemoteSetup4::SetupLoad() {
-    qenodvr::InputHold hold(this);
+    qenodvr::InputHold hold(HoldScope());
     ++waiting_;
     platform::ComPtr<RemoteSetup4> setup = RemoteSetup1;
     setup->Load();
@@ -239,7 +245,7 @@ void TDVRRemoteSetup4::SetupLoad() {
 }
 
 void TDVRRemoteSetup4::SetupSave() {
-    qenodvr::InputHold hold(this);
+    qenodvr::InputHold hold(HoldScope());
     ++waiting_;
     platform::ComPtr<RemoteSetup4> setup = RemoteSetup1;
     setup->Save();

@@ -247,6 +247,8 @@ private:
     long InfoConnect();
     long InfoGetInfo();
     long InfoStatus() const;
+    // The window whose input (with the windows it owns) a device call holds.
+    QWidget* HoldScope();
     // RemoteSetup1's transfers with the form's input held.
     void SetupLoad();
     void SetupSave();

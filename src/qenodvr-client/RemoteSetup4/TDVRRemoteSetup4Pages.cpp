@@ -25,6 +25,8 @@ namespace filters = qenodvr::setupfilters;
 
 QLabel* PageLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 160) {
     auto* label = new QLabel(text, parent);
+    // What the DVR sends is shown as it is, never as markup.
+    label->setTextFormat(Qt::PlainText);
     if (name) label->setObjectName(name);
     label->setGeometry(x, y, w, 20);
     return label;

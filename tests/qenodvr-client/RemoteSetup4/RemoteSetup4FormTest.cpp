@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -280,7 +281,8 @@ TEST_F(RemoteSetup4Form, ViewingSystemAndNetworkAndSavingPostsTheLoadedTreeUncha
                           {"dvrinfo\\recycle", "duration", "400"},
                           {"dvrinfo\\samba", "passwd", "dvr_bk-1"},
                           {"dvrinfo\\samba", "enable", "1"},
-                          {"dvrinfo\\qaxil", "monitor_total_output_fps", "90"}};
+                          {"dvrinfo\\qaxil", "monitor_total_output_fps", "90"},
+                          {"dvrinfo\\samba", "exports", "11"}};
     ASSERT_FALSE(Open(s));
     const std::string loaded = Stored();
     ClickTab(3);
@@ -310,6 +312,7 @@ TEST_F(RemoteSetup4Form, ViewingSystemAndNetworkAndSavingPostsTheLoadedTreeUncha
     EXPECT_NE(body.find("<watchdog timeout=\"17\""), std::string::npos);
     EXPECT_NE(body.find("<recycle duration=\"400\""), std::string::npos);
     EXPECT_NE(body.find("passwd=\"dvr_bk-1\""), std::string::npos);
+    EXPECT_NE(body.find("exports=\"11\""), std::string::npos) << "the DVR's own flags stay";
     EXPECT_EQ(form->m_pageIndex, 4);
     EXPECT_FALSE(form->isHidden());
     EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front();
@@ -378,6 +381,29 @@ TEST_F(RemoteSetup4Form, SystemAndNetworkEditsAreSavedReloadedAndShownAgain) {
     EXPECT_EQ(form->CSPINEDIT_Recycle->text(), "40");
     EXPECT_TRUE(form->BUTTON_Save->isEnabled());
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(RemoteSetup4Form, TheRecycleBoxStepsWithItsArrowsAndIsClampedWhenLeft) {
+    dvrsim::DeviceState s = Dvr4();
+    s.configTree.edits = {{"dvrinfo\\recycle", "duration", "364"}};
+    ASSERT_FALSE(Open(s));
+    ClickTab(3);
+    TCSpinEdit* recycle = form->CSPINEDIT_Recycle;
+    ASSERT_EQ(recycle->text(), "364");
+    Click(recycle->UpButton());
+    Click(recycle->UpButton());
+    EXPECT_EQ(recycle->text(), "365") << "the arrows stop at the limit";
+    Retype(recycle, "007");
+    EXPECT_EQ(recycle->text(), "7");
+    Click(recycle->DownButton());
+    EXPECT_EQ(recycle->text(), "6");
+    Retype(recycle, "");
+    EXPECT_EQ(recycle->text(), "") << "an emptied box waits for the focus to leave";
+    form->COMBOBOX_Watchdog->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(recycle->text(), "0");
+    ClickTab(4);
+    EXPECT_EQ(At("supervision\\dvrinfo\\recycle", "duration"), "0");
 }
 
 TEST_F(RemoteSetup4Form, APortBelow80StopsThePageChange) {
@@ -563,6 +589,11 @@ TEST_F(CopyCam, LinkGroupsFollowTheProduct) {
         QueueCopy({c.tick}, {2}, &checked);
         Click(form->BUTTON_CopyCam);
         EXPECT_EQ(checked, c.checked) << "camera 1 is the source, checked and disabled";
+        // The small products record no "640 X 240", also after a reload.
+        form->RemoteSetup1LoadConfig(RMSETUP_LOAD_OK);
+        const bool small = std::string(c.product).rfind("kp", 0) == 0;
+        EXPECT_EQ(form->COMBOBOX_Camres->count(), small ? 2 : 3);
+        EXPECT_EQ(form->COMBOBOX_Camres->itemText(1), small ? "640 X 480" : "640 X 240");
         form.reset();
         dvr.reset();
     }
