@@ -26,8 +26,10 @@ share='{"path": "dvrinfo\\samba", "attribute": "enable", "value": "1"},
 cat > "$TMP/fleet.json" <<JSON
 {"admin_port": $ADMIN, "dvrs": [
   {"name": "Old", "port": $OLD, "user": "admin", "password": "admin", "channels": 4, "api_version": "6.99",
+   "camera_models": ["HX31", "HX31", "HX59", "HX31"], "product": "kp",
    "config_tree": {"edits": [$share]}},
   {"name": "New", "port": $NEW, "user": "admin", "password": "admin", "channels": 4, "api_version": "7.00",
+   "camera_models": ["HX31", "HX31", "HX31", "HX31"],
    "config_tree": {"edits": [$share, {"path": "dvrinfo\\timezone", "attribute": "daylight", "value": "1"}]}}
 ]}
 JSON
@@ -39,16 +41,16 @@ $(dvr_xml Old "$OLD" uuid-0 1 4)$(dvr_xml New "$NEW" uuid-1 1 4)
 XML
 
 export VELMORA_UI_DUMP=$TMP/ui.txt
-"$BIN/velmora" >/dev/null 2>&1 & pids+=($!)
+"$BIN/velmora" >/dev/null 2>"${VELMORA_LOG:-/dev/null}" & pids+=($!)
 
 # The centre of the control NAME of window WINDOW (optionally the item or
 # part whose text or position is WHICH) in the dump, once it shows.
 find_control() {  # window name [which]
   python3 - "$VELMORA_UI_DUMP" "$@" <<'PY'
-import sys, time
+import os, sys, time
 dump, window, name = sys.argv[1], sys.argv[2], sys.argv[3]
 which = sys.argv[4] if len(sys.argv) > 4 else None
-for _ in range(300):
+for _ in range(int(os.environ.get("FIND_TRIES", "300"))):
     try:
         lines = open(dump, encoding="utf-8").read().splitlines()
     except OSError:
@@ -62,6 +64,8 @@ for _ in range(300):
         if which is not None and f[0] == "widget":
             continue
         if which is not None and which != f[2] and which not in f[11]:
+            continue
+        if os.environ.get("ENABLED") and f[8] != "1":
             continue
         x, y, w, h = map(int, f[4:8])
         print(x + w // 2, y + h // 2)
@@ -78,13 +82,34 @@ click() {  # window name [which]
   sleep 0.5
 }
 settle() { sleep "${1:-1.5}"; }
+# Clicks until WINDOW2's NAME2 shows, as an operator clicks again on a
+# program still starting.
+click_for() {  # window name window2 name2
+  for _ in 1 2 3; do
+    click "$1" "$2"
+    FIND_TRIES=25 find_control "$3" "$4" >/dev/null && return 0
+  done
+  echo "no $4 in $3" >&2; exit 1
+}
 
-click FORM_Main IMAGEBTN_Setup
+find_control FORM_Main TREEVIEW_Server New >/dev/null || { echo "velmora did not open the profile" >&2; exit 1; }
+settle 3
+click_for FORM_Main IMAGEBTN_Setup FORM_SetupMenu BITBTN_DvrSetup
 click FORM_SetupMenu BITBTN_DvrSetup
 open_remote_setup() {  # dvr name
   click FORM_Setup TREEVIEW_Server "$1"
-  settle 3
+  settle 2
+  ENABLED=1 find_control FORM_Setup BUTTON_RemoteSetup >/dev/null
   click FORM_Setup BUTTON_RemoteSetup
+}
+# "Back", and Yes to the question.
+leave_remote_setup() {
+  click DVRRemoteSetup4 BUTTON_Exit
+  for _ in $(seq 20); do
+    FIND_TRIES=1 find_control DVRRemoteSetup4 BUTTON_Save >/dev/null || return 0
+    FIND_TRIES=1 find_control QMessageBox qt_msgbox_buttonbox >/dev/null && xdotool key Return
+    sleep 0.5
+  done
 }
 
 # 6.99: the DVR holds its configuration long enough to see the box.
@@ -107,10 +132,8 @@ click K7RSUI4CopyCam IMAGEBTN_3
 settle
 grab "$OUT/remote-setup4-copy.png"
 click K7RSUI4CopyCam BitBtn2
-click DVRRemoteSetup4 BUTTON_Exit
-settle
-xdotool key Return
-settle 3
+leave_remote_setup
+settle 2
 
 open_remote_setup New
 find_control DVRRemoteSetup4 BUTTON_Save >/dev/null

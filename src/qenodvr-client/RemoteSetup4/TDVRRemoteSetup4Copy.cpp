@@ -16,7 +16,7 @@ constexpr const char* kCopyRecordAttributes[] = {"enable", "resxy", "quality", "
                                                  "osdtime", "osdname", "codec", "save_disk_space"};
 constexpr const char* kCopyMotionAttributes[] = {"sensor", "srate", "mask_status", "mask_sensitive"};
 
-void CopyAttributes(RemoteSetup4& setup, long from, long to, const char* const* attrs, std::size_t count) {
+void CopyCamAttributes(RemoteSetup4& setup, long from, long to, const char* const* attrs, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         std::string value;
         setup.GetCam(from, attrs[i], &value);
@@ -28,7 +28,7 @@ void CopyAttributes(RemoteSetup4& setup, long from, long to, const char* const* 
 // would leave a rule numbered beyond the count), then the source's are
 // written in order. A rule without a number it can be deleted by stops the
 // clearing; the writes then replace rules from the first.
-void CopySchedule(RemoteSetup4& setup, long from, long to) {
+void CopyCamSchedule(RemoteSetup4& setup, long from, long to) {
     long left = 0;
     setup.GetScheduleRuleCount(to, &left);
     for (long guard = left; left > 0 && guard > 0; --guard) {
@@ -87,10 +87,10 @@ void TDVRRemoteSetup4::BUTTON_CopyCamClick() {
     for (int d = 0; d < read; ++d) {
         if (!cameras[std::size_t(d)].Checked || d == source) continue;
         if (record) {
-            CopyAttributes(setup, source, d, kCopyRecordAttributes, std::size(kCopyRecordAttributes));
+            CopyCamAttributes(setup, source, d, kCopyRecordAttributes, std::size(kCopyRecordAttributes));
             if (audio == 0 || audio == 1) setup.SetDeviceInfo("audio", d + 1, "audio_no", audio == 0 ? "disable" : "enable");
         }
-        if (motion) CopyAttributes(setup, source, d, kCopyMotionAttributes, std::size(kCopyMotionAttributes));
-        if (schedule) CopySchedule(setup, source, d);
+        if (motion) CopyCamAttributes(setup, source, d, kCopyMotionAttributes, std::size(kCopyMotionAttributes));
+        if (schedule) CopyCamSchedule(setup, source, d);
     }
 }

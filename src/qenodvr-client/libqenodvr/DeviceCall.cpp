@@ -91,25 +91,25 @@ bool DeviceCall::Run(const std::function<void(Abortable&)>& work, std::chrono::m
 
 namespace {
 
-std::vector<const QWidget*>& HeldWindows() {
+std::vector<const QWidget*>& HoldWindows() {
     static std::vector<const QWidget*> held;
     return held;
 }
 
-// The holds below this position in HeldWindows are released.
-std::size_t& ReleasedBelow() {
+// The holds below this position in HoldWindows are released.
+std::size_t& HoldReleasedBelow() {
     static std::size_t below = 0;
     return below;
 }
 
-bool OwnedBy(const QWidget* widget, const QWidget* window) {
+bool HoldOwnedBy(const QWidget* widget, const QWidget* window) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (w == window) return true;
     }
     return false;
 }
 
-bool HeldInput(QEvent::Type type) {
+bool HoldInputEvent(QEvent::Type type) {
     switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -134,13 +134,13 @@ public:
     Filter(QWidget* window, std::size_t position) : window_(window), position_(position) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!window_ || position_ < ReleasedBelow() || !HeldInput(event->type()) || !watched->isWidgetType()) {
+        if (!window_ || position_ < HoldReleasedBelow() || !HoldInputEvent(event->type()) || !watched->isWidgetType()) {
             return false;
         }
         // A close the program itself asks for (the form closing after its
         // call) is not the operator's.
         if (event->type() == QEvent::Close && !event->spontaneous()) return false;
-        if (!OwnedBy(static_cast<QWidget*>(watched), window_)) return false;
+        if (!HoldOwnedBy(static_cast<QWidget*>(watched), window_)) return false;
         event->ignore();
         return true;
     }
@@ -151,28 +151,28 @@ private:
 };
 
 InputHold::InputHold(QWidget* window)
-    : filter_(std::make_unique<Filter>(window, HeldWindows().size())), window_(window) {
-    HeldWindows().push_back(window);
+    : filter_(std::make_unique<Filter>(window, HoldWindows().size())), window_(window) {
+    HoldWindows().push_back(window);
     qApp->installEventFilter(filter_.get());
 }
 
 InputHold::~InputHold() {
     qApp->removeEventFilter(filter_.get());
-    auto& held = HeldWindows();
+    auto& held = HoldWindows();
     auto it = std::find(held.rbegin(), held.rend(), window_);
     if (it != held.rend()) held.erase(std::next(it).base());
 }
 
 bool InputHold::Holding(const QWidget* window) {
-    const auto& held = HeldWindows();
-    for (std::size_t i = ReleasedBelow(); i < held.size(); ++i) {
-        if (OwnedBy(window, held[i])) return true;
+    const auto& held = HoldWindows();
+    for (std::size_t i = HoldReleasedBelow(); i < held.size(); ++i) {
+        if (HoldOwnedBy(window, held[i])) return true;
     }
     return false;
 }
 
-InputHold::Release::Release() : before_(ReleasedBelow()) { ReleasedBelow() = HeldWindows().size(); }
+InputHold::Release::Release() : before_(HoldReleasedBelow()) { HoldReleasedBelow() = HoldWindows().size(); }
 
-InputHold::Release::~Release() { ReleasedBelow() = before_; }
+InputHold::Release::~Release() { HoldReleasedBelow() = before_; }
 
 }  // namespace qenodvr

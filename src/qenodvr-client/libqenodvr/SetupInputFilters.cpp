@@ -23,7 +23,7 @@ constexpr const char* kNamePunctuation = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
 constexpr const char* kCameraNamePunctuation = "!\"#$%&'()*+,-./:;<=>?@[\\^_`{|}~";
 constexpr const char* kPasswordMarks = "_!#$%&()*+-./?^@~";
 
-bool Forward(Rule rule) { return rule == Rule::kName || rule == Rule::kCameraName; }
+bool FilterIsForward(Rule rule) { return rule == Rule::kName || rule == Rule::kCameraName; }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ Filtered Apply(Rule rule, const QString& text, const NumberOptions& number) {
     }
     const bool removed = out.text.size() != text.size();
     out.caretToEnd = removed;
-    if (Forward(rule) || rule != Rule::kNumber) return out;
+    if (FilterIsForward(rule) || rule != Rule::kNumber) return out;
 
     // The number rule's value rewrite. A digit string beyond 32 bits counts
     // as above every limit; without a limit it stays as typed.

@@ -89,7 +89,7 @@ public:
 
 // Clicks a check box on its mark: the frame's boxes are wider than their
 // captions, and a click beside the caption hits nothing.
-void Tick(QCheckBox* box) {
+void TickBox(QCheckBox* box) {
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
     QApplication::processEvents();
@@ -341,7 +341,7 @@ TEST_F(RemoteSetup4Form, SystemAndNetworkEditsAreSavedReloadedAndShownAgain) {
     EXPECT_TRUE(form->PANEL_NetworkShare->isVisible());
     Retype(form->EDIT_PCName, "Lobby DVR_2!");
     EXPECT_EQ(form->EDIT_PCName->text(), "LobbyDVR2");
-    Tick(share.Box(1));
+    TickBox(share.Box(1));
     Retype(form->CSPINEDIT_NetworkPort, "8080");
 
     std::vector<QString> popupTexts;
@@ -536,7 +536,7 @@ TEST_F(RemoteSetup4Form, TheShareListsTheCamerasAndWritesOneFlagPerCamera) {
     int visible = 0;
     for (int i = 0; i < 16; ++i) visible += share.Box(i) && share.Box(i)->isVisible();
     EXPECT_EQ(visible, 8);
-    Tick(share.Box(2));
+    TickBox(share.Box(2));
     Click(form->BUTTON_Save);
     EXPECT_NE(Upload().find("exports=\"1101111100000000\""), std::string::npos);
 }
@@ -548,7 +548,7 @@ protected:
     void QueueCopy(std::vector<int> tick, std::vector<int> groups, std::vector<int>* checkedAfterTicks = nullptr) {
         dialogs.steps.push_back([tick, groups, checkedAfterTicks](QDialog& d) {
             auto& dialog = static_cast<TFORM_K7RSUI4CopyCam&>(d);
-            for (int camera : tick) Tick(dialog.FRAME_SelectDevice->Box(camera - 1));
+            for (int camera : tick) TickBox(dialog.FRAME_SelectDevice->Box(camera - 1));
             if (checkedAfterTicks) {
                 for (int i = 0; i < TFRAME_SelectDevice::kMaxItems && dialog.FRAME_SelectDevice->Box(i); ++i) {
                     if (dialog.FRAME_SelectDevice->Box(i)->isChecked()) checkedAfterTicks->push_back(i + 1);
