@@ -23,6 +23,7 @@ start_xvfb
 read -r OLD NEW ADMIN < <(free_ports 3)
 share='{"path": "dvrinfo\\samba", "attribute": "enable", "value": "1"},
        {"path": "dvrinfo\\samba", "attribute": "exports", "value": "1010"}'
+daylight='{"path": "dvrinfo\\timezone", "attribute": "daylight", "value": "1"}'
 cat > "$TMP/fleet.json" <<JSON
 {"admin_port": $ADMIN, "dvrs": [
   {"name": "Old", "port": $OLD, "user": "admin", "password": "admin", "channels": 4, "api_version": "6.99",
@@ -30,7 +31,7 @@ cat > "$TMP/fleet.json" <<JSON
    "config_tree": {"edits": [$share]}},
   {"name": "New", "port": $NEW, "user": "admin", "password": "admin", "channels": 4, "api_version": "7.00",
    "camera_models": ["HX31", "HX31", "HX31", "HX31"],
-   "config_tree": {"edits": [$share, {"path": "dvrinfo\\timezone", "attribute": "daylight", "value": "1"}]}}
+   "config_tree": {"edits": [$share, $daylight]}}
 ]}
 JSON
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 & pids+=($!)

@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include "LoopbackPort.h"
+#include "config/ConfigTree.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -212,6 +213,10 @@ bool ApplyConfigTree(const QJsonObject& o, ConfigTreeSetup& c, std::string* erro
             if (!Expect("config_tree.edits", ok, "{path, attribute, value} entries", error)) return false;
             ConfigTreeSetup::Edit edit{Text(e["path"]), Text(e["attribute"]), std::nullopt};
             if (e["value"].isString()) edit.value = Text(e["value"]);
+            if (!config::ValidEdit(edit)) {
+                return Fail(error, "config_tree.edits: \"" + edit.path + "\" @ \"" + edit.attribute +
+                                       "\" names no element or attribute (steps of XML names split by \\)");
+            }
             c.edits.push_back(std::move(edit));
         }
     }

@@ -1,5 +1,6 @@
 #include "config/ConfigTree.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -43,7 +44,42 @@ pugi::xml_node TreeParts::Dvr() { return Group("dvrinfo", "dvr"); }
 pugi::xml_node TreeParts::User() { return Group("userinfo", "user"); }
 pugi::xml_node TreeParts::Alarm() { return Group("alarminfo", "alarm"); }
 
+namespace {
+
+bool EditXmlName(const std::string& name) {
+    if (name.empty()) return false;
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    if (!(std::isalpha(first) || first == '_')) return false;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) || u == '_' || u == '-' || u == '.')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ValidEdit(const ConfigTreeSetup::Edit& edit) {
+    if (!EditXmlName(edit.attribute)) return false;
+    if (edit.path.empty()) return true;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t cut = edit.path.find('\\', from);
+        std::string step = edit.path.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
+        const std::size_t hash = step.find('#');
+        if (hash != std::string::npos) {
+            const std::string index = step.substr(hash + 1);
+            if (index.empty() || index.size() > 4 || index.find_first_not_of("0123456789") != std::string::npos) return false;
+            step.resize(hash);
+        }
+        if (!EditXmlName(step)) return false;
+        if (cut == std::string::npos) return true;
+        from = cut + 1;
+    }
+}
+
 void TreeParts::Apply(const ConfigTreeSetup::Edit& edit) {
+    if (!ValidEdit(edit)) return;
     std::vector<std::string> steps;
     std::size_t from = 0;
     // An empty path is the root itself.

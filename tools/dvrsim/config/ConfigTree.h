@@ -65,6 +65,12 @@ private:
     std::map<std::string, pugi::xml_document> documents_;
 };
 
+// Whether an edit (ConfigTreeSetup::Edit) names elements and an attribute
+// that can be written: XML names of letters, digits, '_', '-' and '.', not
+// starting with a digit, '-' or '.' (a step may end in "#k"); an empty path
+// is the root. An edit that fails this would make a document no parser takes.
+bool ValidEdit(const ConfigTreeSetup::Edit& edit);
+
 // One family of settings.
 using Section = void (*)(TreeParts& parts);
 
