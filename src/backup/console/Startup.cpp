@@ -4,15 +4,21 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QPointer>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "backup/console/StartupRules.h"
 #include "backup/console/TFORM_Close.h"
 #include "backup/console/TFORM_HistoryLog.h"
 #include "backup/data/TFORM_ADODataSetCenter.h"
 #include "controls/Dialogs.h"
+#include "controls/OutsideEnd.h"
 #include "controls/UiDump.h"
+#include "libcms/profiles/WriteLeftovers.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/NamedLock.h"
 #include "qenodvr-client/libqenodvr/TFORM_CopyCam.h"
@@ -64,6 +70,35 @@ private:
     QLocalServer server_;
 };
 
+// The profile list's folders as the profile window finds them.
+cms::ProfileList::Options ProfileFolders(const ProfileServices& profile) {
+    cms::ProfileList::Options folders;
+    if (!profile.rootPath.empty()) {
+        const std::filesystem::path root = profile.rootPath;
+        folders.baseFolder = [root]() -> std::optional<std::filesystem::path> { return root.parent_path(); };
+        folders.versionFolderName = [root] { return root.filename().string(); };
+    } else if (!profile.versionFolderName.empty()) {
+        const std::string name = profile.versionFolderName;
+        folders.versionFolderName = [name] { return name; };
+    }
+    return folders;
+}
+
+// A request to end from outside: the main window closes without its
+// question (its tasks stop, the Run entry goes as at a quit) and the
+// profile window follows it; without a main window the profile window
+// closes, which ends the program.
+bool EndWithoutAsking(TFORM_Profile* profile) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<TFORM_Main*>(window); main && main->isVisible()) {
+            main->EndWithoutAsking();
+            return true;
+        }
+    }
+    if (profile) profile->close();
+    return true;
+}
+
 }  // namespace
 
 std::string ShowRequestName() { return platform::NamedLock::FileFor(kInstanceLock).string() + ".show"; }
@@ -89,6 +124,7 @@ int RunFennick(int argc, char** argv, const StartupOptions& options) {
         instance = std::make_unique<platform::NamedLock>(kInstanceLock);
         switch (instance->Acquire()) {
         case platform::NamedLock::Outcome::kAcquired:
+            cms::RemoveLeftoversOfKilledWrites(ProfileFolders(options.profile));
             break;
         case platform::NamedLock::Outcome::kHeldElsewhere: {
             QCoreApplication app(argc, argv);
@@ -156,7 +192,12 @@ int RunFennick(int argc, char** argv, const StartupOptions& options) {
         copyCam->SetLanguage(language);
         QObject::connect(form.get(), &TFORM_Profile::Closed, &app, &QCoreApplication::quit);
         form->show();
-        if (!cmsmain::TerminateRequested()) QApplication::exec();
+        if (!cmsmain::TerminateRequested()) {
+            QPointer<TFORM_Profile> profileWindow(form.get());
+            cmsmain::OutsideEnd outsideEnd([profileWindow] { return EndWithoutAsking(profileWindow); });
+            outsideEnd.WatchSignals();
+            QApplication::exec();
+        }
         FORM_CopyCam = nullptr;
         copyCam.reset();
         FORM_Profile = nullptr;

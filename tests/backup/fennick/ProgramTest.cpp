@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <filesystem>
+#include <fstream>
 
 #include "FennickTestSupport.h"
 #include "libcms/config/CmsConfig.h"
@@ -123,6 +124,41 @@ TEST_F(FennickOnX, APlainStartBesideADebugInstanceRuns) {
     ASSERT_TRUE(WaitFor([&] { return !Windows(*running.back()).isEmpty(); }))
         << "the plain start shows its own profile window";
     EXPECT_EQ(running.front()->state(), QProcess::Running);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FennickOnX, ARequestToEndClosesTheOpenProfileInOrderAndEndsWithZero) {
+    fennick_test::DataRoot data;
+    data.root = root;
+    data.AddProfile("Site", "pw", "", [this](CMS_CONFIG& c) {
+        fennick_test::AddDvr(c, 0, "Gate", 1, (root / "backup").string());
+    });
+    fs::create_directories(root / "backup");
+    data.WriteProfilesXml();
+    data.MakeCmsLog();
+    data.SetAutoLogin("Site");
+    ASSERT_TRUE(platform::Autostart("Fennick").Write(FENNICK_BIN));
+    // What a write killed before its rename leaves: the instance that takes
+    // the lock clears it.
+    const fs::path leftover = root / "Site" / ".server.xml.tmp-Ab12Cd";
+    { std::ofstream(leftover) << "half"; }
+
+    running.push_back(StartFennick(env, {}));
+    QProcess& run = *running.back();
+    ASSERT_TRUE(WaitFor([&] {
+        return !XdoTool(x->display(), {"search", "--onlyvisible", "--name", "^Fennick$"}).isEmpty();
+    })) << run.readAllStandardError().toStdString();
+    EXPECT_FALSE(fs::exists(leftover));
+
+    run.terminate();  // SIGTERM, as a log-out or a service stop sends it
+    ASSERT_TRUE(run.waitForFinished(30000)) << "the close question is not asked of no one";
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+    // The main window's own close ran: the Run entry goes as at a quit.
+    EXPECT_FALSE(platform::Autostart("Fennick").Present());
 }
 
 }  // namespace
