@@ -369,10 +369,16 @@ TEST_F(VelmoraRoad, TheTwoWayAudioDialogOpensFromTheDvrsMenuAndCloses) {
     const std::optional<Control> yard = velmora->Wait(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"),
                                                       [](const Control& c) { return c.text.contains("Yard"); });
     ASSERT_TRUE(yard);
-    velmora->ClickAt(yard->Centre(), 3);
-    // The entry shows once the DVR has told its version.
-    ASSERT_TRUE(velmora->Click(Find("POPUPMENU_Refresh").Part("").Text("Two Way Audio")))
-        << "the DVR's menu offers the call" << velmora->Describe("POPUPMENU_Refresh");
+    // The entry shows once the DVR has told its version: a menu opened
+    // before that lacks it, and the operator closes it and opens it again.
+    const Find call = Find("POPUPMENU_Refresh").Part("").Text("Two Way Audio");
+    ASSERT_TRUE(roads::WaitFor([&] {
+        velmora->ClickAt(yard->Centre(), 3);
+        if (velmora->Wait(call, {}, std::chrono::seconds(3))) return true;
+        velmora->Key("Escape");
+        return false;
+    })) << "the DVR's menu offers the call" << velmora->Describe("POPUPMENU_Refresh");
+    ASSERT_TRUE(velmora->Click(call)) << velmora->Describe("POPUPMENU_Refresh");
     const std::optional<Control> dialog = velmora->Wait(Find("FORM_VoiceCall"));
     ASSERT_TRUE(dialog) << "the call's dialog opens";
     EXPECT_EQ(dialog->text, "Yard") << "named after the DVR";
