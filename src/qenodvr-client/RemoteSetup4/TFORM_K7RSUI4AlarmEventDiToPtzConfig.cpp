@@ -260,6 +260,12 @@ void TFORM_K7RSUI4AlarmEventDiToPtzConfig::LoadEvents() {
         if (c < m_cameraCount) {
             const auto i = std::size_t(c);
             SetCameraRowAvailable(c, true);
+            // A stored preset beyond what the camera told (or a camera
+            // that did not answer) is shown and kept as it is.
+            for (TCSpinEdit* s : {m_SpinEditPresetPoint[i], m_SpinEditReturnPosition[i]}) {
+                const int stored = std::max(settings.PresetPoint, settings.ReturnPosition) + 1;
+                s->MaxValue = std::max(s->MaxValue, std::min(stored, kPresetRowMax));
+            }
             if (event->SourceArg == m_sourceIndex) {
                 m_CheckBoxCamera[i]->setChecked(true);
                 CameraCheckClick(c);
