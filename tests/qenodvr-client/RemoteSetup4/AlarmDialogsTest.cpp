@@ -300,6 +300,14 @@ TEST_F(AlarmDialogs, ConfigurationWithoutDiCancelAndIndexesOutsideTheLists) {
     EXPECT_EQ(a.Email.StatusIndex, 5) << "an index the list lacks is kept";
     EXPECT_EQ(a.DoData.Set[0].DurationIndex, 40);
     EXPECT_EQ(a.DiData.Set[0].StatusIndex, before.DiData.Set[0].StatusIndex);
+
+    // Without DI the source frame's DI button is off; the others work.
+    auto step = Advance(NewRule("Anything -> FTP"), 640);
+    EXPECT_FALSE(step->m_SourceFrame->BITBTN_DISetup->isEnabled());
+    EXPECT_TRUE(step->m_Selection.lists[steps::kDi].empty());
+    dialogs.steps.push_back([](QDialog& d) { Click(static_cast<TFORM_K7RSUI4AlarmEventSetup&>(d).BITBTN_OK); });
+    Click(step->m_SourceFrame->BITBTN_VlossSetup);
+    EXPECT_EQ(dialogs.runs, std::vector<std::string>{"K7RSUI4AlarmEventSetup"});
 }
 
 // ---- The advanced step ----
