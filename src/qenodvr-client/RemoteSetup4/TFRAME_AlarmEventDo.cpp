@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace ui = remotesetup4::alarmui;
+namespace alarm_ui = remotesetup4::alarmui;
 
 void RegisterEventDoTexts() {
     static std::once_flag once;
@@ -101,8 +101,8 @@ TFRAME_AlarmEventDo::TFRAME_AlarmEventDo(QWidget* owner, int doCount, int diCoun
     GROUPBOX_OtherEvents->setObjectName("GROUPBOX_OtherEvents");
     GROUPBOX_OtherEvents->setGeometry(8, 278, 305, 90);
     auto row = [this](QWidget* group, const EventDoRow& r, int y, QLabel*& label, QPushButton*& button) {
-        label = ui::Label(group, r.label, r.caption, 12, y + 4, 200);
-        button = ui::Button(group, r.button, "Setup", 218, y);
+        label = alarm_ui::Label(group, r.label, r.caption, 12, y + 4, 200);
+        button = alarm_ui::Button(group, r.button, "Setup", 218, y);
         connect(button, &QPushButton::clicked, this, [this, type = r.ruleType] { ShowEventSetup(type); });
     };
     QLabel** labels[] = {&LABEL_Montion, &LABEL_VLoss, &LABEL_Masking, &LABEL_SceneChange, &LABEL_LineCrossing,
