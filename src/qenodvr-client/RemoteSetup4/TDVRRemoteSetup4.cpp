@@ -419,6 +419,8 @@ void TDVRRemoteSetup4::FillPage(int index) {
         else ShowCamera(m_selCamera);
         break;
     case 1: ShowUser(); break;
+    // The rows stand for rules of the model the load replaced.
+    case 2: FillAlarmRuleList(); break;
     case 3: TabSheet5Show(); break;
     case 4: TabSheet2Show(); break;
     default: break;

@@ -172,7 +172,7 @@ std::string BuildKey(const DeviceState& state) {
         key += a.name + '\n' + a.password + '\n' + std::to_string(a.admin) + std::to_string(a.expire) + ',' +
                std::to_string(a.day) + ',' + std::to_string(a.time) + '\n';
     }
-    key += std::to_string(c.userCount) + ',' + std::to_string(c.monitorPasswd) + std::to_string(c.playbackPasswd) +
+    key += state.user + '\n' + state.password + '\n' + std::to_string(c.userCount) + ',' + std::to_string(c.monitorPasswd) + std::to_string(c.playbackPasswd) +
            ',' + std::to_string(c.diCount) + ',' + std::to_string(c.doCount) + '\n';
     for (const ConfigTreeSetup::AlarmRule& r : c.alarmRules) {
         key += std::to_string(r.no) + ':' + r.desc + ':' + r.type + '\n';

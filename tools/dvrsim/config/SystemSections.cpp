@@ -117,11 +117,14 @@ void UserSection(TreeParts& parts) {
     pugi::xml_node list = Child(parts.User(), "user_list");
     const ConfigTreeSetup& c = parts.State().configTree;
     const int cameras = static_cast<int>(parts.State().cameras.size());
-    User(list, parts, {"admin", "", true, false, 1, 1765000000}, cameras);
+    // The device reports each account's password; the administrator's is
+    // the one the simulator logs in with.
+    const std::string adminPassword = parts.State().user == "admin" ? parts.State().password : "admin";
+    User(list, parts, {"admin", adminPassword, true, false, 1, 1765000000}, cameras);
     std::vector<ConfigTreeSetup::Account> accounts = c.accounts;
-    if (accounts.empty()) accounts.push_back({"operator", "", false, true, 30, 1765000000});
+    if (accounts.empty()) accounts.push_back({"operator", "1234", false, true, 30, 1765000000});
     for (int n = static_cast<int>(accounts.size()) + 1; n < c.userCount; ++n)
-        accounts.push_back({"user" + std::to_string(n), "", false, false, 1, 1765000000});
+        accounts.push_back({"user" + std::to_string(n), "pw" + std::to_string(n), false, false, 1, 1765000000});
     for (const ConfigTreeSetup::Account& account : accounts) User(list, parts, account, account.admin ? cameras : 16);
 }
 
