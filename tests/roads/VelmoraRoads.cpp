@@ -303,6 +303,8 @@ TEST_F(VelmoraRoad, TheRemoteSetupsUserAndAlarmPagesShowTheDvrsAccountsAndRulesA
     ASSERT_TRUE(velmora->Click(Find("LISTVIEW_User").Item("1,1").In(form)));
     EXPECT_TRUE(velmora->WaitText(Find("EDIT_Username").In(form), [](const QString& t) { return t == "operator"; }))
         << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("EDIT_Password").In(form), [](const QString& t) { return t == "1234"; }, std::chrono::seconds(5)))
+        << velmora->Describe(form);
     EXPECT_TRUE(velmora->Wait(Find("CHECKBOX_5_1").In(form), [](const Control& c) { return c.enabled; }))
         << "the operator's local playback may be changed";
     // "Add" opens the add dialog; Cancel adds nothing.
