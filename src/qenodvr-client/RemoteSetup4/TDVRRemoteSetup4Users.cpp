@@ -273,6 +273,7 @@ void TDVRRemoteSetup4::BuildUserSheet() {
         header->onClick = [this, column] { LABEL_ColumnClick(column); };
         LABEL_Column[std::size_t(column)] = header;
     }
+    LABEL_PTZ = LABEL_Column[rs::kRemoteControl];
     for (int n = 0; n < rs::kMaxCameras; ++n) {
         auto* row = new QWidget(Panel65);
         row->setObjectName(QString("PANEL_USER%1").arg(n + 1));
@@ -384,6 +385,10 @@ void TDVRRemoteSetup4::FillUserRow(const USER_INFO_DATA& user, int index) {
     row->setText(2, siLang1.q(user.Admin_Attr == 1 ? "Admin" : "User"));
 }
 
+int TDVRRemoteSetup4::UserCameraType(int n) const {
+    return n >= 0 && n < int(m_CameraType.size()) ? m_CameraType[std::size_t(n)] : int(rs::kNoCamera);
+}
+
 bool TDVRRemoteSetup4::UserSecurity(DvrSecurity& security) {
     security = DvrSecurity{};
     return SUCCEEDED(RemoteSetup1->GetSecurity(&security));
@@ -432,7 +437,7 @@ void TDVRRemoteSetup4::LISTVIEW_UserClick() {
     CHECKBOX_Export->setChecked(user.Exportlog_Attr != 0);
 
     for (int n = 0; n < rs::kMaxCameras; ++n) {
-        const int type = m_CameraType[std::size_t(n)];
+        const int type = UserCameraType(n);
         const std::array<bool, rs::kUserColumns> enabled = rs::UserShownEnables(admin, type, security);
         for (int column = 0; column < rs::kUserColumns; ++column) {
             QCheckBox* box = m_permissionBox[std::size_t(column)][std::size_t(n)];
@@ -570,7 +575,7 @@ void TDVRRemoteSetup4::COMBOBOX_UserTypeChange() {
     if (!admin) UserSecurity(security);
     else security = DvrSecurity{};
     for (int n = 0; n < rs::kMaxCameras; ++n) {
-        const int type = m_CameraType[std::size_t(n)];
+        const int type = UserCameraType(n);
         const rs::UserCells cells = rs::UserTypeCells(admin, type, security);
         for (int column = 0; column < rs::kUserColumns; ++column) {
             QCheckBox* box = m_permissionBox[std::size_t(column)][std::size_t(n)];
@@ -652,7 +657,7 @@ void TDVRRemoteSetup4::BUTTON_AddNewUserClick() {
         TFORM_K7RSUI4User dialog(this, RemoteSetup1.get());
         FORM_K7RSUI4User = &dialog;
         dialog.siLang1.SetLanguage(siLang1.language());
-        dialog.m_CameraType = m_CameraType;
+        for (int n = 0; n < rs::kMaxCameras; ++n) dialog.m_CameraType[std::size_t(n)] = UserCameraType(n);
         const QImage picture = controls::SkinImage("remotesetup/icon");
         if (!picture.isNull()) dialog.setWindowIcon(QIcon(QPixmap::fromImage(picture)));
         dialog.LABEL_Title->setText(siLang1.q("Add User"));
