@@ -609,6 +609,41 @@ TEST_F(UsersAlarmForm, AddThenCancelChangesNothingATypeWithoutAStepLoops) {
     EXPECT_EQ(Rules(), rules);
 }
 
+TEST_F(UsersAlarmForm, ASourceTheDvrsListLacksIsNeverStored) {
+    // A 7.00 DVR whose sources lack "Camera Motion".
+    dvrsim::DeviceState s = RulesDvr();
+    s.configTree.edits = {{"dvrinfo\\type_set_list\\rule_type_list", "source_type_list",
+                           "none,system_all,camera_vloss,di,system_error,system_warning"}};
+    ASSERT_FALSE(Open(s));
+    Tab(2);
+    const std::vector<std::string> rules = Rules();
+    auto addZoom = [&](UserAlarmDialogs::Step step) {
+        dialogs.Then(Next([](auto& settings) {
+            ChooseEntry(settings.COMBOBOX_Type, settings.COMBOBOX_Type->findText("Camera Motion -> Camera Zoom In"));
+        }));
+        dialogs.Then(std::move(step));
+        ClickOn(form->BITBTN_AlarmAdd);
+    };
+    addZoom([](QDialog& d) {
+        TickOn(Find<TFRAME_SelectDevice>(d, "TFRAME_SelectDevice1")->Box(0));
+        ClickOn(Find<QPushButton>(d, "BITBTN_OK"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(Rules(), rules) << "the camera step ends as Cancel";
+    dialogs.Then(Next([](auto& settings) {
+        ChooseEntry(settings.COMBOBOX_Type, settings.COMBOBOX_Type->findText("Camera Motion -> DO"));
+    }));
+    dialogs.Then([](QDialog& d) {
+        ClickCell(Find<QTableWidget>(d, "STRINGGRID_Normal"), 1, 1);
+        ClickOn(Find<QPushButton>(d, "BITBTN_Ok"));
+        EXPECT_FALSE(d.isVisible());
+        return int(QDialog::Rejected);
+    });
+    ClickOn(form->BITBTN_AlarmAdd);
+    EXPECT_EQ(Rules(), rules) << "the matrix ends as Cancel";
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 TEST_F(UsersAlarmForm, AnEmptyMatrixIsRefusedAndASystemEventRuleIsAdded) {
     ASSERT_FALSE(Open(RulesDvr()));
     Tab(2);
