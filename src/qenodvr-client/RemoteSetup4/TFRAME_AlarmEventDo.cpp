@@ -7,8 +7,10 @@
 
 #include <mutex>
 
+#include "controls/Dialogs.h"
 #include "qenodvr-client/RemoteSetup4/AlarmSteps.h"
 #include "qenodvr-client/RemoteSetup4/AlarmWidgets.h"
+#include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4AlarmEventNormal.h"
 #include "tovik/typelib/SetupTypes.h"
 
 namespace {
@@ -139,8 +141,15 @@ void TFRAME_AlarmEventDo::SetObjectRowsVisible(bool visible) {
 }
 
 TFRAME_AlarmEventDo::EventMatrix& TFRAME_AlarmEventDo::RunEventMatrix() {
-    static EventMatrix matrix = [](QWidget*, int, ALARM_RULE*, RemoteSetup4*, int, int) {
-        qCDebug(lcAlarmSteps) << "TFRAME_AlarmEventDo: no event matrix";
+    static EventMatrix matrix = [](QWidget* owner, int language, ALARM_RULE* rule, RemoteSetup4* setup, int diCount,
+                                   int doCount) {
+        // The matrix goes with its owner should the step close under it.
+        QPointer<TFORM_K7RSUI4AlarmEventNormal> dialog =
+            new TFORM_K7RSUI4AlarmEventNormal(owner, rule, setup, diCount, doCount);
+        dialog->siLang1.SetLanguage(language);
+        dialog->BITBTN_Back->hide();
+        cmsmain::CurrentDialogs().Exec(*dialog);
+        delete dialog.data();
     };
     return matrix;
 }
