@@ -69,7 +69,9 @@ TFORM_K7RSUI4AlarmEventDiToPtz::TFORM_K7RSUI4AlarmEventDiToPtz(QWidget* owner, c
     LISTVIEW_DiToPtz->setSelectionBehavior(QAbstractItemView::SelectRows);
     LISTVIEW_DiToPtz->setSelectionMode(QAbstractItemView::SingleSelection);
     LISTVIEW_DiToPtz->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LISTVIEW_DiToPtz->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+    LISTVIEW_DiToPtz->setStyleSheet(
+        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
     QStringList headers{"DI \\ Camera"};
     for (int n = 1; n <= m_cameraCount; ++n) headers << QString::number(n);
     LISTVIEW_DiToPtz->setColumnCount(int(headers.size()));
