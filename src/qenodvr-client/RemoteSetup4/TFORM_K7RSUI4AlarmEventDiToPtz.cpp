@@ -99,6 +99,12 @@ TFORM_K7RSUI4AlarmEventDiToPtz::TFORM_K7RSUI4AlarmEventDiToPtz(QWidget* owner, c
     connect(BITBTN_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TFORM_K7RSUI4AlarmEventDiToPtz::~TFORM_K7RSUI4AlarmEventDiToPtz() {
+    // The grid's selection may change while it is taken down.
+    disconnect(LISTVIEW_DiToPtz, nullptr, this, nullptr);
+    LISTVIEW_DiToPtz->viewport()->removeEventFilter(this);
+}
+
 void TFORM_K7RSUI4AlarmEventDiToPtz::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shown_ || event->spontaneous()) return;

@@ -39,6 +39,11 @@ TFRAME_AlarmDeviceSource::TFRAME_AlarmDeviceSource(QWidget* owner, IRemoteSetup4
     connect(LISTVIEW_Device, &QTreeWidget::itemSelectionChanged, this, [this] { LISTVIEW_DeviceChange(); });
 }
 
+TFRAME_AlarmDeviceSource::~TFRAME_AlarmDeviceSource() {
+    // The list's selection may change while it is taken down.
+    disconnect(LISTVIEW_Device, nullptr, this, nullptr);
+}
+
 void TFRAME_AlarmDeviceSource::LISTVIEW_DeviceClick() {
     const QList<QTreeWidgetItem*> selected = LISTVIEW_Device->selectedItems();
     if (selected.isEmpty() || !OnCameraChange) return;
