@@ -338,9 +338,9 @@ TEST_F(VelmoraRoad, TheRemoteSetupsUserAndAlarmPagesShowTheDvrsAccountsAndRulesA
     ASSERT_TRUE(velmora->Click(Find("BITBTN_Cencel").In("K7RSUI4AlarmRule")));
     ASSERT_TRUE(velmora->WaitGone(Find("EDIT_Name").In("K7RSUI4AlarmRule")));
     // "Configure" opens the alarm configuration.
-    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmConfig").In(form), Find("BITBTN_Cancel").In("K7RSUI4AlarmConfig")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_Cancel").In("K7RSUI4AlarmConfig")));
-    ASSERT_TRUE(velmora->WaitGone(Find("BITBTN_Cancel").In("K7RSUI4AlarmConfig")));
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmConfig").In(form), Find("BitBtn2").In("K7RSUI4AlarmConfig")));
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In("K7RSUI4AlarmConfig")));
+    ASSERT_TRUE(velmora->WaitGone(Find("BitBtn2").In("K7RSUI4AlarmConfig")));
 
     // "Add" a "DI -> DO" rule: DI 2 to DO 1 marked in its matrix.
     ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmAdd").In(form), Find("COMBOBOX_Type").In("K7RSUI4AlarmRule")));
