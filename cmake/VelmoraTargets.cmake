@@ -1,14 +1,5 @@
 # Helpers shared by every folder's CMakeLists.
 
-# Precompiled Qt headers for the targets that include many of them; keeps the
-# full build fast on two cores.
-function(velmora_qt_pch target)
-  target_precompile_headers(${target} PRIVATE
-    <QtCore/QtCore>
-    <QtGui/QtGui>
-    <QtWidgets/QtWidgets>)
-endfunction()
-
 # velmora_add_test(NAME name SOURCES ... LIBS ... [QT_WIDGETS] [LABELS ...])
 # One GoogleTest executable; every test case becomes its own ctest test and
 # runs in its own process with fresh XDG folders (see tests/support).
@@ -57,6 +48,9 @@ endfunction()
 function(velmora_add_fuzzer)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${F_NAME} ${F_SOURCES})
+  # One or two files each: nothing to batch, and gcc breaks merging the
+  # replay entry point into a batch.
+  set_target_properties(${F_NAME} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${F_NAME} PRIVATE velmora_fuzz_support ${F_LIBS})
   if(VELMORA_FUZZ)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)

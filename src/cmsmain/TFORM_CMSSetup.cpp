@@ -27,7 +27,7 @@
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_CMSSetup", {
+const platform::TextTableRegistration kCMSSetupTexts("TFORM_CMSSetup", {
     {"IDS_0", "Do you want to quit ?"},
     {"IDS_1", "Message"},
     {"IDS_2", "No Audio Output Devices"},

@@ -6,7 +6,7 @@ TFORM_Event* FORM_Event = nullptr;
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Event", {
+const platform::TextTableRegistration kEventTexts("TFORM_Event", {
     {"IDS_0", "Databases fix error"},
     {"IDS_1", "Database Error .. need reconstruct."},
     {"IDS_2", "ADOCommandExecute Exception"},

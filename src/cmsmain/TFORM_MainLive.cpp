@@ -5,6 +5,7 @@
 #include "cmsmain/TFORM_Main.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCursor>
 #include <QDropEvent>
 #include <QLabel>

@@ -29,7 +29,7 @@ namespace {
 using cmsmain::EmapIcon;
 namespace marks = cmsmain::emapmarks;
 
-const platform::TextTableRegistration kTexts("TFORM_Map", {
+const platform::TextTableRegistration kMapTexts("TFORM_Map", {
     {"IDS_11", "%s Link to MAP ->%s"},
     {"IDS_14", "[Not Set]"},
     {"IDS_15", "DVR: %s    CAMERA: %s"},

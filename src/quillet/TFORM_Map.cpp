@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -42,7 +43,7 @@ namespace {
 
 using quillet::EditorIcon;
 
-const platform::TextTableRegistration kTexts("TFORM_Map", {
+const platform::TextTableRegistration kMapTexts("TFORM_Map", {
     {"IDS_0", "NAME: %s\nSize: %dx%d\nNote: %s\n"},
     {"IDS_1", "Name:%s"},
     {"IDS_4", "%s Link to MAP ->%s"},

@@ -18,7 +18,7 @@ namespace dvrsim {
 
 namespace {
 
-void NotFound(httplib::Response& res) {
+void FileNotFound(httplib::Response& res) {
     res.status = 404;
     res.set_content("404 Not Found", "text/plain");
 }
@@ -45,7 +45,7 @@ void ServeList(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
     const auto to = SecondOfDay(q, "to");
     int y = 0, mo = 0, d = 0;
     auto ymd = q.find("ymd");
-    if (!camera || !from || !to || ymd == q.end() || !ParseYmd(ymd->second, y, mo, d)) return NotFound(res);
+    if (!camera || !from || !to || ymd == q.end() || !ParseYmd(ymd->second, y, mo, d)) return FileNotFound(res);
 
     const std::int64_t day = RecordingStore::WallMs(y, mo, d, 0, 0, 0);
     const std::int64_t fromMs = day + std::int64_t(*from) * 1000;
@@ -60,7 +60,7 @@ void ServeList(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
                 plan.files.push_back(RecordedFileBody::PlanFor(s, f));
         }
     });
-    if (!plan.ok) return NotFound(res);
+    if (!plan.ok) return FileNotFound(res);
     std::reverse(plan.files.begin(), plan.files.end());
 
     std::string body = "FILELIST#" + std::to_string(plan.files.size()) + "\n";
@@ -80,7 +80,7 @@ void ServeFile(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
     const auto day = IntParam(req, "day");
     if (!file || !camera || !year || !month || !day || file->camera != *camera || file->year != 2000 + *year ||
         file->month != *month || file->day != *day)
-        return NotFound(res);
+        return FileNotFound(res);
 
     bool found = false;
     RecordedFileBody::Plan plan;
@@ -93,9 +93,9 @@ void ServeFile(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
         cutAfter = s.recording.fileCutAfter;
         stallAfter = s.recording.fileStallAfter;
     });
-    if (!found) return NotFound(res);
+    if (!found) return FileNotFound(res);
     auto body = std::make_shared<RecordedFileBody>(plan);
-    if (!body->Valid()) return NotFound(res);
+    if (!body->Valid()) return FileNotFound(res);
 
     const auto started = std::chrono::steady_clock::now();
     res.status = 200;

@@ -33,7 +33,7 @@ constexpr std::size_t kOversize = 0x100000 + 4096;
 
 using Payload = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-void NotFound(httplib::Response& res) {
+void RecordingNotFound(httplib::Response& res) {
     res.status = 404;
     res.set_content("404 Not Found", "text/plain");
 }
@@ -70,7 +70,7 @@ void PutLe(std::string& out, std::size_t at, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-void PutText(std::string& out, std::size_t at, const std::string& text, std::size_t field) {
+void PutRecordText(std::string& out, std::size_t at, const std::string& text, std::size_t field) {
     std::memcpy(&out[at], text.data(), std::min(text.size(), field - 1));
 }
 
@@ -143,11 +143,11 @@ std::string Gen1Body(const Gen1Plan& p) {
     }
     std::string header(128, '\0');
     std::memcpy(&header[0], p.noHxrp ? "HXRQ" : "HXRP", 4);
-    PutText(header, 4, (p.awkward ? kAwkwardPrefix : "") + p.place.file.Name(), 64);
-    PutText(header, 68, std::to_string(p.indexField), 16);
-    PutText(header, 84, std::to_string(payload.size() + (p.pastEnd ? 100 : 0)), 16);
-    PutText(header, 100, std::to_string(p.time / 1000), 20);
-    PutText(header, 120, std::to_string((p.time % 1000) * 1000), 8);
+    PutRecordText(header, 4, (p.awkward ? kAwkwardPrefix : "") + p.place.file.Name(), 64);
+    PutRecordText(header, 68, std::to_string(p.indexField), 16);
+    PutRecordText(header, 84, std::to_string(payload.size() + (p.pastEnd ? 100 : 0)), 16);
+    PutRecordText(header, 100, std::to_string(p.time / 1000), 20);
+    PutRecordText(header, 120, std::to_string((p.time % 1000) * 1000), 8);
     std::string body = InfoRecord(p) + header + payload;
     if (p.oversized) body.resize(kOversize, '\0');
     return body;
@@ -162,7 +162,7 @@ void ServeGen1(DvrServer& dvr, httplib::Response& res, const FindFrame& find) {
         RecordingStore store(s);
         plan = PlanGen1(s, find(s, store));
     });
-    if (!plan.found) return NotFound(res);
+    if (!plan.found) return RecordingNotFound(res);
     ReplyBinary(res, Gen1Body(plan));
 }
 
@@ -296,7 +296,7 @@ std::string Gen2Body(const Gen2Plan& p) {
         // the picture's marks readable.
         body[90] = 1;
         body[91] = 2;
-        PutText(body, 92, p.cameraName, 64);
+        PutRecordText(body, 92, p.cameraName, 64);
         PutLe(body, 156, static_cast<std::uint32_t>(p.zone), 4);
         PutLe(body, 160, c.status, 4);
         if (c.mask) {
@@ -306,7 +306,7 @@ std::string Gen2Body(const Gen2Plan& p) {
             }
         }
     }
-    PutText(body, 5, CursorText(p.next, p.awkward), 64);
+    PutRecordText(body, 5, CursorText(p.next, p.awkward), 64);
     PutLe(body, 73, static_cast<std::uint64_t>(p.time), 8);
     body += payload;
     std::size_t length = body.size() - 5;
@@ -339,7 +339,7 @@ void AddRecordingRoutes(DvrServer& dvr) {
     dvr.Route("GET", "/qaxil/crp/seek", [&dvr](const httplib::Request& req, httplib::Response& res) {
         const auto q = RawQuery(req, '+');
         auto camera = RequestedCamera(q, dvr);
-        if (!camera) return NotFound(res);
+        if (!camera) return RecordingNotFound(res);
         if (auto seconds = Number(q, "sec")) {
             // The first key frame after that second.
             return ServeGen1(dvr, res, [&](const DeviceState&, const RecordingStore& store) {
@@ -347,7 +347,7 @@ void AddRecordingRoutes(DvrServer& dvr) {
             });
         }
         auto start = SeekMs(q);
-        if (!start) return NotFound(res);
+        if (!start) return RecordingNotFound(res);
         ServeGen1(dvr, res, [&](const DeviceState&, const RecordingStore& store) { return store.FirstKeyFrom(*camera, *start); });
     });
 
@@ -355,7 +355,7 @@ void AddRecordingRoutes(DvrServer& dvr) {
         const auto q = RawQuery(req, '+');
         auto idx = q.find("idx");
         auto frame = Number(q, "frame");
-        if (idx == q.end() || !frame) return NotFound(res);
+        if (idx == q.end() || !frame) return RecordingNotFound(res);
         ServeGen1(dvr, res, [&](const DeviceState& s, const RecordingStore& store) -> std::optional<FramePlace> {
             auto file = RecordingFile::FromName(StripPrefix(idx->second, s.recording.awkwardCursors));
             if (!file || !store.Holds(*file, *frame)) return std::nullopt;
@@ -398,7 +398,7 @@ void AddRecordingRoutes(DvrServer& dvr) {
             }
             FillGen2(s, store, plan);
         });
-        if (plan.notFound) return NotFound(res);
+        if (plan.notFound) return RecordingNotFound(res);
         ReplyBinary(res, Gen2Body(plan));
     };
     DvrServer::RouteOptions seek;
