@@ -636,7 +636,7 @@ void Thxrplaybackcm::OnVersion(std::uint64_t query, int server, bool known, int 
         return;
     }
     // The version stays 0, so the next opening of this DVR asks again.
-    cmsmain::ShowMessage(this, siLang1("IDS_13"), siLang1("IDS_4"), cmsmain::Dialogs::Icon::kError);
+    cmsmain::PostMessage(this, siLang1("IDS_13"), siLang1("IDS_4"), cmsmain::Dialogs::Icon::kError);
 }
 
 // --- the stream's states ---
