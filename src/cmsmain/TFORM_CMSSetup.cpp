@@ -477,9 +477,11 @@ void TFORM_CMSSetup::Button1Click() {
 }
 
 void TFORM_CMSSetup::BrowseSound(QLineEdit* path) {
+    // The field is held across the file dialog, which may outlive the form.
+    const QPointer<QLineEdit> field(path);
     const std::optional<std::string> chosen = cmsmain::ChooseOpenFile(this, "Open", "WAV (*.wav)", "wav");
-    if (!chosen) return;
-    path->setText(QString::fromStdString(*chosen));
+    if (!chosen || !field) return;
+    field->setText(QString::fromStdString(*chosen));
     if (platform::sound::CurrentBackend().HasOutputDevice()) {
         platform::sound::PlaySoundFile(*chosen);
     } else {

@@ -468,7 +468,11 @@ void TFORM_Setup::RefreshServerList(RefreshMode mode, int index) {
             node->setData(0, kSlotRole, slot);
             SetNodeIcon(node, logic::kNodeUnchecked);
             // The list is kept packed; a hole means the file was edited by hand.
-            if (gap) cmsmain::ShowMessage(this, Text("IDS_12"), Text("IDS_29"));
+            if (gap) {
+                const QPointer<TFORM_Setup> alive(this);
+                cmsmain::ShowMessage(this, Text("IDS_12"), Text("IDS_29"));
+                if (!alive) return;
+            }
         }
         for (int slot = 0; slot < MAX_SERVERS && !closeAsked_; ++slot) {
             if (!Slot(slot)->NAME.empty()) CheckDvr(slot);
@@ -700,7 +704,8 @@ void TFORM_Setup::EDIT_NameChange() {
     if (cleaned.Changed()) {
         EDIT_Name->setText(QString::fromStdString(cleaned.text));
         EDIT_Name->setCursorPosition(EDIT_Name->text().size());
-        for (std::size_t i = 0; i < cleaned.kinds.size(); ++i) cmsmain::ShowMessage(this, Text("IDS_16"), Text("IDS_29"));
+        // After the edit's own key handling, as for the alias editor.
+        PostForbiddenCharacterBoxes(int(cleaned.kinds.size()));
     }
     MarkChanged(Change::kKeepsSetup);
 }

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
@@ -331,7 +332,9 @@ void TFORM_Setup::AliasEdited(QTableWidget* grid, QLineEdit* editor) {
     if (!text.isEmpty()) {
         int caret = editor->cursorPosition();
         const logic::CleanedText cleaned = logic::RemoveForbiddenCharacters(text.toStdString());
-        for (std::size_t i = 0; i < cleaned.kinds.size(); ++i) cmsmain::ShowMessage(this, Text("IDS_16"), Text("IDS_29"));
+        // The box takes focus, and the grid closes and deletes this editor
+        // on focus-out: it comes once the handler is done with the editor.
+        PostForbiddenCharacterBoxes(int(cleaned.kinds.size()));
         if (cleaned.Changed()) {
             const QString before = text.left(caret);
             caret -= before.size() - QString::fromStdString(logic::RemoveForbiddenCharacters(before.toStdString()).text).size();
@@ -350,6 +353,24 @@ void TFORM_Setup::AliasEdited(QTableWidget* grid, QLineEdit* editor) {
     }
     const int row = grid->currentRow();
     if (row > 0) SetCellText(grid, row, 2, text);
+}
+
+void TFORM_Setup::PostForbiddenCharacterBoxes(int count) {
+    if (count <= 0) return;
+    if (forbiddenBoxesDue_ == 0) {
+        QMetaObject::invokeMethod(this, &TFORM_Setup::ShowForbiddenCharacterBoxes, Qt::QueuedConnection);
+    }
+    forbiddenBoxesDue_ += count;
+}
+
+void TFORM_Setup::ShowForbiddenCharacterBoxes() {
+    // One box after the other, not stacked: characters typed while a box is
+    // up add to this run instead of posting another.
+    const QPointer<TFORM_Setup> self(this);
+    while (self && forbiddenBoxesDue_ > 0) {
+        cmsmain::ShowMessage(this, Text("IDS_16"), Text("IDS_29"));
+        if (self) --forbiddenBoxesDue_;
+    }
 }
 
 void TFORM_Setup::MENUITEM_RestoreClick() {

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace cmsmain_test {
 
-int ScriptedDialogs::Exec(QDialog& dialog) {
+int ScriptedDialogs::Answer(QDialog& dialog) {
     if (inside) inside(dialog);
     auto* prompt = qobject_cast<TFORM_Prompt*>(&dialog);
     if (!prompt) {

@@ -212,7 +212,7 @@ void TFORM_Download::DownloadViewDownloadStatus(DOWNLOAD_EXECSTATE status) {
             const std::string problem = CaptureProblem(result, file);
             if (!problem.empty()) {
                 LABEL_Waiting->setText(QString::fromStdString(problem).section('\n', 0, 0));
-                cmsmain::ShowMessage(this, problem, kRangeDownloadEvent);
+                cmsmain::PostMessage(this, problem, kRangeDownloadEvent);
             }
         }
         return;

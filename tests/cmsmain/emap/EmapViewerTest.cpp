@@ -28,13 +28,13 @@
 #include "cmsmain/TFORM_Monitor.h"
 #include "cmsmain/TFORM_Wait.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
-#include "controls/Dialogs.h"
 #include "controls/TImageBtn.h"
 #include "libcms/emap/EmapFile.h"
 #include "libcms/forms/EmapTree.h"
 #include "libcms/forms/TShape.h"
 #include "platform/AtomicFile.h"
 #include "platform/ComBase.h"
+#include "support/ModalDialogs.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
 #include "tovik/live/stream/RemoteMonitorStream.h"
@@ -73,14 +73,10 @@ int ClosedPort() {
 }
 
 // Records every box and answers the single-camera window by script.
-class Answers final : public cmsmain::Dialogs {
+class Answers final : public velmora::test::ModalDialogs {
 public:
-    Answers() { cmsmain::InstallDialogs(this); }
-    ~Answers() override { cmsmain::InstallDialogs(nullptr); }
-    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
-        boxes.push_back(caption + ": " + text);
-    }
-    int Exec(QDialog& dialog) override {
+    void OnMessage(const std::string& text, const std::string& caption) override { boxes.push_back(caption + ": " + text); }
+    int Answer(QDialog& dialog) override {
         auto* monitor = qobject_cast<TFORM_Monitor*>(&dialog);
         if (!monitor) return QDialog::Rejected;
         ++monitors;

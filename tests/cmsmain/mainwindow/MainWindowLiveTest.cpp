@@ -495,6 +495,8 @@ TEST(MainWindowLive, TheNameDialogRefusesEmptyAndReservedNames) {
     }
     tag.EDIT_Name->setText("[Dernier]");
     EXPECT_EQ(tag.EDIT_Name->text(), "[Dernier]");
+    // The reserved names' boxes come once the edit's handler is done.
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return dialogs.boxes.size() == 3; }));
     EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"Velmora: Tag name empty",
                                                        "Velmora: System resverd word, try other",
                                                        "Velmora: System resverd word, try other"}));

@@ -11,7 +11,7 @@
 
 namespace setup_test {
 
-int Recorder::Exec(QDialog& dialog) {
+int Recorder::Answer(QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
         boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
     } else {

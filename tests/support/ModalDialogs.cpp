@@ -1,0 +1,97 @@
+#include "support/ModalDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+
+namespace velmora::test {
+
+namespace {
+
+QMessageBox::Icon BoxIcon(cmsmain::Dialogs::Icon icon) {
+    switch (icon) {
+        case cmsmain::Dialogs::Icon::kInformation: return QMessageBox::Information;
+        case cmsmain::Dialogs::Icon::kWarning: return QMessageBox::Warning;
+        case cmsmain::Dialogs::Icon::kError: return QMessageBox::Critical;
+        case cmsmain::Dialogs::Icon::kNone: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Runs the dialog's own modal loop and answers it from a call queued in that
+// loop, once the dialog is the active window and the loop has turned once
+// more for what the focus change posted. The turns belong to this run: a
+// turn still queued when the dialog closes is dropped with `turns`.
+int RunModal(QDialog& dialog, const std::function<int(QDialog&)>& answer) {
+    QObject turns;
+    QPointer<QDialog> shown(&dialog);
+    std::exception_ptr failure;
+    int waited = 0;
+    bool settled = false;
+    std::function<void()> turn;
+    auto again = [&] { QMetaObject::invokeMethod(&turns, [&] { turn(); }, Qt::QueuedConnection); };
+    turn = [&] {
+        if (!shown || !shown->isVisible()) return;
+        if (QApplication::activeWindow() != shown) {
+            if (waited == 0) shown->activateWindow();
+            // A window system that never activates it (or a test that moved
+            // the activation elsewhere) gets the activation set directly.
+            if (++waited >= ModalDialogs::kActivationTurns) QApplication::setActiveWindow(shown);
+            again();
+            return;
+        }
+        if (!settled) {
+            settled = true;
+            again();
+            return;
+        }
+        int result = QDialog::Rejected;
+        try {
+            result = answer(*shown);
+        } catch (...) {
+            // Exceptions never cross the loop: the run ends and the caller
+            // of Exec sees it.
+            failure = std::current_exception();
+        }
+        if (!shown || !shown->isVisible()) return;
+        if (!failure && result == ModalDialogs::kKeepOpen) {
+            again();
+            return;
+        }
+        shown->done(result);
+    };
+    again();
+    const int result = dialog.exec();
+    if (failure) std::rethrow_exception(failure);
+    return result;
+}
+
+}  // namespace
+
+ModalDialogs::ModalDialogs() { cmsmain::InstallDialogs(this); }
+
+ModalDialogs::~ModalDialogs() { cmsmain::InstallDialogs(nullptr); }
+
+void ModalDialogs::Message(QWidget* owner, const std::string& text, const std::string& caption, Icon icon) {
+    // On the heap: an owner that closes while the box is up takes the box
+    // with it.
+    struct Owned {
+        QPointer<QMessageBox> box;
+        ~Owned() { delete box.data(); }
+    } owned{new QMessageBox(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                            QMessageBox::Ok, owner)};
+    RunModal(*owned.box, [&](QDialog&) {
+        OnMessage(text, caption);
+        return int(QMessageBox::Ok);
+    });
+}
+
+int ModalDialogs::Exec(QDialog& dialog) {
+    return RunModal(dialog, [this](QDialog& d) { return Answer(d); });
+}
+
+}  // namespace velmora::test
