@@ -499,6 +499,7 @@ void TFORM_Main::FormShow() {
     InitStatusGrids();
     // The session's start goes nowhere in the main window's own log.
     LogEvent(4, 9, 0, 0, 0, -1, -1, 0, 0, profileName_);
+    PostStartView();
 }
 
 void TFORM_Main::SetRebuildControlsEnabled(bool on) {
@@ -787,7 +788,8 @@ LRESULT TFORM_Main::Dispatch(platform::Message& message) {
             if (message.wParam == cmsmain::kTimerSystemStorage) TIMER_SystemStorageTimer();
             return 0;
         case cmsmain::WM_CMS_RESELECT_VIEW:
-            SelectDefaultView();
+            // The operator's own choice since the post is not overridden.
+            if (m_StartViewPending) SelectDefaultView();
             return 0;
         case cmsmain::WM_CMS_DEVICE_STATUS:
             HandleDeviceStatus(static_cast<int>(message.lParam));

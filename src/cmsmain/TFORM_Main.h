@@ -220,7 +220,8 @@ public:
     QComboBox* COMBOBOX_Device = nullptr;
 
     // Set by the profile manager right after construction: the default view
-    // waits until no device is connecting any more.
+    // is applied once the devices have been started, whatever they answer;
+    // each DVR's windows wait for it and start as it connects.
     bool m_StartViewPending = false;
 
     void FormShow();
@@ -355,8 +356,13 @@ private:
     bool viewFileBlocked_ = false;
     std::vector<CDvrDevice*> replacedDevices_;
     std::array<int32_t, qenodvr::kPositions> preSequencerArrangement_{};
+    // The status each DVR reported last, and the one its log rows, sounds
+    // and rules were made from; a view change leaves the second alone.
     std::array<DEVICE_STATUS, MAX_SERVERS> latestStatus_{};
     std::array<DEVICE_STATUS, MAX_SERVERS> handledStatus_{};
+    // The status the video grid last showed of each DVR: a view change
+    // clears it, so the windows of newly placed cameras show their state.
+    std::array<DEVICE_STATUS, MAX_SERVERS> shownStatus_{};
     std::unique_ptr<CPU_COUNTER, void (*)(CPU_COUNTER*)> cpuCounter_;
     std::unique_ptr<NETWORK_COUNTERS, void (*)(NETWORK_COUNTERS*)> networkCounters_;
     bool systemInfoTimer_ = false;
@@ -470,7 +476,8 @@ public:
     // Device status and connection.
     void HandleDeviceStatus(int dvr);
     void PostDeviceStatus(int dvr) override;
-    void PostFirstViewWhenConnected();
+    // Posts the default view after login, once.
+    void PostStartView();
     // The size the grid shows a camera at, for the stream to scale to.
     void HandlePictureSize(CDvrDevice* device, int32_t camera, int32_t* width, int32_t* height);
     // The channel row of a window (filled by the status grids).
@@ -504,7 +511,7 @@ private:
     void CameraShown(int dvr, int camera) override;
     void CameraHidden(int dvr, int camera) override;
     void ChannelRowChanged(int window, bool select) override;
-    void ForgetHandledStatus() override;
+    void ShowStatusAnew() override;
     void SaveLastView() override;
     void SetCameraNodeIcon(int dvr, int camera, int image, int selectedImage);
     void ApplyQuickSelect(bool clearSelection);
@@ -529,6 +536,10 @@ private:
         bool clearSelection = false;
     };
     PendingViewApply pendingView_;
+    // The grid was emptied to be filled again (login, a view being applied,
+    // a refresh, minimised): "[Last]" keeps what it says, or becomes the
+    // view being applied, until the grid shows cameras again.
+    bool lastViewHeld_ = true;
     cmsmain::BackgroundQueries deviceQueries_;
     bool sawMinimized_ = false;
     uint64_t menuQuery_ = 0;

@@ -191,6 +191,7 @@ void TFORM_Main::StopAll1Click() {
 }
 
 void TFORM_Main::CameraShown(int dvr, int camera) {
+    lastViewHeld_ = false;
     SetCameraNodeIcon(dvr, camera, cmsmain::kTreeImageCameraShown, cmsmain::kTreeImageCameraShown);
 }
 
@@ -212,7 +213,7 @@ void TFORM_Main::ResetCameraIcons() {
 
 void TFORM_Main::ChannelRowChanged(int window, bool select) { UpdateStringGridCH(window, select ? 1 : 0); }
 
-void TFORM_Main::ForgetHandledStatus() { handledStatus_.fill(DEVICE_STATUS{}); }
+void TFORM_Main::ShowStatusAnew() { shownStatus_.fill(DEVICE_STATUS{}); }
 
 void TFORM_Main::PostDeviceStatus(int dvr) { PostSelf(cmsmain::WM_CMS_DEVICE_STATUS, dvr); }
 
@@ -549,11 +550,13 @@ void TFORM_Main::HandleDeviceStatus(int dvr) {
     // the logging opens may run further passes of this DVR meanwhile.
     const DEVICE_STATUS latest = latestStatus_[dvr];
     const DEVICE_STATUS handled = handledStatus_[dvr];
+    const DEVICE_STATUS shown = shownStatus_[dvr];
     handledStatus_[dvr] = latest;
+    shownStatus_[dvr] = latest;
     LogDeviceStatus(dvr, latest, handled);
     std::array<int32_t, TOVIK_MAX_CHANNEL> marks{};
     for (int c = 0; c < TOVIK_MAX_CHANNEL; ++c) marks[c] = slot.MOTION_ALARM[c];
-    m_Live.ShowDeviceStatus(dvr, latest, handled, slot.CAM_COUNT, marks);
+    m_Live.ShowDeviceStatus(dvr, latest, shown, slot.CAM_COUNT, marks);
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
@@ -591,10 +594,10 @@ void TFORM_Main::HandleDeviceStatusInfo(CDvrDevice* device, int32_t code, int32_
             SetDvrNodeIcon(dvr, image, image);
         }
         UpdateTreeHint();
-        // A device that connects again gets its cameras back in their windows.
-        if (!m_StartViewPending) m_Live.RestoreDeviceWindows(dvr);
+        // A device that connects, the first time or again, starts the
+        // cameras of the windows that wait for it.
+        m_Live.RestoreDeviceWindows(dvr);
     }
-    PostFirstViewWhenConnected();
     UpdateConnectStatusRow(dvr);
 }
 
@@ -637,7 +640,6 @@ void TFORM_Main::HandleDeviceConnectState(CDvrDevice* device, int32_t code, int3
         log(10, "IDS_18");
         PlayAlarmSound(qenodvr::AlarmSoundKind::kDisconnect);
     }
-    PostFirstViewWhenConnected();
 }
 
 void TFORM_Main::HandleDevicesStarted(CDvrDevice*) {
@@ -652,13 +654,11 @@ void TFORM_Main::HandleDeviceStopped(CDvrDevice* device, uint32_t) {
     if (VCL_MonitorWidget) VCL_MonitorWidget->update();
 }
 
-void TFORM_Main::PostFirstViewWhenConnected() {
-    if (!m_StartViewPending) return;
-    for (std::size_t d = 0; d < m_DvrDevices.size(); ++d) {
-        if (m_Live.StreamStateOf(static_cast<int>(d)) == STREAM_STATE_CONNECTING) return;
-    }
-    m_StartViewPending = false;
-    PostSelf(cmsmain::WM_CMS_RESELECT_VIEW, 0);
+void TFORM_Main::PostStartView() {
+    // A DVR that is slow, silent or down must not hold the others' cameras
+    // back: the view goes up at once, and the windows of a DVR that is not
+    // connected yet wait for it.
+    if (m_StartViewPending) PostSelf(cmsmain::WM_CMS_RESELECT_VIEW, 0);
 }
 
 // ---- restore after minimize ----
@@ -673,6 +673,8 @@ void TFORM_Main::MinimiseRestore() {
         if (!isMinimized()) return;
         SaveMonitorViews(siLang1("IDS_20"));
         StopAll1Click();
+        // The windows come back from "[Last]" at the restore.
+        lastViewHeld_ = true;
         m_MinimizeRequest = 2;
         return;
     }

@@ -324,6 +324,9 @@ void TFORM_Main::RefreshConnections(bool saveFirst) {
         SaveMonitorViews(LastViewName());
     }
     ClearAllWindows();
+    // The devices stop one by one and may report their loss meanwhile; the
+    // grid comes back from "[Last]" once they are started again.
+    lastViewHeld_ = true;
     SetSplitMode(m_Live.m_SplitMode);
     // Each stop lets events run: the window may be closed meanwhile.
     const std::vector<CDvrDevice*> devices = m_DvrDevices;

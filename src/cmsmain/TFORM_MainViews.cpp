@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <optional>
+
 #include "cmsmain/Dialogs.h"
 #include "cmsmain/TFORM_QuickTag.h"
 #include "controls/TImageBtn.h"
@@ -51,17 +53,59 @@ void TFORM_Main::WriteViewFile() {
     }
 }
 
+namespace {
+
+// What a view shows, taken from another: layout, cameras, arrangements and
+// the tour and event-to-zoom modes; the tours themselves stay the view's.
+void TakePlacement(POS_SET_DATA& view, const POS_SET_DATA& from) {
+    view.SPLIT_MODE = from.SPLIT_MODE;
+    view.SEQ_MODE = from.SEQ_MODE;
+    view.ZOOM_MODE = from.ZOOM_MODE;
+    view.POS = from.POS;
+    view.DRAWER_SPLIT = from.DRAWER_SPLIT;
+}
+
+const POS_SET_DATA* FindView(const USER_MONITOR_DATA& screen, const std::string& name) {
+    for (const POS_SET_DATA& view : screen.POS_SET_LIST) {
+        if (view.NAME == name) return &view;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void TFORM_Main::SaveMonitorViews(const std::string& name) {
+    // "[Last]" is what the operator sees or is about to see, never a grid
+    // emptied only to be filled again: while a view is being applied it
+    // shows that view, and before that what it showed before.
+    const bool held = name == LastViewName() && lastViewHeld_;
+    std::optional<POS_SET_DATA> applying;
+    const auto& screens = configSet_.CONFIG_DATA.MONITOR_LIST;
+    if (held && !screens.empty() && pendingView_.index >= 0 &&
+        static_cast<std::size_t>(pendingView_.index) < screens.front().POS_SET_LIST.size()) {
+        applying = screens.front().POS_SET_LIST[pendingView_.index];
+    }
     std::size_t monitor = 0;
     qenodvr::SaveViews(configSet_.CONFIG_DATA, name, LastViewName(),
                        [&](std::size_t, const USER_MONITOR_DATA& screen, POS_SET_DATA& view) {
+                           // A view being applied is on the monitor windows already.
+                           const POS_SET_DATA* before = held && !applying ? FindView(screen, name) : nullptr;
                            if (screen.TYPE == cms::kScreenMonitor) {
                                if (screen.SCREEN_ID > 0 && monitor < m_MonitorWindows.size()) {
-                                   m_MonitorWindows[monitor++]->CaptureView(view);
+                                   if (before) {
+                                       TakePlacement(view, *before);
+                                       ++monitor;
+                                   } else {
+                                       m_MonitorWindows[monitor++]->CaptureView(view);
+                                   }
                                }
                                return;
                            }
                            if (screen.TYPE != cms::kScreenMain) return;
+                           if (applying || before) {
+                               TakePlacement(view, applying ? *applying : *before);
+                               return;
+                           }
                            view.SEQ_MODE = SequencerViewMode();
                            view.ZOOM_MODE = EventZoomViewMode();
                            // A touring grid is saved with the cameras it will come back to.
@@ -93,6 +137,7 @@ void TFORM_Main::ApplyQuickSelect(bool clearSelection) {
     if (SequencerRunning()) StopSequencer();
     if (m_EventZoomMode == 1 || m_EventZoomMode == 2) EndEventZoom();
     ClearAllWindows();
+    lastViewHeld_ = true;
     // The devices get a moment to let go of the cameras before the view's
     // own are asked for; the window keeps running meanwhile.
     pendingView_ = {index, clearSelection};
@@ -109,6 +154,8 @@ void TFORM_Main::ContinueViewApply() {
         return;
     }
     const POS_SET_DATA view = screens.front().POS_SET_LIST[pending.index];
+    // From here the grid shows the view, waiting windows included.
+    lastViewHeld_ = false;
     m_ViewApplying = true;
     const int dvrCount = config_ ? config_->DVR_COUNT : 0;
     m_Live.ApplyView(view, [this, dvrCount](const std::string& host) {
@@ -142,6 +189,7 @@ void TFORM_Main::LoadDefaultSelect() {
 }
 
 void TFORM_Main::SelectDefaultView() {
+    m_StartViewPending = false;
     const QString name = QString::fromStdString(configSet_.CONFIG_DATA.DEF_POS);
     const int index = name.isEmpty() ? -1 : COMBOBOX_QuickSelect->findText(name, Qt::MatchExactly);
     COMBOBOX_QuickSelect->setCurrentIndex(index);

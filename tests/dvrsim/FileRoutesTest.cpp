@@ -80,20 +80,18 @@ TEST_F(FileRoutes, TheListCountsItsFilesNewestFirstAndTheirSizesAreTheDownloads)
     }
 }
 
-TEST_F(FileRoutes, TheDownloadTakesTheVerbAsTheDeviceSpellsIt) {
+TEST_F(FileRoutes, TheDownloadIsServedToGetAndNotToOtherSpellingsOfIt) {
     const std::string path = "/lib/php/fun_getfile.php?camno=000&year=24&mon=03&day=09&filename=c00_20240309_22_58-60";
-    const auto spelt = Get(path, "Get");
-    const auto upper = Get(path, "GET");
-    ASSERT_EQ(spelt.status, 200);
-    EXPECT_TRUE(spelt.body == upper.body);
+    EXPECT_EQ(Get(path, "Get").status, 501) << "methods are case-sensitive";
+    EXPECT_EQ(Get(path, "GET").status, 200);
     std::vector<dvrsim::JournalEntry> journal;
     for (auto& e : dvr.Requests("/lib/php/fun_getfile.php")) {
-        if (e.status == 200) journal.push_back(e);
+        if (e.status != 401) journal.push_back(e);  // the challenge's first try
     }
     ASSERT_EQ(journal.size(), 2u);
-    EXPECT_EQ(journal[0].method, "Get");
+    EXPECT_EQ(journal[0].method, "Get") << "a refused request is journaled as sent";
+    EXPECT_EQ(journal[0].status, 501);
     EXPECT_EQ(journal[1].method, "GET");
-    for (const auto& [name, value] : journal[0].headers) EXPECT_NE(name, "X-Dvrsim-Verb");
 }
 
 TEST_F(FileRoutes, UnknownFilesAndBadListsAreNotFound) {

@@ -1,6 +1,7 @@
 // A writer of every configuration and data file of the system, killed at
 // random moments: afterwards each file opens and holds a generation the
-// writer wrote whole, never going back; the event log opens without repair
+// writer wrote whole, never going back; the event log and the backup
+// databases open without repair
 // and the recording loses at most its unfinished tail.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "dorvex/vq5/CVq5Packet.h"
 #include "dorvex/vq5/Vq5DsCheck.h"
 #include "dorvex/vq5/Vq5Keys.h"
+#include "backup/data/TFORM_ADODataSetCenter.h"
 #include "libcms/eventdb/EventDatabase.h"
 #include "support/TempHome.h"
 
@@ -50,6 +52,25 @@ std::int64_t EventLogRows(const std::filesystem::path& folder) {
     EXPECT_EQ(raw.execAndGet("PRAGMA integrity_check").getString(), "ok");
     EXPECT_TRUE(rows.has_value());
     return rows.value_or(-1);
+}
+
+// fennick's DVR database and log open as they are (no repair, nothing set
+// aside) and pass the engine's check; the rows each holds.
+std::pair<std::int64_t, std::int64_t> BackupRows(const kill_test::SystemFiles& files) {
+    {
+        backup::TFORM_ADODataSetCenter data;
+        EXPECT_EQ(data.OpenDvrDatabase(0, files.BackupDatabase()), backup::kDvrDatabaseOpen);
+        EXPECT_EQ(data.OpenLogDatabase(files.folder), S_OK);
+    }
+    std::pair<std::int64_t, std::int64_t> rows{-1, -1};
+    for (const auto& [file, table] : {std::pair{files.BackupDatabase(), "cam000"},
+                                      std::pair{files.folder / "FKLog.mdb", "backupevent"}}) {
+        SQLite::Database raw(file.string(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(raw.execAndGet("PRAGMA integrity_check").getString(), "ok") << file;
+        (table == std::string("cam000") ? rows.first : rows.second) =
+            raw.execAndGet(std::string("SELECT count(*) FROM ") + table).getInt64();
+    }
+    return rows;
 }
 
 // The recording opens, every packet it counts reads whole, and every
@@ -89,6 +110,7 @@ TEST(KillTest, EveryFileStaysWholeWhenItsWriterIsKilledAtAnyMoment) {
     std::uniform_int_distribution<int> moment(0, 250);
     std::map<std::string, std::int64_t> seen;
     std::int64_t rows = 0;
+    std::pair<std::int64_t, std::int64_t> backupRows{0, 0};
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
         QProcess writer;
@@ -116,12 +138,18 @@ TEST(KillTest, EveryFileStaysWholeWhenItsWriterIsKilledAtAnyMoment) {
         const std::int64_t now = EventLogRows(files.folder);
         EXPECT_GE(now, rows) << "event rows lost";
         rows = now;
+        const auto backupNow = BackupRows(files);
+        EXPECT_GE(backupNow.first, backupRows.first) << "listed files lost";
+        EXPECT_GE(backupNow.second, backupRows.second) << "backup log rows lost";
+        backupRows = backupNow;
         ExpectRecordingWhole(files);
     }
     // Nothing was ever set aside as broken.
-    for (const auto& entry : std::filesystem::directory_iterator(files.folder)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(files.folder)) {
         EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().string().find("bdbbackup"), std::string::npos) << entry.path();
     }
+    EXPECT_GT(backupRows.first, 0) << "the writer never listed a file";
     EXPECT_GT(seen["server.xml"], 0) << "the writer never got through a generation";
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "SystemFiles.h"
+#include "backup/data/DateTimeTexts.h"
+#include "backup/data/TFORM_ADODataSetCenter.h"
 #include "dorvex/vq5/CVQ5WriteFile.h"
 #include "dorvex/vq5/CVideoCodec.h"
 #include "libcms/eventdb/EventDatabase.h"
@@ -35,6 +37,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kill_test_writer: no event log\n");
         return 2;
     }
+    backup::TFORM_ADODataSetCenter backupData;
+    if (backupData.OpenDvrDatabase(0, files.BackupDatabase()) != backup::kDvrDatabaseOpen ||
+        FAILED(backupData.OpenLogDatabase(files.folder))) {
+        std::fprintf(stderr, "kill_test_writer: no backup databases\n");
+        return 2;
+    }
     const std::uint64_t t0 = 1700000040000ull;
     CVQ5WriteFile recording(files.Recording().c_str(), [t0] { return t0; });
     if (!recording.SetDS(17, 1000)) {
@@ -54,6 +62,12 @@ int main(int argc, char** argv) {
         }
         const std::string text = "generation " + std::to_string(g);
         if (!log.WriteLog(3, 1, 0, 0, 0, -1, -1, 0, 0, text, "", "", 0, 0, 1)) return 3;
+        const DATE listed = 39000 + static_cast<double>(g) / 86400;
+        if (backupData.ExecuteSQL(0, backup::sql::InsertListedFile(
+                                         0, {backup::DateKey(listed), listed, text, g, 60})) != S_OK ||
+            backupData.WriteEventLog(6, 1, 1, 0, 1, 0, 0, 0, 0, text, "", "") != S_OK) {
+            return 3;
+        }
         std::memset(frame.data(), static_cast<int>(g & 0xFF), frame.size());
         const std::uint64_t time = t0 + 100 * static_cast<std::uint64_t>(g - *start);
         if (recording.PushFrame(time, 0, g % 10 == 0, 0, frame.data(), static_cast<int>(frame.size())) !=

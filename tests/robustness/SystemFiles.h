@@ -18,7 +18,9 @@ struct SystemFiles {
     std::filesystem::path Views() const { return folder / "Velmora.xml"; }
     std::filesystem::path Positions() const { return folder / "pos.cfg"; }
     std::filesystem::path Recording() const { return folder / "camera.vq5"; }
-    // cmslog.mdb lies in the folder itself.
+    // fennick's database of one DVR; cmslog.mdb and FKLog.mdb lie in the
+    // folder itself.
+    std::filesystem::path BackupDatabase() const { return folder / "Gate" / "filesta.bdb"; }
 
     // Writes generation `g` into every file but the recording and the event
     // log; false with the reason when one cannot be written.

@@ -9,23 +9,25 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
+#include <string_view>
+
+#include "RequestHead.h"
 
 namespace dvrsim {
 
 namespace {
 
-constexpr const char* kVerbHeader = DeviceHttpServer::kVerbHeader;
+// How long a refused connection keeps reading what the client still sends,
+// so that closing it does not reset the connection before the client has
+// read the answer.
+constexpr int kLingerMs = 500;
 
-// One connection's socket as the library reads it, buffered, with the verb
-// of each request read as the device reads it.
+// One connection's socket as the library reads it, buffered, so that a
+// whole request head can be checked before the library parses it.
 class DeviceStream final : public httplib::Stream {
 public:
     DeviceStream(int fd, time_t readSec, time_t writeSec)
         : fd_(fd), readMs_(static_cast<int>(readSec * 1000)), writeMs_(static_cast<int>(writeSec * 1000)) {}
-
-    // The next bytes begin a request.
-    void StartRequest() { requestStart_ = true; }
 
     // Waits for the next request up to the time-out, giving up early when
     // `stopped` says the server ends.
@@ -42,21 +44,49 @@ public:
         return true;
     }
 
+    enum class Head { Complete, TooLong, Ended };
+    // Reads until the buffer holds a whole request head; `head` views it
+    // (valid until the next read).
+    Head ReadHead(std::string_view& head) {
+        std::size_t looked = 0;
+        for (;;) {
+            const std::string_view held(buffer_ + begin_, end_ - begin_);
+            const std::size_t at = held.find("\r\n\r\n", looked > 3 ? looked - 3 : 0);
+            if (at != std::string_view::npos) {
+                head = held.substr(0, at + 4);
+                return Head::Complete;
+            }
+            looked = held.size();
+            if (held.size() >= kMaxRequestHead) return Head::TooLong;
+            if (!Fill()) return Head::Ended;
+        }
+    }
+
+    // Answers a refused request and ends the connection the way a server
+    // does: the answer, no more sending, and what the client still sends
+    // read and dropped for a moment.
+    void Refuse(int status, const std::string& why) {
+        const std::string body = std::to_string(status) + " " + ReasonPhrase(status) + ": " + why + "\n";
+        const std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) +
+                                  "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body;
+        if (write(reply.data(), reply.size()) < 0) return;
+        ::shutdown(fd_, SHUT_WR);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLingerMs);
+        char scrap[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) < 0 && errno != EINTR) return;
+            if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t n = ::recv(fd_, scrap, sizeof scrap, 0);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+        }
+    }
+
     bool is_readable() const override { return begin_ != end_ || Wait(POLLIN, readMs_); }
     bool is_writable() const override { return Wait(POLLOUT, writeMs_); }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (requestStart_) {
-            requestStart_ = false;
-            // "Get " needs four bytes; a line shorter than that is left to
-            // the library to refuse.
-            while (end_ - begin_ < 4 && Fill()) {
-            }
-            if (end_ - begin_ >= 4 && std::memcmp(buffer_ + begin_, "Get ", 4) == 0) {
-                std::memcpy(buffer_ + begin_, "GET ", 4);
-                MarkVerb("Get");
-            }
-        }
         if (begin_ == end_ && !Fill()) return -1;
         const size_t n = std::min(size, end_ - begin_);
         std::memcpy(ptr, buffer_ + begin_, n);
@@ -85,20 +115,6 @@ private:
             n = ::poll(&p, 1, ms);
         } while (n < 0 && errno == EINTR);
         return n > 0;
-    }
-
-    // Puts a header naming the verb as sent after the request line, so the
-    // journal can tell it.
-    void MarkVerb(const char* verb) {
-        const std::string header = std::string(kVerbHeader) + ": " + verb + "\r\n";
-        char* line = nullptr;
-        while (!(line = static_cast<char*>(std::memchr(buffer_ + begin_, '\n', end_ - begin_))) && Fill()) {
-        }
-        if (!line || end_ + header.size() > sizeof buffer_) return;
-        char* after = line + 1;
-        std::memmove(after + header.size(), after, static_cast<size_t>(buffer_ + end_ - after));
-        std::memcpy(after, header.data(), header.size());
-        end_ += header.size();
     }
 
     // Appends what the socket has (waiting up to the read time-out); false
@@ -142,8 +158,8 @@ private:
     int fd_;
     int readMs_;
     int writeMs_;
-    bool requestStart_ = false;
-    char buffer_[4096];
+    // A whole head and the start of a body.
+    char buffer_[kMaxRequestHead + 4096];
     size_t begin_ = 0;
     size_t end_ = 0;
 };
@@ -155,7 +171,27 @@ bool DeviceHttpServer::process_and_close_socket(socket_t sock) {
     bool result = false;
     for (size_t left = keep_alive_max_count_; left > 0; --left) {
         if (!stream.WaitForRequest(keep_alive_timeout_sec_, [this] { return svr_sock_ == INVALID_SOCKET; })) break;
-        stream.StartRequest();
+        std::string_view text;
+        const DeviceStream::Head read = stream.ReadHead(text);
+        if (read == DeviceStream::Head::Ended) break;
+        RequestHead head;
+        if (read == DeviceStream::Head::TooLong) {
+            head.refusal = 431;
+            head.why = "the request head is too long";
+        } else {
+            head = CheckRequestHead(text);
+        }
+        if (head.refusal != 0) {
+            if (onRefusal_) {
+                std::string ip;
+                int port = 0;
+                stream.get_remote_ip_and_port(ip, port);
+                onRefusal_({head.refusal, head.method, head.target, port});
+            }
+            stream.Refuse(head.refusal, head.why);
+            result = false;
+            break;
+        }
         bool closed = false;
         result = process_request(stream, left == 1, closed, nullptr);
         if (!result || closed) break;

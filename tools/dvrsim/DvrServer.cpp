@@ -146,11 +146,14 @@ DvrServer::DvrServer(DeviceState state, int port, std::string address)
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    server_->SetRefusalHandler([this](const DeviceHttpServer::Refusal& r) {
+        JournalRefusal(r.status, r.method, r.target, r.clientPort);
+    });
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) { Dispatch(req, res); };
+    // The device's server takes no other method (DeviceHttpServer answers
+    // them 501).
     server_->Get(".*", dispatch);
     server_->Post(".*", dispatch);
-    server_->Put(".*", dispatch);
-    server_->Delete(".*", dispatch);
     live_ = std::make_unique<LiveHub>(*this);
     AddAllRoutes(*this);
 }
@@ -302,15 +305,13 @@ bool DvrServer::TakeFault(const httplib::Request& request, Fault& fault) {
 
 void DvrServer::Dispatch(const httplib::Request& request, httplib::Response& response) {
     JournalEntry entry;
-    entry.method = request.has_header(DeviceHttpServer::kVerbHeader)
-                       ? request.get_header_value(DeviceHttpServer::kVerbHeader)
-                       : request.method;
+    entry.method = request.method;
     entry.path = request.path;
     std::size_t question = request.target.find('?');
     if (question != std::string::npos) entry.query = request.target.substr(question + 1);
     for (const auto& [name, value] : request.headers) {
         if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT" ||
-            name == kOriginalContentType || name == DeviceHttpServer::kVerbHeader)
+            name == kOriginalContentType)
             continue;
         if (strcasecmp(name.c_str(), "Authorization") == 0) {
             entry.headers.emplace_back(name, RedactAuthorization(value));
@@ -379,6 +380,23 @@ void DvrServer::Dispatch(const httplib::Request& request, httplib::Response& res
     }
     if (faulty) ApplyBodyFault(fault, response);
     finish();
+}
+
+void DvrServer::JournalRefusal(int status, const std::string& method, const std::string& target, int clientPort) {
+    JournalEntry entry;
+    entry.method = method;
+    const std::size_t question = target.find('?');
+    entry.path = target.substr(0, question);
+    if (question != std::string::npos) entry.query = target.substr(question + 1);
+    entry.status = status;
+    entry.connection = clientPort;
+    entry.sequence = journal_.Add(entry);
+    std::function<void(const JournalEntry&)> logger;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        logger = logger_;
+    }
+    if (logger) logger(entry);
 }
 
 void DvrServer::ApplyBodyFault(const Fault& fault, httplib::Response& response) {

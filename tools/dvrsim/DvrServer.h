@@ -26,6 +26,8 @@ struct Response;
 
 namespace dvrsim {
 
+class DeviceHttpServer;
+
 struct RouteOptions {
     // Query parameters that must have these values for the route to match
     // (several routes may share a path).
@@ -118,6 +120,8 @@ private:
     };
 
     void Dispatch(const httplib::Request& request, httplib::Response& response);
+    // Journals a request the server refused before routing.
+    void JournalRefusal(int status, const std::string& method, const std::string& target, int clientPort);
     const RouteEntry* FindRoute(const httplib::Request& request) const;
     bool TakeFault(const httplib::Request& request, Fault& fault);
     // Holds the request until a release, the client's close or the stop;
@@ -125,7 +129,7 @@ private:
     bool Hold(const httplib::Request& request);
     void ApplyBodyFault(const Fault& fault, httplib::Response& response);
 
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<DeviceHttpServer> server_;
     std::unique_ptr<LiveHub> live_;
     std::unique_ptr<VoiceServer> voice_;
     std::thread thread_;

@@ -15,6 +15,10 @@ enum {
     CODEC_FRAME_FORMAT_MASK = 0xE00,
 };
 
+// JPEG decoding: refuse a picture whose data ends early or is corrupt
+// instead of completing it with made-up pixels.
+enum { CODEC_FRAME_WHOLE = 0x1000 };
+
 typedef struct codec_frame_t {
     uint8_t* data;  // compressed input (the encoder's output buffer)
     int size;

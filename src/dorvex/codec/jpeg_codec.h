@@ -22,8 +22,10 @@ jpegdec_t* jpegdec_create(void* unused);
 // colour bits: CODEC_FRAME_I420 (even sizes only), CODEC_FRAME_BGR24 or
 // CODEC_FRAME_RGB24, rows packed. 1 with out holding frame type 0 and the
 // size; 0 for corrupt data, another format, a picture over 2592 x 1944 or one
-// that does not fit in->output_size (nothing written then). After a failure
-// the handle may be reused, though callers re-create it.
+// that does not fit in->output_size (nothing written then). Data that ends
+// early or is corrupt is completed with grey, unless in->flags has
+// CODEC_FRAME_WHOLE: then it gives 0 (with part of the picture written).
+// After a failure the handle may be reused, though callers re-create it.
 int jpegdec_decode(jpegdec_t* handle, const codec_frame_t* in, codec_result_t* out);
 
 void jpegdec_destroy(jpegdec_t* handle);

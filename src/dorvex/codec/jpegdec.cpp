@@ -6,12 +6,17 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
 struct ErrorReturn {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    void (*standardEmit)(j_common_ptr, int);
+    // A warning of this decode said the picture's data is cut or spoilt;
+    // libjpeg goes on and fills the rest with grey.
+    bool damaged;
 };
 
 struct MemorySource {
@@ -35,6 +40,28 @@ namespace {
 void ErrorExit(j_common_ptr cinfo) {
     (*cinfo->err->output_message)(cinfo);
     std::longjmp(reinterpret_cast<ErrorReturn*>(cinfo->err)->jump, 1);
+}
+
+// The warnings that mean pixels were made up rather than decoded. Others
+// (an unknown colour transform or JFIF revision, a bad colour profile, bytes
+// between markers) leave the picture as the camera drew it.
+bool DamagesPicture(int code) {
+    switch (code) {
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_JPEG_EOF:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL: return true;
+        default: return false;
+    }
+}
+
+void EmitMessage(j_common_ptr cinfo, int level) {
+    auto* error = reinterpret_cast<ErrorReturn*>(cinfo->err);
+    if (level < 0 && DamagesPicture(error->base.msg_code)) error->damaged = true;
+    error->standardEmit(cinfo, level);
 }
 
 void InitSource(j_decompress_ptr cinfo) {
@@ -85,6 +112,8 @@ jpegdec_t* jpegdec_create(void*) {
     if (!h) return nullptr;
     h->cinfo.err = jpeg_std_error(&h->error.base);
     h->error.base.error_exit = ErrorExit;
+    h->error.standardEmit = h->error.base.emit_message;
+    h->error.base.emit_message = EmitMessage;
     if (setjmp(h->error.jump)) {
         std::free(h);
         return nullptr;
@@ -112,6 +141,7 @@ int jpegdec_decode(jpegdec_t* h, const codec_frame_t* in, codec_result_t* out) {
         jpeg_abort_decompress(cinfo);
         return 0;
     }
+    h->error.damaged = false;
     h->source.data = in->data;
     h->source.size = size_t(in->size);
     h->source.supplied = false;
@@ -174,6 +204,12 @@ int jpegdec_decode(jpegdec_t* h, const codec_frame_t* in, codec_result_t* out) {
                 dst[3 * x + 2] = bgr ? r : b;
             }
         }
+    }
+    // Checked before the end marker is read: a picture whose scan came
+    // whole is taken, whatever follows it.
+    if ((in->flags & CODEC_FRAME_WHOLE) && h->error.damaged) {
+        jpeg_abort_decompress(cinfo);
+        return 0;
     }
     jpeg_finish_decompress(cinfo);
     out->frame_type = 0;

@@ -1,5 +1,6 @@
 #include "dorvex/media/CVQ5VideoFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dorvex/codec/audio_decoder.h"
@@ -126,18 +127,18 @@ bool CVQ5VideoFile::OpenAudio(CVQ5ReadStream* s) {
     waveFormat_.channels = in.channels;
     waveFormat_.samplesPerSec = in.samplesPerSec;
     waveFormat_.bitsPerSample = 16;
+    // The decoders hand out 16-bit PCM: its block is one sample of every
+    // channel, whatever block the coded stream had.
+    const auto pcmBlock = static_cast<uint16_t>(std::min(2 * int(in.channels), 0xFFFF));
+    waveFormat_.blockAlign = pcmBlock;
+    waveFormat_.avgBytesPerSec =
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{in.samplesPerSec} * pcmBlock, 0xFFFFFFFFu));
     switch (audioCodec_) {
-        case kG723:
-            g72x_ = g723_decoder_create();
-            waveFormat_.blockAlign = in.blockAlign;
-            waveFormat_.avgBytesPerSec = in.samplesPerSec * 2;
-            break;
+        case kG723: g72x_ = g723_decoder_create(); break;
         case kPcm: waveFormat_ = in; break;
         case kMulaw:
         case kAlaw:
             g711_ = audioCodec_ == kMulaw ? g711_mulaw_decoder_create() : g711_alaw_decoder_create();
-            waveFormat_.blockAlign = uint16_t(in.blockAlign * 2);
-            waveFormat_.avgBytesPerSec = in.avgBytesPerSec * 2;
             break;
         case kG726:
             g72x_ = g726_decoder_create();
@@ -145,8 +146,6 @@ bool CVQ5VideoFile::OpenAudio(CVQ5ReadStream* s) {
                 Vq5DebugText("Error: G726 decoder init error.\n");
                 return false;
             }
-            waveFormat_.blockAlign = in.blockAlign;
-            waveFormat_.avgBytesPerSec = in.avgBytesPerSec * 4;
             break;
         default: Vq5DebugText("unknown codec type of audio !\n"); return false;
     }

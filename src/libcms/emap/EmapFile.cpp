@@ -46,19 +46,25 @@ constexpr std::array<signed char, 256> kHexValue = [] {
     return t;
 }();
 
-// The picture an IMAGE text stands for: exactly `size` bytes in 2 x size
-// digits of either case.
-bool DecodePicture(std::string_view hex, std::int64_t size, std::vector<unsigned char>& out) {
-    if (size < 0 || size > emap::kMaxPictureBytes || hex.size() != static_cast<std::size_t>(size) * 2) return false;
-    out.resize(static_cast<std::size_t>(size));
+// The picture an IMAGE text stands for: up to `size` bytes, two digits of
+// either case each, read until the text ends; digits beyond `size` bytes are
+// ignored, as other writers leave them. A text that ends early, or a pair that
+// is not two digits, gives the bytes before it: nothing is made up for what
+// the file lacks, so a small file cannot make the reader allocate pictures it
+// does not hold. A negative size gives no picture.
+std::vector<unsigned char> DecodePicture(std::string_view hex, std::int64_t size) {
+    std::vector<unsigned char> out;
+    if (size <= 0) return out;
+    const std::size_t wanted = std::min(static_cast<std::size_t>(size), hex.size() / 2);
+    out.reserve(wanted);
     const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    for (std::size_t i = 0; i < wanted; ++i) {
         const int hi = kHexValue[in[2 * i]];
         const int lo = kHexValue[in[2 * i + 1]];
-        if ((hi | lo) < 0) return false;
-        out[i] = static_cast<unsigned char>(hi << 4 | lo);
+        if ((hi | lo) < 0) break;
+        out.push_back(static_cast<unsigned char>(hi << 4 | lo));
     }
-    return true;
+    return out;
 }
 
 // The attributes of one node element, read in the file's order up to the
@@ -130,17 +136,21 @@ std::unique_ptr<CEmapNode> MakeNode(const pugi::xml_node& element, EmapNodeType 
         int size = 0;
         std::vector<unsigned char> picture;
         if (!Number(a.imageSize, "IMAGE_SIZE", element, depth, &size, problem)) return nullptr;
+        if (size > emap::kMaxPictureBytes) {
+            if (problem) *problem = Where(element, depth) + ": IMAGE_SIZE is larger than a picture may be";
+            return nullptr;
+        }
         try {
-            if (!DecodePicture(a.image, size, picture)) {
-                if (problem) {
-                    *problem = Where(element, depth) +
-                               ": IMAGE_SIZE is not the size of IMAGE, or IMAGE is not hexadecimal";
-                }
-                return nullptr;
-            }
+            picture = DecodePicture(a.image, size);
         } catch (const std::bad_alloc&) {
             if (problem) *problem = Where(element, depth) + ": no memory for its picture";
             return nullptr;
+        }
+        // The map keeps its place and its icons; the viewers show a picture
+        // that does not decode as an empty map.
+        if (size < 0 || picture.size() != static_cast<std::size_t>(size)) {
+            qCDebug(lcEmap) << "LoadFromXml():" << a.name.c_str() << "has" << picture.size() << "of its" << size
+                            << "picture bytes";
         }
         return std::make_unique<CEmapNodeMap>(a.name, a.nodeUuid, a.pictureUuid, picture.data(),
                                               static_cast<int>(picture.size()), 0);

@@ -24,10 +24,13 @@
 // Elements nest as the graph does, in child order; attributes in this order,
 // each only where the node has the value. IMAGE is the picture as hexadecimal
 // text, two upper-case digits per byte. The invalid flag of a device is not
-// stored: a reader sets it from the profile's DVR list.
+// stored: a reader sets it from the profile's DVR list. A reader takes
+// IMAGE_SIZE bytes from IMAGE as far as the text goes and ignores digits
+// beyond; a map whose picture is short or spoilt loads with what it holds
+// (the viewers show it empty, with its icons), and the rest of the file loads.
 //
 // What a reader takes from a file is bounded: the file at 512 MiB, a picture
-// at 64 MiB and nesting at 256 levels. Diagnostics go to the logging category
+// at 64 MiB (a larger IMAGE_SIZE spoils the file) and nesting at 256 levels. Diagnostics go to the logging category
 // "velmora.cms.emap". One thread.
 
 namespace emap {

@@ -131,12 +131,13 @@ std::int64_t SalvageTable(SQLite::Database& src, SQLite::Database& out, const Ta
     return copied;
 }
 
-bool Salvage(const fs::path& database, const fs::path& copy, std::string* error) {
+bool Salvage(const fs::path& database, const fs::path& copy, const DatabaseSchema& schema,
+             std::string* error) {
     try {
         SQLite::Database out(copy.string(), SQLite::OPEN_READWRITE);
         SQLite::Transaction tx(out);
-        for (const TableDef& t : Tables()) out.exec(t.create);
-        for (const char* index : Indexes()) out.exec(index);
+        for (const TableDef& t : schema.tables) out.exec(t.create);
+        for (const char* index : schema.indexes) out.exec(index);
         std::unique_ptr<SQLite::Database> src;
         try {
             src = OpenSource(database);
@@ -144,7 +145,7 @@ bool Salvage(const fs::path& database, const fs::path& copy, std::string* error)
             qCWarning(lcEventDb) << "damaged database cannot be read at all:" << e.what();
         }
         if (src) {
-            for (const TableDef& t : Tables()) {
+            for (const TableDef& t : schema.tables) {
                 std::int64_t n = SalvageTable(*src, out, t);
                 qCInfo(lcEventDb) << "salvaged" << n << "rows of" << t.name;
             }
@@ -174,6 +175,11 @@ fs::path KeptCopyPath(const fs::path& database) {
 
 RepairResult RepairDatabaseFile(const fs::path& database,
                                 const std::function<void(RepairStage)>& onStage) {
+    return RepairDatabaseFile(database, DatabaseSchema{Tables(), Indexes()}, onStage);
+}
+
+RepairResult RepairDatabaseFile(const fs::path& database, const DatabaseSchema& schema,
+                                const std::function<void(RepairStage)>& onStage) {
     auto stage = [&](RepairStage s) {
         if (onStage) onStage(s);
     };
@@ -191,7 +197,7 @@ RepairResult RepairDatabaseFile(const fs::path& database,
         qCWarning(lcEventDb) << "whole copy failed, salvaging rows:" << wholeError.c_str();
         result.salvaged = true;
         if (!CreateEmptyPrivateFile(copy, &result.error) ||
-            !Salvage(database, copy, &result.error)) {
+            !Salvage(database, copy, schema, &result.error)) {
             fs::remove(copy, ec);
             return result;
         }

@@ -172,13 +172,15 @@ void CLiveGrid::ClearAllWindows() {
     }
     host_->ResetCameraIcons();
     // A camera its device can no longer name (a rebuilt device has no
-    // stream yet) still leaves its window: every window is emptied.
+    // stream yet) still leaves its window, and a window waiting for its DVR
+    // waits no more: every window is emptied.
     for (int w = 0; w < TOVIK_MAX_CHANNEL; ++w) {
-        if (m_WindowCamera[w] != 0 && grid_) grid_->SetCHStatus(w, kWindowStop);
+        if ((m_WindowCamera[w] != 0 || HoldsCamera(m_WindowCameraRestore[w])) && grid_) grid_->SetCHStatus(w, kWindowStop);
     }
     for (Table& row : m_CameraWindow) row.fill(0);
     m_WindowCamera.fill(0);
-    host_->ForgetHandledStatus();
+    m_WindowCameraRestore.fill(0);
+    host_->ShowStatusAnew();
 }
 
 void CLiveGrid::StoreArrangement() { StoreArrangementInto(m_PositionTable, false); }
@@ -343,6 +345,12 @@ void CLiveGrid::RestoreDeviceWindows(int dvr) {
         const int camera = CodeCamera(code);
         RemoveCameraFromWindow(dvr, camera);
         AssignCameraToWindow(dvr, camera, CameraAlias(dvr, camera), w);
+        // A view may name a camera beyond what the DVR turned out to have:
+        // its window stops waiting for it.
+        if (m_WindowCamera[w] != code && m_WindowCameraRestore[w] == code && StreamStateOf(dvr) == STREAM_STATE_READY) {
+            m_WindowCameraRestore[w] = 0;
+            if (grid_) grid_->SetCHStatus(w, kWindowStop);
+        }
     }
 }
 
@@ -481,14 +489,29 @@ void CLiveGrid::ApplyView(const POS_SET_DATA& view, const std::function<int(cons
         const int dvr = dvrOfHost ? dvrOfHost(pos.DVR) : -1;
         if (dvr < 0 || !Device(dvr)) continue;
         AssignCameraToWindow(dvr, pos.CAM, CameraAlias(dvr, pos.CAM), m);
+        if (m_WindowCamera[m] == 0) AwaitDevice(dvr, pos.CAM, m);
     }
+}
+
+void CLiveGrid::AwaitDevice(int dvr, int camera, int window) {
+    // Only a DVR that is not connected yet can still turn out to have the
+    // camera; one that is connected refused it.
+    const STREAM_STATE state = StreamStateOf(dvr);
+    if (state == STREAM_STATE_READY || HoldsCamera(m_WindowCameraRestore[window])) return;
+    m_WindowCameraRestore[window] = CameraCode(dvr, camera);
+    if (!grid_) return;
+    grid_->SetCHStatus(window, state == STREAM_STATE_CONNECTING ? kWindowWait : kWindowStop);
+    grid_->ChannelOsdSet(window, CameraAlias(dvr, camera), CHANNEL_OSD_ALL, static_cast<long>(motionColour_));
 }
 
 void CLiveGrid::CaptureView(POS_SET_DATA& view, const std::function<std::string(int dvr)>& hostOfDvr,
                             const Table* codes) {
     view.SPLIT_MODE = m_SplitMode;
     for (int i = 0; i < cms::kViewWindows; ++i) {
-        const int32_t code = codes ? (*codes)[i] : m_WindowCamera[i];
+        // A window waiting for its DVR keeps its camera in the view: it is
+        // what the window shows once the DVR connects.
+        const int32_t shown = HoldsCamera(m_WindowCamera[i]) ? m_WindowCamera[i] : m_WindowCameraRestore[i];
+        const int32_t code = codes ? (*codes)[i] : shown;
         if (HoldsCamera(code) && hostOfDvr) {
             view.POS[i] = {hostOfDvr(CodeDvr(code)), CodeCamera(code)};
         } else {

@@ -54,8 +54,9 @@ public:
     virtual void ChannelRowChanged(int /*window*/, bool /*select*/) {}
     // The DVR's status is to be applied again (the window shows a new camera).
     virtual void PostDeviceStatus(int /*dvr*/) {}
-    // Every DVR's next status counts as a change.
-    virtual void ForgetHandledStatus() {}
+    // The windows show every DVR's next status as new (the cameras in them
+    // changed); what the DVRs reported before stays reported.
+    virtual void ShowStatusAnew() {}
     // The layout about to be left is kept as the "[Last]" view.
     virtual void SaveLastView() {}
 };
@@ -115,8 +116,8 @@ public:
     // to do.
     int RemoveCameraFromWindow(int dvr, int camera);
 
-    // Every window empty, every tree node "not placed", every handled status
-    // forgotten.
+    // Every window empty (also those waiting for their DVR), every tree node
+    // "not placed", every DVR's next status shown anew.
     void ClearAllWindows();
 
     // --- layouts ---
@@ -158,8 +159,9 @@ public:
     // The device stopped: its windows turn to STOP and empty; the restore
     // table keeps them for its reconnection.
     void DeviceStopped(int dvr);
-    // The device connected again: its cameras return to the windows the
-    // restore table remembers.
+    // The device connected (again): its cameras return to the windows the
+    // restore table remembers; a window remembering a camera the DVR does
+    // not have stops.
     void RestoreDeviceWindows(int dvr);
     // The device connected again, as the policy says: its windows are
     // restored, or `reapplyView` puts the window's view back.
@@ -199,12 +201,15 @@ public:
     // --- saved views ---
 
     // The windows, arrangements and layout of the view; `dvrOfHost` names
-    // the DVR slot of a host text (-1: none). The caller switches to the
-    // view's layout afterwards.
+    // the DVR slot of a host text (-1: none). A window whose DVR is not
+    // connected yet waits for it ("Waiting ..." while it connects) and is
+    // kept in the restore table, so the DVR's connection places the camera.
+    // The caller switches to the view's layout afterwards.
     void ApplyView(const POS_SET_DATA& view, const std::function<int(const std::string&)>& dvrOfHost);
-    // The grid as a view: layout, cameras (hosts by `hostOfDvr`) and every
-    // arrangement, the current one as shown. `codes`: the cameras to record
-    // in place of the windows' own (a tour's or event-to-zoom's layout).
+    // The grid as a view: layout, cameras (hosts by `hostOfDvr`), also those
+    // of windows waiting for their DVR, and every arrangement, the current
+    // one as shown. `codes`: the cameras to record in place of the windows'
+    // own (a tour's or event-to-zoom's layout).
     void CaptureView(POS_SET_DATA& view, const std::function<std::string(int dvr)>& hostOfDvr,
                      const Table* codes = nullptr);
 
@@ -232,6 +237,8 @@ public:
     PositionTable m_PositionTable;
 
 private:
+    // The window waits for the camera of a DVR that is not connected yet.
+    void AwaitDevice(int dvr, int camera, int window);
     void StoreArrangement();
     void StoreArrangementInto(PositionTable& table, bool withType) const;
     Table& DeinterlaceRow(int dvr);

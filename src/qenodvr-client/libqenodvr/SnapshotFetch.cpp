@@ -95,7 +95,9 @@ QImage CutSnapshotPicture(const std::string& jpeg) {
         codec_frame_t in{};
         in.data = reinterpret_cast<uint8_t*>(const_cast<char*>(jpeg.data()));
         in.size = static_cast<int>(jpeg.size());
-        in.flags = CODEC_FRAME_RGB24;
+        // A cut or spoilt picture would show grey where the camera's view
+        // is: it is dropped and the last good one stays.
+        in.flags = CODEC_FRAME_RGB24 | CODEC_FRAME_WHOLE;
         in.output = rgb.get();
         in.output_size = static_cast<int>(kOutputBytes);
         codec_result_t out{};

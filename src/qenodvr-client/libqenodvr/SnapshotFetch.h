@@ -56,7 +56,7 @@ int HttpGetImage(platform::HttpClient& client, const std::string& host, int port
 
 // The picture of a JPEG file as the frame shows it: the top-left 320 x 240
 // pixels (RGB32), black where the picture is smaller; a null image when the
-// bytes do not decode.
+// bytes do not decode whole (cut short or corrupt).
 QImage CutSnapshotPicture(const std::string& jpeg);
 
 }  // namespace qenodvr

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tovik/playback/Mpeg4Headers.h"
 #include "tovik/util/DecimalText.h"
 
 namespace tovik {
@@ -192,10 +193,10 @@ int SniffCodec(const std::uint8_t* payload, std::size_t length) {
     return SNIFFED_UNKNOWN;
 }
 
-bool CrpKeyFromWord(std::string_view body) {
-    if (body.size() < kKeyWordOffset + 2) return false;
-    const unsigned word = static_cast<std::uint8_t>(body[kKeyWordOffset]) |
-                          (unsigned(static_cast<std::uint8_t>(body[kKeyWordOffset + 1])) << 8);
+bool CrpKeyFromWord(std::string_view frame) {
+    if (frame.size() < kKeyWordOffset + 2) return false;
+    const unsigned word = static_cast<std::uint8_t>(frame[kKeyWordOffset]) |
+                          (unsigned(static_cast<std::uint8_t>(frame[kKeyWordOffset + 1])) << 8);
     return !((word & 0xB600) == 0xB600 && (word & 0x0011) != 0);
 }
 
@@ -218,9 +219,19 @@ bool ParseCrpReply(std::string_view body, CrpFrame& out) {
     frame.payloadOffset = header + kCrpHeaderSize;
     if (length < 0 || std::uint64_t(length) > body.size() - frame.payloadOffset) return false;
     frame.payloadLength = static_cast<std::uint32_t>(length);
-    frame.codec =
-        SniffCodec(reinterpret_cast<const std::uint8_t*>(body.data()) + frame.payloadOffset, frame.payloadLength);
-    frame.key = CrpKeyFromWord(body);
+    const auto* payload = reinterpret_cast<const std::uint8_t*>(body.data()) + frame.payloadOffset;
+    frame.codec = SniffCodec(payload, frame.payloadLength);
+    // The word belongs to the frame, wherever an INFO record put its
+    // header; read at byte 145 of the body it falls inside the record's
+    // text and makes every frame a key frame. Bytes after the payload are
+    // not the frame's.
+    frame.key = CrpKeyFromWord(body.substr(header, kCrpHeaderSize + frame.payloadLength));
+    // The word only stands for the picture's type: an MPEG-4 frame says
+    // itself whether it decodes on its own, and a capture or a skip that
+    // starts at a predicted picture shows garbage until the next key frame.
+    if (frame.codec == SNIFFED_MPEG4) {
+        if (const auto intra = Mpeg4IntraPicture(payload, frame.payloadLength)) frame.key = *intra;
+    }
     out = std::move(frame);
     return true;
 }

@@ -66,9 +66,11 @@ bool ParseCrpReply(std::string_view body, CrpFrame& out);
 std::size_t ParseCrpInfo(std::string_view body, CrpInfo& out);
 
 int SniffCodec(const std::uint8_t* payload, std::size_t length);
-// The key flag from the 16-bit word at byte 145 of the body; not key when
-// the body is too short to hold it.
-bool CrpKeyFromWord(std::string_view body);
+// The key flag from the 16-bit word at byte 145 of a frame (its header
+// and payload, after any INFO record); not key when the frame is too short
+// to hold it. ParseCrpReply lets an MPEG-4 frame's own picture type
+// overrule it.
+bool CrpKeyFromWord(std::string_view frame);
 
 // Requests (path and query).
 std::string CrpSeekRequest(int camera, const SEEK_TIME& start);

@@ -1,6 +1,7 @@
 #include "tovik/playback/Mpeg4Headers.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tovik {
 
@@ -92,6 +93,21 @@ bool Mpeg4FrameSize(const std::uint8_t* data, std::size_t size, int& width, int&
         }
     }
     return false;
+}
+
+std::optional<bool> Mpeg4IntraPicture(const std::uint8_t* data, std::size_t size) {
+    constexpr std::uint8_t kPlaneStart = 0xB6;
+    constexpr std::uint8_t kIntra = 0;
+    if (!data) return std::nullopt;
+    for (std::size_t i = 0; i + 4 < size;) {
+        const void* one = std::memchr(data + i + 2, 1, size - i - 2);
+        if (!one) break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(one) - data);  // the 01 of 00 00 01
+        if (at + 2 >= size) break;
+        if (data[at - 1] == 0 && data[at - 2] == 0 && data[at + 1] == kPlaneStart) return (data[at + 2] >> 6) == kIntra;
+        i = at - 1;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tovik

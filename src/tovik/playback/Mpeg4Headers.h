@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tovik {
 
@@ -17,5 +18,11 @@ inline constexpr std::size_t kMpeg4HeaderSearchBytes = 1024;
 // within the frame's first kMpeg4HeaderSearchBytes; false when there is
 // none, it is cut short, or it gives a zero size.
 bool Mpeg4FrameSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+
+// Whether the frame's first video object plane is intra coded (an I-VOP: a
+// frame that decodes on its own); nullopt when the frame holds no plane
+// start code with its coding type. Start codes cannot occur inside coded
+// data, so the first one found is the frame's own.
+std::optional<bool> Mpeg4IntraPicture(const std::uint8_t* data, std::size_t size);
 
 }  // namespace tovik

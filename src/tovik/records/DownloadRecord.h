@@ -57,8 +57,10 @@ public:
     static constexpr UINT kDownloadMessage = 0x8001;  // wParam: the result code
     static constexpr std::size_t kBlockBytes = 102400;
     static constexpr const char* kUserAgent = "Client Download";
-    // As the device's request is spelled.
-    static constexpr const char* kVerb = "Get";
+    // HTTP methods are case-sensitive: a server that follows the standard
+    // answers any other spelling of GET with 501, and every device takes
+    // GET.
+    static constexpr const char* kVerb = "GET";
 
     explicit DownloadRecord(platform::Clock& clock = platform::SystemClock(), tovik::DownloadOptions options = {});
     ~DownloadRecord() override;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QScrollArea>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "cmsmain/TFORM_Map.h"
 #include "controls/Skin.h"
 #include "libcms/emap/EmapFile.h"
+#include "libcms/forms/EmapTree.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -89,4 +92,44 @@ TEST(EmapViewerAlone, OddFilesStillShowWhatTheyCan) {
     EXPECT_EQ(v.view->Marks->At(0).letter, 'X');
     EXPECT_EQ(v.view->Marks->At(99).letter, 'X');
     EXPECT_FALSE(v.view->Marks->At(1).shown) << "the DVR is not in the profile";
+}
+
+// A file whose IMAGE texts run past IMAGE_SIZE, as other writers leave them,
+// or hold no JPEG: every map loads, a good picture shows, and a map whose
+// picture does not decode shows empty with its icons.
+TEST(EmapViewerAlone, MapsShowWhateverTheirPictureTextHolds) {
+    NoDevices host;
+    QImage drawn(40, 30, QImage::Format_RGB32);
+    drawn.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(drawn.save(&buffer, "JPEG"));
+    const std::string hex =
+        StreamToHexText({reinterpret_cast<const unsigned char*>(jpeg.constData()), std::size_t(jpeg.size())});
+    const std::string cam = R"(<CAM NAME="C" NODE_UUID="{C}" DEVICE_NO="0" POS_X="5" POS_Y="6" DVR_UUID="{DVR}" )"
+                            R"(PICTURE_UUID="123" CAM_TYPE="1"/>)";
+    std::ofstream(host.folder / "emap.xml")
+        << R"(<?xml version="1.0"?><EMAP NAME="Site" NODE_UUID="{R}">)"
+        << R"(<MAP NAME="Long" NODE_UUID="{M1}" PICTURE_UUID="p" IMAGE_SIZE=")" << jpeg.size() << R"(" IMAGE=")"
+        << hex << "00FF00FF" << R"(">)" << cam << "</MAP>"
+        << R"(<MAP NAME="Garbled" NODE_UUID="{M2}" PICTURE_UUID="p" IMAGE_SIZE="40" IMAGE="FFD8FFE0ZZ">)"
+        << R"(<DI NAME="I" NODE_UUID="{I}" PICTURE_UUID="123" DEVICE_NO="0" POS_X="7" POS_Y="8" DVR_UUID="{DVR}"/>)"
+        << "</MAP></EMAP>";
+    Viewer v(host);
+    ASSERT_NE(v.view->m_EmapGraph, nullptr) << "the file loads";
+    EXPECT_EQ(v.view->IMAGE_Map->Picture().size(), QSize(40, 30));
+    EXPECT_EQ(v.view->m_IMAGE_MapIcons[0]->tag.node, v.view->m_EmapGraph->FindNodeByUuid("{C}"));
+
+    CEmapNode* garbled = v.view->m_EmapGraph->FindNodeByUuid("{M2}");
+    ASSERT_NE(garbled, nullptr);
+    QTreeWidgetItem* entry = nullptr;
+    for (QTreeWidgetItemIterator it(v.view->TREEVIEW_Map); *it; ++it) {
+        if (forms::TreeItemNode(*it) == garbled) entry = *it;
+    }
+    ASSERT_NE(entry, nullptr);
+    v.view->TREEVIEW_Map->setCurrentItem(entry);
+    EXPECT_TRUE(v.view->IMAGE_Map->Picture().isNull());
+    EXPECT_EQ(v.view->m_IMAGE_MapIcons[0]->tag.node, v.view->m_EmapGraph->FindNodeByUuid("{I}"));
+    EXPECT_EQ(v.view->m_IMAGE_MapIcons[0]->pos(), v.view->IMAGE_Map->pos() + QPoint(7, 8));
 }

@@ -504,45 +504,129 @@ TEST(MainWindowLive, TheNameDialogRefusesEmptyAndReservedNames) {
     EXPECT_EQ(tag.result(), QDialog::Accepted);
 }
 
-TEST(MainWindowLive, TheDefaultViewIsAppliedOnceNoDeviceIsConnectingAnyMore) {
-    LiveFixture f;
+// A view file whose default view "Start" shows camera 7 of DVR 0 and
+// camera 1 of DVR 2 in the 4-window layout, beside "[Last]".
+CMS_CONFIG_SET StartViews(const std::string& defaultView) {
     CMS_CONFIG_SET views;
     USER_MONITOR_DATA screen;
     screen.NAME = "CMS Main";
     screen.SCREEN_ID = 1;
-    screen.POS_SET_LIST = {qenodvr::EmptyView("[Last]"), qenodvr::EmptyView("Start")};
-    screen.POS_SET_LIST[1].SPLIT_MODE = 1;
-    screen.POS_SET_LIST[1].POS[0] = {"127.0.0.11", 7};
+    POS_SET_DATA last = qenodvr::EmptyView("[Last]");
+    last.SPLIT_MODE = 1;
+    last.POS[0] = {"127.0.0.11", 3};
+    last.POS[1] = {"127.0.0.13", 2};
+    POS_SET_DATA start = qenodvr::EmptyView("Start");
+    start.SPLIT_MODE = 1;
+    start.POS[0] = {"127.0.0.11", 7};
+    start.POS[1] = {"127.0.0.13", 1};
+    screen.POS_SET_LIST = {last, start};
     views.CONFIG_DATA.MONITOR_LIST = {screen};
-    views.CONFIG_DATA.DEF_POS = "Start";
-    f.WriteViews(views);
+    views.CONFIG_DATA.DEF_POS = defaultView;
+    return views;
+}
+
+POS_SET_DATA StoredView(const LiveFixture& f, const std::string& name) {
+    CMS_CONFIG_SET stored;
+    EXPECT_EQ(LoadConfigSetFromXml((f.root / f.profile / "Velmora.xml").string(), &stored), cms::ConfigSetLoad::Read);
+    for (const POS_SET_DATA& view : stored.CONFIG_DATA.MONITOR_LIST.front().POS_SET_LIST) {
+        if (view.NAME == name) return view;
+    }
+    ADD_FAILURE() << "no view " << name;
+    return {};
+}
+
+TEST(MainWindowLive, TheDefaultViewGoesUpAtLoginAndEachDvrsWindowsStartAsItConnects) {
+    LiveFixture f;
+    f.config->DVR[2].ENABLED = 1;
+    f.WriteViews(StartViews("Start"));
     TFORM_Main* w = f.Open();
     w->m_StartViewPending = true;
     w->show();
     QApplication::processEvents();
     QApplication::processEvents();
     f.view = qobject_cast<tovik::view::MultiChannelView*>(w->VCL_MonitorWidget);
-
-    // DVRs 0 and 1 connect while DVR 2 is still connecting: nothing yet.
-    f.Connect(0);
-    f.Connect(1);
-    f.Advance(milliseconds(800));
-    EXPECT_TRUE(w->m_StartViewPending);
-    EXPECT_EQ(w->m_WindowCamera[0], 0);
-    // DVR 2's hello fails: it is no longer connecting.
-    f.streams[2]->state = STREAM_STATE_STOP;
-    f.streams[2]->FireError(RMMSG_E_HELLO_COMMAND, 1);
-    QApplication::processEvents();
+    EXPECT_EQ(w->COMBOBOX_QuickSelect->currentText(), "Start") << "chosen at once, every DVR still connecting";
     EXPECT_FALSE(w->m_StartViewPending);
-    f.Advance(milliseconds(800));
+
+    // DVR 0 connects; DVR 2 says nothing: its window waits for it.
+    f.Connect(0);
+    f.Advance(milliseconds(cmsmain::kViewApplyDelayMs));
     EXPECT_EQ(w->m_WindowCamera[0], qenodvr::CameraCode(0, 7));
     EXPECT_EQ(w->SplitMode(), 1);
-    EXPECT_EQ(w->COMBOBOX_QuickSelect->currentText(), "Start");
-    // Later errors apply nothing again.
-    w->StopAll1Click();
-    f.streams[2]->FireError(RMMSG_E_HELLO_COMMAND, 0);
-    f.Advance(milliseconds(800));
+    EXPECT_EQ(w->m_WindowCamera[1], 0);
+    EXPECT_EQ(f.Status(1), STATUS_WAIT) << "\"Waiting ...\"";
+    EXPECT_EQ(f.view->Canvas(1).cameraName, "cam2");
+    EXPECT_EQ(StoredView(f, "[Last]").POS[1], (POS_DATA{"127.0.0.13", 1})) << "kept in \"[Last]\" while it waits";
+
+    f.Connect(2);
+    EXPECT_EQ(w->m_WindowCamera[1], qenodvr::CameraCode(2, 1)) << "started as its DVR connects";
+    EXPECT_TRUE(f.streams[2]->Called("SetMonitorCH(1,1,2)"));
+    // A DVR that fails later and connects again gets back only its own
+    // windows; the default view is never chosen again.
+    w->RemoveCameraFromWindow(0, 7);
+    f.streams[2]->FireError(RMMSG_E_DATALINK_UNEXPECTED_CLOSE, 0);
+    f.Connect(2);
+    f.Advance(milliseconds(cmsmain::kViewApplyDelayMs));
     EXPECT_EQ(w->m_WindowCamera[0], 0);
+    EXPECT_EQ(w->m_WindowCamera[1], qenodvr::CameraCode(2, 1));
+}
+
+// "[Last]" is what the operator sees or is about to see: a grid emptied at
+// login, for a view being applied, for a refresh or while minimised is
+// never written over it.
+TEST(MainWindowLive, LastIsNeverTheGridEmptiedToBeFilledAgain) {
+    const auto lost = [](LiveFixture& f, int stream) {
+        f.streams[stream]->FireError(RMMSG_E_DATALINK_CONNECTION, 0);
+        QApplication::processEvents();
+    };
+    const auto quit = [](LiveFixture& f, TFORM_Main*) { f.Quit(); };
+    struct Case {
+        const char* name;
+        std::string defaultView;
+        std::function<void(LiveFixture&, TFORM_Main*)> act;
+        int split;          // "[Last]" afterwards: its layout
+        POS_DATA window0;   // and the camera of its first window
+    };
+    const Case cases[] = {
+        {"a DVR lost before any view is chosen", "", [&](LiveFixture& f, TFORM_Main*) { lost(f, 0); }, 1,
+         {"127.0.0.11", 3}},
+        {"a quit before any view is chosen", "", quit, 1, {"127.0.0.11", 3}},
+        {"a DVR lost while the start view is being applied", "Start",
+         [&](LiveFixture& f, TFORM_Main*) { lost(f, 0); }, 1, {"127.0.0.11", 7}},
+        {"a quit while the start view is being applied", "Start", quit, 1, {"127.0.0.11", 7}},
+        {"a DVR lost while a refresh stops the devices", "",
+         [&](LiveFixture& f, TFORM_Main* w) {
+             f.Connect(0);
+             f.Place(0, 5, 0);
+             f.streams[0]->duringStop = [&] { lost(f, 1); };
+             w->Refresh1Click();
+         },
+         12, {"127.0.0.11", 5}},
+        {"a quit while minimised", "",
+         [](LiveFixture& f, TFORM_Main* w) {
+             f.Connect(0);
+             f.Place(0, 5, 0);
+             w->MinimizeWindow();
+             QApplication::processEvents();
+             ASSERT_EQ(w->m_WindowCamera[0], 0);
+             f.Quit();
+         },
+         12, {"127.0.0.11", 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveFixture f;
+        f.WriteViews(StartViews(c.defaultView));
+        TFORM_Main* w = f.Open();
+        w->m_StartViewPending = true;
+        w->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        c.act(f, w);
+        const POS_SET_DATA last = StoredView(f, "[Last]");
+        EXPECT_EQ(last.SPLIT_MODE, c.split);
+        EXPECT_EQ(last.POS[0], c.window0);
+    }
 }
 
 TEST(MainWindowLive, MinimizingEmptiesEveryWindowAndRestoringBringsTheSameOnesBack) {

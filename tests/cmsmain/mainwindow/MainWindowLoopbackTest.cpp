@@ -153,7 +153,7 @@ TEST(MainWindowLoopback, ADisabledCameraIsMarkedAndADroppedFlowReturnsItsWindows
     ASSERT_TRUE(f.Until([&] { return f.Marks(6).has_value(); }));
 }
 
-TEST(MainWindowLoopback, TheDefaultViewAppliesOnceAfterTheSlowestDvrHasConnected) {
+TEST(MainWindowLoopback, TheDefaultViewPlaysTheDvrsThatAnswerWhileASilentOneIsStillGreeted) {
     LoopbackFixture f({{"Lobby", 16}, {"Warehouse", 4}, {"Gate", 8}});
     CMS_CONFIG_SET views;
     USER_MONITOR_DATA screen;
@@ -168,34 +168,33 @@ TEST(MainWindowLoopback, TheDefaultViewAppliesOnceAfterTheSlowestDvrHasConnected
     views.CONFIG_DATA.MONITOR_LIST = {screen};
     views.CONFIG_DATA.DEF_POS = "Start";
     f.WriteViews(views);
-    dvrsim::Fault slow;
-    slow.pathPrefix = "/qaxil/crm/hello";
-    slow.hold = true;
-    f.servers[2]->AddFault(slow);
+    dvrsim::Fault silent;
+    silent.pathPrefix = "/qaxil/crm/hello";
+    silent.hold = true;
+    f.servers[2]->AddFault(silent);
 
     TFORM_Main* w = f.Open();
     w->m_StartViewPending = true;
     w->show();
     f.view = qobject_cast<tovik::view::MultiChannelView*>(w->VCL_MonitorWidget);
+    ASSERT_TRUE(f.Until([&] { return w->COMBOBOX_QuickSelect->currentText() == "Start"; }));
+    f.AdvanceViewTimer();
     ASSERT_TRUE(f.Connected(0));
     ASSERT_TRUE(f.Connected(1));
     ASSERT_TRUE(f.Until([&] { return f.servers[2]->Holding() == 1; }));
-    f.AdvanceViewTimer();
-    EXPECT_TRUE(w->m_StartViewPending) << "the Gate is still connecting";
-    EXPECT_EQ(w->m_WindowCamera[0], 0);
+    EXPECT_EQ(w->m_WindowCamera[0], qenodvr::CameraCode(0, 4));
+    EXPECT_EQ(w->m_WindowCamera[1], qenodvr::CameraCode(1, 1));
+    EXPECT_EQ(w->SplitMode(), 1);
+    ASSERT_TRUE(f.Until([&] { return f.Marks(0) && f.Marks(0)->camera == 4; })) << "the Lobby's camera plays";
+    EXPECT_EQ(f.view->Canvas(2).windowState, STATUS_WAIT) << "the Gate's window waits for it";
 
     f.servers[2]->Release();
     ASSERT_TRUE(f.Connected(2));
-    ASSERT_TRUE(f.Until([&] { return w->COMBOBOX_QuickSelect->currentText() == "Start"; }));
-    EXPECT_FALSE(w->m_StartViewPending);
-    f.AdvanceViewTimer();
-    EXPECT_EQ(w->m_WindowCamera[0], qenodvr::CameraCode(0, 4));
-    EXPECT_EQ(w->m_WindowCamera[1], qenodvr::CameraCode(1, 1));
     EXPECT_EQ(w->m_WindowCamera[2], qenodvr::CameraCode(2, 7));
-    EXPECT_EQ(w->SplitMode(), 1);
+    ASSERT_TRUE(f.Until([&] { return f.Marks(2) && f.Marks(2)->camera == 7; })) << "and plays once it answers";
 
-    // Once applied it never comes again: a DVR that reconnects gets back
-    // only its own windows.
+    // The view is never chosen again: a DVR that reconnects gets back only
+    // its own windows.
     w->RemoveCameraFromWindow(0, 4);
     f.servers[1]->Live().DropFlows();
     ASSERT_TRUE(f.Until([&] { return cmsmain::NodeImage(w->GetDvrNode(1)) == 7; }));

@@ -22,6 +22,7 @@
 #include "StatusFixture.h"
 #include "cmsmain/DvrTreeNodes.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
+#include "qenodvr-client/libqenodvr/SavedViews.h"
 
 namespace {
 
@@ -176,17 +177,81 @@ TEST(MainWindowStatus, ConnectionRowsComeInTheirOrder) {
     }
 }
 
-TEST(MainWindowStatus, AnUnexpectedCloseNeverAppliesTheFirstView) {
+TEST(MainWindowStatus, NoConnectionEventChoosesTheDefaultView) {
+    // The default view goes up at login; what the DVRs report later never
+    // chooses it again, whoever is still connecting.
     StatusFixture f;
     f.Show();
     f.w()->m_StartViewPending = true;
     for (auto& stream : f.streams) stream->state = STREAM_STATE_STOP;
-    f.streams[0]->FireError(RMMSG_E_DATALINK_UNEXPECTED_CLOSE, 0);
-    f.Run();
+    for (int32_t code : {RMMSG_E_DATALINK_UNEXPECTED_CLOSE, RMMSG_E_DATALINK_CONNECTION, RMMSG_E_HELLO_COMMAND}) {
+        f.streams[0]->FireError(code, 0);
+        f.Run();
+    }
     EXPECT_TRUE(f.w()->m_StartViewPending);
-    f.streams[0]->FireError(RMMSG_E_DATALINK_CONNECTION, 0);
-    f.Run();
-    EXPECT_FALSE(f.w()->m_StartViewPending) << "no device is connecting any more";
+}
+
+TEST(MainWindowStatus, AViewChangeLogsOnlyWhatTheDvrsChanged) {
+    StatusFixture f;
+    // Two DVRs of eight cameras, every camera enabled and recording.
+    f.config->DVR_COUNT = 2;
+    for (int d = 0; d < 2; ++d) {
+        DVR_CONFIG& dvr = f.config->DVR[d];
+        dvr.NAME = d == 0 ? "Lobby" : "Yard";
+        dvr.IP = "127.0.0." + std::to_string(d + 11);
+        dvr.CAM_COUNT = 8;
+        for (int c = 0; c < 8; ++c) dvr.ALIAS_NAME[c] = "cam" + std::to_string(c + 1);
+    }
+    f.onStream = [](RecordingStream& s) { s.cameraCount = 8; };
+    CMS_CONFIG_SET views;
+    USER_MONITOR_DATA screen{"CMS Main", 1, cms::kScreenMain, {qenodvr::EmptyView("[Last]")}};
+    for (int v = 0; v < 3; ++v) {
+        POS_SET_DATA view = qenodvr::EmptyView("View " + std::to_string(v));
+        view.SPLIT_MODE = 7;
+        for (int w = 0; w < 16; ++w) view.POS[w] = {"127.0.0." + std::to_string((w + v) % 2 + 11), (w + v) % 8};
+        screen.POS_SET_LIST.push_back(view);
+    }
+    views.CONFIG_DATA.MONITOR_LIST = {screen};
+    f.WriteViews(views);
+    TFORM_Main* w = f.Show();
+    constexpr uint32_t kOn = CHANNEL_SIGNAL_ENABLEFLAG | 0x80;
+    for (int d = 0; d < 2; ++d) {
+        f.Connect(d);
+        f.Status(d, [](DEVICE_STATUS& st) {
+            for (int c = 0; c < 8; ++c) st.ChannelStatus[c] = kOn;
+        });
+    }
+    auto cameraRows = [&] {
+        int n = 0;
+        for (const cms::EventRow& row : f.Rows(false)) n += row.param2 == 7 || row.param2 == 9;
+        return n;
+    };
+    auto enableLines = [&] {
+        int n = 0;
+        for (const std::string& m : f.EventMessages()) n += m.ends_with(" Enable") || m.ends_with(" Disable");
+        return n;
+    };
+    const int rowsAtConnection = cameraRows();
+    const int linesAtConnection = enableLines();
+    ASSERT_GT(rowsAtConnection, 0) << "each DVR's first status is logged";
+
+    for (int v = 1; v <= 3; ++v) {
+        SCOPED_TRACE(v);
+        w->COMBOBOX_QuickSelect->setCurrentIndex(v);
+        emit w->COMBOBOX_QuickSelect->activated(v);
+        f.clock.Advance(std::chrono::milliseconds(cmsmain::kViewApplyDelayMs));
+        f.Run();
+        ASSERT_EQ(w->m_WindowCamera[0], qenodvr::CameraCode((v - 1) % 2, (v - 1) % 8));
+        EXPECT_EQ(f.view->Canvas(0).windowState, STATUS_PLAY) << "a new window shows its camera's state";
+        if (v == 2) {
+            // The Yard's camera 6 is disabled at the DVR: that, and only
+            // that, is logged.
+            f.Status(1, [](DEVICE_STATUS& st) { st.ChannelStatus[5] = 0x80; });
+            EXPECT_EQ(f.EventMessages().back(), "DVR#2:Yard: Camera:[6]cam6 Disable");
+        }
+    }
+    EXPECT_EQ(cameraRows(), rowsAtConnection + 1);
+    EXPECT_EQ(enableLines(), linesAtConnection + 1);
 }
 
 TEST(MainWindowStatus, RetryStopNoticeOnlyWithSystemWarnings) {

@@ -32,6 +32,8 @@ AviContents ReadAvi(const std::string& path) {
         info.frames = st->nb_frames;
         info.sampleRate = st->codecpar->sample_rate;
         info.channels = st->codecpar->ch_layout.nb_channels;
+        info.blockAlign = st->codecpar->block_align;
+        info.bitRate = st->codecpar->bit_rate;
         out.streams.push_back(info);
     }
     AVPacket* pkt = av_packet_alloc();

@@ -25,6 +25,8 @@ struct AviStreamInfo {
     int64_t frames = 0;    // nb_frames in the header
     int sampleRate = 0;
     int channels = 0;
+    int blockAlign = 0;    // of a sound stream
+    int64_t bitRate = 0;   // bits a second, from the header
 };
 
 struct AviContents {

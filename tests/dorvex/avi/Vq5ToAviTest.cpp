@@ -6,6 +6,7 @@
 #include "dorvex/codec/EncodedVideo.h"
 #include "dorvex/vq5/CVQ5ReadFile.h"
 #include "dorvex/vq5/CVideoCodec.h"
+#include "dorvex/vq5/Vq5Guids.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -64,6 +65,33 @@ void OnProgress(CVq5ToAvi*, void* user, int written, int total, int64_t, bool& c
     p->written.push_back(written);
     p->total = total;
     if (int(p->written.size()) - 1 == p->cancelAt) cancel = true;
+}
+
+// The recording with a sound stream 1 of this coded format added to its
+// header, as a DVR's recording with sound carries it.
+void AddSoundStream(const std::string& path, uint16_t tag, uint16_t channels, uint16_t blockAlign, uint16_t bits) {
+    auto le = [](vq5test::Bytes& out, uint64_t v, int width) {
+        for (int i = 0; i < width; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    vq5test::Bytes format;
+    le(format, tag, 2);
+    le(format, channels, 2);
+    le(format, 8000, 4);  // samples a second
+    le(format, 8000u * channels * bits / 8, 4);
+    le(format, blockAlign, 2);
+    le(format, bits, 2);
+    le(format, 0, 2);  // no extra data
+    vq5test::Bytes object(VQ5_Stream_Properties.bytes.begin(), VQ5_Stream_Properties.bytes.end());
+    le(object, 24 + 16 + 4 + 4 + 2 + format.size(), 8);
+    object.insert(object.end(), ASF_Audio_Media.bytes.begin(), ASF_Audio_Media.bytes.end());
+    le(object, format.size(), 4);
+    le(object, 0, 4);
+    le(object, 1, 2);  // stream number
+    object.insert(object.end(), format.begin(), format.end());
+    vq5test::Bytes file = vq5test::ReadAll(path);
+    const std::size_t headerEnd = std::size_t(vq5test::LE64At(file, 16));
+    file.insert(file.begin() + std::ptrdiff_t(headerEnd), object.begin(), object.end());
+    vq5test::WriteAll(path, file);
 }
 
 int VideoPackets(const velmora::test::AviContents& avi) {
@@ -188,6 +216,39 @@ TEST(Vq5ToAvi, EndsWithAFailureWhereTheRecordingIsDamaged) {
     CVq5ToAvi converter;
     EXPECT_EQ(converter.Convert(source.c_str(), avi), CVq5ToAvi::kPacketNotWritten);
     EXPECT_EQ(VideoPackets(ReadAvi(avi)), 5);
+}
+
+// The sound goes into the AVI file decoded, as 16-bit PCM: its header must
+// describe that, not the coded stream, or players step through it wrongly.
+TEST(Vq5ToAvi, DescribesTheSoundAsThePcmItStores) {
+    struct Case {
+        const char* name;
+        uint16_t tag, channels, blockAlign, bits;
+    } cases[] = {
+        {"G.723", 0x0123, 1, 3, 6},
+        {"G.726", 0x0011, 1, 1, 4},
+        {"mu-law", 0x0007, 1, 1, 8},
+        {"A-law, two channels", 0x0006, 2, 2, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording r;
+        r.frames = 2;
+        const std::string source = Write("sound.vq5", r);
+        AddSoundStream(source, c.tag, c.channels, c.blockAlign, c.bits);
+        const std::string avi = vq5test::TempFile("sound.avi");
+        CVq5ToAvi converter;
+        ASSERT_EQ(converter.Convert(source.c_str(), avi), CVq5ToAvi::kConverted);
+        const auto contents = ReadAvi(avi);
+        ASSERT_TRUE(contents.opened);
+        ASSERT_EQ(contents.streams.size(), 2u);
+        const auto& sound = contents.streams[1];
+        EXPECT_EQ(sound.codec, "pcm_s16le");
+        EXPECT_EQ(sound.channels, c.channels);
+        EXPECT_EQ(sound.sampleRate, 8000);
+        EXPECT_EQ(sound.blockAlign, 2 * c.channels);
+        EXPECT_EQ(sound.bitRate, 8000 * 16 * c.channels);
+    }
 }
 
 TEST(Vq5ToAviProgram, ConvertsARecordingAndSaysWhyItCannot) {

@@ -184,6 +184,49 @@ TEST(JpegDecoder, CorruptAndTruncatedDataFailOrEndCleanly) {
     jpegdec_destroy(nullptr);
 }
 
+// Asked for whole pictures, the decoder refuses one whose data ends early or
+// is spoilt, where it would otherwise fill the rest with grey; what follows a
+// whole scan does not matter.
+TEST(JpegDecoder, AWholePictureIsRefusedWhenItsDataIsCutOrSpoilt) {
+    const auto good = MakeJpeg(64, 48, 3, Gradient);
+    ASSERT_GT(good.size(), 200u);
+    ASSERT_EQ(good[good.size() - 2], 0xFF);
+    ASSERT_EQ(good[good.size() - 1], 0xD9);
+    auto cut = [&](std::size_t keep) { return std::vector<uint8_t>(good.begin(), good.begin() + long(keep)); };
+    auto withEnd = [&](std::vector<uint8_t> tail) {
+        std::vector<uint8_t> bytes = good;
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    // A marker in the middle of the scan: the data segment ends there.
+    std::vector<uint8_t> marked = good;
+    marked.insert(marked.begin() + long(good.size() * 3 / 4), {0xFF, 0xD9});
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> jpeg;
+        int whole;  // the result when whole pictures are asked for
+        int any;    // and when they are not
+    } cases[] = {
+        {"the whole file", good, 1, 1},
+        {"cut at half", cut(good.size() / 2), 0, 1},
+        {"cut at three quarters", cut(good.size() * 3 / 4), 0, 1},
+        {"a marker inside the scan", marked, 0, 1},
+        {"without its end marker", cut(good.size() - 2), 1, 1},
+        {"bytes after the end marker", withEnd({0x00, 0x11, 0x22}), 1, 1},
+    };
+    jpegdec_t* dec = jpegdec_create(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decode(dec, c.jpeg, CODEC_FRAME_RGB24 | CODEC_FRAME_WHOLE, 64 * 48 * 3).result, c.whole);
+        EXPECT_EQ(Decode(dec, c.jpeg, CODEC_FRAME_RGB24, 64 * 48 * 3).result, c.any);
+    }
+    // A refusal leaves the handle able to decode.
+    Decoded again = Decode(dec, good, CODEC_FRAME_I420 | CODEC_FRAME_WHOLE, 64 * 48 * 3 / 2);
+    EXPECT_EQ(again.result, 1);
+    jpegdec_destroy(dec);
+}
+
 TEST(JpegEncoder, QuantiserFollowsQualityAndPicturesRoundTrip) {
     struct Case {
         int quality, q;

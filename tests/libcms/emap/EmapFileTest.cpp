@@ -262,8 +262,8 @@ TEST_F(EmapFile, TheReaderTakesWhatTheFormatAllows) {
     }
 }
 
-// A number, size or text that does not convert, or nesting beyond the
-// bound, spoils the whole file.
+// A number that does not convert, a picture size beyond the bound, or
+// nesting beyond the bound, spoils the whole file.
 TEST_F(EmapFile, BadNumbersSizesAndNestingGiveNoGraph) {
     auto map = [](const std::string& size, const std::string& image) {
         return R"(<MAP NAME="M" NODE_UUID="{M}" PICTURE_UUID="{P}" IMAGE_SIZE=")" + size + R"(" IMAGE=")" + image +
@@ -284,14 +284,8 @@ TEST_F(EmapFile, BadNumbersSizesAndNestingGiveNoGraph) {
     } cases[] = {
         {"IMAGE_SIZE not a number", map("three", "01ABFF"), false},
         {"IMAGE_SIZE empty", map("", ""), false},
-        {"IMAGE_SIZE negative", map("-3", "01ABFF"), false},
         {"IMAGE_SIZE beyond 64 MiB", map("67108865", "00"), false},
         {"IMAGE_SIZE beyond 32 bits", map("99999999999", "00"), false},
-        {"IMAGE of odd length", map("2", "01A"), false},
-        {"IMAGE shorter than IMAGE_SIZE", map("3", "01AB"), false},
-        {"IMAGE longer than IMAGE_SIZE", map("1", "01AB"), false},
-        {"IMAGE not hexadecimal", map("3", "01ABFG"), false},
-        {"IMAGE with a blank", map("2", "01 A"), false},
         {"a camera without CAM_TYPE",
          R"(<CAM NAME="C" NODE_UUID="{C}" DEVICE_NO="1" POS_X="2" POS_Y="3" DVR_UUID="d" PICTURE_UUID="x"/>)", false},
         {"a camera position not a number",
@@ -321,6 +315,47 @@ TEST_F(EmapFile, BadNumbersSizesAndNestingGiveNoGraph) {
                              "<EMAP NAME=\"a\" NODE_UUID=\"b\"><MAP></EMAP>"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(LoadText(text));
+    }
+}
+
+// A map takes IMAGE_SIZE bytes from its IMAGE text, as far as the text goes;
+// whatever its picture, the map loads with its icons and so does the rest of
+// the file.
+TEST_F(EmapFile, AMapTakesWhatItsPictureTextHolds) {
+    struct Case {
+        const char* name;
+        std::string attributes;  // IMAGE_SIZE and IMAGE as the file has them
+        std::string picture;     // what the map holds, as hex
+    } cases[] = {
+        {"digits beyond IMAGE_SIZE are ignored", R"(IMAGE_SIZE="2" IMAGE="01ABFFD9")", "01AB"},
+        {"an odd digit at the end is ignored", R"(IMAGE_SIZE="2" IMAGE="01ABF")", "01AB"},
+        {"a text shorter than IMAGE_SIZE gives the bytes it holds", R"(IMAGE_SIZE="3" IMAGE="01AB")", "01AB"},
+        {"a pair that is no hex number ends the picture", R"(IMAGE_SIZE="3" IMAGE="01ABFG")", "01AB"},
+        {"a blank ends the picture", R"(IMAGE_SIZE="2" IMAGE="01 A")", "01"},
+        {"a negative IMAGE_SIZE gives no picture", R"(IMAGE_SIZE="-3" IMAGE="01ABFF")", ""},
+        {"a map without IMAGE has no picture", R"(IMAGE_SIZE="3")", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = R"(<MAP NAME="M" NODE_UUID="{M}" PICTURE_UUID="{P}" )" + c.attributes + ">" +
+                                 R"(<CAM NAME="C" NODE_UUID="{C}" DEVICE_NO="1" POS_X="2" POS_Y="3" DVR_UUID="dvr-a" PICTURE_UUID="x" CAM_TYPE="2"/>)"
+                                 "</MAP>" +
+                                 R"(<MAP NAME="N" NODE_UUID="{N}" PICTURE_UUID="{Q}" IMAGE_SIZE="1" IMAGE="7F"/>)";
+        emap::LoadReport report;
+        std::unique_ptr<CEmapGraph> g = LoadText(std::string(kHead) + body + "</EMAP>", &report);
+        ASSERT_TRUE(g) << report.problem;
+        const auto* map = dynamic_cast<CEmapNodeContainer*>(g->FindNodeByUuid("{M}"));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(StreamToHexText(map->Picture()), c.picture);
+        ASSERT_NE(g->FindNodeByUuid("{C}"), nullptr);
+        EXPECT_EQ(g->FindNodeByUuid("{C}")->GetParent(), map);
+        ASSERT_NE(g->FindNodeByUuid("{N}"), nullptr);
+
+        // Saved again, the file says what the map holds, and reads back so.
+        ASSERT_TRUE(SaveEmapFile(file, *g));
+        std::unique_ptr<CEmapGraph> again = LoadEmapFile(file, {"dvr-a", "dvr-b"});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(Describe(*again), Describe(*g));
     }
 }
 

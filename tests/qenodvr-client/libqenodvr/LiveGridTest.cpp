@@ -27,7 +27,7 @@ struct Host final : qenodvr::LiveGridHost {
     void ResetCameraIcons() override { tree.push_back("reset"); }
     void ChannelRowChanged(int w, bool select) override { rows.push_back(w * (select ? -1 : 1)); }
     void PostDeviceStatus(int d) override { posted.push_back(d); }
-    void ForgetHandledStatus() override { ++forgotten; }
+    void ShowStatusAnew() override { ++forgotten; }
     void SaveLastView() override { ++lastViews; }
     bool Query(CDvrDevice* device, int32_t camera, bool* shown, CAMERA_RESOLUTION* resolution) {
         return grid->HandleChannelQuery(device->index, camera, shown, resolution);
@@ -447,6 +447,54 @@ TEST(LiveGrid, AViewPlacesItsCamerasByHostAndRefusesWhatItCannotUse) {
     EXPECT_EQ(captured.POS[1], (POS_DATA{"", -1}));
     EXPECT_EQ(captured.DRAWER_SPLIT[1][0], 3);
     EXPECT_EQ(captured.DRAWER_SPLIT[7][9], 9);
+}
+
+TEST(LiveGrid, AViewsWindowsWaitForTheirDvrAndStartAsItConnects) {
+    LiveGridFixture f(3);
+    f.streams[1]->state = STREAM_STATE_CONNECTING;
+    f.streams[2]->state = STREAM_STATE_STOP;  // gave up; a refresh may bring it back
+    POS_SET_DATA view = qenodvr::EmptyView("v");
+    view.SPLIT_MODE = 1;
+    view.POS[0] = {"10.0.0.1", 2};
+    view.POS[1] = {"10.0.0.2", 3};
+    view.POS[2] = {"10.0.0.2", 20};  // more cameras than the DVR turns out to have
+    view.POS[3] = {"10.0.0.3", 0};
+    const auto hostOf = [](int d) { return "10.0.0." + std::to_string(d + 1); };
+    f.live.ApplyView(view, [&](const std::string& host) {
+        for (int d = 0; d < 3; ++d) {
+            if (hostOf(d) == host) return d;
+        }
+        return -1;
+    });
+
+    EXPECT_EQ(f.Code(0), CameraCode(0, 2));
+    EXPECT_EQ(f.Code(1), 0) << "nothing is asked of a DVR that is not connected";
+    EXPECT_FALSE(f.streams[1]->Called("SetMonitorCH(3,1,0)"));
+    EXPECT_EQ(f.grid->status[1], STATUS_WAIT);
+    EXPECT_EQ(f.grid->names[1], "cam4");
+    EXPECT_EQ(f.grid->status[3], STATUS_STOP);
+    EXPECT_EQ(f.grid->names[3], "cam1");
+    POS_SET_DATA captured = qenodvr::EmptyView("[Last]");
+    f.live.CaptureView(captured, hostOf);
+    EXPECT_EQ(captured.POS[1], (POS_DATA{"10.0.0.2", 3})) << "a waiting window keeps its camera in the view";
+    EXPECT_EQ(captured.POS[2], (POS_DATA{"10.0.0.2", 20}));
+    EXPECT_EQ(captured.POS[3], (POS_DATA{"10.0.0.3", 0}));
+
+    f.streams[1]->state = STREAM_STATE_READY;
+    f.streams[1]->cameraCount = 8;
+    f.live.RestoreDeviceWindows(1);
+    EXPECT_EQ(f.Code(1), CameraCode(1, 3));
+    EXPECT_TRUE(f.streams[1]->Called("SetMonitorCH(3,1,0)"));
+    EXPECT_EQ(f.Code(2), 0);
+    EXPECT_EQ(f.grid->status[2], STATUS_STOP) << "camera 21 of 8 waits no more";
+    EXPECT_EQ(f.live.m_WindowCameraRestore[2], 0);
+
+    // A new view empties the windows still waiting.
+    f.live.ClearAllWindows();
+    EXPECT_EQ(f.live.m_WindowCameraRestore[3], 0);
+    f.streams[2]->state = STREAM_STATE_READY;
+    f.live.RestoreDeviceWindows(2);
+    EXPECT_EQ(f.Code(3), 0);
 }
 
 // Screens with views as a profile's view file holds them.

@@ -281,6 +281,34 @@ TEST_F(SnapshotFrame, ABodyTooLargeForAPictureIsAnErrorOnce) {
     EXPECT_EQ(received.size(), 1u);
 }
 
+// A picture cut short on the way (a DVR that closes early, a proxy that
+// drops the end) is no picture: nothing is handed over, nothing reported,
+// the previous picture stays and polling goes on.
+TEST_F(SnapshotFrame, ACutPictureIsDroppedAndThePreviousOneStays) {
+    Make(clock);
+    frame->SelfPaint = false;
+    Connect();
+    ASSERT_TRUE(Tick());
+    ASSERT_EQ(received.size(), 1u);
+
+    const std::vector<uint8_t> jpeg = dvrsim::SnapshotJpeg(0, 704, 480, 7);
+    dvrsim::Fault cut;
+    cut.pathPrefix = "/qaxil/misc/channel-snapshot";
+    cut.replaceBody = true;
+    cut.body.assign(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 2 / 3));
+    cut.times = 1;
+    dvr->AddFault(cut);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(frame->LastResult(), qenodvr::kSnapshotFinished);
+    EXPECT_EQ(received.size(), 1u) << "a cut picture is not handed over";
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(frame->TimerArmed());
+
+    ASSERT_TRUE(Tick());
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(MarksOf(received[1], 704, 480).camera, 0);
+}
+
 TEST_F(SnapshotFrame, AClosedPortGivesNoConnection) {
     dvrsim::DvrServer gone{dvrsim::DeviceState{}};
     ASSERT_TRUE(gone.Start());

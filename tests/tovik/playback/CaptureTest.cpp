@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -61,6 +62,19 @@ TEST(Mpeg4Headers, TheSizeComesFromAKeyFramesLayerHeader) {
     ASSERT_LT(layer + 4, key.size());
     EXPECT_FALSE(tovik::Mpeg4FrameSize(key.data(), layer + 8, w, h));
     EXPECT_FALSE(tovik::Mpeg4FrameSize(nullptr, 100, w, h));
+}
+
+TEST(Mpeg4Headers, TheFirstPlanesCodingTypeTellsAKeyFrame) {
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const auto frame = SimulatorFrame("mpeg4", i);
+        EXPECT_EQ(tovik::Mpeg4IntraPicture(frame.data(), frame.size()), std::optional<bool>(i % 10 == 0));
+    }
+    const auto h264 = SimulatorFrame("h264", 0);
+    EXPECT_EQ(tovik::Mpeg4IntraPicture(h264.data(), h264.size()), std::nullopt);
+    const std::uint8_t cut[] = {0, 0, 1, 0xB6};
+    EXPECT_EQ(tovik::Mpeg4IntraPicture(cut, sizeof cut), std::nullopt) << "no coding type after the start code";
+    EXPECT_EQ(tovik::Mpeg4IntraPicture(nullptr, 100), std::nullopt);
 }
 
 // Frames of the simulator's camera 0 at 5 a second, key every ten, timed on
@@ -306,6 +320,48 @@ TEST_F(StreamCapture, TwoMinutesOfEachGenerationVerifyAndStartAtTheirFirstFrames
         stream = nullptr;
         sink = nullptr;
         dvr.reset();
+    }
+}
+
+TEST_F(StreamCapture, TheSameMinutesOfBothGenerationsHoldTheSameKeyFramesWhateverInfoRecordLeadsTheFrames) {
+    struct Counts {
+        int packets = 0, keys = 0, keysNotIntra = 0, intraNotKeys = 0;
+    };
+    auto captured = [&](const char* api, int info) {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("08-30-00_2.vq5").toStdString();
+        OpenWith(api);
+        dvr->Update([info](dvrsim::DeviceState& s) { s.recording.EditCamera(0).info = info; });
+        Counts counts;
+        EXPECT_EQ(CaptureRange(path, 2), S_OK);
+        CVQ5ReadFile reader;
+        EXPECT_TRUE(reader.Open(path.c_str()));
+        CVq5Packet packet;
+        while (reader.ReadPacket(&packet) == 1) {
+            if (packet.GetStreamID() != 0) continue;
+            const bool intra = tovik::Mpeg4IntraPicture(packet.payload, packet.size).value_or(false);
+            ++counts.packets;
+            counts.keys += packet.IsKeyFrame();
+            counts.keysNotIntra += packet.IsKeyFrame() && !intra;
+            counts.intraNotKeys += !packet.IsKeyFrame() && intra;
+        }
+        stream = nullptr;
+        sink = nullptr;
+        dvr.reset();
+        return counts;
+    };
+    const Counts second = captured("7.43", -1);
+    // Five frames a second, a key frame every ten.
+    EXPECT_EQ(second.packets, 601);
+    EXPECT_EQ(second.keys, 61);
+    EXPECT_EQ(second.keysNotIntra + second.intraNotKeys, 0);
+    for (int info : {-1, 0, 1, 2, 3}) {
+        SCOPED_TRACE("first generation, INFO kind " + std::to_string(info));
+        const Counts first = captured("5.61", info);
+        EXPECT_EQ(first.packets, second.packets);
+        EXPECT_EQ(first.keys, second.keys);
+        EXPECT_EQ(first.keysNotIntra, 0);
+        EXPECT_EQ(first.intraNotKeys, 0);
     }
 }
 

@@ -133,10 +133,18 @@ TEST(CrpReply, CodecSniff) {
     }
 }
 
-TEST(CrpReply, KeyWordAtByte145) {
+TEST(CrpReply, TheKeyWordIsByte145OfTheFrame) {
+    // A JPEG payload has no picture type of its own: the word decides.
+    auto jpeg = [](unsigned char byte17, unsigned char byte18) {
+        std::string p(40, '\x11');
+        p[0] = char(0xFF);
+        p[17] = char(byte17);
+        p[18] = char(byte18);
+        return p;
+    };
     struct Case {
         const char* name;
-        unsigned char low, high;  // payload bytes 17 and 18 (body bytes 145, 146)
+        unsigned char low, high;  // payload bytes 17 and 18 (frame bytes 145, 146)
         bool key;
     };
     const Case cases[] = {
@@ -149,19 +157,61 @@ TEST(CrpReply, KeyWordAtByte145) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CrpFrame f;
-        ASSERT_TRUE(ParseCrpReply(Hxrp("A1", "1", Mpeg4Payload(c.low, c.high)), f));
+        ASSERT_TRUE(ParseCrpReply(Hxrp("A1", "1", jpeg(c.low, c.high)), f));
         EXPECT_EQ(f.key, c.key);
+        // Behind an INFO record of each kind the word moves with the frame.
+        for (const std::string info : {"INFO:1:1:0:", "INFO:704:480:1\x01\x03" "Dock:", "INFO:704:480:2:0:2:Dock:0:0:0:0:",
+                                       "INFO:704:480:3:0:2:Dock:0:0:0:0:0:"}) {
+            SCOPED_TRACE(info);
+            ASSERT_TRUE(ParseCrpReply(info + Hxrp("A1", "1", jpeg(c.low, c.high)), f));
+            EXPECT_EQ(f.key, c.key);
+        }
     }
-    // With an INFO record the word is still read at byte 145 of the body.
+    // A frame without bytes 145 and 146 has no key word: not key.
     CrpFrame f;
-    std::string body = "INFO:1:1:0:" + Hxrp("A1", "1", Mpeg4Payload());
-    body[145] = 0x01;
-    body[146] = char(0xB6);
-    ASSERT_TRUE(ParseCrpReply(body, f));
-    EXPECT_FALSE(f.key);
-    // A body without bytes 145 and 146 has no key word: not key.
     ASSERT_TRUE(ParseCrpReply(Hxrp("A1", "1", std::string(18, '\0')), f));
     EXPECT_FALSE(f.key);
+    ASSERT_TRUE(ParseCrpReply("INFO:1:1:0:" + Hxrp("A1", "1", std::string(18, '\0')) + std::string(40, '\0'), f));
+    EXPECT_FALSE(f.key) << "bytes after the payload are not the frame's";
+}
+
+TEST(CrpReply, AnMpeg4FramesOwnPictureTypeOverrulesTheWord) {
+    const std::string userData = std::string("\x00\x00\x01\xB2", 4) + "sim-rec.xxx";  // 15 bytes
+    auto picture = [](unsigned char codingByte) {
+        std::string p(40, '\x11');
+        p.replace(0, 5, std::string("\x00\x00\x01\xB6", 4) + char(codingByte));
+        return p;
+    };
+    std::string cutAtTheEnd(30, '\x11');
+    cutAtTheEnd[0] = 0;
+    cutAtTheEnd[3] = 0x20;
+    cutAtTheEnd += std::string("\x00\x00\x01\xB6", 4);
+    struct Case {
+        const char* name;
+        std::string payload;
+        bool key;
+    };
+    const Case cases[] = {
+        // The first generation's own layout, where the word and the picture
+        // agree: a predicted picture's start code, or a key frame's
+        // sequence header, where the word is read.
+        {"predicted picture behind user data", userData + picture(0x51), false},
+        {"sequence headers and an intra picture behind user data",
+         userData + std::string("\x00\x00\x01\xB0\x01", 5) + picture(0x11), true},
+        {"intra picture whose word says predicted", Mpeg4Payload(0x01, 0xB6), true},
+        {"predicted picture whose word says key", picture(0x51), false},
+        {"bidirectional picture", picture(0x91), false},
+        {"no picture start code: the word", std::string("\x00\x00\x01\xB0", 4) + std::string(13, '\x11') + "\x01\xB6" +
+                                                std::string(10, '\x11'), false},
+        {"a start code cut at the end: the word", cutAtTheEnd, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CrpFrame f;
+        ASSERT_TRUE(ParseCrpReply("INFO:704:480:3:0:2:Dock:0:0:0:0:0:" + Hxrp("A1", "1", c.payload), f));
+        ASSERT_EQ(f.codec, SNIFFED_MPEG4);
+        EXPECT_EQ(f.key, c.key);
+    }
 }
 
 TEST(CrpReply, RequestsAndWhatFollowsAFrame) {

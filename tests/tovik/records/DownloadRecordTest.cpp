@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -88,11 +89,24 @@ TEST_F(Download, AFileArrivesInBlocksAndAppearsWholeUnderItsName) {
 
     const auto sent = Sent(*dvr, "/lib/php/fun_getfile.php");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].method, "Get") << "the verb as the device's request spells it";
+    EXPECT_EQ(sent[0].method, "GET");
     EXPECT_EQ(sent[0].query, std::string("camno=000&year=24&mon=03&day=09&filename=") + kFile);
     bool agent = false;
     for (const auto& [name, value] : sent[0].headers) agent = agent || (name == "User-Agent" && value == "Client Download");
     EXPECT_TRUE(agent);
+}
+
+TEST_F(Download, ALargeFileArrivesWholeFromADeviceThatTakesOnlyGet) {
+    Open([](dvrsim::DeviceState& s) { s.recording.fileBytes = 3 * 1024 * 1024 + 17; });
+    ASSERT_EQ(Fetch(Target()), S_OK);
+    ASSERT_EQ(Outcome(), DL_RECORD_FINISHED);
+    auto sha256 = [](const std::string& bytes) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
+    };
+    const std::string saved = Read(Target());
+    EXPECT_EQ(saved.size(), 3u * 1024 * 1024 + 17);
+    EXPECT_EQ(sha256(saved), sha256(Body()));
+    for (const auto& e : dvr->Requests()) EXPECT_NE(e.status, 501) << e.method << " " << e.path;
 }
 
 TEST_F(Download, AFileOfItsOwnSizeAndAnExistingTargetIsReplaced) {
