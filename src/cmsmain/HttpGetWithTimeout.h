@@ -1,55 +1,15 @@
 #pragma once
 
-#include <cstddef>
-#include <mutex>
-#include <string>
-
-#include "platform/Clock.h"
-
-namespace platform {
-class HttpClient;
-}
+// The watched GET lives with the HTTP client, so fennick's engine uses it
+// without velmora's code.
+#include "platform/http/HttpGetWithTimeout.h"
 
 namespace cmsmain {
-
-// Lets the owner of a request that runs on a worker end it from its own
-// thread. Once asked, the abort stays in force: the request under way ends
-// and every later one ends at once.
-class RequestAbort {
-public:
-    void Abort();
-    bool Asked() const;
-
-    // The request's side: the client to abort while the exchange runs.
-    // Attach answers false when the abort was asked already.
-    bool Attach(platform::HttpClient* client);
-    void Detach();
-
-private:
-    mutable std::mutex mutex_;
-    platform::HttpClient* client_ = nullptr;
-    bool asked_ = false;
-};
-
-// What HttpGetWithTimeout tells.
-enum HttpGetResult : int {
-    kHttpGetRead = 0,        // sent and read; `status` set when the DVR sent one
-    kHttpGetNoSession = 1,   // no HTTP client could be made (or no valid port)
-    kHttpGetTimedOut = 2,    // the send or a read made no progress within the time-out (or aborted)
-    kHttpGetTooLarge = 3,    // the body grew beyond the limit
-};
-
-// One GET of the DVR health check and the backup program: user agent
-// "RAZ ezodo duvizir/1.2", no proxy, the login by HTTP authentication. A
-// watchdog (testconnect) ends the exchange when the send or any block of
-// the body takes longer than `timeoutMs`; each block read restarts it. The
-// body stops once it is longer than `limit` bytes (0: no limit). A
-// connection the DVR refuses is a read without a status. Outputs start
-// empty; `status` keeps the caller's value when no reply came. Blocks the
-// calling thread, so windows call it from a worker.
-int HttpGetWithTimeout(const std::string& host, int port, const std::string& path, const std::string& user,
-                       const std::string& password, std::string& rawHeaders, std::string& body, int& status,
-                       long timeoutMs, std::size_t limit, platform::Clock& clock = platform::SystemClock(),
-                       RequestAbort* abort = nullptr);
-
+using platform::HttpGetResult;
+using platform::HttpGetWithTimeout;
+using platform::kHttpGetNoSession;
+using platform::kHttpGetRead;
+using platform::kHttpGetTimedOut;
+using platform::kHttpGetTooLarge;
+using platform::RequestAbort;
 }  // namespace cmsmain

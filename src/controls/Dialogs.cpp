@@ -69,6 +69,13 @@ int AskAbortRetryIgnore(QWidget* owner, const std::string& text, const std::stri
     return QMessageBox::Abort;
 }
 
+bool AskRetryCancel(QWidget* owner, const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Retry | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Retry);
+    return CurrentDialogs().Exec(box) == QMessageBox::Retry;
+}
+
 std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& caption, const std::string& filter,
                                           const std::string& defaultSuffix) {
     OwnedDialog<QFileDialog> dialog(owner, QString::fromStdString(caption));

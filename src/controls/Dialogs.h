@@ -82,6 +82,9 @@ bool AskYesNo(QWidget* owner, const std::string& text, const std::string& captio
 // Abort, Retry and Ignore; the QMessageBox::StandardButton pressed (Abort
 // when the box was closed otherwise).
 int AskAbortRetryIgnore(QWidget* owner, const std::string& text, const std::string& caption);
+// Retry and Cancel, Retry the default; true for Retry (Cancel when the box
+// was closed otherwise).
+bool AskRetryCancel(QWidget* owner, const std::string& text, const std::string& caption);
 // An open-file dialog for existing files: `filter` as "WAV (*.wav)",
 // `defaultSuffix` without the dot. The file chosen, nullopt on Cancel.
 std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& caption, const std::string& filter,

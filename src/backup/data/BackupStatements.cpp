@@ -41,7 +41,7 @@ std::string MoveFigures(FileState from, FileState to) {
            "size=" + t + "size+?1";
 }
 
-constexpr const char* kQueuedColumns = "fCam, fDateTime, fFileName, fInd, fFileSizeH, fFileSec";
+constexpr const char* kQueuedColumns = "fCam, fDateTime, fFileName, fInd, fFileSizeH, fFileSec, fDate";
 
 }  // namespace
 
@@ -200,6 +200,7 @@ std::optional<QueuedFile> ReadQueuedFile(const DbRow& row) {
     f.fInd = row[3].Int();
     f.fFileSizeH = row[4].Int();
     f.fFileSec = row[5].Int();
+    if (row.size() > 6) f.fDate = row[6].Text();
     return f;
 }
 

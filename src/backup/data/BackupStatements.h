@@ -113,7 +113,7 @@ struct FileWindow {
 };
 // At most 50 waiting files of the camera within the window, the earliest
 // (or, `newestFirst`, the latest) by start time. Columns: fCam, fDateTime,
-// fFileName, fInd, fFileSizeH, fFileSec (ReadQueuedFile).
+// fFileName, fInd, fFileSizeH, fFileSec, fDate (ReadQueuedFile).
 DbQuery WaitingFiles(int camera, const FileWindow& window, bool newestFirst);
 
 DbCommand SetFileState(int camera, std::int64_t fInd, FileState state);
@@ -150,6 +150,7 @@ struct QueuedFile {
     std::int64_t fInd = 0;
     std::int64_t fFileSizeH = 0;
     std::int64_t fFileSec = 0;
+    std::string fDate;  // the listed date "yyyy-mm-dd": the file's statistics row
 };
 // nullopt when the row is too short or its start is no date-time.
 std::optional<QueuedFile> ReadQueuedFile(const DbRow& row);

@@ -183,6 +183,31 @@ pugi::xml_node CXMLParser::FindChild(pugi::xml_node parent, const std::string& n
     return parent.child(name.c_str());
 }
 
+pugi::xml_node CXMLParser::FindChildByAttribute(pugi::xml_node parent, const std::string& element,
+                                                const std::string& attribute, const std::string& value) {
+    for (pugi::xml_node child : parent.children(element.c_str())) {
+        pugi::xml_attribute a = child.attribute(attribute.c_str());
+        if (a && value == a.value()) return child;
+    }
+    return {};
+}
+
+bool CXMLParser::GetSubNodeAttribute(const std::string& parentElement, const std::string& childElement, int number,
+                                     int k, const std::string& attribute, std::string& value) const {
+    if (!root_) return false;
+    pugi::xml_node parent = FindChildByAttribute(root_, parentElement, "no", std::to_string(number));
+    if (!parent) return false;
+    pugi::xml_node child = parent.first_child();
+    for (int i = 0; child && i < k; ++i) child = child.next_sibling();
+    if (k < 0 || !child) {
+        value.clear();
+        return false;
+    }
+    if (childElement != child.name()) return false;
+    value = child.attribute(attribute.c_str()).value();
+    return true;
+}
+
 pugi::xml_node CXMLParser::Walk(std::span<const std::string> path, int depth) const {
     if (!root_ || depth < 1 || static_cast<std::size_t>(depth) > path.size()) return {};
     pugi::xml_node node = root_;

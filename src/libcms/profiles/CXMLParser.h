@@ -111,6 +111,20 @@ public:
     // The first child of `parent` named `name`; empty when there is none.
     static pugi::xml_node FindChild(pugi::xml_node parent, const std::string& name);
 
+    // Readers of a device's lists (the recording time map).
+    //
+    // The first child of `parent`, in document order, named `element` whose
+    // `attribute` is there and equals `value`; empty when there is none.
+    static pugi::xml_node FindChildByAttribute(pugi::xml_node parent, const std::string& element,
+                                               const std::string& attribute, const std::string& value);
+    // Of the root's child `parentElement` whose "no" is `number` in decimal,
+    // child element `k` (from 0): when it is named `childElement`, `value`
+    // becomes its `attribute` (empty when missing) and the answer is true.
+    // No such parent: false, `value` untouched; `k` past its children: false
+    // and `value` empty; a child of another name: false, `value` untouched.
+    bool GetSubNodeAttribute(const std::string& parentElement, const std::string& childElement, int number, int k,
+                             const std::string& attribute, std::string& value) const;
+
 private:
     void StartNewDocument();
     pugi::xml_node Walk(std::span<const std::string> path, int depth) const;

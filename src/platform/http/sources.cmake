@@ -2,6 +2,8 @@
 # watchdog and abort the device links need.
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HttpClient.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HttpGetWithTimeout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testconnect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpHeaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HostLookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpTypes.cpp

@@ -69,6 +69,13 @@ struct DownloadRecord::Job {
     std::atomic<bool> running{true};
     std::unique_ptr<platform::HttpClient> client;
     tovik::DownloadOptions options;
+    platform::Clock* clock = nullptr;
+    // The throttle: the limit, and the bytes counted since the body began
+    // or the limit last changed.
+    std::atomic<std::uint32_t> bandwidth{0};
+    std::atomic<std::int64_t> rateBytes{0};
+    // A block report waits for the owner's thread.
+    std::atomic<bool> reportPending{false};
 };
 
 struct DownloadRecord::Report {
@@ -123,6 +130,8 @@ HRESULT DownloadRecord::DownloadFile(const std::string& SaveFileName, long CamNo
     job->number = ++jobs_;
     job->client = std::make_unique<platform::HttpClient>(platform::HttpClient::Connection::CloseAfterEach, clock_);
     job->options = options_;
+    job->clock = &clock_;
+    job->bandwidth = bandwidth_;
     job_ = job;
     thread_ = std::thread([job] { Run(job); });
     return S_OK;
@@ -134,6 +143,14 @@ HRESULT DownloadRecord::StopDownload() {
         job_->client->Abort();
     }
     return S_OK;
+}
+
+void DownloadRecord::SetBandwidth(std::uint32_t bytesPerSecond) {
+    bandwidth_ = bytesPerSecond;
+    if (job_) {
+        job_->bandwidth = bytesPerSecond;
+        job_->rateBytes = 0;
+    }
 }
 
 void DownloadRecord::Cancel() {
@@ -156,21 +173,41 @@ void DownloadRecord::Run(const std::shared_ptr<Job>& job) {
     request.host = job->connection.host;
     request.port = job->connection.port;
     request.path = job->path;
-    request.userAgent = kUserAgent;
+    request.userAgent = job->options.userAgent;
     request.user = job->connection.user;
     request.password = job->connection.password;
     request.timeouts.connect = job->options.connectTimeout;
     request.timeouts.send = job->options.receiveTimeout;
     request.timeouts.receive = job->options.receiveTimeout;
-    request.chunkSize = kBlockBytes;
+    const std::size_t blockBytes = std::max<std::size_t>(1, job->options.blockBytes);
+    request.chunkSize = blockBytes;
 
     std::filesystem::path partial;
     int fd = -1;
     bool noSaveFile = false;
     bool writeFailed = false;
     std::vector<char> block;
-    block.reserve(kBlockBytes);
+    block.reserve(blockBytes);
     long total = 0;
+    platform::Clock& clock = *job->clock;
+    platform::Clock::TimePoint bodyStart{};
+    // Holds the transfer until the average rate since the body began is
+    // within the limit; a stop ends the wait.
+    auto throttle = [&](std::size_t bytes) {
+        job->rateBytes += static_cast<std::int64_t>(bytes);
+        for (;;) {
+            const std::uint32_t limit = job->bandwidth.load();
+            if (limit == 0 || !job->running) return;
+            const double ms = std::chrono::duration<double, std::milli>(clock.Now() - bodyStart).count();
+            const double rate = static_cast<double>(job->rateBytes.load()) * 1000.0 / (ms + 1e-10);
+            if (static_cast<std::int64_t>(rate) <= static_cast<std::int64_t>(limit)) return;
+            clock.SleepFor(std::chrono::milliseconds(1));
+        }
+    };
+    auto report = [&] {
+        if (job->options.progressWhenTaken && job->reportPending.exchange(true)) return;
+        post(kBlock, total);
+    };
     auto flush = [&] {
         if (!WriteAll(fd, block.data(), block.size())) {
             writeFailed = true;
@@ -189,17 +226,20 @@ void DownloadRecord::Run(const std::shared_ptr<Job>& job) {
             noSaveFile = true;
             return false;
         }
+        bodyStart = clock.Now();
+        job->rateBytes = 0;
         return job->running.load();
     };
     handlers.onChunk = [&](const char* data, std::size_t size) {
         while (size > 0) {
-            const std::size_t take = std::min(size, kBlockBytes - block.size());
+            const std::size_t take = std::min(size, blockBytes - block.size());
             block.insert(block.end(), data, data + take);
             data += take;
             size -= take;
-            if (block.size() == kBlockBytes) {
+            if (block.size() == blockBytes) {
+                throttle(blockBytes);
                 if (!flush()) return false;
-                post(kBlock, total);
+                report();
                 // A stop asked meanwhile ends the transfer after this block.
                 if (!job->running) return false;
             }
@@ -244,6 +284,7 @@ LRESULT DownloadRecord::OnMessage(platform::Message& msg) {
     const Report* report = platform::PayloadAs<Report>(msg);
     // A download that a later one replaced says nothing more.
     if (!report || !job_ || report->job != job_->number) return 1;
+    if (msg.wParam == kBlock) job_->reportPending = false;
     platform::ComPtr<IUnknown> hold(static_cast<IDownloadRecord*>(this));
     // The outcome is the thread's last word.
     if (msg.wParam != kBlock && thread_.joinable()) thread_.join();

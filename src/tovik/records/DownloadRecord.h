@@ -15,7 +15,8 @@
 //
 // Threads: the container's thread (the creating one) calls the members and
 // receives the events from the object's hidden window. Each download runs on
-// a thread of its own that reads the body in blocks of kBlockBytes and posts
+// a thread of its own that reads the body in blocks (kBlockBytes unless the
+// options say otherwise), holds it to the bandwidth limit and posts
 // its progress after each block. StopDownload and a second DownloadFile
 // abort the transfer at once; a second DownloadFile and the release join the
 // aborted thread (milliseconds), and an aborted download's outcome never
@@ -41,12 +42,20 @@ class HttpClient;
 
 namespace tovik {
 
-// What tests and benchmarks set differently from production.
+// What tests, benchmarks and other owners set differently from the
+// playback window's download.
 struct DownloadOptions {
     std::chrono::milliseconds connectTimeout{10000};
     // Longest silence of the DVR while the request goes out or the body
     // comes in.
     std::chrono::milliseconds receiveTimeout{60000};
+    // The body is written and reported in blocks of this size.
+    std::size_t blockBytes = 102400;
+    std::string userAgent = "Client Download";
+    // Report a block only when the owner has taken the last report, with the
+    // bytes received by then: small blocks of a fast transfer would flood the
+    // owner's thread otherwise.
+    bool progressWhenTaken = false;
 };
 
 }  // namespace tovik
@@ -72,6 +81,12 @@ public:
                          const std::string& DownloadFileName) override;
     HRESULT StopDownload() override;
 
+    // The transfer's limit in bytes a second, 0 none; from the creating
+    // thread, also while a download runs. The average rate since the body
+    // began stays at or just below it (the rate counts again from the
+    // change, its start stays), so short bursts above it pass.
+    void SetBandwidth(std::uint32_t bytesPerSecond);
+
     // The request of a file; the name is percent-encoded.
     static std::string RequestPath(int camera, int year, int month, int day, const std::string& fileName);
 
@@ -91,6 +106,7 @@ private:
     std::shared_ptr<Job> job_;
     std::thread thread_;
     std::uint64_t jobs_ = 0;
+    std::uint32_t bandwidth_ = 0;
     std::unique_ptr<platform::HiddenWindow> window_;
     platform::ConnectionPoint* events_;
 };

@@ -1,4 +1,4 @@
-#include "qenodvr-client/libqenodvr/testconnect.h"
+#include "platform/http/testconnect.h"
 
 #include "platform/http/HttpClient.h"
 

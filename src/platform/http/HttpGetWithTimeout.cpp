@@ -1,9 +1,11 @@
-#include "cmsmain/HttpGetWithTimeout.h"
+#include "platform/http/HttpGetWithTimeout.h"
 
 #include "platform/http/HttpClient.h"
-#include "qenodvr-client/libqenodvr/testconnect.h"
+#include "platform/http/testconnect.h"
 
-namespace cmsmain {
+#include <cstring>
+
+namespace platform {
 
 void RequestAbort::Abort() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -29,7 +31,8 @@ void RequestAbort::Detach() {
 
 int HttpGetWithTimeout(const std::string& host, int port, const std::string& path, const std::string& user,
                        const std::string& password, std::string& rawHeaders, std::string& body, int& status,
-                       long timeoutMs, std::size_t limit, platform::Clock& clock, RequestAbort* abort) {
+                       long timeoutMs, std::size_t limit, Clock& clock, RequestAbort* abort,
+                       const HttpGetOptions& options) {
     rawHeaders.clear();
     body.clear();
     if (port < 1 || port > 65535) return kHttpGetNoSession;
@@ -58,7 +61,7 @@ int HttpGetWithTimeout(const std::string& host, int port, const std::string& pat
     };
     handlers.onChunk = [&](const char* data, std::size_t size) {
         dog.Reset();
-        body.append(data, size);
+        body.append(data, options.blocksToFirstZero ? ::strnlen(data, size) : size);
         if (limit != 0 && body.size() > limit) {
             tooLarge = true;
             return false;
@@ -85,4 +88,4 @@ int HttpGetWithTimeout(const std::string& host, int port, const std::string& pat
     return kHttpGetRead;
 }
 
-}  // namespace cmsmain
+}  // namespace platform
