@@ -222,7 +222,7 @@ TEST(JpegDecoder, AWholePictureIsRefusedWhenItsDataIsCutOrSpoilt) {
         EXPECT_EQ(Decode(dec, c.jpeg, CODEC_FRAME_RGB24, 64 * 48 * 3).result, c.any);
     }
     // A refusal leaves the handle able to decode.
-    Decoded again = Decode(dec, good, CODEC_FRAME_I420 | CODEC_FRAME_WHOLE, 64 * 48 * 3 / 2);
+    DecodedJpeg again = Decode(dec, good, CODEC_FRAME_I420 | CODEC_FRAME_WHOLE, 64 * 48 * 3 / 2);
     EXPECT_EQ(again.result, 1);
     jpegdec_destroy(dec);
 }
