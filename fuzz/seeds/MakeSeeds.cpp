@@ -152,6 +152,7 @@ void DeviceReplies() {
     std::string legacyDates = Get(old, "/lib/php/fun_date.php");
     std::string legacyHours = Get(old, "/lib/php/fun_hour.php?camno=000&ymd=240310");
     std::string legacyMinutes = Get(old, "/lib/php/fun_scanmap.php?camno=000&ymd=240310&hour=10");
+    std::string legacyConfig = Get(old, "/qaxil/config/get-config.php?config=all");
 
     WriteSelected("fuzz_dvr_replies", "product", 0, product);
     WriteSelected("fuzz_dvr_replies", "legacy-dates", 1, legacyDates);
@@ -163,6 +164,10 @@ void DeviceReplies() {
     WriteSelected("fuzz_dvr_replies", "message", 7, messageText);
     WriteSelected("fuzz_dvr_replies", "camera-model", 8, config);
     WriteSelected("fuzz_dvr_replies", "date-text", 9, "2024-03-10");
+
+    // The whole configuration read as 7.43 (0xE0) and as 1.41 (0x40).
+    WriteSelected("fuzz_setup_replies", "tree-743", static_cast<char>(0xE0), config);
+    WriteSelected("fuzz_setup_replies", "tree-141", static_cast<char>(0x40), legacyConfig);
 
     WriteSelected("fuzz_info_replies", "product", 0, product);
     WriteSelected("fuzz_info_replies", "camera-names", 1, names);

@@ -35,4 +35,24 @@ void WaitRunningEvents(const std::function<bool()>& done, std::chrono::milliseco
     }
 }
 
+void WaitWakeup::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = true;
+    }
+    woken_.notify_all();
+}
+
+void WaitWakeup::Sleep(std::chrono::milliseconds time) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    woken_.wait_for(lock, time, [this] { return pending_; });
+    pending_ = false;
+}
+
+void WaitRunningEvents(const std::function<bool()>& done, WaitWakeup& wakeup, std::chrono::milliseconds poll) {
+    while (!done()) {
+        if (!RunPendingEvents() && !done()) wakeup.Sleep(poll);
+    }
+}
+
 }  // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace platform {
 
@@ -32,6 +34,26 @@ bool RunPendingEvents();
 // `done` is asked after every round of events and at least every `poll`, so
 // a worker that ends need not post anything to end the wait.
 void WaitRunningEvents(const std::function<bool()>& done,
+                       std::chrono::milliseconds poll = std::chrono::milliseconds(2));
+
+// A worker's word to a thread in WaitRunningEvents that its `done` may hold
+// now, so the wait need not sleep out its poll: a worker whose exchange
+// takes a fraction of a millisecond is not made to look slow by the wait.
+// Wake may be called from any thread, before or during the wait.
+class WaitWakeup {
+public:
+    void Wake();
+    // Sleeps until woken (since the last sleep) or for `time`.
+    void Sleep(std::chrono::milliseconds time);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool pending_ = false;
+};
+
+// As above; the sleeps between looks end early when `wakeup` is woken.
+void WaitRunningEvents(const std::function<bool()>& done, WaitWakeup& wakeup,
                        std::chrono::milliseconds poll = std::chrono::milliseconds(2));
 
 // Marks one waiting call of an object as running for the scope's lifetime.

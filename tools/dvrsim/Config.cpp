@@ -148,12 +148,67 @@ bool ApplyHealth(const QJsonObject& o, HealthSetup& h, std::string* error) {
     return true;
 }
 
+// "config_tree": {"results": {kind: number | null, ...}, "tree_version": text,
+//                 "audio_channel": number | null, "signal_format": text,
+//                 "audio_counts": [onboard, card]}
+bool ApplyConfigTree(const QJsonObject& o, ConfigTreeSetup& c, std::string* error) {
+    static const std::set<QString> kKeys = {"results", "tree_version", "audio_channel", "signal_format", "audio_counts"};
+    static const std::set<std::string> kKinds = {"productinfo", "get_all",   "get_dvr",   "get_user",  "get_alarm",
+                                                 "set_all",     "set_dvr",   "set_user",  "set_alarm", "import"};
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!kKeys.count(it.key())) return Fail(error, "unknown key \"config_tree." + it.key().toStdString() + "\"");
+    }
+    if (o.contains("results")) {
+        if (!Expect("config_tree.results", o["results"].isObject(), "an object", error)) return false;
+        const QJsonObject results = o["results"].toObject();
+        for (auto it = results.begin(); it != results.end(); ++it) {
+            const std::string kind = it.key().toStdString();
+            if (!kKinds.count(kind)) return Fail(error, "unknown request kind \"config_tree.results." + kind + "\"");
+            if (it.value().isNull()) {
+                c.results[kind] = std::nullopt;
+            } else {
+                const double v = it.value().toDouble();
+                if (!Expect("config_tree.results", it.value().isDouble() && v == std::floor(v) && std::fabs(v) < 1e9,
+                            "numbers or null", error))
+                    return false;
+                c.results[kind] = static_cast<int>(v);
+            }
+        }
+    }
+    if (o.contains("tree_version")) {
+        if (!Expect("config_tree.tree_version", o["tree_version"].isString(), "a text", error)) return false;
+        c.treeVersion = Text(o["tree_version"]);
+    }
+    if (o.contains("signal_format")) {
+        if (!Expect("config_tree.signal_format", o["signal_format"].isString(), "a text", error)) return false;
+        c.signalFormat = Text(o["signal_format"]);
+    }
+    if (o.contains("audio_channel")) {
+        if (o["audio_channel"].isNull()) {
+            c.audioChannel.reset();
+        } else {
+            qint64 n = 0;
+            if (!Whole(o, "audio_channel", 0, 64, n, error)) return false;
+            c.audioChannel = static_cast<int>(n);
+        }
+    }
+    if (o.contains("audio_counts")) {
+        const QJsonArray counts = o["audio_counts"].toArray();
+        const bool ok = o["audio_counts"].isArray() && counts.size() == 2 && counts[0].isDouble() &&
+                        counts[1].isDouble() && counts[0].toInt(-1) >= 0 && counts[1].toInt(-1) >= 0;
+        if (!Expect("config_tree.audio_counts", ok, "[onboard, card]", error)) return false;
+        c.onboardAudio = counts[0].toInt();
+        c.cardAudio = counts[1].toInt();
+    }
+    return true;
+}
+
 bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
     static const std::set<QString> kKeys = {
         "name", "user", "password", "auth", "api_version", "product", "firmware", "channels", "uptime", "ethernet", "mac",
         "dido", "user_type", "expire_enable", "expire_diff", "expire_spelling", "monitor_option", "setup_option",
         "camera_names", "camera_models", "ptz_cameras", "preset_count", "autopan", "preset_attribute", "result_code",
-        "legacy_date_format", "calendar", "recording", "video_size", "frame_rate", "health"};
+        "legacy_date_format", "calendar", "recording", "video_size", "frame_rate", "health", "config_tree"};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!kKeys.count(it.key())) return Fail(error, "unknown key \"" + it.key().toStdString() + "\"");
     }
@@ -292,6 +347,10 @@ bool ApplyState(const QJsonObject& o, DeviceState& s, std::string* error) {
     if (o.contains("health")) {
         if (!Expect("health", o["health"].isObject(), "an object", error)) return false;
         if (!ApplyHealth(o["health"].toObject(), s.health, error)) return false;
+    }
+    if (o.contains("config_tree")) {
+        if (!Expect("config_tree", o["config_tree"].isObject(), "an object", error)) return false;
+        if (!ApplyConfigTree(o["config_tree"].toObject(), s.configTree, error)) return false;
     }
     return true;
 }
@@ -527,6 +586,19 @@ std::string StateToJson(const DeviceState& s) {
     o["result_code"] = s.resultCode ? QJsonValue(*s.resultCode) : QJsonValue();
     o["legacy_date_format"] = QString::fromStdString(s.legacyDateFormat);
     o["calendar"] = QJsonObject{{"end", QString::fromStdString(s.calendar.end)}, {"days", s.calendar.days}};
+    return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
+}
+
+std::string ConfigTreeToJson(const DeviceState& s) {
+    QJsonObject parts;
+    for (const auto& [part, text] : s.configTree.parts) parts[QString::fromStdString(part)] = QString::fromStdString(text);
+    QJsonObject uploads;
+    for (const auto& [part, body] : s.configTree.uploads) uploads[QString::fromStdString(part)] = QString::fromStdString(body);
+    QJsonObject results;
+    for (const auto& [kind, code] : s.configTree.results) results[QString::fromStdString(kind)] = code ? QJsonValue(*code) : QJsonValue();
+    QJsonObject o{{"parts", parts}, {"uploads", uploads}, {"results", results},
+                  {"tree_version", QString::fromStdString(s.configTree.treeVersion)},
+                  {"audio_channel", s.configTree.audioChannel ? QJsonValue(*s.configTree.audioChannel) : QJsonValue()}};
     return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
 }
 

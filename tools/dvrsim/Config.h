@@ -55,7 +55,10 @@ bool LoadFleetConfig(const std::string& path, FleetConfig& config, std::string* 
 // pictures' size where the request names none: [352, 240], [704, 240] or
 // [704, 480]), frame_rate (1..30 per live camera), health ({"supported":
 // bool (false: the report answers 404), "disks": [{"name", "size_kb",
-// "used_kb", "smart_support", "smart_pass", "gc"}], "bootlog": [text, ...]}).
+// "used_kb", "smart_support", "smart_pass", "gc"}], "bootlog": [text, ...]}),
+// config_tree ({"results": {kind: number | null} for the kinds of
+// ConfigTreeSetup::results, "tree_version": text, "audio_channel": 0..64 |
+// null, "signal_format": text, "audio_counts": [onboard, card]}).
 bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* error);
 
 // A fault from JSON: path, method, times, hold, delay_ms, status, not_xml, body,
@@ -84,6 +87,9 @@ std::string LiveToJson(const LiveHub& live, const DeviceState& state);
 
 // The device as JSON for the admin port (the password left out).
 std::string StateToJson(const DeviceState& state);
+// The configuration tree as JSON for the admin port: the stored parts, the
+// last upload of each part and the result codes.
+std::string ConfigTreeToJson(const DeviceState& state);
 std::string JournalToJson(const std::vector<JournalEntry>& entries);
 
 }  // namespace dvrsim

@@ -149,3 +149,12 @@ const char* EventSourceWord(int source, bool chinese) {
 }
 
 }  // namespace dvrsim
+
+namespace dvrsim {
+
+std::optional<int> ConfigTreeSetup::Result(const std::string& kind) const {
+    auto it = results.find(kind);
+    return it == results.end() ? std::optional<int>(200) : it->second;
+}
+
+}  // namespace dvrsim

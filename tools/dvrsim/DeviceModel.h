@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -82,6 +83,36 @@ struct HealthSetup {
     std::vector<std::string> bootlog = {"2024-03-01 08:00:12", "2024-03-05 17:42:03", "2024-03-09 06:15:47"};
 };
 
+// The configuration tree the setup objects load and save
+// ("/qaxil/config/get-config.php", "set-config.php"). Its documents are built
+// from the rest of the model on the first request (config/ConfigTree.h) and
+// kept; an accepted upload replaces its part.
+struct ConfigTreeSetup {
+    // "RIZOD-Result" of each request kind: "productinfo", "get_all",
+    // "get_dvr", "get_user", "get_alarm", "set_all", "set_dvr", "set_user",
+    // "set_alarm" and "import" (a forced "all"). A kind not listed answers
+    // 200; none leaves the header out.
+    std::map<std::string, std::optional<int>> results;
+    std::optional<int> Result(const std::string& kind) const;
+
+    // "supervision@version" of a generation-4 tree; empty: the API version.
+    std::string treeVersion;
+    // The product information's "audio_channel"; none: not sent.
+    std::optional<int> audioChannel;
+    // "supervision\dvrinfo\signal@format" and the audio counts of the tree.
+    std::string signalFormat = "ntsc";
+    int onboardAudio = 1;
+    int cardAudio = 0;
+
+    // The documents as the device keeps them, by part ("all", or "dvr",
+    // "user" and "alarm"), and what they were built from: a change of the
+    // model they depend on builds them anew.
+    std::map<std::string, std::string> parts;
+    std::string builtFrom;
+    // The last well-formed upload of each part, the whole request body.
+    std::map<std::string, std::string> uploads;
+};
+
 // Everything one simulated DVR knows about itself. Route files read and
 // change it under the server's lock; tests and the admin port change it to
 // steer the device.
@@ -128,6 +159,7 @@ struct DeviceState {
 
     LiveSettings live;
     RecordingSetup recording;
+    ConfigTreeSetup configTree;
 
     // The API version as a number, "a.b" read as a x 100 + b.
     int ApiNumber() const;

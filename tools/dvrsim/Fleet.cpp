@@ -90,6 +90,9 @@ bool Fleet::StartAdmin(int port, std::string* error) {
         if (!ok) return bad(res, 400, why);
         res.status = 204;
     });
+    admin_->Get(R"(/dvrs/(\d{1,4})/config)", [dvrOf, json](const httplib::Request& req, httplib::Response& res) {
+        if (DvrServer* dvr = dvrOf(req, res)) json(res, ConfigTreeToJson(dvr->State()));
+    });
     admin_->Get(R"(/dvrs/(\d{1,4})/journal)", [dvrOf, json](const httplib::Request& req, httplib::Response& res) {
         if (DvrServer* dvr = dvrOf(req, res)) json(res, JournalToJson(dvr->Requests()));
     });

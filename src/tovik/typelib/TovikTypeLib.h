@@ -80,6 +80,7 @@ inline constexpr IID DIID__IVoiceCallEvents = platform::MakeGuid("{F57DEDB3-8551
 #include "tovik/typelib/PlaybackTypes.h"
 #include "tovik/typelib/RecordTypes.h"
 #include "tovik/typelib/RemoteTypes.h"
+#include "tovik/typelib/SetupTypes.h"
 #include "tovik/typelib/StreamTypes.h"
 #include "tovik/typelib/ViewTypes.h"
 #include "tovik/typelib/VoiceTypes.h"

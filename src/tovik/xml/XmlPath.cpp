@@ -31,7 +31,7 @@ bool XmlParse(TiXmlDocument* document, const char* text) {
     return !document->Error();
 }
 
-TiXmlElement* XmlFindElement(const char* path, TiXmlNode* start) {
+TiXmlNode* XmlWalkPath(const char* path, TiXmlNode* start) {
     if (!path || !start) return nullptr;
     TiXmlNode* node = start;
     const char* stepBegin = path;
@@ -42,7 +42,12 @@ TiXmlElement* XmlFindElement(const char* path, TiXmlNode* start) {
             stepBegin = p + 1;
         }
     }
-    if (node == start) return nullptr;
+    return node;
+}
+
+TiXmlElement* XmlFindElement(const char* path, TiXmlNode* start) {
+    TiXmlNode* node = XmlWalkPath(path, start);
+    if (!node || node == start) return nullptr;
     return node->ToElement();
 }
 

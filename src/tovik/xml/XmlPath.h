@@ -18,6 +18,11 @@
 // XmlBounds.h (size, nesting) is refused unparsed.
 bool XmlParse(TiXmlDocument* document, const char* text);
 
+// The node the path's steps lead to from the start node: the start node
+// itself for a path without steps, possibly a node that is no element; null
+// for a null argument or when a step fails.
+TiXmlNode* XmlWalkPath(const char* path, TiXmlNode* start);
+
 // The element at the path, or null (also for a null path or start node, a
 // path without steps, or one that ends on a node that is not an element).
 TiXmlElement* XmlFindElement(const char* path, TiXmlNode* start);

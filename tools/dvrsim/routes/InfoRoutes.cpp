@@ -15,7 +15,9 @@ std::string ProductInfo(const DeviceState& s) {
     char uptime[64];
     std::snprintf(uptime, sizeof uptime, "%.1f", s.uptime);
     std::string xml = "<supervision>\n<dvr product=\"" + XmlEscape(s.product) + "\" version=\"" + XmlEscape(s.firmware) +
-                      "\" channel=\"" + std::to_string(s.channels) + "\" uptime=\"" + uptime + "\">\n";
+                      "\" channel=\"" + std::to_string(s.channels) + "\" uptime=\"" + uptime + "\"";
+    if (s.configTree.audioChannel) xml += " audio_channel=\"" + std::to_string(*s.configTree.audioChannel) + "\"";
+    xml += ">\n";
     if (s.ethernet) xml += "<ethernet mac=\"" + XmlEscape(s.mac) + "\"/>\n";
     xml += "<dido>";
     for (const auto& [di, out] : s.dido) xml += "<pair di=\"" + std::to_string(di) + "\" do=\"" + std::to_string(out) + "\"/>";
@@ -34,7 +36,12 @@ std::string ProductInfo(const DeviceState& s) {
 
 void AddInfoRoutes(DvrServer& dvr) {
     dvr.Route("GET", "/qaxil/info/productinfo.php", [&dvr](const httplib::Request&, httplib::Response& res) {
-        ReplyXml(res, dvr.Read([](const DeviceState& s) { return ProductInfo(s); }));
+        auto [xml, result] = dvr.Read([](const DeviceState& s) {
+            return std::make_pair(ProductInfo(s), s.configTree.Result("productinfo"));
+        });
+        ReplyXml(res, xml);
+        // The setup objects judge this reply as they judge the configuration.
+        if (result) res.set_header("RIZOD-Result", std::to_string(*result));
     });
 
     // The one request a device answers without credentials.
