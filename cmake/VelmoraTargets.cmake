@@ -22,6 +22,9 @@ function(velmora_add_test)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
+  foreach(label IN LISTS T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY VELMORA_LABEL_${label} ${T_NAME})
+  endforeach()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -61,6 +64,19 @@ function(velmora_add_fuzzer)
     if(EXISTS ${corpus})
       add_test(NAME fuzz_replay.${F_NAME} COMMAND ${F_NAME} ${corpus})
       set_tests_properties(fuzz_replay.${F_NAME} PROPERTIES TIMEOUT 120 LABELS fuzz)
+      set_property(GLOBAL APPEND PROPERTY VELMORA_LABEL_fuzz ${F_NAME})
     endif()
   endif()
+endfunction()
+
+# velmora_label_targets(label ...): a target tests_<label> that builds just
+# the tests of that ctest label, for running part of the suite in a build of
+# its own (the address-sanitizer part of CI). Call once every test is added.
+function(velmora_label_targets)
+  foreach(label IN LISTS ARGN)
+    get_property(targets GLOBAL PROPERTY VELMORA_LABEL_${label})
+    if(targets)
+      add_custom_target(tests_${label} DEPENDS ${targets})
+    endif()
+  endforeach()
 endfunction()
