@@ -1,11 +1,15 @@
 #include "cmsmain/Startup.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/MainWindow.h"
 #include "cmsmain/PlaybackWindowAdapter.h"
 #include "cmsmain/SnapshotFrameAdapter.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
@@ -16,12 +20,17 @@
 #include "cmsmain/TFORM_QueryLog.h"
 #include "cmsmain/TFORM_Sequencer.h"
 #include "cmsmain/TFORM_Wait.h"
+#include "controls/OutsideEnd.h"
 #include "libcms/version/VersionSettings.h"
+#include "libcms/profiles/ProfileList.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/ComRuntime.h"
 #include "platform/NamedLock.h"
 #include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "tovik/module/DllExports.h"
+
+Q_LOGGING_CATEGORY(lcStartup, "velmora.cmsmain.startup")
 
 namespace cmsmain {
 
@@ -29,6 +38,38 @@ namespace {
 
 // Held from start to the end of the process, never released on purpose.
 std::unique_ptr<platform::NamedLock> g_instanceLock;
+
+// The folders velmora writes its own files in: settings and keys, the data
+// folders and the installed version's profile folders (links to folders are
+// not followed).
+std::vector<std::filesystem::path> OwnFolders(const cms::ProfileList::Options& listOptions) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> folders = {platform::VelmoraConfigDir()};
+    const cms::ProfileList list(listOptions);
+    const fs::path base = list.BaseFolder();
+    if (base.empty()) return folders;
+    const fs::path root = base / list.VersionFolderName();
+    folders.push_back(base);
+    folders.push_back(root);
+    std::error_code ec;
+    for (fs::directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind)) folders.push_back(it->path());
+    }
+    return folders;
+}
+
+// A write killed before its rename leaves its temporary beside the file it
+// was to replace. Only the one copy that holds the instance lock clears
+// them, and only those no live write (quillet's among them) holds.
+void RemoveLeftoversOfKilledWrites(const cms::ProfileList::Options& listOptions) {
+    for (const std::filesystem::path& folder : OwnFolders(listOptions)) {
+        for (const std::filesystem::path& removed : platform::RemoveWriteLeftovers(folder)) {
+            qCInfo(lcStartup) << "removed the leftover of a write that did not finish:" << removed.c_str();
+        }
+    }
+}
 
 void ShowFixedMessage(const char* text) {
     // Also on the terminal: a box alone is easy to miss on a busy desktop.
@@ -76,6 +117,15 @@ void ApplyLanguage() {
     FORM_QueryLog->siLang1.SetLanguage(language);
 }
 
+// A request to end from outside: the session's quit without its question
+// (its close writes pos.cfg and "[Last]", the profile manager the lobby's
+// close row), or the profile manager's close when no profile is open.
+bool EndWithoutAsking() {
+    if (FORM_Main) return FORM_Main->EndWithoutAsking();
+    if (FORM_Profile) FORM_Profile->close();
+    return true;
+}
+
 }  // namespace
 
 int RunVelmora(const StartupOptions& options) {
@@ -95,6 +145,7 @@ int RunVelmora(const StartupOptions& options) {
         return 0;
     }
     g_instanceLock = std::move(lock);
+    RemoveLeftoversOfKilledWrites(options.profileServices.profileList);
 
     try {
         // The COM classes the program creates by identifier: tovik's, named
@@ -109,7 +160,11 @@ int RunVelmora(const StartupOptions& options) {
         ApplyLanguage();
         if (TerminateRequested()) return 0;
         FORM_Profile->show();
-        if (options.runLoop && !TerminateRequested()) QApplication::exec();
+        if (options.runLoop && !TerminateRequested()) {
+            cmsmain::OutsideEnd outsideEnd(EndWithoutAsking);
+            outsideEnd.WatchSignals();
+            QApplication::exec();
+        }
         if (options.runLoop && FORM_Event) FORM_Event->CloseEventDatabase();
     } catch (const std::exception& e) {
         ShowMessage(nullptr, e.what(), "Velmora", Dialogs::Icon::kError);

@@ -128,6 +128,7 @@ public:
         if (FORM_Event) owner_.built[index_].eventDatabaseWhileShown = FORM_Event->Database().DatabasePath();
         if (owner_.during) owner_.during();
     }
+    bool EndWithoutAsking() override { return true; }
 
 private:
     FakeMainWindows& owner_;

@@ -204,6 +204,8 @@ TEST_F(DownloadDialog, ExitDuringABatchStopsItAndASecondExitCloses) {
     dialog->IMAGEBTN_SaveClick();
     ASSERT_TRUE(WaitFor([&] { return dialog->PROGRESSBAR_FileProgress->value() > 0; }));
     EXPECT_TRUE(dialog->PANEL_DownloadStatus->isVisible());
+    EXPECT_EQ(dialog->LABEL_DownloadStatus->text().toStdString(), "Downloading......")
+        << "bytes arrive: no longer connecting";
     dialog->IMAGEBUTTON_ExitClick();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->Running);
@@ -259,6 +261,32 @@ TEST_F(DownloadDialog, ACameraNamedWithDotsStaysInsideToo) {
     dialog->IMAGEBTN_SaveClick();
     ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(FilesIn(folder.filePath("127.0.0.1/[x]24-03-09")).size(), 1);
+}
+
+// The dialog's white text is for its own labels on black: the boxes and the
+// folder chooser opened over it keep their dark text on their light ground.
+TEST_F(DownloadDialog, OnlyItsOwnLabelsAreWhite) {
+    Open();
+    const QColor white(Qt::white);
+    dialog->ensurePolished();
+    EXPECT_EQ(dialog->LABEL_Waiting->palette().color(QPalette::WindowText), white);
+    EXPECT_EQ(dialog->LABEL_EndTime->palette().color(QPalette::WindowText), white);
+    EXPECT_EQ(dialog->LABEL_DownloadStatus->palette().color(QPalette::WindowText), white);
+
+    QMessageBox box(QMessageBox::Information, "Download Event", "Download Finished!\n", QMessageBox::Ok,
+                    dialog.get());
+    QFileDialog chooser(dialog.get(), "Select Directory");
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    for (QWidget* over : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&chooser)}) {
+        over->ensurePolished();
+        const QList<QLabel*> labels = over->findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        for (QLabel* label : labels) {
+            label->ensurePolished();
+            EXPECT_NE(label->palette().color(QPalette::WindowText), white)
+                << over->metaObject()->className() << " " << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(DownloadDialog, ListOutcomes) {

@@ -85,5 +85,9 @@ const char* CameraClass(const std::string& model);
 // The sections of this folder.
 void ModelSection(TreeParts& parts);   // "model", "signal", "audio" counts
 void CameraSection(TreeParts& parts);  // the cameras in the three layouts
+// Generation 4 (from 6.00) only:
+void UserSection(TreeParts& parts);    // "userinfo\user_list"
+void SystemSection(TreeParts& parts);  // audio inputs, system, network, security, schedule rules
+void AlarmSection(TreeParts& parts);   // "type_set_list" and "alarm"
 
 }  // namespace dvrsim::config
