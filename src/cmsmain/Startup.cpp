@@ -1,9 +1,7 @@
 #include "cmsmain/Startup.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <vector>
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -23,8 +21,8 @@
 #include "controls/OutsideEnd.h"
 #include "libcms/version/VersionSettings.h"
 #include "libcms/profiles/ProfileList.h"
+#include "libcms/profiles/WriteLeftovers.h"
 #include "platform/AppPaths.h"
-#include "platform/AtomicFile.h"
 #include "platform/ComRuntime.h"
 #include "platform/NamedLock.h"
 #include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
@@ -38,38 +36,6 @@ namespace {
 
 // Held from start to the end of the process, never released on purpose.
 std::unique_ptr<platform::NamedLock> g_instanceLock;
-
-// The folders velmora writes its own files in: settings and keys, the data
-// folders and the installed version's profile folders (links to folders are
-// not followed).
-std::vector<std::filesystem::path> OwnFolders(const cms::ProfileList::Options& listOptions) {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> folders = {platform::VelmoraConfigDir()};
-    const cms::ProfileList list(listOptions);
-    const fs::path base = list.BaseFolder();
-    if (base.empty()) return folders;
-    const fs::path root = base / list.VersionFolderName();
-    folders.push_back(base);
-    folders.push_back(root);
-    std::error_code ec;
-    for (fs::directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_directory(kind) && !it->is_symlink(kind)) folders.push_back(it->path());
-    }
-    return folders;
-}
-
-// A write killed before its rename leaves its temporary beside the file it
-// was to replace. Only the one copy that holds the instance lock clears
-// them, and only those no live write (quillet's among them) holds.
-void RemoveLeftoversOfKilledWrites(const cms::ProfileList::Options& listOptions) {
-    for (const std::filesystem::path& folder : OwnFolders(listOptions)) {
-        for (const std::filesystem::path& removed : platform::RemoveWriteLeftovers(folder)) {
-            qCInfo(lcStartup) << "removed the leftover of a write that did not finish:" << removed.c_str();
-        }
-    }
-}
 
 void ShowFixedMessage(const char* text) {
     // Also on the terminal: a box alone is easy to miss on a busy desktop.
@@ -145,7 +111,7 @@ int RunVelmora(const StartupOptions& options) {
         return 0;
     }
     g_instanceLock = std::move(lock);
-    RemoveLeftoversOfKilledWrites(options.profileServices.profileList);
+    cms::RemoveLeftoversOfKilledWrites(options.profileServices.profileList);
 
     try {
         // The COM classes the program creates by identifier: tovik's, named

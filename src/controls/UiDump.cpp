@@ -106,6 +106,12 @@ void Items(QStringList& out, const QAbstractItemView* view) {
     const int height = view->viewport()->height();
     QModelIndex row = view->indexAt(QPoint(1, 1));
     if (!row.isValid()) row = view->indexAt(QPoint(view->viewport()->width() / 2, 1));
+    if (!row.isValid() && model->rowCount() > 0) {
+        // An icon view keeps a margin around its items: nothing lies at its
+        // top edge, so its first item stands for the top.
+        const QModelIndex first = model->index(0, 0);
+        if (view->visualRect(first).intersects(view->viewport()->rect())) row = first;
+    }
     if (!row.isValid()) return;
     row = row.sibling(row.row(), 0);
     auto* tree = qobject_cast<const QTreeView*>(view);
