@@ -1,10 +1,11 @@
 # Helpers shared by every folder's CMakeLists.
 
-# velmora_add_test(NAME name SOURCES ... LIBS ... [QT_WIDGETS] [LABELS ...])
+# velmora_add_test(NAME name SOURCES ... LIBS ... [QT_WIDGETS] [LABELS ...]
+#                  [RESOURCE_LOCK name])
 # One GoogleTest executable; every test case becomes its own ctest test and
 # runs in its own process with fresh XDG folders (see tests/support).
 function(velmora_add_test)
-  cmake_parse_arguments(T "QT_WIDGETS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "QT_WIDGETS" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_QT_WIDGETS)
     target_link_libraries(${T_NAME} PRIVATE velmora_test_main_widgets)
@@ -15,12 +16,19 @@ function(velmora_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen" ${T_ENVIRONMENT})
+  # The offscreen platform unless the test names a platform of its own.
+  set(env ${T_ENVIRONMENT})
+  if(NOT "${T_ENVIRONMENT}" MATCHES "(^|;)QT_QPA_PLATFORM=")
+    list(PREPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
   # The list goes through gtest_discover_tests' PROPERTIES as one value.
   string(REPLACE ";" "\\;" env "${env}")
   set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
   foreach(label IN LISTS T_LABELS)
     set_property(GLOBAL APPEND PROPERTY VELMORA_LABEL_${label} ${T_NAME})

@@ -11,11 +11,21 @@ namespace fuzz {
 
 namespace {
 
+// Where the scratch folder goes: a memory file system when the machine has
+// one, since the writers sync every file they replace and a target writes
+// several files per input; on a disk those syncs, not the parsing, would
+// set the pace. FUZZ_SCRATCH_DIR overrides.
+std::filesystem::path ScratchParent() {
+    std::error_code ec;
+    if (const char* chosen = std::getenv("FUZZ_SCRATCH_DIR"); chosen && *chosen) return chosen;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path(ec);
+}
+
 struct Scratch {
     std::filesystem::path dir;
     Scratch() {
-        std::error_code ec;
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / "velmora-fuzz-XXXXXX").string();
+        std::string pattern = (ScratchParent() / "velmora-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         dir = pattern;
     }

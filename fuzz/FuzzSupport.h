@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
 
 namespace fuzz {
 
-// A folder of this process below the system's temporary folder, made on
-// first use and removed at exit.
+// A folder of this process, made on first use and removed at exit: on a
+// memory file system (/dev/shm) when there is one, where syncing a written
+// file costs nothing, else below the system's temporary folder;
+// FUZZ_SCRATCH_DIR names another parent.
 const std::filesystem::path& ScratchDir();
 
 // Writes the bytes to ScratchDir() / name, replacing what was there; the

@@ -8,6 +8,7 @@
 #   SECONDS  time per target (default 180)
 #   TARGET   fuzz_* names (default: every target)
 # FUZZ_JOBS=N runs N targets at once (default 1); JOBS sets the build's -j.
+# Each target's line gives its runs and inputs a second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,7 +62,14 @@ run_one() {
   if "$BUILD_DIR/bin/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=25 -rss_limit_mb=2560 \
       -print_final_stats=1 -artifact_prefix="$BUILD_DIR/artifacts/$t-" "${inputs[@]}" \
       >"$BUILD_DIR/logs/$t.log" 2>&1; then
-    echo "ok      $t ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD_DIR/logs/$t.log" | grep -o '[0-9]*$') runs)"
+    local runs rate
+    runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD_DIR/logs/$t.log" | grep -o '[0-9]*$')
+    rate=$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$BUILD_DIR/logs/$t.log" | grep -o '[0-9]*$')
+    # Below a thousand inputs a second a target barely searches: its time
+    # goes elsewhere than the parser (files, folders, syncs).
+    local slow=""
+    if [ "${rate:-0}" -lt 1000 ]; then slow="  (slow: under 1000 a second)"; fi
+    printf 'ok      %-32s %10s runs %8s inputs/s%s\n' "$t" "$runs" "$rate" "$slow"
   else
     echo "FAILED  $t (log: $BUILD_DIR/logs/$t.log)"
     return 1

@@ -22,6 +22,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts and display for forms under test
   fonts-liberation2 xvfb xauth xdotool
+  # a desktop of two monitors on one X screen for the operator's roads
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # oracles used by tests
   ffmpeg sqlite3 openssl libspandsp-dev
 )

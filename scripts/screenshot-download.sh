@@ -17,3 +17,7 @@ OUT=$(cd "$OUT" && pwd)
 . scripts/lib/throwaway-session.sh
 
 QT_QPA_PLATFORM=offscreen "$BIN/velmora-download-pictures" "$OUT" 2>/dev/null | grep -E '^(saved |box:|range:|file:)'
+
+# Then velmora itself through its own buttons, up to the download's
+# "Download Finished!" box (download-finished-box.png).
+road_pictures 'VelmoraRoad.Playback*'

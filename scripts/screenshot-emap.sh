@@ -4,7 +4,8 @@
 # input, an output and a link on a picture made by ffmpeg; the profile opens
 # by auto-login, "Emap" is pressed, and one camera reports motion through the
 # simulator's admin port, so the two pictures show both colours of its
-# blinking mark. velmora and the simulator run under their own Xvfb with
+# blinking mark; then the e-map road pictures a camera's window opened from
+# its icon. velmora and the simulator run under their own Xvfb with
 # throw-away user folders; nothing is kept but the pictures.
 #   scripts/screenshot-emap.sh [folder]
 set -euo pipefail
@@ -101,3 +102,8 @@ sleep 2
 grab "$OUT/emap-1.png"
 sleep 1
 grab "$OUT/emap-2.png"
+
+# Then velmora itself through its own buttons on a map of its own: Emap, the
+# map, a camera's icon, and the camera's window with its pictures
+# (emap-camera-window.png).
+road_pictures 'VelmoraRoad.TheEmap*'

@@ -76,3 +76,8 @@ for c in 1 4 6; do
 done
 sleep 3
 grab 1 "$OUT/monitor-events-to-zoom.png"
+
+# Then velmora on one X screen over two monitors (Xorg's dummy driver and
+# xrandr --setmonitor): the monitor window on the second monitor after a
+# camera was dragged into it (monitor-window-on-the-second-monitor.png).
+road_pictures 'VelmoraTwoMonitorRoad.*'

@@ -5,6 +5,8 @@
 # (build/bin/playback_window_opener) opens the window as the main window
 # does, chooses the cameras with the camera button, plays, opens the event
 # query and runs it, then fills a throw-away event database for the popup.
+# The operator's roads then picture the event query and the popup again as
+# velmora opens them through its own buttons.
 # Everything runs under its own Xvfb with throw-away user folders; nothing
 # is kept but the pictures.
 #   scripts/screenshot-playback-tools.sh [folder]
@@ -30,3 +32,9 @@ mkdir -p "$TMP/events"
   --selcam-picture "$OUT/playback-camera-selection.png" --event-query-picture "$OUT/playback-event-query.png" \
   --popup-picture "$OUT/alarm-popup.png" --popup-folder "$TMP/events" >/dev/null
 echo "saved $OUT/playback-camera-selection.png, $OUT/playback-event-query.png and $OUT/alarm-popup.png"
+
+# Then velmora itself through its own buttons: the event query opened from
+# the playback window and run on the DVR's log (event-query-grid.png), and the
+# alarm popup brought up by a camera's motion (alarm-popup.png, over the
+# in-process one above).
+road_pictures 'VelmoraRoad.TheEventQuery*:VelmoraRoad.MotionOnACamera*'

@@ -27,3 +27,8 @@ sleep 1
 "$BIN/playback_window_opener" "$PORT" --dvr 0 --request 24 3 9 --day 2024-03-08 --cameras 0,1,2,4 \
   --hour 12 --minute 20 --seconds-1x 4 --seconds-8x 3 --snapshot "$OUT/playback.png" >/dev/null
 echo "saved $OUT/playback.png"
+
+# Then velmora itself through its own buttons: Playback, a day, an hour, play,
+# split 4 and 8x (playback-8x-after-split.png) and a download's box
+# (download-finished-box.png).
+road_pictures 'VelmoraRoad.Playback*'

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fs::path file = fuzz::WriteScratchFile("server.xml", data, size);
     fs::rename(file, folder / "server.xml", ec);
     if (!ConvertLegacyServerList(folder)) return 0;
-    auto config = std::make_unique<CMS_CONFIG>();
+    // Over a megabyte: made once (the reader clears it).
+    static const std::unique_ptr<CMS_CONFIG> config = std::make_unique<CMS_CONFIG>();
     if (LoadDataFromXml((folder / "server.xml").string(), config.get()) != cms::ServerLoad::Read) std::abort();
     return 0;
 }

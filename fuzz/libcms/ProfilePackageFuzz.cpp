@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::error_code ec;
     fs::remove_all(staging, ec);
     fs::create_directories(staging);
-    auto scratch = std::make_unique<CMS_CONFIG>();
+    // Over a megabyte: made once (the staging's reader clears it).
+    static const std::unique_ptr<CMS_CONFIG> scratch = std::make_unique<CMS_CONFIG>();
     cms::StagePackage(package, staging, *scratch);
     return 0;
 }

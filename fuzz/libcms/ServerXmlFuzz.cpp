@@ -14,6 +14,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
+// A record is over a megabyte: made once, since a fresh one per input (and
+// its pages) would cost more than the parsing. LoadDataFromXml clears it.
+CMS_CONFIG& Record(int n) {
+    static std::unique_ptr<CMS_CONFIG> records[3] = {std::make_unique<CMS_CONFIG>(), std::make_unique<CMS_CONFIG>(),
+                                                     std::make_unique<CMS_CONFIG>()};
+    return *records[n];
+}
+
 // Writes the record and reads it back into `out`.
 void RoundTrip(CMS_CONFIG& record, CMS_CONFIG& out) {
     std::string again = (fuzz::ScratchDir() / "again.xml").string();
@@ -28,16 +36,14 @@ void RoundTrip(CMS_CONFIG& record, CMS_CONFIG& out) {
 // must read back the same.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string path = fuzz::WriteScratchFile("server.xml", data, size).string();
-    auto first = std::make_unique<CMS_CONFIG>();
-    if (LoadDataFromXml(path, first.get()) != cms::ServerLoad::Read) return 0;
+    CMS_CONFIG& first = Record(0);
+    if (LoadDataFromXml(path, &first) != cms::ServerLoad::Read) return 0;
     // A clear profile password would be hashed at every save, which takes
     // far longer than an input may.
-    first->HEADER.ADMIN_PASSWD.clear();
-    first->HEADER.USER_PASSWD.clear();
-    auto second = std::make_unique<CMS_CONFIG>();
-    RoundTrip(*first, *second);
-    auto third = std::make_unique<CMS_CONFIG>();
-    RoundTrip(*second, *third);
-    if (CompareDvrList(second->DVR, third->DVR) != 0) std::abort();
+    first.HEADER.ADMIN_PASSWD.clear();
+    first.HEADER.USER_PASSWD.clear();
+    RoundTrip(first, Record(1));
+    RoundTrip(Record(1), Record(2));
+    if (CompareDvrList(Record(1).DVR, Record(2).DVR) != 0) std::abort();
     return 0;
 }

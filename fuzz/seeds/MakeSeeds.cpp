@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "DvrServer.h"
@@ -33,9 +34,17 @@ namespace {
 fs::path g_out;
 
 void Write(const std::string& target, const std::string& name, const std::string& bytes) {
-    fs::path dir = g_out / target;
-    fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    // A file target's parser also has a target reading from memory; both
+    // start from the same files.
+    static const std::set<std::string> kWithMemoryTwin = {"fuzz_server_xml", "fuzz_profiles_xml",
+                                                          "fuzz_profile_package", "fuzz_pos_cfg",
+                                                          "fuzz_legacy_server_list"};
+    for (const std::string& t : {target, target + "_memory"}) {
+        if (t != target && !kWithMemoryTwin.count(target)) continue;
+        fs::path dir = g_out / t;
+        fs::create_directories(dir);
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
 }
 
 // A seed of a target that picks its parser with the first byte.
@@ -168,6 +177,17 @@ void DeviceReplies() {
     // The whole configuration read as 7.43 (0xE0) and as 1.41 (0x40).
     WriteSelected("fuzz_setup_replies", "tree-743", static_cast<char>(0xE0), config);
     WriteSelected("fuzz_setup_replies", "tree-141", static_cast<char>(0x40), legacyConfig);
+    // The 7.43 tree through the record members, as 7.43 (7) and as 6.20 (2).
+    WriteSelected("fuzz_setup_records", "tree-743", 7, config);
+    WriteSelected("fuzz_setup_records", "tree-743-as-620", 2, config);
+    std::string rules;
+    for (int i = 1; i <= 10000; ++i) {
+        rules += "<rule_set_list no=\"" + std::to_string(i) +
+                 "\" type=\"anything_to_email\"><rule_list><rule no=\"1\" source_type=\"di\"/></rule_list>"
+                 "</rule_set_list>";
+    }
+    WriteSelected("fuzz_setup_records", "ten-thousand-rules", 7,
+                  "<supervision version=\"7.43\"><dvrinfo><alarm>" + rules + "</alarm></dvrinfo></supervision>");
 
     WriteSelected("fuzz_info_replies", "product", 0, product);
     WriteSelected("fuzz_info_replies", "camera-names", 1, names);
@@ -188,7 +208,13 @@ void LiveFlow() {
     httplib::Client client = Connect(*dvr);
     httplib::Result hello = client.Get("/qaxil/crm/hello");
     if (!hello) std::exit(1);
-    httplib::Headers headers = {{"HX-Auth", hello->get_header_value("CRM-Hello-Auth")}};
+    // The flow's parameters as clients send them.
+    httplib::Headers headers = {{"HX-Auth", hello->get_header_value("CRM-Hello-Auth")},
+                                {"Quality", "0"},
+                                {"Bandwidth", "512000"},
+                                {"Language", "eng"},
+                                {"Stream-Mode", "bandwidth"},
+                                {"HX-KeepAlive", "1"}};
     std::string flow;
     bool queued = false;
     auto started = std::chrono::steady_clock::now();

@@ -1,9 +1,28 @@
 #include "cmsmain/EventGridFilter.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QWheelEvent>
 
+#include "cmsmain/EventRowModel.h"
+
 namespace cmsmain {
+
+void SizeEventColumns(QTableView* grid) {
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics metrics(grid->font());
+    // The widest time the list shows, with the cell's margins.
+    const int time = metrics.horizontalAdvance("0000/00/00 00:00:00") + 16;
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(EventRowModel::kDateTime, QHeaderView::Fixed);
+    grid->setColumnWidth(EventRowModel::kDateTime, time);
+    header->setSectionResizeMode(EventRowModel::kEventType, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(EventRowModel::kMessage, QHeaderView::Stretch);
+    grid->setColumnHidden(EventRowModel::kSpare, true);
+}
+
 
 namespace {
 constexpr int kNotch = 120;

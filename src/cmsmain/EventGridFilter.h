@@ -4,12 +4,19 @@
 
 #include <functional>
 
+class QTableView;
+
 // How the event lists of the alarm popup and the log window take the mouse:
 // the wheel moves the selection one row a notch instead of scrolling, the
 // middle button alone does nothing, and, for the popup, the list keeps the
 // look of its selection when it loses the focus. Installed on the list's
 // viewport and the list itself; everything else passes. GUI thread only.
 namespace cmsmain {
+
+// The columns of an event list (EventRowModel): the time as wide as any
+// time, the type as wide as its texts, and the message taking the rest of
+// the list, so no column runs past its edge; the spare column hidden.
+void SizeEventColumns(QTableView* grid);
 
 class EventGridFilter : public QObject {
 public:

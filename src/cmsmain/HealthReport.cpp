@@ -37,26 +37,30 @@ bool ReadDisks(const CXMLParser& parser, const HealthWords& words, HealthReport&
     std::array<std::vector<std::string>, kDiskAttributes> a;
     for (int k = 0; k < kDiskAttributes; ++k) a[static_cast<std::size_t>(k)] = Attributes(parser, path, n, kDiskAttributeNames[k]);
     report.disks.assign(static_cast<std::size_t>(n), {});
+    report.failing.assign(static_cast<std::size_t>(n), false);
     std::size_t row = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
         const std::string& name = a[kName][i];
         if (name == "hda" || name == "/dev/hda") {
             report.disks.pop_back();
+            report.failing.pop_back();
             continue;
         }
-        auto& cells = report.disks[row++];
+        const std::size_t r = row++;
+        auto& cells = report.disks[r];
         if (a[kSize][i].empty()) continue;
         const std::optional<int64_t> size = ReadKilobytes(a[kSize][i]);
         const std::optional<int64_t> used = ReadKilobytes(a[kUsed][i]);
-        int64_t free = 0;
-        if (!size || !used || __builtin_sub_overflow(*size, *used, &free)) return false;
+        if (!size || !used) return false;
+        const bool failed = a[kSmartSupport][i] == "1" && a[kSmartPass][i] != "1";
         cells[0] = name;
         cells[1] = Megabytes(*size);
         cells[2] = Megabytes(*used);
-        cells[3] = Megabytes(free);
+        cells[3] = Megabytes(FreeKilobytes(*size, *used));
         cells[4] = FreeShare(*size, *used);
         cells[5] = a[kRecycling][i] == "1" ? words.start : words.stop;
-        cells[6] = a[kSmartSupport][i] != "1" || a[kSmartPass][i] == "1" ? "OK" : words.error;
+        cells[6] = failed ? words.error : "OK";
+        report.failing[r] = failed;
     }
     return true;
 }
@@ -74,9 +78,17 @@ std::optional<int64_t> ReadKilobytes(std::string_view text) {
 
 std::string Megabytes(int64_t kilobytes) { return std::to_string(kilobytes / 1000) + " MB"; }
 
+int64_t FreeKilobytes(int64_t sizeKb, int64_t usedKb) {
+    int64_t free = 0;
+    if (sizeKb <= 0) return 0;
+    // Only a negative use can overflow here, and it frees no more than all.
+    if (__builtin_sub_overflow(sizeKb, usedKb, &free)) return sizeKb;
+    return std::clamp<int64_t>(free, 0, sizeKb);
+}
+
 std::string FreeShare(int64_t sizeKb, int64_t usedKb) {
-    if (sizeKb == 0) return "-";
-    const double share = (static_cast<double>(sizeKb) - static_cast<double>(usedKb)) * 100.0 / static_cast<double>(sizeKb);
+    if (sizeKb <= 0) return "-";
+    const double share = static_cast<double>(FreeKilobytes(sizeKb, usedKb)) * 100.0 / static_cast<double>(sizeKb);
     char text[64];
     std::snprintf(text, sizeof text, "%02.2f %%", share);
     return text;

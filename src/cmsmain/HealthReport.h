@@ -29,6 +29,9 @@ struct HealthReport {
     // recycling, SMART verdict. The system disk ("hda", "/dev/hda") is left
     // out; a disk without a size keeps an empty row.
     std::vector<std::array<std::string, 7>> disks;
+    // Per disk row: its self-test failed (the verdict is the error word), so
+    // the page can make it stand out.
+    std::vector<bool> failing;
     // The cameras element's count as the DVR wrote it (empty without one).
     std::string cameraCount;
     // Number and status text of every camera.
@@ -45,8 +48,11 @@ HealthReport ReadHealthReport(std::string_view body, const HealthWords& words = 
 std::optional<int64_t> ReadKilobytes(std::string_view text);
 
 // One disk's shown numbers: megabytes (kilobytes / 1000, whole) with " MB",
-// and the free share "66.67 %", or "-" for a size of 0.
+// the free space, and its share "66.67 %", or "-" for a size of 0. A disk
+// reporting more used than its size has no free space (0, "0.00 %"): a
+// negative figure would read as a fault of ours, not of the DVR.
 std::string Megabytes(int64_t kilobytes);
+int64_t FreeKilobytes(int64_t sizeKb, int64_t usedKb);
 std::string FreeShare(int64_t sizeKb, int64_t usedKb);
 
 }  // namespace cmsmain

@@ -38,7 +38,6 @@ void RunWindowModal(QWidget* window) {
     CloseWatcher watcher(loop, window);
     window->installEventFilter(&watcher);
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    window->setWindowModality(Qt::ApplicationModal);
     window->show();
     if (window->isVisible()) loop.exec();
     if (guard) guard->removeEventFilter(&watcher);

@@ -32,14 +32,19 @@ public:
     // The start-up flag, set right after construction: the window waits for
     // its devices to finish connecting before it applies its view again.
     virtual void SetStartupFlag(bool on) = 0;
-    // Shows the window modally; returns when the operator has closed it.
+    // Shows the window and returns when the operator has closed it.
     virtual void ShowModal() = 0;
+    // Quits without asking, as a request to end from outside does; false
+    // while the window cannot close yet (asked again later).
+    virtual bool EndWithoutAsking() = 0;
 };
 
 using MainWindowFactory = std::function<std::unique_ptr<IMainWindow>(const MainWindowArgs&)>;
 
-// Shows `window` application-modal and returns once it is closed or
-// destroyed.
+// Shows `window` and runs its own loop until it is closed or destroyed. The
+// window blocks nothing: the windows opened from it while it runs (playback,
+// log query, alarm popup, ...) take their own input, and its opener waits
+// hidden.
 void RunWindowModal(QWidget* window);
 
 }  // namespace cmsmain

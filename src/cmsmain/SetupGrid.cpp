@@ -1,5 +1,7 @@
 #include "cmsmain/SetupGrid.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -33,6 +35,11 @@ void SetupGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         text = Qt::white;
     } else if (style_ == Style::kHealth && index.row() % 2 == 1) {
         background = Colour(kOddRowColour);
+    }
+    // A cell's own colour (a failed disk's verdict) shows on every row, the
+    // selected one too, so a warning never hides under the selection.
+    if (const QVariant own = index.data(Qt::ForegroundRole); !header && own.canConvert<QBrush>()) {
+        text = own.value<QBrush>().color();
     }
     painter->save();
     painter->fillRect(cell, background);
@@ -123,6 +130,19 @@ void SetCellText(QTableWidget* grid, int row, int column, const QString& text) {
     if (QTableWidgetItem* item = grid->item(row, column)) item->setText(text);
 }
 
+void FitColumnsToTexts(QTableWidget* grid, std::span<const int> minimumWidths) {
+    const QFontMetrics metrics(grid->font());
+    // The delegate keeps 2 pixels free on each side and frames the cell.
+    constexpr int kPadding = 10;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        int width = c < static_cast<int>(minimumWidths.size()) ? minimumWidths[static_cast<std::size_t>(c)] : 0;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            width = std::max(width, metrics.horizontalAdvance(CellText(grid, r, c)) + kPadding);
+        }
+        grid->setColumnWidth(c, width);
+    }
+}
+
 QStringList TextItems(std::span<const char* const> names) {
     QStringList items;
     for (const char* n : names) items << n;
@@ -135,6 +155,7 @@ void ClearGridRows(QTableWidget* grid) {
             if (QTableWidgetItem* item = grid->item(r, c)) {
                 item->setText({});
                 item->setToolTip({});
+                item->setData(Qt::ForegroundRole, QVariant());
             }
         }
     }

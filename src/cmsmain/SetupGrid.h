@@ -50,6 +50,11 @@ void SetCellText(QTableWidget* grid, int row, int column, const QString& text);
 // Clears every cell below the header row.
 void ClearGridRows(QTableWidget* grid);
 
+// Widens every column to its longest text, header row included, and to
+// at least its minimum width (columns beyond the list: no minimum). The
+// grid's last column still takes whatever width is left.
+void FitColumnsToTexts(QTableWidget* grid, std::span<const int> minimumWidths);
+
 // A choice list's entries.
 QStringList TextItems(std::span<const char* const> names);
 

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include "cmsmain/Dialogs.h"
+#include "cmsmain/MainWindow.h"
 #include "cmsmain/PlaybackWindowAdapter.h"
 #include "cmsmain/SnapshotFrameAdapter.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
@@ -16,12 +18,17 @@
 #include "cmsmain/TFORM_QueryLog.h"
 #include "cmsmain/TFORM_Sequencer.h"
 #include "cmsmain/TFORM_Wait.h"
+#include "controls/OutsideEnd.h"
 #include "libcms/version/VersionSettings.h"
+#include "libcms/profiles/ProfileList.h"
+#include "libcms/profiles/WriteLeftovers.h"
 #include "platform/AppPaths.h"
 #include "platform/ComRuntime.h"
 #include "platform/NamedLock.h"
 #include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
 #include "tovik/module/DllExports.h"
+
+Q_LOGGING_CATEGORY(lcStartup, "velmora.cmsmain.startup")
 
 namespace cmsmain {
 
@@ -76,6 +83,15 @@ void ApplyLanguage() {
     FORM_QueryLog->siLang1.SetLanguage(language);
 }
 
+// A request to end from outside: the session's quit without its question
+// (its close writes pos.cfg and "[Last]", the profile manager the lobby's
+// close row), or the profile manager's close when no profile is open.
+bool EndWithoutAsking() {
+    if (FORM_Main) return FORM_Main->EndWithoutAsking();
+    if (FORM_Profile) FORM_Profile->close();
+    return true;
+}
+
 }  // namespace
 
 int RunVelmora(const StartupOptions& options) {
@@ -95,6 +111,7 @@ int RunVelmora(const StartupOptions& options) {
         return 0;
     }
     g_instanceLock = std::move(lock);
+    cms::RemoveLeftoversOfKilledWrites(options.profileServices.profileList);
 
     try {
         // The COM classes the program creates by identifier: tovik's, named
@@ -109,7 +126,11 @@ int RunVelmora(const StartupOptions& options) {
         ApplyLanguage();
         if (TerminateRequested()) return 0;
         FORM_Profile->show();
-        if (options.runLoop && !TerminateRequested()) QApplication::exec();
+        if (options.runLoop && !TerminateRequested()) {
+            cmsmain::OutsideEnd outsideEnd(EndWithoutAsking);
+            outsideEnd.WatchSignals();
+            QApplication::exec();
+        }
         if (options.runLoop && FORM_Event) FORM_Event->CloseEventDatabase();
     } catch (const std::exception& e) {
         ShowMessage(nullptr, e.what(), "Velmora", Dialogs::Icon::kError);

@@ -2,8 +2,10 @@
 
 #include "cmsmain/TFORM_Profile.h"
 
-// velmora's start-up: one copy per user, the six forms that live for the
-// whole run in their order, the stored language, the message loop. A
+// velmora's start-up: one copy per user, which removes what writes killed
+// before their rename left in its folders (platform::RemoveWriteLeftovers),
+// the six forms that live for the whole run in their order, the stored
+// language, the message loop. A
 // QApplication must exist. GUI thread.
 namespace cmsmain {
 

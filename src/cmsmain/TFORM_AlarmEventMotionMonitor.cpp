@@ -21,6 +21,9 @@ TFORM_AlarmEventMotionMonitor::TFORM_AlarmEventMotionMonitor(QWidget* owner,
     COMBOBOX_MultiMonitor = new QComboBox(this);
     COMBOBOX_MultiMonitor->setObjectName("COMBOBOX_MultiMonitor");
     COMBOBOX_MultiMonitor->setEditable(false);
+    // The screens are listed when the page shows: the list, and the page
+    // with it, grow to the longest name then.
+    COMBOBOX_MultiMonitor->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     BITBTN_Back = new QPushButton("Back", this);
     BITBTN_Back->setObjectName("BITBTN_Back");
     BITBTN_Ok = new QPushButton("OK", this);
@@ -33,7 +36,9 @@ TFORM_AlarmEventMotionMonitor::TFORM_AlarmEventMotionMonitor(QWidget* owner,
     row->addWidget(new QLabel("Monitor", this));
     row->addStretch(1);
     row->addWidget(new QLabel("Screen ID", this));
-    row->addWidget(COMBOBOX_MultiMonitor, 1);
+    // No stretch of its own: sharing the row's stretch would hold the list
+    // below its longest name.
+    row->addWidget(COMBOBOX_MultiMonitor);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BITBTN_Back);
@@ -53,6 +58,9 @@ void TFORM_AlarmEventMotionMonitor::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         FormShow();
+        // The page was sized before its screens were listed.
+        layout()->activate();
+        resize(size().expandedTo(sizeHint()));
     }
 }
 

@@ -141,6 +141,9 @@ void TFORM_AlarmEventMotionToZoom::LayOutGrid(int slot) {
         for (int c = 1; c < columns; ++c) SetCell(c, 0, QString::number(c));
     } else {
         SetCell(1, 0, siLang1.q("IDS_4"));
+        // The column is as wide as its header, the marks being narrower.
+        const int header = STRINGGRID_Event->fontMetrics().horizontalAdvance(siLang1.q("IDS_4")) + 12;
+        STRINGGRID_Event->setColumnWidth(1, std::max(STRINGGRID_Event->horizontalHeader()->defaultSectionSize(), header));
     }
 }
 

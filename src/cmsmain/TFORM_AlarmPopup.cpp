@@ -66,6 +66,18 @@ void AddNavigator(QWidget* navigator, const std::function<void(int)>& go, const 
     }
 }
 
+// The popup keeps out of the way of a modal dialog in front of velmora's
+// windows, and of one that blocks the whole program and so the popup's own
+// input. Another program's window cannot be looked at here. A dialog modal
+// to another window only (the playback window's download, say) stands
+// aside while the operator works elsewhere.
+bool ModalDialogInTheWay(const QWidget* popup) {
+    const QWidget* front = QApplication::activeWindow();
+    if (front && front != popup && front->isModal()) return true;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != popup && modal->windowModality() == Qt::ApplicationModal;
+}
+
 }  // namespace
 
 TFORM_AlarmPopup::TFORM_AlarmPopup(QWidget* owner, AlarmPopupServices services)
@@ -84,10 +96,7 @@ TFORM_AlarmPopup::TFORM_AlarmPopup(QWidget* owner, AlarmPopupServices services)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kDateTime, 130);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kEventType, 70);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kMessage, 320);
-    DBGrid1->setColumnHidden(cmsmain::EventRowModel::kSpare, true);
+    cmsmain::SizeEventColumns(DBGrid1);
     // The selected alarm stays marked when the operator works elsewhere.
     QPalette palette = DBGrid1->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
@@ -185,9 +194,7 @@ void TFORM_AlarmPopup::ShowAt(int left, int top, int width, int height) {
         SuppressNextShow = false;
         return;
     }
-    // Another program's window cannot be looked at here; the popup keeps out
-    // of the way of velmora's own modal dialogs.
-    if (QApplication::activeModalWidget()) return;
+    if (ModalDialogInTheWay(this)) return;
     RefreshList();
     show();
     raise();
@@ -212,7 +219,7 @@ void TFORM_AlarmPopup::TIMER_UpdateTimer() {
         SuppressNextShow = false;
         return;
     }
-    if (QApplication::activeModalWidget()) return;
+    if (ModalDialogInTheWay(this)) return;
     RefreshList();
     show();
     raise();

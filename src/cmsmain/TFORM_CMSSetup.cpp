@@ -318,6 +318,12 @@ void TFORM_CMSSetup::BuildRules() {
     LISTVIEW_AlarmRuleList->setSelectionMode(QAbstractItemView::SingleSelection);
     LISTVIEW_AlarmRuleList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LISTVIEW_AlarmRuleList->setHeaderLabels({"No.", "Description", "Status", "Type", "Interval", "Monitor"});
+    // Every column as wide as its texts; the description, the operator's
+    // own text, takes what is left.
+    QHeaderView* ruleColumns = LISTVIEW_AlarmRuleList->header();
+    ruleColumns->setStretchLastSection(false);
+    ruleColumns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ruleColumns->setSectionResizeMode(1, QHeaderView::Stretch);
     TREEVIEW_AlarmDetailTree = new QTreeWidget(t);
     TREEVIEW_AlarmDetailTree->setObjectName("TREEVIEW_AlarmDetailTree");
     TREEVIEW_AlarmDetailTree->setHeaderHidden(true);

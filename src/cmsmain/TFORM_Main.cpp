@@ -96,6 +96,7 @@ public:
         if (window_) window_->m_StartViewPending = on;
     }
     void ShowModal() override { cmsmain::RunWindowModal(window_); }
+    bool EndWithoutAsking() override { return !window_ || window_->EndWithoutAsking(); }
 
 private:
     QPointer<TFORM_Main> window_;

@@ -239,6 +239,9 @@ public:
     // The exit watchdog's tick: the forced end (TFORM_MainExit.cpp).
     void TIMER_ExitTimer();
     void QuitMainWindow(bool ask);
+    // A request to end from outside: the quit without its question, once no
+    // refresh or setup is restarting the devices (false: ask again later).
+    bool EndWithoutAsking();
     LRESULT Dispatch(platform::Message& message);
     void ForwardAlarmToServer(platform::Message& message);
     // Posts one of the window's own messages; the payload goes with it.

@@ -60,10 +60,11 @@ void TFORM_Main::StopDevicesUnderWatchdog() {
     std::vector<std::string> names;
     for (const CDvrDevice* device : devices) names.push_back(DeviceLabel(*device));
     if (exitWatchdog_) exitWatchdog_->SetStopping(names);
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        devices[i]->Stop();
-        if (exitWatchdog_) exitWatchdog_->Stopped(names[i]);
-    }
+    // Side by side: DVRs that do not answer their closing requests cost the
+    // close one closing limit together, well within the watchdog's time.
+    StopDvrDevices(devices, [this](CDvrDevice* device) {
+        if (exitWatchdog_) exitWatchdog_->Stopped(DeviceLabel(*device));
+    });
 }
 
 void TFORM_Main::TIMER_ExitTimer() {

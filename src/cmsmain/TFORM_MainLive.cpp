@@ -539,6 +539,9 @@ void TFORM_Main::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STAT
         }
     }
     latestStatus_[dvr] = current;
+    // A DVR may tell its camera count only with its first status: windows
+    // still waiting for its cameras start now.
+    m_Live.RestoreDeviceWindows(dvr);
     PostSelf(cmsmain::WM_CMS_DEVICE_STATUS, dvr);
 }
 

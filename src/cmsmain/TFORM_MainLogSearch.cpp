@@ -78,30 +78,32 @@ QWidget* TFORM_Main::BuildLogSearchPage() {
     COMBOBOX_LogType->setObjectName("COMBOBOX_LogType");
     for (int t = 0; t < cmsmain::kLogTypeCount; ++t) COMBOBOX_LogType->addItem(cmsmain::LogTypeText(t));
     COMBOBOX_LogType->setCurrentIndex(0);
-    COMBOBOX_LogType->setGeometry(50, 4 + 2 * kRow, 204, 22);
+    // Laid out for the page of a 1280-pixel-wide window (about 550 pixels):
+    // the type list as wide as its longest type, the buttons within reach.
+    COMBOBOX_LogType->setGeometry(50, 4 + 2 * kRow, 264, 22);
 
     label("Server", 266, 4, 50);
     auto* server = new DropDownList(page);
     server->setObjectName("COMBOBOX_Server");
     server->OnDropDown = [this] { COMBOBOX_ServerDropDown(); };
     COMBOBOX_Server = server;
-    COMBOBOX_Server->setGeometry(320, 4, 180, 22);
+    COMBOBOX_Server->setGeometry(320, 4, 142, 22);
     LABEL_Device = label("Camera", 266, 4 + kRow, 50);
     LABEL_Device->setObjectName("LABEL_Device");
     auto* device = new DropDownList(page);
     device->setObjectName("COMBOBOX_Device");
     device->OnDropDown = [this] { COMBOBOX_DeviceDropDown(); };
     COMBOBOX_Device = device;
-    COMBOBOX_Device->setGeometry(320, 4 + kRow, 180, 22);
+    COMBOBOX_Device->setGeometry(320, 4 + kRow, 142, 22);
     CHECKBOX_Monitor = new QCheckBox("Only monitored", page);
     CHECKBOX_Monitor->setObjectName("CHECKBOX_Monitor");
-    CHECKBOX_Monitor->setGeometry(266, 4 + 2 * kRow, 150, 22);
+    CHECKBOX_Monitor->setGeometry(320, 4 + 2 * kRow, 142, 22);
     BUTTON_LogSearch = new QPushButton("GO", page);
     BUTTON_LogSearch->setObjectName("BUTTON_LogSearch");
-    BUTTON_LogSearch->setGeometry(512, 4, 70, 24);
+    BUTTON_LogSearch->setGeometry(472, 4, 70, 24);
     BUTTON_LogGC = new QPushButton("CHECK", page);
     BUTTON_LogGC->setObjectName("BUTTON_LogGC");
-    BUTTON_LogGC->setGeometry(512, 4 + 2 * kRow, 70, 24);
+    BUTTON_LogGC->setGeometry(472, 4 + 2 * kRow, 70, 24);
 
     connect(COMBOBOX_LogType, &QComboBox::activated, this, [this] { COMBOBOX_LogTypeChange(); });
     connect(COMBOBOX_Server, &QComboBox::activated, this, [this] { COMBOBOX_ServerChange(); });

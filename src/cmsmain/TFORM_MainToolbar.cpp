@@ -288,7 +288,10 @@ void TFORM_Main::QuitMainWindow(bool ask) {
             return;
         }
     }
-    EndEventZoom();
+    // Event-to-zoom ends where it stands: unlocking its windows would take
+    // every camera out of the grid before "[Last]" records it.
+    m_EventZoom.SwitchOff();
+    SyncEventZoom();
     SaveMonitorViews(LastViewName());
     StopSequencer();
     ArmExitWatchdog();
@@ -300,6 +303,13 @@ void TFORM_Main::QuitMainWindow(bool ask) {
     // itself, waits for the event loop.
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     registryConfig_.EnableAlarmPopup = popups;
+}
+
+bool TFORM_Main::EndWithoutAsking() {
+    if (closing_ || closed_) return true;
+    if (refreshRunning_ || setupRunning_) return false;
+    QuitMainWindow(false);
+    return true;
 }
 
 // ---- refresh ----
@@ -328,12 +338,10 @@ void TFORM_Main::RefreshConnections(bool saveFirst) {
     // grid comes back from "[Last]" once they are started again.
     lastViewHeld_ = true;
     SetSplitMode(m_Live.m_SplitMode);
-    // Each stop lets events run: the window may be closed meanwhile.
+    // The stops let events run: the window may be closed meanwhile, and
+    // then its own close stops the devices.
     const std::vector<CDvrDevice*> devices = m_DvrDevices;
-    for (CDvrDevice* device : devices) {
-        if (!alive || closing_ || closed_) break;
-        device->Stop();
-    }
+    if (!closing_ && !closed_) StopDvrDevices(devices);
     if (!alive) return;
     if (!closing_ && !closed_) {
         IMAGEBTN_Setup->setEnabled(false);

@@ -81,6 +81,8 @@ const platform::TextTableRegistration kProfileTexts("TFORM_Profile", {
                             "profile file."},
     {"IDS_ProfileListKept", "profiles.xml could not be read (%s). It was kept as %s and a new, "
                             "empty profile list was started."},
+    {"IDS_ProfileListRebuilt", "profiles.xml could not be read (%s). It was kept as %s and a new profile list "
+                               "was made from the profile folders found; listed again: %s"},
     {"IDS_ProfileListUnreadable", "profiles.xml could not be read (%s). It is left as it is; no profile can be "
                                   "added, changed or removed until the program starts again."},
     {"IDS_NotAnInteger", "'%s' is not a valid integer value"},
@@ -94,6 +96,12 @@ const platform::TextTableRegistration kProfileTexts("TFORM_Profile", {
     {"IDS_ExportEmptied", "The passwords of these DVRs cannot be decrypted by this user and travel empty in "
                           "the package: %s"},
 });
+
+std::string QuotedList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "\"" : ", \"") + n + "\"";
+    return out;
+}
 
 constexpr int kMinimumDisplayWidth = 800;
 constexpr int kCountdownSeconds = 6;
@@ -298,7 +306,12 @@ bool TFORM_Profile::CheckDisplayResolution() {
 void TFORM_Profile::LoadProfileList(bool arm) {
     LISTVIEW_Profile->clear();
     cms::ProfileList::LoadResult loaded = profiles_.Load();
-    if (loaded.keptAs) {
+    if (loaded.keptAs && !loaded.relisted.empty()) {
+        cmsmain::ShowMessage(nullptr,
+                             siLang1.Format("IDS_ProfileListRebuilt", {loaded.problem, loaded.keptAs->string(),
+                                                                       QuotedList(loaded.relisted)}),
+                             siLang1("IDS_50"), cmsmain::Dialogs::Icon::kWarning);
+    } else if (loaded.keptAs) {
         cmsmain::ShowMessage(nullptr,
                              siLang1.Format("IDS_ProfileListKept", {loaded.problem, loaded.keptAs->string()}),
                              siLang1("IDS_50"), cmsmain::Dialogs::Icon::kWarning);
@@ -591,12 +604,6 @@ int Ask(QWidget* owner, const std::string& text, const std::string& caption, QMe
     QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text), buttons,
                     owner);
     return cmsmain::CurrentDialogs().Exec(box);
-}
-
-std::string QuotedList(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "\"" : ", \"") + n + "\"";
-    return out;
 }
 
 }  // namespace

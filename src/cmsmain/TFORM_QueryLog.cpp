@@ -1,10 +1,14 @@
 #include "cmsmain/TFORM_QueryLog.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,16 +45,16 @@ TFORM_QueryLog::TFORM_QueryLog(QWidget* owner)
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->hide();
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kDateTime, 140);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kEventType, 80);
-    DBGrid1->setColumnWidth(cmsmain::EventRowModel::kMessage, 380);
-    DBGrid1->setColumnHidden(cmsmain::EventRowModel::kSpare, true);
+    cmsmain::SizeEventColumns(DBGrid1);
     auto* gridFilter = new cmsmain::EventGridFilter(this, false, [this](int step) { Navigate(CurrentRow() + step); });
     DBGrid1->installEventFilter(gridFilter);
     DBGrid1->viewport()->installEventFilter(gridFilter);
 
     Panel3 = new QFrame(this);
     Panel3->setObjectName("Panel3");
+    // The extra message is a few lines of notes: a narrow column beside the
+    // list, which keeps the width for the messages.
+    Panel3->setFixedWidth(200);
     auto* panelLayout = new QVBoxLayout(Panel3);
     panelLayout->addWidget(new QLabel("Ext Message", Panel3));
     DBMemo1 = new QPlainTextEdit(Panel3);
@@ -111,6 +115,29 @@ TFORM_QueryLog::TFORM_QueryLog(QWidget* owner)
     });
     playback_ = new cmsmain::PlaybackHolder(this);
     UpdateCounter();
+}
+
+void TFORM_QueryLog::showEvent(QShowEvent* event) {
+    // The window has no owner, so the window system would put it in the
+    // screen's corner over the video: the first showing centres it on the
+    // screen the operator works on.
+    if (!placed_) {
+        placed_ = true;
+        const QWidget* active = QApplication::activeWindow();
+        const QScreen* screen = active && active != this ? active->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            // Centred, yet never with its title bar off the top or left of a
+            // screen smaller than the window.
+            // The layout may still grow the window to its minimum.
+            const QSize size = this->size().expandedTo(minimumSizeHint());
+            const QRect area = screen->availableGeometry();
+            QPoint corner = area.center() - QPoint(size.width() / 2, size.height() / 2);
+            corner.setX(std::max(area.left(), corner.x()));
+            corner.setY(std::max(area.top(), corner.y()));
+            move(corner);
+        }
+    }
+    QWidget::showEvent(event);
 }
 
 TFORM_QueryLog::~TFORM_QueryLog() {

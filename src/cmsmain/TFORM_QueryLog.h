@@ -86,6 +86,9 @@ public slots:
     void RefreshClick();
     void Button3Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::vector<cms::EventRow> Fetch(const cmsmain::LogQuery& query) const;
     void ShowMemo();
@@ -94,6 +97,7 @@ private:
     std::optional<cmsmain::LogQuery> query_;
     const DVR_LIST* serverList_ = nullptr;
     cmsmain::PlaybackHolder* playback_ = nullptr;
+    bool placed_ = false;
 };
 
 extern TFORM_QueryLog* FORM_QueryLog;

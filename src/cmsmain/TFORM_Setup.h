@@ -269,6 +269,7 @@ private:
     // Health page.
     void HealthCheckDone(int result, int status, const std::string& body);
     void CoverHealthPage(const std::string& text, bool retry);
+    void FitHealthColumns();
 
     DVR_CONFIG* Slot(int index) const;
     std::string Text(const char* id) const { return siLang1(id); }

@@ -223,8 +223,6 @@ void TFORM_Setup::BuildHealthPage() {
 
     auto* content = new QWidget(TABSHEET_Health);
     STRINGGRID_Disk = cmsmain::MakeSetupGrid(content, "STRINGGRID_Disk", 7, SetupGridDelegate::Style::kHealth);
-    // The SMART verdict is filled but not shown.
-    STRINGGRID_Disk->setColumnHidden(6, true);
     LABEL_CameraCount = new QLabel(content);
     LABEL_CameraCount->setObjectName("LABEL_CameraCount");
     STRINGGRID_CameraStatus =
@@ -573,9 +571,17 @@ void TFORM_Setup::ResetHealthGrids() {
     SetCellText(STRINGGRID_CameraStatus, 0, 1, siLang1.q("IDS_130"));
     SetCellText(STRINGGRID_Boot, 0, 0, siLang1.q("IDS_132"));
     SetCellText(STRINGGRID_Boot, 0, 1, siLang1.q("IDS_133"));
-    for (int c : {0, 1, 5}) STRINGGRID_Disk->setColumnWidth(c, 70);
-    STRINGGRID_CameraStatus->setColumnWidth(0, 30);
-    STRINGGRID_Boot->setColumnWidth(0, 30);
+    FitHealthColumns();
+}
+
+void TFORM_Setup::FitHealthColumns() {
+    // The designed widths are the least a column gets; a larger disk or a
+    // longer word widens its column rather than losing its first digits.
+    static constexpr int kDisk[] = {70, 70, 0, 0, 0, 70, 0};
+    static constexpr int kNumbered[] = {30};
+    cmsmain::FitColumnsToTexts(STRINGGRID_Disk, kDisk);
+    cmsmain::FitColumnsToTexts(STRINGGRID_CameraStatus, kNumbered);
+    cmsmain::FitColumnsToTexts(STRINGGRID_Boot, kNumbered);
 }
 
 void TFORM_Setup::CoverHealthPage(const std::string& text, bool retry) {
@@ -635,8 +641,12 @@ void TFORM_Setup::HealthCheckDone(int result, int status, const std::string& bod
             for (int c = 0; c < 7; ++c) {
                 SetCellText(STRINGGRID_Disk, static_cast<int>(r) + 1, c, QString::fromStdString(report.disks[r][static_cast<std::size_t>(c)]));
             }
+            if (r < report.failing.size() && report.failing[r]) {
+                STRINGGRID_Disk->item(static_cast<int>(r) + 1, 6)->setForeground(QColor(Qt::red));
+            }
         }
     }
+    FitHealthColumns();
     if (!report.complete) return;
     LABEL_CameraCount->setText(QString::fromStdString(report.cameraCount));
     if (!report.cameras.empty()) {
@@ -653,4 +663,5 @@ void TFORM_Setup::HealthCheckDone(int result, int status, const std::string& bod
             SetCellText(STRINGGRID_Boot, static_cast<int>(r) + 1, 1, QString::fromStdString(report.startUps[r][1]));
         }
     }
+    FitHealthColumns();
 }

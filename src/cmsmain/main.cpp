@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include "cmsmain/Startup.h"
+#include "controls/UiDump.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    controls::InstallUiDump();
     return cmsmain::RunVelmora();
 }

@@ -11,6 +11,17 @@ namespace cmsmain {
 
 namespace {
 
+// A dialog blocks the window it was opened from, with that window's own
+// windows, and no other: the playback window stays usable while the main
+// window's setup is open, and the main window while the playback window's
+// download runs. A dialog without an owner blocks the whole program.
+int RunModal(QDialog& dialog) {
+    if (dialog.windowModality() == Qt::NonModal) {
+        dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    }
+    return dialog.exec();
+}
+
 class QtDialogs final : public Dialogs {
 public:
     void Message(QWidget* owner, const std::string& text, const std::string& caption,
@@ -23,10 +34,10 @@ public:
             case Icon::kNone: break;
         }
         OwnedDialog<QMessageBox> box(qicon, QString::fromStdString(caption), QString::fromStdString(text),
-                               QMessageBox::Ok, owner);
-        box->exec();
+                                     QMessageBox::Ok, owner);
+        RunModal(*box);
     }
-    int Exec(QDialog& dialog) override { return dialog.exec(); }
+    int Exec(QDialog& dialog) override { return RunModal(dialog); }
 };
 
 QtDialogs g_qtDialogs;

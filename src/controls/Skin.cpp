@@ -97,4 +97,27 @@ QImage DvrTreeImage(int index) {
     return name.empty() ? QImage() : SkinImage(name);
 }
 
+std::string_view BackupTreeImageName(int index) {
+    switch (index) {
+    case 0: return "backup/dvr";
+    case 1: return "backup/dvr_version";
+    case 2: return "backup/dvr_unreachable";
+    case 3: return "backup/dvr_disabled";
+    case 5: return "backup/dvr_refused";
+    case 6: return "backup/dvr_status";
+    case 7: return "backup/dvr_timeout";
+    case 9: return "backup/camera_backup";
+    case 10: return "backup/camera_skip";
+    case 11: return "backup/camera_backup_selected";
+    case 12: return "backup/date";
+    case 13: return "backup/date_selected";
+    default: return {};
+    }
+}
+
+QImage BackupTreeImage(int index) {
+    const std::string_view name = BackupTreeImageName(index);
+    return name.empty() ? QImage() : SkinImage(name);
+}
+
 }  // namespace controls

@@ -47,4 +47,13 @@ inline constexpr int kDvrTreeImageCount = 21;
 std::string_view DvrTreeImageName(int index);
 QImage DvrTreeImage(int index);
 
+// fennick's DVR tree (area "backup"), by the tree's image index: DVRs 0 as
+// added, 1 a product version too old, 2 not reachable (or 404, no status),
+// 3 backup not enabled, 5 login refused, 6 another status, 7 timed out;
+// cameras 9 backed up (11 its selected image), 10 not backed up; recording
+// dates 12 (13 selected). Other indexes have no picture.
+inline constexpr int kBackupTreeImageCount = 14;
+std::string_view BackupTreeImageName(int index);
+QImage BackupTreeImage(int index);
+
 }  // namespace controls

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "controls/Dialogs.h"
+#include "controls/OutsideEnd.h"
 #include "libcms/version/VersionSettings.h"
 #include "quillet/TFORM_Map.h"
 
@@ -31,6 +32,9 @@ int RunQuillet(QApplication& app) {
     QApplication::setApplicationDisplayName("EMAP Editor");
     TFORM_Map window;
     window.siLang1.SetLanguage(GetLanguageIndex());
+    // Watched from before the first show, which runs the profile dialog.
+    cmsmain::OutsideEnd outsideEnd([&window] { return window.EndWithoutAsking(); });
+    outsideEnd.WatchSignals();
     window.show();
     if (cmsmain::TerminateRequested()) return 0;
     return app.exec();

@@ -1182,8 +1182,24 @@ bool TFORM_Map::FormCloseQuery() {
     return answer == QMessageBox::No;
 }
 
+bool TFORM_Map::EndWithoutAsking() {
+    // No one may be there to read a box: what cannot be saved is logged.
+    if (!m_EmapPath.empty() && m_EmapGraph) {
+        std::string error;
+        if (!saveBlockedBy_.empty()) {
+            qCWarning(lcQuillet, "the e-map is not saved: %s could not be read when the profile was opened",
+                      saveBlockedBy_.c_str());
+        } else if (!SaveEmapFile(m_EmapPath, *m_EmapGraph, &error)) {
+            qCWarning(lcQuillet, "the e-map is not saved: %s", error.c_str());
+        }
+    }
+    endingWithoutQuestion_ = true;
+    close();
+    return true;
+}
+
 void TFORM_Map::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery()) {
+    if (endingWithoutQuestion_ || FormCloseQuery()) {
         event->accept();
     } else {
         event->ignore();

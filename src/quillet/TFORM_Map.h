@@ -185,6 +185,9 @@ public:
     void Exit1Click();
     // Asks "Do you want to save ?"; true when the window may close.
     bool FormCloseQuery();
+    // A request to end from outside: the close with the question's default
+    // answer (the e-map is saved) and without its boxes.
+    bool EndWithoutAsking();
 
     // The device entry at (slot, group, index): group 0 cameras, 1 inputs,
     // 2 outputs.
@@ -225,6 +228,7 @@ private:
     bool activated_ = false;
     bool serverMouseDown_ = false;
     bool deleting_ = false;
+    bool endingWithoutQuestion_ = false;
     QObject* dropTarget_ = nullptr;
     QPoint dropPoint_;
 };

@@ -21,6 +21,7 @@
 #include "libcms/config/ProfilePassword.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/eventdb/EventDatabase.h"
+#include "support/ModalDialogs.h"
 #include "support/TempHome.h"
 
 namespace fs = std::filesystem;
@@ -90,8 +91,7 @@ ScriptedDialogs::Script ChooseFile(const std::filesystem::path& file) {
     return [file](QDialog& dialog) {
         auto* d = qobject_cast<QFileDialog*>(&dialog);
         if (!d) throw std::runtime_error("not a file dialog");
-        d->setDirectory(QString::fromStdString(file.parent_path().string()));
-        d->selectFile(QString::fromStdString(file.string()));
+        velmora::test::ChooseInFileDialog(*d, QString::fromStdString(file.string()));
         return static_cast<int>(QDialog::Accepted);
     };
 }
@@ -128,6 +128,7 @@ public:
         if (FORM_Event) owner_.built[index_].eventDatabaseWhileShown = FORM_Event->Database().DatabasePath();
         if (owner_.during) owner_.during();
     }
+    bool EndWithoutAsking() override { return true; }
 
 private:
     FakeMainWindows& owner_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -9,7 +10,7 @@
 
 namespace {
 
-TEST(StandInMainWindow, NamesTheProfileAndReturnsFromShowModalWhenClosed) {
+TEST(StandInMainWindow, NamesTheProfileAndReturnsFromShowModalWhenClosedBlockingNoWindow) {
     auto config = std::make_unique<CMS_CONFIG>();
     QWidget owner;
     for (int level : {1, 2}) {
@@ -21,13 +22,18 @@ TEST(StandInMainWindow, NamesTheProfileAndReturnsFromShowModalWhenClosed) {
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->text().contains("Head Office"));
         EXPECT_TRUE(label->text().contains(level == 1 ? "level 1" : "level 2"));
-        bool wasModal = false;
+        // The window runs its own loop but blocks no window: those opened
+        // from it (playback, log query, alarm popup) take their own input.
+        bool shown = false;
+        bool blocking = true;
         QTimer::singleShot(0, window, [&] {
-            wasModal = window->isVisible() && window->isModal();
+            shown = window->isVisible();
+            blocking = window->isModal() || QApplication::activeModalWidget() != nullptr;
             window->close();
         });
         w->ShowModal();
-        EXPECT_TRUE(wasModal);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(blocking);
         EXPECT_FALSE(window->isVisible());
     }
 }

@@ -58,6 +58,24 @@ TEST_F(ProfileForm, AProfileListThatCannotBeReadIsNamedAndLeftAsItIs) {
     EXPECT_FALSE(fs::exists(data.root / "profiles.xml.bad"));
 }
 
+// A damaged profiles.xml is set aside and the list is made again from the
+// profile folders: the operator is told which came back and can open them.
+TEST_F(ProfileForm, ADamagedProfileListIsRebuiltFromTheProfileFolders) {
+    data.AddProfile("Shop", "rw", "ro");
+    data.AddProfile("Head Office", "rw", "ro");
+    data.AddBareProfile("Gone");
+    const fs::path list = data.root / "profiles.xml";
+    std::ofstream(list) << "<EMAP><PROFILE NAME=\"Shop\"/";
+    TFORM_Profile& f = Start();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    const std::string& told = dialogs.boxes[0].text;
+    EXPECT_NE(told.find("profiles.xml.bad"), std::string::npos) << told;
+    EXPECT_NE(told.find("listed again: \"Head Office\", \"Shop\""), std::string::npos) << told;
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Head Office", "Shop"}));
+    EXPECT_TRUE(fs::exists(data.root / "profiles.xml.bad"));
+    EXPECT_NE(ReadFile(list).find("NAME=\"Head Office\""), std::string::npos) << "the new list is written";
+}
+
 TEST_F(ProfileForm, NarrowDisplayIsRefusedAndTheProgramAskedToEnd) {
     cmsmain::ProfileServices s = data.Services(&windows, kPlenty);
     s.displayWidth = [] { return std::optional<int>(799); };

@@ -29,6 +29,10 @@ public:
     QWidget* widget() override { return window_; }
     void SetStartupFlag(bool) override {}
     void ShowModal() override { RunWindowModal(window_); }
+    bool EndWithoutAsking() override {
+        if (window_) window_->close();
+        return true;
+    }
 
 private:
     QPointer<QMainWindow> window_;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "FormTestSupport.h"
 #include "cmsmain/Startup.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
@@ -7,6 +12,8 @@
 #include "cmsmain/TFORM_QueryLog.h"
 #include "cmsmain/TFORM_Sequencer.h"
 #include "cmsmain/TFORM_Wait.h"
+#include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/NamedLock.h"
 #include "platform/RegistryKey.h"
 
@@ -55,6 +62,68 @@ TEST(Startup, CreatesTheSixFormsWithTheStoredLanguage) {
     cmsmain::DestroyForms();
     EXPECT_EQ(FORM_Profile, nullptr);
     EXPECT_EQ(FORM_QueryLog, nullptr);
+}
+
+// The temporaries of writes killed before their rename, in every folder
+// velmora writes to, go when the one copy that holds the instance lock starts;
+// nothing else does, and neither does a write still going on.
+TEST(Startup, TheRunningCopyRemovesWhatKilledWritesLeft) {
+    namespace fs = std::filesystem;
+    ProfileFixture data;
+    data.AddProfile("Shop", "rw", "ro");
+    const fs::path shop = data.root / "Shop";
+    const fs::path config = platform::VelmoraConfigDir();
+    auto make = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "part";
+        return file;
+    };
+    const std::vector<fs::path> leftovers = {
+        make(config / ".settings.ini.tmp-Ab12Cd"), make(data.base / ".x.tmp-000000"),
+        make(data.root / ".profiles.xml.tmp-q9Z8y7"), make(shop / ".server.xml.tmp-AAAAAA"),
+        make(shop / ".emap.xml.tmp-zzzzzz")};
+    const fs::path elsewhere = make(data.base.parent_path() / "precious.txt");
+    std::vector<fs::path> kept = {
+        make(shop / ".server.xml.tmp-12345"),        // five letters
+        make(shop / "server.xml.tmp-ABCDEF"),         // no leading dot
+        make(shop / ".server.xml.tmp-ABC-EF"),        // not a letter
+        make(shop / ".tmp-ABCDEF"),                   // no name
+        make(shop / "backup" / ".server.xml.tmp-ABCDEF"),  // a folder below
+        make(data.base.parent_path() / ".notes.tmp-ABCDEF"),  // not velmora's folder
+        elsewhere,
+    };
+    fs::create_directories(shop / ".pos.cfg.tmp-FOLDER");
+    kept.push_back(shop / ".pos.cfg.tmp-FOLDER");
+    fs::create_symlink(elsewhere, shop / ".Velmora.xml.tmp-LINKED");
+    kept.push_back(shop / ".Velmora.xml.tmp-LINKED");
+    // quillet saving the e-map this very moment.
+    fs::path live;
+    const int writing = platform::CreateLockedTemp(shop / "emap.xml", 0600, &live);
+    ASSERT_GE(writing, 0);
+    kept.push_back(live);
+
+    FakeMainWindows windows;
+    cmsmain::StartupOptions options;
+    options.profileServices = data.Services(&windows, kPlenty);
+    options.runLoop = false;
+    {
+        SCOPED_TRACE("a second copy touches nothing");
+        ScriptedDialogs dialogs;
+        platform::NamedLock other(cmsmain::kSingleInstanceLock);
+        ASSERT_TRUE(other.TryAcquire());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(cmsmain::RunVelmora(options), 0);
+        testing::internal::GetCapturedStderr();
+        for (const fs::path& f : leftovers) EXPECT_TRUE(fs::exists(f)) << f;
+    }
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(cmsmain::RunVelmora(options), 0);
+    ASSERT_NE(FORM_Profile, nullptr);
+    for (const fs::path& f : leftovers) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(f))) << f;
+    EXPECT_EQ(platform::ReadFileBytes(elsewhere).value_or(""), "part");
+    ::close(writing);
+    cmsmain::DestroyForms();
 }
 
 }  // namespace

@@ -118,3 +118,20 @@ TEST(Skin, DvrTreeImagesCoverTheTreesImageIndexes) {
     EXPECT_NE(controls::DvrTreeImage(0), controls::DvrTreeImage(7)) << "connected and stopped look different";
     EXPECT_NE(controls::DvrTreeImage(8), controls::DvrTreeImage(9)) << "shown and not shown look different";
 }
+
+TEST(Skin, BackupTreeImagesCoverFennicksImageIndexes) {
+    const std::set<int> withPicture = {0, 1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13};
+    std::set<std::size_t> looks;
+    for (int index = -1; index <= controls::kBackupTreeImageCount; ++index) {
+        SCOPED_TRACE(index);
+        const QImage image = controls::BackupTreeImage(index);
+        if (withPicture.count(index)) {
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.size(), QSize(16, 16));
+            looks.insert(qHashBits(image.constBits(), static_cast<std::size_t>(image.sizeInBytes())));
+        } else {
+            EXPECT_TRUE(image.isNull());
+        }
+    }
+    EXPECT_EQ(looks.size(), withPicture.size()) << "every state has a look of its own";
+}

@@ -94,15 +94,24 @@ TEST_F(FileRoutes, TheDownloadIsServedToGetAndNotToOtherSpellingsOfIt) {
     EXPECT_EQ(journal[1].method, "GET");
 }
 
-TEST_F(FileRoutes, UnknownFilesAndBadListsAreNotFound) {
+TEST_F(FileRoutes, UnknownFilesAndCamerasAreNotFoundAndMalformedListsRefused) {
     for (const char* path : {"/lib/php/fun_getfile.php?camno=000&year=24&mon=03&day=09&filename=c00_20240309_23_00-05",
                              "/lib/php/fun_getfile.php?camno=001&year=24&mon=03&day=09&filename=c00_20240309_22_58-60",
                              "/lib/php/fun_getfile.php?camno=000&year=24&mon=03&day=09&filename=../../etc/passwd",
-                             "/qaxil/crp/listfile?cam=004+ymd=240309+from=0-0-0+to=23-59-59",
-                             "/qaxil/crp/listfile?cam=000+ymd=2403+from=0-0-0+to=23-59-59",
-                             "/qaxil/crp/listfile?cam=000+ymd=240309+from=0-0-0+to=24-00-00"}) {
+                             "/qaxil/crp/listfile?cam=004+ymd=240309+from=0-0-0+to=23-59-59"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(Get(path).status, 404);
+    }
+    // A request the device cannot read is the client's fault, not a file
+    // the device lacks.
+    for (const char* path : {"/qaxil/crp/listfile?cam=000+ymd=2403+from=0-0-0+to=23-59-59",
+                             "/qaxil/crp/listfile?cam=000+ymd=240230+from=0-0-0+to=23-59-59",
+                             "/qaxil/crp/listfile?cam=000+ymd=240309+from=0-0-0+to=24-00-00",
+                             "/qaxil/crp/listfile?cam=000+ymd=240309+from=0-0-0",
+                             "/qaxil/crp/listfile?cam=000+ymd=240309+from=0-0-0+to=23-59-59+extra=1",
+                             "/qaxil/crp/listfile?cam=000&ymd=240309&from=0-0-0&to=23-59-59"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Get(path).status, 400);
     }
     EXPECT_EQ(Lines(Get("/qaxil/crp/listfile?cam=000+ymd=240301+from=0-0-0+to=23-59-59").body),
               std::vector<std::string>{"FILELIST#0"})

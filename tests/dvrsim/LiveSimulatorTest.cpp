@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DvrServer.h"
+#include "FlowRequest.h"
 #include "LiveVideo.h"
 #include "dorvex/codec/iop_yuv420.h"
 #include "dorvex/codec/video_decoder.h"
@@ -98,7 +99,23 @@ TEST(SimulatorLive, HelloHandsOutASessionWhoseFlowStartsWithTheStatusOfItsChanne
         open.extraHeaders = "HX-Auth: wrong\n";
         EXPECT_EQ(client.Perform(open).status, 403);
 
-        open.extraHeaders = "HX-Auth:\t" + token + "\n";
+        // The device shapes a flow by its parameters; without them, or
+        // with values it does not know, there is none.
+        const std::string good = dvrsim_test::FlowOpenHeaders(token);
+        auto without = [&](const std::string& line) {
+            std::string headers = good;
+            headers.erase(headers.find(line), line.size());
+            return headers;
+        };
+        for (const std::string& headers :
+             {without("Quality: 0\t\n"), without("Language: eng\n") + "Language: English\n",
+              without("Quality: 0\t\n") + "Quality: 3\n", without("Bandwidth: 512000\n") + "Bandwidth: +512000\n",
+              without("Stream-Mode: bandwidth\n") + "Stream-Mode: fast\n", without("HX-KeepAlive: 1\n")}) {
+            SCOPED_TRACE(headers);
+            open.extraHeaders = headers;
+            EXPECT_EQ(client.Perform(open).status, 400);
+        }
+        open.extraHeaders = good;
         std::string flow;
         platform::HttpHandlers handlers;
         handlers.onChunk = [&](const char* data, std::size_t size) {

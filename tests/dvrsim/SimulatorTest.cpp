@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include <algorithm>
+#include <tuple>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +23,7 @@
 #include "Config.h"
 #include "DvrServer.h"
 #include "Fleet.h"
+#include "FlowRequest.h"
 #include "platform/http/HttpClient.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
@@ -142,8 +142,14 @@ TEST_F(SimulatorTest, AuthenticatesEveryRouteButTheVersion) {
         dvr->ClearJournal();
         EXPECT_EQ(Get("/qaxil/info/productinfo.php").status, 200);
         EXPECT_EQ(Get("/qaxil/info/productinfo.php", "wrong").status, 401);
+        // The answered request carried the mode's scheme (how many refusals
+        // came before it is the client's business).
         const std::string scheme = std::string(mode) == "basic" ? "Basic ***" : "Digest ***";
-        EXPECT_EQ(dvr->Requests().at(1).Header("Authorization"), scheme);
+        const auto requests = dvr->Requests();
+        const auto answered = std::find_if(requests.begin(), requests.end(),
+                                           [](const dvrsim::JournalEntry& e) { return e.status == 200; });
+        ASSERT_NE(answered, requests.end());
+        EXPECT_EQ(answered->Header("Authorization"), scheme);
     }
 }
 
@@ -422,7 +428,7 @@ private:
         HttpRequest open = hello;
         open.verb = "POST";
         open.path = "/qaxil/crm/dataflow/open";
-        open.extraHeaders = "HX-Auth: " + token + "\n";
+        open.extraHeaders = dvrsim_test::FlowOpenHeaders(token);
         platform::HttpHandlers handlers;
         handlers.onChunk = [this](const char* data, std::size_t size) {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -23,6 +23,7 @@
 #include "dorvex/vq5/Vq5Keys.h"
 #include "backup/data/TFORM_ADODataSetCenter.h"
 #include "libcms/eventdb/EventDatabase.h"
+#include "platform/AtomicFile.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -144,10 +145,16 @@ TEST(KillTest, EveryFileStaysWholeWhenItsWriterIsKilledAtAnyMoment) {
         backupRows = backupNow;
         ExpectRecordingWhole(files);
     }
-    // Nothing was ever set aside as broken.
+    // Nothing was ever set aside as broken, and what the killed writes left
+    // half-written in the folder goes at the clean-up a start runs: their
+    // locks died with the writer.
+    platform::RemoveWriteLeftovers(files.folder);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(files.folder)) {
         EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path();
         EXPECT_EQ(entry.path().string().find("bdbbackup"), std::string::npos) << entry.path();
+        if (entry.path().parent_path() == files.folder) {
+            EXPECT_FALSE(platform::IsWriteLeftoverName(entry.path().filename().string())) << entry.path();
+        }
     }
     EXPECT_GT(backupRows.first, 0) << "the writer never listed a file";
     EXPECT_GT(seen["server.xml"], 0) << "the writer never got through a generation";

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -64,8 +67,22 @@ int RunModal(QDialog& dialog, const std::function<int(QDialog&)>& answer) {
         }
         shown->done(result);
     };
+    // Where the activation goes back once the dialog closes: a window
+    // manager gives it to the window the dialog stood over (its parent's
+    // window, else the one active before); offscreen nothing does, and keys
+    // typed after the box would go nowhere.
+    QPointer<QWidget> before = QApplication::activeWindow();
+    QPointer<QWidget> over = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
     again();
     const int result = dialog.exec();
+    if (!QApplication::activeWindow()) {
+        for (QWidget* back : {over.data(), before.data()}) {
+            if (back && back != shown && back->isVisible()) {
+                QApplication::setActiveWindow(back);
+                break;
+            }
+        }
+    }
     if (failure) std::rethrow_exception(failure);
     return result;
 }
@@ -92,6 +109,20 @@ void ModalDialogs::Message(QWidget* owner, const std::string& text, const std::s
 
 int ModalDialogs::Exec(QDialog& dialog) {
     return RunModal(dialog, [this](QDialog& d) { return Answer(d); });
+}
+
+void ChooseInFileDialog(QFileDialog& dialog, const QString& path) {
+    const QFileInfo chosen(path);
+    dialog.setDirectory(chosen.absolutePath());
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!name) {
+        // A dialog without Qt's own widgets (a platform's native one) takes
+        // the selection as it is.
+        dialog.selectFile(chosen.absoluteFilePath());
+        return;
+    }
+    name->selectAll();
+    name->insert(chosen.fileName());
 }
 
 }  // namespace velmora::test

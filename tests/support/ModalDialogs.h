@@ -5,6 +5,8 @@
 #include "controls/Dialogs.h"
 
 class QDialog;
+class QFileDialog;
+class QString;
 class QWidget;
 
 namespace velmora::test {
@@ -46,5 +48,12 @@ protected:
     // ends with its own result.
     virtual int Answer(QDialog& dialog) = 0;
 };
+
+// Fills a file dialog the stand-in is running as the operator does: opens
+// the folder of `path` and types its last part into the name field. The
+// name field has the focus while the dialog is up, and QFileDialog's
+// selectFile leaves a focused name field as it is, so a script that only
+// called selectFile would choose whatever the field held before.
+void ChooseInFileDialog(QFileDialog& dialog, const QString& path);
 
 }  // namespace velmora::test

@@ -56,30 +56,39 @@ bool StartsWithWord(const std::string& header, const char* word, std::string& re
     return true;
 }
 
-// key=value and key="value" pairs of a Digest header.
-std::map<std::string, std::string> DigestFields(const std::string& text) {
-    std::map<std::string, std::string> fields;
+bool IsHexText(const std::string& text) {
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
+// The key=value and key="value" pairs of a Digest header, split by commas;
+// false when the list does not parse or names a key twice.
+bool DigestFields(const std::string& text, std::map<std::string, std::string>& fields) {
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == ',')) ++i;
-        std::size_t eq = text.find('=', i);
-        if (eq == std::string::npos) break;
-        std::string key = text.substr(i, eq - i);
+        while (i < text.size() && text[i] == ' ') ++i;
+        const std::size_t eq = text.find('=', i);
+        if (eq == std::string::npos || eq == i) return false;
+        const std::string key = text.substr(i, eq - i);
         i = eq + 1;
         std::string value;
         if (i < text.size() && text[i] == '"') {
-            std::size_t close = text.find('"', i + 1);
-            if (close == std::string::npos) break;
+            const std::size_t close = text.find('"', i + 1);
+            if (close == std::string::npos) return false;
             value = text.substr(i + 1, close - i - 1);
             i = close + 1;
         } else {
-            std::size_t comma = text.find(',', i);
+            const std::size_t comma = text.find(',', i);
             value = text.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
             i = comma == std::string::npos ? text.size() : comma;
         }
-        fields[key] = value;
+        if (!fields.emplace(key, value).second) return false;
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (i < text.size() && text[i++] != ',') return false;
     }
-    return fields;
+    return !fields.empty();
 }
 
 }  // namespace
@@ -94,14 +103,19 @@ bool Auth::Check(const httplib::Request& request, const std::string& mode, const
         return SameText(rest, Base64(user + ":" + password));
     }
     if (mode != "basic" && StartsWithWord(header, "Digest", rest)) {
-        auto f = DigestFields(rest);
+        std::map<std::string, std::string> f;
+        if (!DigestFields(rest, f)) return false;
         if (!SameText(f["username"], user) || f["realm"] != kRealm || f["nonce"] != nonce_ || f["uri"] != request.target)
+            return false;
+        // The challenge offers qop "auth" with an opaque value and MD5: an
+        // answer without them, or with another choice, is not to it.
+        if (f["qop"] != "auth" || f["nc"].size() != 8 || !IsHexText(f["nc"]) || f["cnonce"].empty() ||
+            f["opaque"] != opaque_ || (f.count("algorithm") && f["algorithm"] != "MD5"))
             return false;
         const std::string ha1 = Md5Hex(user + ":" + kRealm + ":" + password);
         const std::string ha2 = Md5Hex(request.method + ":" + f["uri"]);
-        const std::string expected = f.count("qop") ? Md5Hex(ha1 + ":" + nonce_ + ":" + f["nc"] + ":" + f["cnonce"] + ":" +
-                                                             f["qop"] + ":" + ha2)
-                                                    : Md5Hex(ha1 + ":" + nonce_ + ":" + ha2);
+        const std::string expected =
+            Md5Hex(ha1 + ":" + nonce_ + ":" + f["nc"] + ":" + f["cnonce"] + ":" + f["qop"] + ":" + ha2);
         return SameText(f["response"], expected);
     }
     return false;

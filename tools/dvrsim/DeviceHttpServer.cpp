@@ -44,17 +44,22 @@ public:
         return true;
     }
 
-    enum class Head { Complete, TooLong, Ended };
+    enum class Head { Complete, TooLong, BareLineFeed, Ended };
     // Reads until the buffer holds a whole request head; `head` views it
-    // (valid until the next read).
+    // (valid until the next read). A line feed without its carriage return
+    // is found as it comes: such a head would never end for this reader.
     Head ReadHead(std::string_view& head) {
         std::size_t looked = 0;
         for (;;) {
             const std::string_view held(buffer_ + begin_, end_ - begin_);
             const std::size_t at = held.find("\r\n\r\n", looked > 3 ? looked - 3 : 0);
+            const std::size_t limit = at == std::string_view::npos ? held.size() : at + 4;
+            for (std::size_t i = looked; i < limit; ++i) {
+                if (held[i] == '\n' && (i == 0 || held[i - 1] != '\r')) return Head::BareLineFeed;
+            }
             if (at != std::string_view::npos) {
-                head = held.substr(0, at + 4);
-                return Head::Complete;
+                head = held.substr(0, limit);
+                return head.size() > kMaxRequestHead ? Head::TooLong : Head::Complete;
             }
             looked = held.size();
             if (held.size() >= kMaxRequestHead) return Head::TooLong;
@@ -178,6 +183,9 @@ bool DeviceHttpServer::process_and_close_socket(socket_t sock) {
         if (read == DeviceStream::Head::TooLong) {
             head.refusal = 431;
             head.why = "the request head is too long";
+        } else if (read == DeviceStream::Head::BareLineFeed) {
+            head.refusal = 400;
+            head.why = "a line does not end in CR LF";
         } else {
             head = CheckRequestHead(text);
         }

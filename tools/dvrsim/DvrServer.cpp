@@ -5,17 +5,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/socket.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include <algorithm>
 #include <list>
 #include <tuple>
 
 #include "DeviceHttpServer.h"
 #include "LoopbackPort.h"
+#include "routes/RouteSupport.h"
 #include "routes/Routes.h"
 
 namespace dvrsim {
@@ -34,6 +37,9 @@ public:
         Reap();
         auto done = std::make_shared<std::atomic<bool>>(false);
         threads_.push_back({std::thread([fn = std::move(fn), done] {
+                                // Named so that a benchmark sharing the process
+                                // can tell the device's time from the client's.
+                                pthread_setname_np(pthread_self(), "dvrsim-http");
                                 fn();
                                 done->store(true);
                             }),
@@ -292,6 +298,15 @@ const DvrServer::RouteEntry* DvrServer::FindRoute(const httplib::Request& reques
     return nullptr;
 }
 
+std::vector<std::string> DvrServer::AllowedMethods(const std::string& path) const {
+    std::vector<std::string> allowed;
+    for (const RouteEntry& r : routes_) {
+        if (r.path == path && std::find(allowed.begin(), allowed.end(), r.method) == allowed.end())
+            allowed.push_back(r.method);
+    }
+    return allowed;
+}
+
 bool DvrServer::TakeFault(const httplib::Request& request, Fault& fault) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
@@ -352,6 +367,12 @@ void DvrServer::Dispatch(const httplib::Request& request, httplib::Response& res
         }
     }
 
+    if (route && !WellFormedQuery(request.target, route->options.querySeparator)) {
+        response.status = 400;
+        response.set_content("400 Bad Request: the query is no list of name=value pairs", "text/plain");
+        return finish();
+    }
+
     Fault fault;
     const bool faulty = TakeFault(request, fault);
     // A held request whose client went away is not answered; a released
@@ -372,8 +393,19 @@ void DvrServer::Dispatch(const httplib::Request& request, httplib::Response& res
             response.set_content(std::to_string(fault.status) + " from the simulator", "text/plain");
         }
     } else if (!route) {
-        response.status = 404;
-        response.set_content("404 Not Found", "text/plain");
+        // A path served to other methods only is there, but not for this
+        // one; one served to this method with other parameters is not.
+        const std::vector<std::string> allowed = AllowedMethods(request.path);
+        if (allowed.empty() || std::find(allowed.begin(), allowed.end(), request.method) != allowed.end()) {
+            response.status = 404;
+            response.set_content("404 Not Found", "text/plain");
+        } else {
+            std::string list;
+            for (const std::string& m : allowed) list += (list.empty() ? "" : ", ") + m;
+            response.status = 405;
+            response.set_header("Allow", list);
+            response.set_content("405 Method Not Allowed", "text/plain");
+        }
     } else {
         route->handler(request, response);
         if (response.status == -1) response.status = 200;

@@ -33,6 +33,10 @@ struct RouteOptions {
     // (several routes may share a path).
     std::vector<std::pair<std::string, std::string>> params;
     bool authenticate = true;
+    // What separates the query's parameters ('+' in the first generation
+    // of the recording requests). A query that does not split into
+    // name=value pairs, or names a parameter twice, is refused with 400.
+    char querySeparator = '&';
 };
 
 // One simulated DVR: an HTTP server on 127.0.0.1 that answers the device
@@ -123,6 +127,9 @@ private:
     // Journals a request the server refused before routing.
     void JournalRefusal(int status, const std::string& method, const std::string& target, int clientPort);
     const RouteEntry* FindRoute(const httplib::Request& request) const;
+    // The methods of the routes of a path, for a 405's Allow; empty when
+    // no route serves the path.
+    std::vector<std::string> AllowedMethods(const std::string& path) const;
     bool TakeFault(const httplib::Request& request, Fault& fault);
     // Holds the request until a release, the client's close or the stop;
     // true after a release.

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <pthread.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,7 +26,10 @@ int ServeOnLoopback(httplib::Server& server, int port, std::thread& thread, cons
     const std::string at = IsLoopbackAddress(address) ? address : std::string(kLoopback);
     const int bound = port == 0 ? server.bind_to_any_port(at) : (server.bind_to_port(at, port) ? port : -1);
     if (bound <= 0) return -1;
-    thread = std::thread([&server] { server.listen_after_bind(); });
+    thread = std::thread([&server] {
+        pthread_setname_np(pthread_self(), "dvrsim-listen");
+        server.listen_after_bind();
+    });
     // The library ignores stop() until its accept loop runs.
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;

@@ -43,6 +43,18 @@ std::string Field(const uint8_t* p, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), size));
 }
 
+// A login field: text ending within the field, and nothing but zeros after.
+bool ZeroPadded(const uint8_t* p, std::size_t size) {
+    const std::size_t text = strnlen(reinterpret_cast<const char*>(p), size);
+    if (text == size) return false;
+    for (std::size_t i = text; i < size; ++i) {
+        if (p[i] != 0) return false;
+    }
+    return true;
+}
+
+constexpr std::size_t kLoginLength = 91;
+
 }  // namespace
 
 struct VoiceServer::Connection {
@@ -177,7 +189,7 @@ void VoiceServer::AcceptLoop() {
 
 void VoiceServer::Serve(std::shared_ptr<Connection> c) {
     using Clock = std::chrono::steady_clock;
-    bool helloSent = false, acceptPending = false, toneRunning = false;
+    bool helloSent = false, acceptPending = false, toneRunning = false, loginSeen = false;
     int toneSent = 0;
     Clock::time_point nextTone{};
     std::vector<uint8_t> in;
@@ -250,11 +262,22 @@ void VoiceServer::Serve(std::shared_ptr<Connection> c) {
             if (in.size() < length) break;
             std::vector<uint8_t> packet(in.begin(), in.begin() + long(length));
             in.erase(in.begin(), in.begin() + long(length));
-            if (type == 2 && length == 91) {
-                const std::string user = Field(packet.data() + 5, 21);
-                const std::string password = Field(packet.data() + 26, 65);
+            if (type == 2) {
+                // One login a call: a second one ends it.
+                if (loginSeen) {
+                    done = true;
+                    break;
+                }
+                loginSeen = true;
+                // The device reads a login of its one layout, after its
+                // hello; anything else ends the call as a wrong password
+                // does.
+                const bool readable = length == kLoginLength && packet[4] == 0 && ZeroPadded(packet.data() + 5, 21) &&
+                                      ZeroPadded(packet.data() + 26, 65) && helloSent;
+                const std::string user = readable ? Field(packet.data() + 5, 21) : std::string();
+                const std::string password = readable ? Field(packet.data() + 26, 65) : std::string();
                 const auto [wantUser, wantPassword] = credentials_();
-                const bool ok = user == wantUser && password == wantPassword;
+                const bool ok = readable && user == wantUser && password == wantPassword;
                 std::lock_guard<std::mutex> hold(mutex_);
                 Call& call = calls_[c->call];
                 call.user = user;
@@ -263,7 +286,8 @@ void VoiceServer::Serve(std::shared_ptr<Connection> c) {
                 call.refused = !ok;
                 if (!ok) done = true;  // no refusal packet: the connection ends
                 acceptPending = ok;
-            } else if (type == 6) {
+            } else if (type == 6 && toneRunning) {
+                // Sound before the acceptance is not the call's.
                 std::lock_guard<std::mutex> hold(mutex_);
                 calls_[c->call].received.emplace_back(packet.begin() + 4, packet.end());
             }

@@ -37,6 +37,7 @@ const char* ResultText(CVq5ToAvi::ConvertResult result) {
         case CVq5ToAvi::kStreamsNotCreated: return "the AVI file cannot be written";
         case CVq5ToAvi::kSinkNotSetUp: return "the pictures cannot be drawn";
         case CVq5ToAvi::kPacketNotWritten: return "the recording is damaged or the AVI file could not take a packet";
+        case CVq5ToAvi::kOutputIsSource: return "the output is the recording itself; choose another name";
     }
     return "unknown";
 }

@@ -5,6 +5,11 @@
 //   same frames on one core in the same run;
 // - drift of play time against wall time x speed over a longer run
 //   (PLAYBACK_DRIFT_SECONDS, 300 unless set; 0 leaves it out);
+// - the speed 16 cameras of 704x480 at 10 frames a second reach at 8x
+//   (PLAYBACK_SPEED_SECONDS, 60 unless set; 0 leaves it out), and the CPU
+//   time the decoding threads and the whole client side spend on it
+//   against decoding the same pictures alone on one thread (the
+//   simulator's own threads, named "dvrsim-...", left out);
 // - resident memory per playing camera.
 // PLAYBACK_SECONDS sets the length of each throughput run (5 unless set).
 
@@ -15,11 +20,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <time.h>
+#include <unistd.h>
 
 #include "DvrServer.h"
 #include "support/PlaybackContainer.h"
@@ -49,7 +59,7 @@ using bench_support::RunEvents;
 
 // A DVR whose cameras record every minute of 2024-03-09 at 25 frames a
 // second, 704x480, with their loops encoded before the clock starts.
-std::unique_ptr<dvrsim::DvrServer> StartRecorder(int cameras) {
+std::unique_ptr<dvrsim::DvrServer> StartRecorder(int cameras, int frameRate = kFrameRate) {
     dvrsim::DeviceState s;
     s.apiVersion = "7.43";
     s.channels = std::max(cameras, 1);
@@ -58,7 +68,7 @@ std::unique_ptr<dvrsim::DvrServer> StartRecorder(int cameras) {
     s.live.statusIntervalMs = 3600 * 1000;
     s.recording.width = kWidth;
     s.recording.height = kHeight;
-    s.recording.frameRate = kFrameRate;
+    s.recording.frameRate = frameRate;
     s.recording.grain = true;
     s.Normalize();
     const dvrsim::RecordingStore store(s);
@@ -91,8 +101,8 @@ struct Session {
 };
 
 // Connects to a DVR of `cameras` cameras and waits for the time map.
-bool Connect(Session& s, int cameras) {
-    s.dvr = StartRecorder(cameras);
+bool Connect(Session& s, int cameras, int frameRate = kFrameRate) {
+    s.dvr = StartRecorder(cameras, frameRate);
     if (!s.dvr) return false;
     s.stream = platform::MakeComObject<RemotePlaybackStream>();
     s.container = platform::MakeComObject<Container>();
@@ -147,6 +157,47 @@ double FetchOnlyFps(int seconds) {
 }
 
 double g_decodeFps = 0;
+double g_decodeCpuPerPicture = 0;  // seconds
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// CPU seconds of the process's threads but the simulator's, and of those
+// the decoding pool's alone.
+struct CpuSeconds {
+    double client = 0;
+    double decoding = 0;
+};
+CpuSeconds ClientCpuSeconds() {
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    CpuSeconds total;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        if (stat.compare(open + 1, 6, "dvrsim") == 0) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i >= 14) ticks += std::stod(field);  // utime, stime
+        }
+        total.client += ticks / tick;
+        if (stat.compare(open + 1, 12, "tovik-decode") == 0) total.decoding += ticks / tick;
+    }
+    return total;
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
 
 // libavcodec decoding a camera's frames alone on this thread: pictures a
 // second.
@@ -157,6 +208,7 @@ double DecodeAloneFps() {
     for (int i = 0; i < loop; ++i) frames.push_back(dvrsim::RecordingMedia::Video("mpeg4", 0, kWidth, kHeight, keyInterval, i, true));
     video_decoder_t* decoder = video_decoder_ffmpeg_mpeg4_create();
     long decoded = 0;
+    const double cpuStarted = ThreadCpuSeconds();
     const auto started = std::chrono::steady_clock::now();
     double elapsed = 0;
     while (elapsed < 2.0) {
@@ -170,6 +222,7 @@ double DecodeAloneFps() {
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     video_decoder_destroy(&decoder);
+    g_decodeCpuPerPicture = (ThreadCpuSeconds() - cpuStarted) / double(decoded);
     return decoded / elapsed;
 }
 
@@ -227,6 +280,44 @@ void ReportDrift(int seconds) {
     }
 }
 
+// 16 cameras of 704x480 at 10 frames a second played at 8x: the speed
+// reached (play time against wall time) and the client's CPU time against
+// decoding as many pictures alone.
+void ReportSpeed(int seconds) {
+    if (seconds <= 0) return;
+    constexpr int kCameras = 16;
+    constexpr int kRate = 10;
+    Session s;
+    if (!Connect(s, kCameras, kRate) || !PlayAll(s, kCameras, RMPB_PLAY_SPEED_RATE_8_000)) {
+        std::printf("\n16 cameras at 8x: the stream did not run\n");
+        return;
+    }
+    RunEvents([&] { return s.container->handed > 0; }, std::chrono::seconds(10));
+    // Past the first buffering.
+    RunEvents([] { return false; }, std::chrono::seconds(3));
+    const std::string loadBefore = LoadAverage();
+    const long first = s.container->handed;
+    const double playStart = s.container->lastTime;
+    const CpuSeconds cpuStart = ClientCpuSeconds();
+    const auto started = std::chrono::steady_clock::now();
+    RunEvents([] { return false; }, std::chrono::seconds(seconds));
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    const CpuSeconds cpuEnd = ClientCpuSeconds();
+    const double cpu = cpuEnd.client - cpuStart.client;
+    const double decoding = cpuEnd.decoding - cpuStart.decoding;
+    const long pictures = s.container->handed - first;
+    const double played = s.container->lastTime - playStart;
+    const double bare = double(pictures) * g_decodeCpuPerPicture;
+    std::printf("\n%d cameras of 704x480 at %d frames a second, 8x, %d s (load %s before, %s after, %u cores):\n", kCameras,
+                kRate, seconds, loadBefore.c_str(), LoadAverage().c_str(), std::thread::hardware_concurrency());
+    std::printf("  speed reached %.2fx (goal at least 7.6x), %ld pictures, %.0f a second\n", played / wall, pictures,
+                pictures / (wall / 1000));
+    std::printf("  decoding threads' CPU %.1f s against %.1f s decoding the same pictures alone: %.2f (goal at most 1.3)\n",
+                decoding, bare, decoding / bare);
+    std::printf("  the whole client (fetching, decoding, merging, drawing each picture) %.1f s: %.2f\n", cpu, cpu / bare);
+    s.stream->Stop();
+}
+
 void ReportMemory() {
     std::printf("Resident memory while playing (704x480, 25 frames a second):\n");
     for (int cameras : {1, 16}) {
@@ -266,6 +357,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nPictures handed out a second as a share of decoding them alone (goal at unlimited: 0.6 or more):\n");
     for (const auto& [name, fps] : g_results) std::printf("  %-6s %7.0f  %.2f\n", name.c_str(), fps, fps / g_decodeFps);
+    ReportSpeed(EnvSeconds("PLAYBACK_SPEED_SECONDS", 60));
     ReportDrift(EnvSeconds("PLAYBACK_DRIFT_SECONDS", 300));
     return 0;
 }

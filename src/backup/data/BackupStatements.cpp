@@ -204,4 +204,135 @@ std::optional<QueuedFile> ReadQueuedFile(const DbRow& row) {
     return f;
 }
 
+namespace {
+
+// fDateTime is stored zero padded, so text order is time order.
+std::string OutsideClause() { return " WHERE fDateTime < ?1 OR fDateTime > ?2"; }
+
+constexpr const char* kPrunedColumns = "fCam, fDateTime, fFileName, fInd, fFileSizeH, fFileSec";
+
+const char* ScheduleColumnName(ScheduleColumn column) {
+    switch (column) {
+        case ScheduleColumn::kStartTime: return "fStartTime";
+        case ScheduleColumn::kBackupTimeRange: return "fBackupTimeRange";
+        case ScheduleColumn::kFromDateTime: return "fFromDateTime";
+        case ScheduleColumn::kToDateTime: return "fToDateTime";
+        case ScheduleColumn::kInterval: return "fInterval";
+        case ScheduleColumn::kTaskType: return "fTaskType";
+    }
+    return nullptr;
+}
+
+// Count and size in MB of one state among a group's rows.
+std::string StateFigures(int state, const char* column) {
+    const std::string s = std::to_string(state);
+    return std::string("SUM(fFileState=") + s + ") AS " + column + ", TOTAL(CASE WHEN fFileState=" + s +
+           " THEN fFileSizeH ELSE 0 END)/1000000.0 AS " + column + "size";
+}
+
+}  // namespace
+
+DbQuery CountFilesOutside(int camera, DATE from, DATE to) {
+    const std::string f = DbTimeText(from), t = DbTimeText(to);
+    if (!IsCamera(camera) || f.empty() || t.empty()) return {};
+    return Query("SELECT COUNT(*) FROM " + schema::CameraTable(camera) + OutsideClause(), {Text(f), Text(t)});
+}
+
+DbQuery CameraAliasRow(int camera) {
+    if (!IsCamera(camera)) return {};
+    return Query("SELECT fCam, fName FROM CamAliasName WHERE fCam=?", {camera});
+}
+
+DbCommand InsertCameraAlias(int camera, std::string_view alias) {
+    if (!IsCamera(camera)) return {};
+    return Command("INSERT INTO CamAliasName (fCam, fName) VALUES (?, ?)", {camera, Text(alias)});
+}
+
+DbCommand SetCameraSchedule(int camera, ScheduleColumn column, std::string_view value) {
+    const char* name = ScheduleColumnName(column);
+    if (!IsCamera(camera) || !name) return {};
+    return Command(std::string("UPDATE CamAliasName SET ") + name + "=? WHERE fCam=?", {Text(value), camera});
+}
+
+DbCommand RequeueDownloading(int camera) {
+    if (!IsCamera(camera)) return {};
+    return Command("UPDATE " + schema::CameraTable(camera) + " SET fFileState=0 WHERE fFileState=1");
+}
+
+DbQuery FilesOutside(int camera, DATE from, DATE to) {
+    const std::string f = DbTimeText(from), t = DbTimeText(to);
+    if (!IsCamera(camera) || f.empty() || t.empty()) return {};
+    return Query(std::string("SELECT ") + kPrunedColumns + " FROM " + schema::CameraTable(camera) +
+                     OutsideClause(),
+                 {Text(f), Text(t)});
+}
+
+DbQuery AllFiles(int camera) {
+    if (!IsCamera(camera)) return {};
+    return Query(std::string("SELECT ") + kPrunedColumns + " FROM " + schema::CameraTable(camera));
+}
+
+DbCommand DeleteFilesOutside(int camera, DATE from, DATE to) {
+    const std::string f = DbTimeText(from), t = DbTimeText(to);
+    if (!IsCamera(camera) || f.empty() || t.empty()) return {};
+    return Command("DELETE FROM " + schema::CameraTable(camera) + OutsideClause(), {Text(f), Text(t)});
+}
+
+DbCommand DeleteAllFiles(int camera) {
+    if (!IsCamera(camera)) return {};
+    return Command("DELETE FROM " + schema::CameraTable(camera));
+}
+
+DbCommand ClearDateStatistics(int camera) {
+    if (!IsCamera(camera)) return {};
+    return Command("DELETE FROM " + schema::DateStatisticsTable(camera));
+}
+
+DbCommand RebuildDateStatistics(int camera, bool enabled) {
+    if (!IsCamera(camera)) return {};
+    return Command("INSERT INTO " + schema::DateStatisticsTable(camera) +
+                       " (indexno, videodate, totalfiles, totalsize, wait, waitsize, download, downloadsize,"
+                       " notfound, notfoundsize, cancel, cancelsize, crcerror, crcerrorsize, recycle,"
+                       " recyclesize, enabled)"
+                       " SELECT ROW_NUMBER() OVER (ORDER BY fDate), fDate, COUNT(*),"
+                       " TOTAL(fFileSizeH)/1000000.0, " +
+                       StateFigures(0, "wait") + ", " + StateFigures(2, "download") + ", " +
+                       StateFigures(3, "notfound") + ", " + StateFigures(4, "cancel") + ", " +
+                       StateFigures(5, "crcerror") + ", " + StateFigures(6, "recycle") +
+                       ", ?1 FROM " + schema::CameraTable(camera) + " GROUP BY fDate",
+                   {enabled ? 1 : 0});
+}
+
+DbCommand RebuildCameraTotal(int camera, bool enabled) {
+    if (!IsCamera(camera)) return {};
+    std::string sums;
+    for (const char* c : {"wait", "waitsize", "download", "downloadsize", "notfound", "notfoundsize", "cancel",
+                          "cancelsize", "crcerror", "crcerrorsize", "recycle", "recyclesize", "totalfiles",
+                          "totalsize"}) {
+        if (!sums.empty()) sums += ", ";
+        sums += std::string("IFNULL(SUM(") + c + "), 0)";
+    }
+    return Command("UPDATE totalstatic SET (wait, waitsize, download, downloadsize, notfound, notfoundsize,"
+                   " cancel, cancelsize, crcerror, crcerrorsize, recycle, recyclesize, totalfiles, totalsize)"
+                   " = (SELECT " + sums + " FROM " + schema::DateStatisticsTable(camera) +
+                       "), enabled=?1 WHERE devno=?2",
+                   {enabled ? 1 : 0, camera});
+}
+
+DbQuery HealthRows(int camera) {
+    if (!IsCamera(camera)) return {};
+    return Query("SELECT fCam, fDate, fFileName, fInd, fFileSizeH, fFileState, fDateTime, fFileSec FROM " +
+                 schema::CameraTable(camera));
+}
+
+DbCommand DeleteFileRow(int camera, std::int64_t fInd) {
+    if (!IsCamera(camera)) return {};
+    return Command("DELETE FROM " + schema::CameraTable(camera) + " WHERE fInd=?", {fInd});
+}
+
+DbCommand DeleteFilesInState(int camera, FileState state) {
+    if (!IsCamera(camera)) return {};
+    return Command("DELETE FROM " + schema::CameraTable(camera) + " WHERE fFileState=?", {int(state)});
+}
+
 }  // namespace backup::sql

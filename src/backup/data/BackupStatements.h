@@ -142,6 +142,39 @@ DbQuery FileViewRows(int camera, std::string_view date);
 // The dates of a camera's statistics, oldest first. One column: videodate.
 DbQuery VideoDates(int camera);
 
+// --- the console: schedule editor, reconciliation, health check ---------------
+
+// One column: how many files of the camera started before `from` or after
+// `to` (the period is closed).
+DbQuery CountFilesOutside(int camera, DATE from, DATE to);
+// The camera's row of CamAliasName: fCam, fName.
+DbQuery CameraAliasRow(int camera);
+DbCommand InsertCameraAlias(int camera, std::string_view alias);
+// The schedule texts a camera's CamAliasName row mirrors.
+enum class ScheduleColumn { kStartTime, kBackupTimeRange, kFromDateTime, kToDateTime, kInterval, kTaskType };
+DbCommand SetCameraSchedule(int camera, ScheduleColumn column, std::string_view value);
+// Downloads a run left in state 1 wait again.
+DbCommand RequeueDownloading(int camera);
+// The files a pruned range drops: fCam, fDateTime, fFileName, fInd,
+// fFileSizeH, fFileSec; those outside the closed period, or all of them.
+DbQuery FilesOutside(int camera, DATE from, DATE to);
+DbQuery AllFiles(int camera);
+DbCommand DeleteFilesOutside(int camera, DATE from, DATE to);
+DbCommand DeleteAllFiles(int camera);
+// The camera's daily statistics made again from its files in one pass:
+// every row dropped, then one per fDate with the counts and sizes (MB) of
+// every state, numbered in date order, `enabled` on each.
+DbCommand ClearDateStatistics(int camera);
+DbCommand RebuildDateStatistics(int camera, bool enabled);
+// The camera's totalstatic row set to the sums of its daily rows (0 when it
+// has none).
+DbCommand RebuildCameraTotal(int camera, bool enabled);
+// Every file of the camera for the health check: fCam, fDate, fFileName,
+// fInd, fFileSizeH, fFileState, fDateTime, fFileSec.
+DbQuery HealthRows(int camera);
+DbCommand DeleteFileRow(int camera, std::int64_t fInd);
+DbCommand DeleteFilesInState(int camera, FileState state);
+
 // A row of WaitingFiles or RecycleCandidates.
 struct QueuedFile {
     int fCam = 0;

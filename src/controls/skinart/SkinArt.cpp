@@ -422,6 +422,44 @@ void AddTreeImages(std::vector<Picture>& out) {
     out.push_back({"tree/camera_busy", Camera(grey, BusyBadge)});
 }
 
+// ---- fennick's tree images ----------------------------------------------
+
+// A day of recordings: a small calendar leaf, lit when selected.
+QImage DateLeaf(bool lit) {
+    QImage image = TreeCanvas();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor paper = lit ? QColor(0xff, 0xf4, 0xc8) : QColor(0xd9, 0xde, 0xe4);
+    p.setPen(QPen(QColor(0x4b, 0x52, 0x5c), 1));
+    p.setBrush(paper);
+    p.drawRoundedRect(QRectF(2.5, 3.5, 11, 10.5), 1.2, 1.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(lit ? QColor(0xe0, 0x8a, 0x1e) : QColor(0x7a, 0x84, 0x90));
+    p.drawRect(QRectF(3, 4, 10, 2.6));
+    p.setBrush(QColor(0x4b, 0x52, 0x5c));
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 3; ++col) p.drawRect(QRectF(4.5 + col * 2.6, 8 + row * 2.6, 1.4, 1.4));
+    }
+    return image;
+}
+
+void AddBackupTreeImages(std::vector<Picture>& out) {
+    const QColor blue(0x4a, 0xa3, 0xf0);
+    const QColor grey(0x8d, 0x96, 0xa1);
+    out.push_back({"backup/dvr", Dvr(kBody, blue)});
+    out.push_back({"backup/dvr_version", Dvr(kBody, kAmber, WarningBadge)});
+    out.push_back({"backup/dvr_unreachable", Dvr(kBody, kRed)});
+    out.push_back({"backup/dvr_disabled", Dvr(QColor(0x3b, 0x40, 0x48), QColor(0x5c, 0x63, 0x6d), DisabledSlash)});
+    out.push_back({"backup/dvr_refused", Dvr(kBody, kRed, RefusedBadge)});
+    out.push_back({"backup/dvr_status", Dvr(kBody, kRed, WarningBadge)});
+    out.push_back({"backup/dvr_timeout", Dvr(kBody, kAmber, BusyBadge)});
+    out.push_back({"backup/camera_backup", Camera(QColor(0x41, 0xc7, 0x68))});
+    out.push_back({"backup/camera_skip", Camera(grey)});
+    out.push_back({"backup/camera_backup_selected", Camera(QColor(0xb8, 0xf5, 0xc8))});
+    out.push_back({"backup/date", DateLeaf(false)});
+    out.push_back({"backup/date_selected", DateLeaf(true)});
+}
+
 // ---- the main window's corner picture -----------------------------------
 
 QImage Logo() {
@@ -623,6 +661,7 @@ std::vector<Picture> DrawSkin() {
     AddButton(out, "ptz/autopan_stop", ptz, 0.64, Autopan(false));
 
     AddTreeImages(out);
+    AddBackupTreeImages(out);
     AddEmapPictures(out);
     AddPlaybackPictures(out);
     return out;

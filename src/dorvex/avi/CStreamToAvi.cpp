@@ -1,5 +1,6 @@
 #include "dorvex/avi/CStreamToAvi.h"
 
+#include "platform/OutputFile.h"
 #include "platform/imaging/Mirror.h"
 #include "platform/imaging/SwsSetup.h"
 
@@ -53,10 +54,20 @@ CStreamToAvi::~CStreamToAvi() { Close(); }
 void CStreamToAvi::Close() {
     if (file_) {
         if ((video_ || audio_) && !headerWritten_ && !failed_) StartWriting();
-        if (headerWritten_) av_write_trailer(file_);
-        avio_closep(&file_->pb);
+        bool whole = headerWritten_ && !failed_;
+        if (headerWritten_ && av_write_trailer(file_) < 0) whole = false;
+        if (file_->pb && file_->pb->error < 0) whole = false;
+        if (avio_closep(&file_->pb) < 0) whole = false;
         avformat_free_context(file_);
+        // Only a whole file takes the name: one the disk refused leaves the
+        // target as it was.
+        if (output_ && whole) {
+            output_->Commit();
+        } else if (output_) {
+            output_->Discard();
+        }
     }
+    output_.reset();
     file_ = nullptr;
     video_ = audio_ = nullptr;
     headerWritten_ = false;
@@ -76,17 +87,23 @@ bool CStreamToAvi::Init(void* owner, const std::string& path) {
     if (path.empty()) return false;
     owner_ = owner;
     path_ = path;
+    // The file is written under a temporary name and takes its own at the
+    // end: a file of that name, even the recording being converted, stays
+    // until this one is whole.
+    auto output = std::make_unique<platform::OutputFile>(path);
+    if (!output->Create()) return false;
     if (avformat_alloc_output_context2(&file_, nullptr, "avi", nullptr) < 0 || !file_) {
         file_ = nullptr;
         return false;
     }
     // The "file:" prefix keeps a name with a colon from being read as
     // another protocol.
-    if (avio_open(&file_->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE) < 0) {
+    if (avio_open(&file_->pb, ("file:" + output->TempPath().string()).c_str(), AVIO_FLAG_WRITE) < 0) {
         avformat_free_context(file_);
         file_ = nullptr;
         return false;
     }
+    output_ = std::move(output);
     packet_ = av_packet_alloc();
     return packet_ != nullptr;
 }

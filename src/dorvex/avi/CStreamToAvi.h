@@ -9,14 +9,17 @@
 // the file follows its time: each frame moves the position by its time
 // since the previous frame at 30 per second, and by at least 1.0005 frames,
 // so every frame gets its own index and a gap in time leaves empty indexes
-// (the frame before it lasts until the next). The file is complete once the
-// writer is destroyed.
+// (the frame before it lasts until the next). The file is written under a
+// temporary name beside the path (platform::OutputFile) and takes the path
+// once the writer is destroyed, if it is whole; one the disk refused is
+// dropped and whatever held the path before stays.
 //
 // Use: Init, CreateVideoStream (and CreateAudioStream), any number of
 // PushVideo and PushAudio, destroy. Streams can be added only before the
 // first push. One thread at a time.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct AVFormatContext;
@@ -26,6 +29,10 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
+namespace platform {
+class OutputFile;
+}
+
 class CStreamToAvi {
 public:
     CStreamToAvi();
@@ -33,9 +40,9 @@ public:
     CStreamToAvi(const CStreamToAvi&) = delete;
     CStreamToAvi& operator=(const CStreamToAvi&) = delete;
 
-    // Creates (or truncates) the file at path. The owner window is kept for
-    // the caller's sake; no dialog is shown. False for an empty path or when
-    // the file cannot be created.
+    // Starts the file for the path (under its temporary name). The owner
+    // window is kept for the caller's sake; no dialog is shown. False for an
+    // empty path or when the file cannot be created.
     bool Init(void* owner, const std::string& path);
 
     // Sizes must be positive; frames are always pushed at the target size.
@@ -70,6 +77,7 @@ private:
 
     void* owner_ = nullptr;
     std::string path_;
+    std::unique_ptr<platform::OutputFile> output_;
     AVFormatContext* file_ = nullptr;
     AVStream* video_ = nullptr;
     AVStream* audio_ = nullptr;

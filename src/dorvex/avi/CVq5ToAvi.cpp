@@ -3,6 +3,7 @@
 #include "dorvex/avi/CStreamToAvi.h"
 #include "dorvex/media/CMediaFile.h"
 #include "dorvex/sink/CVideoFrameSink.h"
+#include "platform/OutputFile.h"
 
 #include <climits>
 
@@ -86,6 +87,12 @@ bool CVq5ToAvi::WritePacket(DATA_PACKET* packet) {
 
 CVq5ToAvi::ConvertResult CVq5ToAvi::Convert(const char* source, const std::string& aviPath) {
     if (!OpenVQ5(source)) return kSourceNotOpened;
+    // The recording is read while the AVI file is written, and the finished
+    // file takes the output's name: over the recording, it would be lost.
+    if (platform::IsSameFile(source, aviPath)) {
+        file_.reset();
+        return kOutputIsSource;
+    }
     avi_ = std::make_unique<CStreamToAvi>();
     avi_->Init(owner_, aviPath);
     ConvertResult result = kConverted;

@@ -7,7 +7,9 @@
 //
 // A picture that does not decode is left out and the conversion goes on
 // while the recording has packets left; a recording that cannot be read
-// further ends it with kPacketNotWritten. One thread at a time.
+// further ends it with kPacketNotWritten. The AVI file takes its name when
+// it is finished (CStreamToAvi), so until then a file of that name stays as
+// it was. One thread at a time.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +30,7 @@ public:
         kStreamsNotCreated = 4,  // also when the AVI file cannot be created
         kSinkNotSetUp = 7,
         kPacketNotWritten = 9,   // or the recording could not be read on
+        kOutputIsSource = 10,    // the output is the recording (links followed); nothing is written
     };
 
     // Called before each packet with the packets written so far, the

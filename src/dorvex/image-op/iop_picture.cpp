@@ -1,12 +1,14 @@
 #include "dorvex/image-op/iop_picture.h"
 
 #include "dorvex/codec/jpeg_codec.h"
+#include "platform/OutputFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -208,8 +210,9 @@ void iop_jpeg_save(const iop_yuv420_t* picture, int quality, const char* filenam
     const int encoded = jpegenc_encode(encoder, &in, &out);
     jpegenc_destroy(encoder);
     if (!encoded) return;
-    File file(std::fopen(filename, "wb"));
-    if (file) std::fwrite(buffer.data(), 1, std::size_t(out.bytes), file.get());
+    // Whole or not at all: a failed write leaves a file of that name as it was.
+    platform::WriteOutputFile(filename, std::string_view(reinterpret_cast<const char*>(buffer.data()),
+                                                         std::size_t(out.bytes)));
 }
 
 }  // extern "C"

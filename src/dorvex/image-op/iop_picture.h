@@ -65,8 +65,8 @@ double iop_point_distance(const iop_point_t* a, const iop_point_t* b);
 // opened or read, does not decode, or has a size no picture can have.
 iop_yuv420_t* iop_jpeg_load(const char* filename);
 
-// Writes the picture as a JPEG file (created or truncated) at the quality
-// (0..100). A null argument or another quality prints a message and writes
+// Writes the picture as a JPEG file at the quality (0..100), under a
+// temporary name that takes the file's once it is whole. A null argument or another quality prints a message and writes
 // nothing.
 void iop_jpeg_save(const iop_yuv420_t* picture, int quality, const char* filename);
 

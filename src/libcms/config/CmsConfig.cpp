@@ -31,11 +31,22 @@ int32_t ParseConfigVersion(std::string_view version) {
 
 namespace cms {
 
+void ClearDvrSlot(DVR_CONFIG& slot) {
+    // Most slots are free already: comparing only reads the five hundred
+    // texts that replacing would build and move, so a free one is left be.
+    static const DVR_CONFIG kFreeDvr{};
+    if (slot != kFreeDvr) slot = DVR_CONFIG{};
+}
+
 void ClearCmsConfig(CMS_CONFIG& config) {
     // Slot by slot, so no temporary of the whole record lands on the stack.
     config.HEADER = PROFILE_INFO{};
-    for (DVR_CONFIG& d : config.DVR) d = DVR_CONFIG{};
-    for (REMOTE_BACKUP_SCHEDULE& s : config.BACKUP_SCHEDULE) s = REMOTE_BACKUP_SCHEDULE{};
+    for (DVR_CONFIG& d : config.DVR) ClearDvrSlot(d);
+    // As for the DVR slots, only the used ones are replaced.
+    static const REMOTE_BACKUP_SCHEDULE kFreeSchedule{};
+    for (REMOTE_BACKUP_SCHEDULE& s : config.BACKUP_SCHEDULE) {
+        if (s != kFreeSchedule) s = REMOTE_BACKUP_SCHEDULE{};
+    }
     config.BACKUP_GLOBAL = REMOTE_BACKUP_GLOBAL{};
     config.DVR_COUNT = 0;
 }

@@ -150,6 +150,8 @@ int32_t CompareDvrList(const DVR_LIST& first, const DVR_LIST& second);
 int32_t ParseConfigVersion(std::string_view version);
 
 namespace cms {
+// Makes the slot a free one, as a new DVR_CONFIG is.
+void ClearDvrSlot(DVR_CONFIG& slot);
 // Clears the record in place: every number 0, every text and list empty.
 void ClearCmsConfig(CMS_CONFIG& config);
 

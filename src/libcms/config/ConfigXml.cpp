@@ -97,7 +97,17 @@ Loaded LoadDocument(const std::string& path, pugi::xml_document& doc) {
         e.detail = why;
         throw ConfigException(std::move(e));
     }
-    pugi::xml_parse_result r = doc.load_buffer(bytes->data(), bytes->size(), pugi::parse_default);
+    return ParseDocument(*bytes, doc);
+}
+
+Loaded ParseDocument(std::string_view bytes, pugi::xml_document& doc) {
+    if (bytes.size() > kMaxDocumentBytes) {
+        ConfigError e;
+        e.kind = ConfigError::Kind::CannotRead;
+        e.detail = "larger than " + std::to_string(kMaxDocumentBytes) + " bytes";
+        throw ConfigException(std::move(e));
+    }
+    pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
     if (r.status == pugi::status_no_document_element) return Loaded::NoRoot;
     if (!r) {
         ConfigError e;

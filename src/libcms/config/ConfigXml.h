@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -77,6 +78,9 @@ enum class Loaded { Document, NoFile, NoRoot };
 // when the document holds no element. Throws ConfigException (CannotRead,
 // NotWellFormed) otherwise.
 Loaded LoadDocument(const std::string& path, pugi::xml_document& doc);
+// The same for a file's bytes in memory (never NoFile): the parsing
+// LoadDocument does once it has read the file.
+Loaded ParseDocument(std::string_view bytes, pugi::xml_document& doc);
 
 // A new document with the declaration version "1.0" and no encoding.
 void StartDocument(pugi::xml_document& doc);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "libcms/config/ConfigLog.h"
 #include "libcms/config/ConfigText.h"
@@ -277,17 +278,17 @@ void SetCmsConfigData(pugi::xml_node dvr_list, const CMS_CONFIG& config, cms::Dv
     }
 }
 
-cms::ServerLoad LoadDataFromXml(const std::string& path, CMS_CONFIG* config, ConfigError* error) {
-    if (error) *error = ConfigError{};
-    if (config) cms::ClearCmsConfig(*config);
-    if (path.empty() || !config) {
-        if (error) error->kind = ConfigError::Kind::BadArguments;
-        return cms::ServerLoad::BadArguments;
-    }
+namespace {
+
+// Reads the record from the document `load` gives (LoadDocument or
+// ParseDocument); `where` names the source in errors.
+cms::ServerLoad ReadServerDocument(const std::string& where, const std::function<Loaded(pugi::xml_document&)>& load,
+                                   CMS_CONFIG* config, ConfigError* error) {
     cms::ServerLoad result = cms::ServerLoad::Failed;
-    Guard(path, error, ConfigError::Kind::CannotRead, [&] {
+    const std::string& path = where;
+    Guard(where, error, ConfigError::Kind::CannotRead, [&] {
         pugi::xml_document doc;
-        Loaded loaded = LoadDocument(path, doc);
+        Loaded loaded = load(doc);
         pugi::xml_node root = doc.document_element();
         if (loaded == Loaded::NoFile) {
             result = cms::ServerLoad::NoFile;
@@ -338,13 +339,11 @@ cms::ServerLoad LoadDataFromXml(const std::string& path, CMS_CONFIG* config, Con
     return result;
 }
 
-bool SaveDataToXml(const std::string& path, CMS_CONFIG* config, ConfigError* error) {
-    if (error) *error = ConfigError{};
-    if (path.empty() || !config) {
-        if (error) error->kind = ConfigError::Kind::BadArguments;
-        return false;
-    }
-    return Guard(path, error, ConfigError::Kind::CannotWrite, [&] {
+// Builds the document of the record and hands it to `store` (SaveDocument,
+// or DocumentText); the profile passwords become their hashes once stored.
+bool WriteServerDocument(const std::string& where, const std::function<void(const pugi::xml_document&)>& store,
+                         CMS_CONFIG* config, ConfigError* error) {
+    return Guard(where, error, ConfigError::Kind::CannotWrite, [&] {
         PROFILE_INFO& h = config->HEADER;
         std::optional<std::string> admin = cms::ProfilePasswordForStorage(StoredProfilePassword(h.ADMIN_PASSWD));
         std::optional<std::string> user = cms::ProfilePasswordForStorage(StoredProfilePassword(h.USER_PASSWD));
@@ -376,8 +375,54 @@ bool SaveDataToXml(const std::string& path, CMS_CONFIG* config, ConfigError* err
         Put(backup, "ALARM_AUDIO_ALARM_SIZE", g.ALARM_AUDIO_ALARM_SIZE);
         Put(backup, "ALARM_AUDIO_ENABLE", g.ALARM_AUDIO_ENABLE);
 
-        SaveDocument(path, doc);
+        store(doc);
         h.ADMIN_PASSWD = std::move(*admin);
         h.USER_PASSWD = std::move(*user);
     });
+}
+
+}  // namespace
+
+cms::ServerLoad LoadDataFromXml(const std::string& path, CMS_CONFIG* config, ConfigError* error) {
+    if (error) *error = ConfigError{};
+    if (config) cms::ClearCmsConfig(*config);
+    if (path.empty() || !config) {
+        if (error) error->kind = ConfigError::Kind::BadArguments;
+        return cms::ServerLoad::BadArguments;
+    }
+    return ReadServerDocument(path, [&](pugi::xml_document& doc) { return LoadDocument(path, doc); }, config, error);
+}
+
+cms::ServerLoad LoadDataFromXmlText(std::string_view text, CMS_CONFIG* config, ConfigError* error) {
+    if (error) *error = ConfigError{};
+    if (config) cms::ClearCmsConfig(*config);
+    if (!config) {
+        if (error) error->kind = ConfigError::Kind::BadArguments;
+        return cms::ServerLoad::BadArguments;
+    }
+    return ReadServerDocument("server.xml", [&](pugi::xml_document& doc) { return ParseDocument(text, doc); }, config,
+                              error);
+}
+
+bool SaveDataToXml(const std::string& path, CMS_CONFIG* config, ConfigError* error) {
+    if (error) *error = ConfigError{};
+    if (path.empty() || !config) {
+        if (error) error->kind = ConfigError::Kind::BadArguments;
+        return false;
+    }
+    return WriteServerDocument(path, [&](const pugi::xml_document& doc) { SaveDocument(path, doc); }, config, error);
+}
+
+std::optional<std::string> SaveDataToXmlText(CMS_CONFIG* config, ConfigError* error) {
+    if (error) *error = ConfigError{};
+    if (!config) {
+        if (error) error->kind = ConfigError::Kind::BadArguments;
+        return std::nullopt;
+    }
+    std::string text;
+    if (!WriteServerDocument("server.xml", [&](const pugi::xml_document& doc) { text = DocumentText(doc); }, config,
+                             error)) {
+        return std::nullopt;
+    }
+    return text;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "libcms/config/CmsConfig.h"
 #include "libcms/config/ConfigError.h"
@@ -44,3 +46,9 @@ cms::ServerLoad LoadDataFromXml(const std::string& path, CMS_CONFIG* config, cms
 // hash once the file is written. False for an empty path, no record or a
 // failure (see `error`); the old file then stays as it was.
 bool SaveDataToXml(const std::string& path, CMS_CONFIG* config, cms::ConfigError* error = nullptr);
+
+// The same for the file's text in memory: what LoadDataFromXml reads once
+// it has the file's bytes (never NoFile), and the text SaveDataToXml would
+// write (nullopt on a failure).
+cms::ServerLoad LoadDataFromXmlText(std::string_view text, CMS_CONFIG* config, cms::ConfigError* error = nullptr);
+std::optional<std::string> SaveDataToXmlText(CMS_CONFIG* config, cms::ConfigError* error = nullptr);

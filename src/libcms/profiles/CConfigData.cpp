@@ -112,13 +112,13 @@ bool ReadLegacyDvrList(const CXMLParser& parser, std::array<DVR_CONFIG, MAX_SERV
     parser.GetAttributeList("DVR", "UUID", uuids);
     try {
         for (std::size_t k = 0; k < dvrSlots.size(); ++k) {
-            dvrSlots[k] = DVR_CONFIG{};
+            ClearDvrSlot(dvrSlots[k]);
             if (uuids[k].empty()) continue;
             dvrSlots[k].UUID = CutUtf8(uuids[k], kUuidMax);
             ReadSlot(DvrElement(parser, uuids[k]), dvrSlots[k]);
         }
     } catch (const ConfigError& e) {
-        for (DVR_CONFIG& d : dvrSlots) d = DVR_CONFIG{};
+        for (DVR_CONFIG& d : dvrSlots) ClearDvrSlot(d);
         if (error) *error = e;
         return false;
     }
@@ -155,7 +155,7 @@ long CConfigData::Load() {
             break;
     }
     parser_.reset();
-    for (DVR_CONFIG& d : dvr_) d = DVR_CONFIG{};
+    for (DVR_CONFIG& d : dvr_) cms::ClearDvrSlot(d);
     return kFail;
 }
 

@@ -57,6 +57,26 @@ CXMLParser::CXMLParser(const std::string& fileName) {
     StartNewDocument();
 }
 
+CXMLParser::CXMLParser(FileBytes file) {
+    if (!file.bytes.empty()) {
+        try {
+            if (cms::xml::ParseDocument(file.bytes, doc_) == cms::xml::Loaded::Document) {
+                EnsureDeclaration(doc_);
+                root_ = doc_.document_element();
+                source_ = Source::kLoaded;
+                modified_ = false;
+                return;
+            }
+            source_ = Source::kBroken;
+            loadProblem_ = "the document holds no element";
+        } catch (const cms::xml::ConfigException& e) {
+            source_ = e.error().kind == cms::ConfigError::Kind::CannotRead ? Source::kUnreadable : Source::kBroken;
+            loadProblem_ = e.error().detail;
+        }
+    }
+    StartNewDocument();
+}
+
 CXMLParser::CXMLParser(int, const std::string& text) : source_(Source::kText) {
     pugi::xml_parse_result r = doc_.load_buffer(text.data(), text.size(), pugi::parse_default);
     if (!r || !doc_.document_element()) {

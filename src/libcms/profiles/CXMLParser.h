@@ -4,6 +4,7 @@
 #include <span>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,12 @@ public:
     // modified flag is set; nothing is written yet. What was found is told by
     // source().
     explicit CXMLParser(const std::string& fileName);
+    // The same for a file's bytes already in memory (empty: a missing file);
+    // never kUnreadable but for a text beyond the documents' size bound.
+    struct FileBytes {
+        std::string_view bytes;
+    };
+    explicit CXMLParser(FileBytes file);
 
     // Parses XML text (the first argument has no meaning). When the text
     // cannot be parsed the error flag is set and the parser holds no document:

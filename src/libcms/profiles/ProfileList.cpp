@@ -1,5 +1,6 @@
 #include "libcms/profiles/ProfileList.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 
 #include "libcms/config/ConfigText.h"
 #include "libcms/profiles/ProfileName.h"
+#include "libcms/profiles/ProfileStaging.h"
 #include "libcms/profiles/ProfilesLog.h"
 #include "libcms/version/VersionSettings.h"
 #include "platform/AppPaths.h"
@@ -113,6 +115,7 @@ ProfileList::LoadResult ProfileList::Load() {
                 qCWarning(lcProfiles) << "profiles.xml does not parse (" << result.problem.c_str() << "); kept as"
                                       << bad->c_str();
                 result.keptAs = *bad;
+                result.relisted = RelistProfileFolders();
             }
         } else if (parser_->source() == CXMLParser::Source::kUnreadable) {
             // A file that could not be read whole may be whole on disk: it is
@@ -131,6 +134,21 @@ ProfileList::LoadResult ProfileList::Load() {
         WriteSettingString("CMS Version", current);
     }
 
+    ListProfiles(result);
+    return result;
+}
+
+ProfileList::LoadResult ProfileList::Read(std::string_view fileBytes) {
+    LoadResult result;
+    parser_ = std::make_unique<CXMLParser>(CXMLParser::FileBytes{fileBytes});
+    if (parser_->source() == CXMLParser::Source::kBroken || parser_->source() == CXMLParser::Source::kUnreadable) {
+        result.problem = parser_->loadProblem();
+    }
+    ListProfiles(result);
+    return result;
+}
+
+void ProfileList::ListProfiles(LoadResult& result) const {
     int count = parser_->CountElements(kProfile);
     std::vector<std::string> names(static_cast<std::size_t>(count));
     parser_->GetAttributeList(kProfile, "NAME", names);
@@ -145,7 +163,30 @@ ProfileList::LoadResult ProfileList::Load() {
         if (entry.autologin) result.autologinProfile = name;
         result.profiles.push_back(std::move(entry));
     }
-    return result;
+}
+
+std::vector<std::string> ProfileList::RelistProfileFolders() {
+    // Every profile still has its folder with its server.xml; listing one
+    // again opens nothing, as its passwords stay in that server.xml.
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (!it->is_directory(kind) || it->is_symlink(kind)) continue;
+        // An import's staging folder may hold a server.xml too; it is no profile.
+        if (name.starts_with(ProfileStaging::kPrefix) || !IsValidProfileName(name)) continue;
+        const fs::file_status server = fs::symlink_status(it->path() / "server.xml", kind);
+        if (!fs::is_regular_file(server)) continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        qCWarning(lcProfiles) << "profile" << QString::fromStdString(name) << "is listed again from its folder";
+        AddProfile(name);
+    }
+    return names;
 }
 
 fs::path ProfileList::BaseFolder() const { return options_.baseFolder().value_or(fs::path()); }

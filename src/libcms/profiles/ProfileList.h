@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "libcms/profiles/CXMLParser.h"
@@ -58,6 +59,10 @@ public:
         // stays as it is and nothing is written over it by this list.
         std::optional<std::filesystem::path> keptAs;
         std::string problem;
+        // With keptAs: the profiles the new list was rebuilt with, in name
+        // order (the folders of the data root that hold a server.xml and
+        // whose names pass the check).
+        std::vector<std::string> relisted;
     };
 
     ProfileList();
@@ -66,10 +71,15 @@ public:
 
     // Makes the base and root folders (0700), opens profiles.xml at the first
     // call (a missing file is written at once with "EMAP" and "GLOBALVALUE";
-    // an unreadable one is first kept as profiles.xml.bad), runs the version
-    // carry-over when the stored version is older, and lists the profiles.
+    // a broken one is first kept as profiles.xml.bad and the new list lists
+    // the profile folders found again), runs the version carry-over when the
+    // stored version is older, and lists the profiles.
     // Later calls use the document in memory.
     LoadResult Load();
+    // Lists the profiles of profiles.xml's bytes as Load reads the file, in
+    // memory only: no folder, no file, no carry-over; Save then writes
+    // nothing. For the fuzz target of the list's reading.
+    LoadResult Read(std::string_view fileBytes);
 
     // The data root of the installed version; empty before the first Load
     // found one.
@@ -119,6 +129,10 @@ public:
     CXMLParser* Parser() { return parser_.get(); }
 
 private:
+    void ListProfiles(LoadResult& result) const;
+    // Lists the profile folders of the root again; their names, in order.
+    std::vector<std::string> RelistProfileFolders();
+
     Options options_;
     std::filesystem::path root_;
     std::unique_ptr<CXMLParser> parser_;

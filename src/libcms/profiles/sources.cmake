@@ -14,4 +14,5 @@ target_sources(cms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ProfilePackage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileStaging.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfilesLog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/VersionMigration.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/VersionMigration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WriteLeftovers.cpp)

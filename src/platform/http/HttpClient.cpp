@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/http/HttpHeaders.h"
@@ -26,6 +27,39 @@ constexpr std::chrono::milliseconds kMaxWait{1000};
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The servers (host:port) that asked for Basic credentials and took them,
+// for every client of the process: the links open a client per request, and
+// each would otherwise wait for the challenge again, so a DVR polled once a
+// second would see every request twice. No other server ever gets
+// credentials unasked; a refusal forgets the server.
+class BasicServers {
+public:
+    bool Knows(const std::string& server) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return servers_.count(server) != 0;
+    }
+    void Remember(const std::string& server) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Bounded: forgetting costs one challenge per server, never a login.
+        if (servers_.size() >= kMaxServers) servers_.clear();
+        servers_.insert(server);
+    }
+    void Forget(const std::string& server) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        servers_.erase(server);
+    }
+
+private:
+    static constexpr std::size_t kMaxServers = 4096;
+    mutable std::mutex mutex_;
+    std::unordered_set<std::string> servers_;
+};
+
+BasicServers& KnownBasicServers() {
+    static BasicServers servers;
+    return servers;
 }
 
 bool HasControlCharacters(std::string_view text) {
@@ -57,8 +91,21 @@ struct Transfer {
     int blockStatus = 0;
     bool blockComplete = false;
 
+    // Credentials went with the first try as Basic: a refusal whose
+    // challenge no longer offers Basic is not the reply (the exchange goes
+    // again with the challenge), so its body reaches no handler.
+    CURL* easy = nullptr;
+    bool sentBasic = false;
+
     Transfer(const HttpRequest& r, const HttpHandlers* h, std::atomic<bool>& abort, Clock& c)
         : request(r), handlers(h), abortFlag(abort), clock(c) {}
+
+    bool SchemeChanged() const {
+        if (!sentBasic || blockStatus != 401) return false;
+        long offered = 0;
+        curl_easy_getinfo(easy, CURLINFO_HTTPAUTH_AVAIL, &offered);
+        return (offered & CURLAUTH_BASIC) == 0;
+    }
 
     bool UploadDone() const {
         return request.body == nullptr || uploaded >= static_cast<curl_off_t>(request.bodyLength);
@@ -131,6 +178,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         t->stopReason = HttpError::Aborted;
         return 0;
     }
+    if (!t->finalHeaders && t->SchemeChanged()) return n;
     if (!t->FinalizeHeaders(now)) return 0;
     if (t->request.watchdogPerChunk) t->watchdogBase = now;
     t->response.bodyBytes += n;
@@ -215,11 +263,6 @@ struct HttpClient::Impl {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     std::atomic<bool> abort{false};
-    // The server (host:port) that asked this client for Basic credentials
-    // and accepted them: later requests to it send them at once instead of
-    // waiting for the challenge again. No other server ever gets them
-    // unasked.
-    std::string basicServer;
 
     Impl(Connection m, Clock& c) : mode(m), clock(c) {
         GlobalInit();
@@ -245,6 +288,11 @@ struct HttpClient::Impl {
     }
 
     HttpResponse Run(const HttpRequest& request, const HttpHandlers* handlers);
+    // One try of the exchange. `sendBasic`: credentials go at once as Basic.
+    // `again` is set when the server refused them with a challenge of
+    // another scheme, so the exchange must go again with the challenge.
+    HttpResponse Exchange(const HttpRequest& request, const HttpHandlers* handlers, bool sendBasic,
+                          Clock::TimePoint started, bool& again);
 };
 
 HttpClient::HttpClient(Connection mode, Clock& clock) : impl_(std::make_unique<Impl>(mode, clock)) {}
@@ -275,7 +323,23 @@ void HttpClient::CloseConnections() {
 }
 
 HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandlers* handlers) {
+    const std::string server = request.host + ":" + std::to_string(request.port);
+    const bool credentials = !request.user.empty() || !request.password.empty();
+    const bool sendBasic = credentials && KnownBasicServers().Knows(server);
+    const Clock::TimePoint started = clock.Now();
+    bool again = false;
+    HttpResponse response = Exchange(request, handlers, sendBasic, started, again);
+    // The deadline still counts from the first try.
+    if (again) response = Exchange(request, handlers, false, started, again);
+    return response;
+}
+
+HttpResponse HttpClient::Impl::Exchange(const HttpRequest& request, const HttpHandlers* handlers, bool sendBasic,
+                                        Clock::TimePoint started, bool& again) {
+    again = false;
     Transfer t(request, handlers, abort, clock);
+    t.easy = easy;
+    t.sentBasic = sendBasic;
     auto fail = [&](HttpError error, std::string text) {
         t.response.error = error;
         t.response.errorText = std::move(text);
@@ -332,7 +396,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
     const std::string server = request.host + ":" + std::to_string(request.port);
     const bool credentials = !request.user.empty() || !request.password.empty();
     if (credentials) {
-        const long schemes = basicServer == server ? CURLAUTH_BASIC : (CURLAUTH_BASIC | CURLAUTH_DIGEST);
+        const long schemes = sendBasic ? CURLAUTH_BASIC : (CURLAUTH_BASIC | CURLAUTH_DIGEST);
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, schemes);
         curl_easy_setopt(easy, CURLOPT_USERNAME, request.user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
@@ -375,7 +439,8 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
         return fail(HttpError::Setup, "cannot start the transfer");
     }
 
-    t.started = t.lastActivity = t.watchdogBase = clock.Now();
+    t.started = t.watchdogBase = started;
+    t.lastActivity = clock.Now();
     bool done = false;
     CURLcode result = CURLE_OK;
     HttpError own = HttpError::None;  // an end decided by this loop
@@ -433,6 +498,11 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
     curl_slist_free_all(headerList);
 
     if (done && result == CURLE_OK && t.stopReason == HttpError::None && own == HttpError::None) {
+        if (!t.finalHeaders && t.SchemeChanged()) {
+            KnownBasicServers().Forget(server);
+            again = true;
+            return t.response;
+        }
         // An empty body after an interim-looking block: that block was final.
         if (!t.finalHeaders && t.blockComplete) t.FinalizeHeaders(clock.Now());
         if (!t.finalHeaders) return fail(HttpError::Send, "no reply headers");
@@ -443,9 +513,9 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const HttpHandler
         long offered = 0;
         curl_easy_getinfo(easy, CURLINFO_HTTPAUTH_AVAIL, &offered);
         if (t.response.status == 401) {
-            basicServer.clear();
+            KnownBasicServers().Forget(server);
         } else if (credentials && offered == CURLAUTH_BASIC) {
-            basicServer = server;
+            KnownBasicServers().Remember(server);
         }
         qCDebug(lcHttp) << request.verb.c_str() << request.host.c_str() << request.port << request.path.c_str() << "->"
                         << t.response.status << t.response.bodyBytes << "bytes";

@@ -16,7 +16,10 @@ namespace platform {
 //
 // Every request is sent with "Accept: */*" and "Pragma: no-cache", follows no
 // redirect, uses no proxy and speaks plain HTTP only. Credentials answer the
-// server's Basic or Digest challenge; they are never logged.
+// server's Basic or Digest challenge; they are never logged. Once a server
+// (host and port) has asked for Basic and taken them, every client of the
+// process sends them with the first try of its requests to that server; a
+// Digest server keeps its exchange.
 //
 // The watchdog and the send and receive time-outs run on the clock given at
 // construction, so tests move them with a ManualClock instead of waiting; the

@@ -25,11 +25,19 @@ void testconnect::Guard(platform::HttpClient* client) {
     wake_.notify_all();
 }
 
+void testconnect::Done() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    client_ = nullptr;
+    wake_.notify_all();
+}
+
 void testconnect::Resume() {
     if (thread_.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         start_ = clock_.Now();
+        done_ = false;
     }
     timedOut_.store(false);
     thread_ = std::thread([this] { Execute(); });
@@ -48,7 +56,7 @@ void testconnect::Execute() {
     const auto timeout = std::chrono::milliseconds(timeoutMs_);
     std::unique_lock<std::mutex> lock(mutex_);
     while (clock_.Now() - start_ < timeout) {
-        if (!client_) return;
+        if (done_) return;
         wake_.wait_for(lock, kPoll);
     }
     if (client_) client_->Abort();

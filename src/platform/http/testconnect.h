@@ -41,13 +41,13 @@ public:
     testconnect(const testconnect&) = delete;
     testconnect& operator=(const testconnect&) = delete;
 
-    // The client whose exchange is guarded; null says the owner is done.
+    // The client whose exchange is guarded.
     void Guard(platform::HttpClient* client);
     void Resume();
     // Progress: the time-out counts again from now.
     void Reset();
     // The owner is done with the exchange: the watchdog ends without acting.
-    void Done() { Guard(nullptr); }
+    void Done();
     // Waits until the thread has ended (at once after Done).
     void WaitFor();
     bool TimedOut() const { return timedOut_.load(); }
@@ -62,6 +62,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     platform::HttpClient* client_ = nullptr;
+    // Apart from client_: a watchdog started before its Guard still times
+    // out by itself, and only Done ends it quietly.
+    bool done_ = false;
     platform::Clock::TimePoint start_{};
     std::atomic<bool> timedOut_{false};
     std::thread thread_;

@@ -180,8 +180,9 @@ TFORM_RemoteMonitor::TFORM_RemoteMonitor(QWidget* owner, remotemonitor::RemoteMo
     }
     ptzWorker_->OnStatus = [this](const qenodvr::PtzStatusAnswer& answer) { PtzStatusAnswered(answer); };
 
-    // 4: the form and the corner picture paint their whole area.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // 4: the corner picture paints its whole area. The form does not: its
+    // labels are transparent, so it paints its background under them on
+    // every repaint, or a new time is drawn over the old.
     IMAGE_RightTop->setAttribute(Qt::WA_OpaquePaintEvent);
 
     // 5: English until Setup gives the language.

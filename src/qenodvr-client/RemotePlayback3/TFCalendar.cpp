@@ -9,11 +9,13 @@
 
 #include <algorithm>
 
+#include "controls/UiDump.h"
+
 namespace playback {
 
 // The grid: paints each cell through the frame and chooses cells on a
 // press.
-class CalendarGrid final : public QWidget {
+class CalendarGrid final : public QWidget, public controls::UiDumpParts {
 public:
     explicit CalendarGrid(TFCalendar* owner) : QWidget(owner), owner_(owner) {
         setObjectName("DrawGrid1");
@@ -35,6 +37,18 @@ protected:
         if (event->button() != Qt::LeftButton) return;
         const QPoint at = event->position().toPoint();
         owner_->ClickCell(at.x() / TFCalendar::kCellWidth, at.y() / TFCalendar::kCellHeight);
+    }
+
+    // Each day of the month shown, "day8" for the 8th.
+    std::vector<std::pair<QString, QRect>> DumpParts() const override {
+        std::vector<std::pair<QString, QRect>> parts;
+        for (int row = 0; row < 7; ++row) {
+            for (int column = 0; column < 7; ++column) {
+                const int day = owner_->Grid().cellDay[column][row];
+                if (day > 0) parts.emplace_back("day" + QString::number(day), owner_->CellRect(column, row));
+            }
+        }
+        return parts;
     }
 
 private:

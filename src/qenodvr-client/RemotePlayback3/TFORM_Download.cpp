@@ -190,7 +190,11 @@ void TFORM_Download::AdviseStream(IRemotePlaybackStream* stream) {
 // --- building the form ---
 
 void TFORM_Download::BuildControls() {
-    setStyleSheet("QDialog#FORM_Download { background: black; } QLabel { color: white; }");
+    // White text for the dialog's own labels only: a rule for every QLabel
+    // would reach the boxes and the folder chooser opened over the dialog.
+    setStyleSheet("QDialog#FORM_Download { background: black; } "
+                  "QWidget#PANEL_MonoDownload QLabel, QWidget#PANEL_DownloadStatus QLabel, "
+                  "QLabel#LABEL_Waiting { color: white; }");
     resize(720, 520);
     auto* layout = new QVBoxLayout(this);
 
@@ -665,6 +669,9 @@ void TFORM_Download::DownloadRecord1Status(DL_RECORD_STATUS status) {
 }
 
 void TFORM_Download::DownloadRecord1RecevieBytes(long bytes) {
+    // The download says "Connecting..." as it starts a file; bytes mean the
+    // DVR answered, so the status follows them rather than staying there.
+    LABEL_DownloadStatus->setText("Downloading......");
     const long k = bytes / 1024;
     const long maximum = PROGRESSBAR_FileProgress->maximum();
     if (k < maximum) {

@@ -21,6 +21,7 @@
 #include "platform/ComRuntime.h"
 #include "platform/ConnectionPoint.h"
 #include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4AlarmEventSetup.h"
+#include "qenodvr-client/libqenodvr/StatusGrids.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 Q_LOGGING_CATEGORY(lcEventQuery, "velmora.playback.eventquery")
@@ -138,15 +139,12 @@ TFORM_RemoteEventQuery::TFORM_RemoteEventQuery(QWidget* owner, int cameraCount, 
     play->addWidget(BITBTN_CamNoEdit);
 
     // The picture buttons stand at fixed places on their strip, moved by
-    // the play mode.
+    // the play mode; each is as large as its picture, so none covers its
+    // neighbour or runs past the strip.
     auto* strip = new QWidget(this);
     strip->setFixedSize(4 * kButtonStep + 10, 52);
     auto button = [strip](const char* name, const char* skin, const char* hint) {
-        auto* b = new TImageBtn(strip);
-        b->setObjectName(name);
-        LoadButtonSkin(*b, skin);
-        b->setToolTip(hint);
-        return b;
+        return controls::NewSkinButton(strip, name, skin, hint);
     };
     IMAGEBTN_Query = button("IMAGEBTN_Query", "playback/event_query", "Query");
     IMAGEBTN_Export = button("IMAGEBTN_Export", "snapshot/save", "Export");
@@ -264,7 +262,16 @@ void TFORM_RemoteEventQuery::ResetLogGrid() {
                 siLang1("IDS_13"));
     const int width = STRINGGRID_LogList->viewport()->width();
     static constexpr double kShares[] = {0.04, 0.07, 0.05, 0.125, 0.75};
-    for (int c = 0; c < 5; ++c) STRINGGRID_LogList->setColumnWidth(c, static_cast<int>(width * kShares[c]));
+    std::vector<int> designed;
+    QStringList titles;
+    for (int c = 0; c < 5; ++c) {
+        designed.push_back(static_cast<int>(width * kShares[c]));
+        titles << Q(grid_.Rows()[0][static_cast<std::size_t>(c)]);
+    }
+    // The shares leave the short columns narrower than their headers; the
+    // message column gives them the room.
+    const std::vector<int> widths = qenodvr::FitStatusColumns(STRINGGRID_LogList, designed, titles);
+    for (int c = 0; c < 5; ++c) STRINGGRID_LogList->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     STRINGGRID_LogList->setRowCount(0);
     ShowGrid(1);
 }
@@ -276,7 +283,13 @@ void TFORM_RemoteEventQuery::ShowGrid(int fromRow) {
     STRINGGRID_LogList->setHorizontalHeaderLabels(header);
     const int dataRows = grid_.RowCount() - 1;
     STRINGGRID_LogList->setRowCount(dataRows);
-    const QFontMetrics metrics(STRINGGRID_LogList->font());
+    // A column grown to its text shows the whole text: the cell's and the
+    // header's own measures count the padding the style draws around it.
+    QHeaderView* headers = STRINGGRID_LogList->horizontalHeader();
+    for (int c = 0; c < 5; ++c) {
+        const int needed = headers->sectionSizeHint(c);
+        if (needed > STRINGGRID_LogList->columnWidth(c)) STRINGGRID_LogList->setColumnWidth(c, needed);
+    }
     for (int r = std::max(fromRow, 1); r <= dataRows; ++r) {
         for (int c = 0; c < 5; ++c) {
             const QString text = Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
@@ -287,8 +300,11 @@ void TFORM_RemoteEventQuery::ShowGrid(int fromRow) {
             }
             item->setText(text);
             // A cell wider than its column widens the column to fit.
-            const int needed = metrics.horizontalAdvance(text);
-            if (needed > STRINGGRID_LogList->columnWidth(c)) STRINGGRID_LogList->setColumnWidth(c, needed + 5);
+            // The grid line takes the column's last pixel from the cell.
+            const QModelIndex cell = STRINGGRID_LogList->model()->index(r - 1, c);
+            const int needed =
+                STRINGGRID_LogList->sizeHintForIndex(cell).width() + (STRINGGRID_LogList->showGrid() ? 1 : 0);
+            if (needed > STRINGGRID_LogList->columnWidth(c)) STRINGGRID_LogList->setColumnWidth(c, needed);
         }
     }
     IMAGEBTN_Export->setEnabled(rows.size() < 2 || rows[1][4] != siLang1("IDS_13"));

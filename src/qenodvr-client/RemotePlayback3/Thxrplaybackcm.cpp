@@ -133,7 +133,8 @@ Thxrplaybackcm::Thxrplaybackcm(QWidget* owner, PlaybackWindowServices services)
     RegisterPlaybackTexts();
     setObjectName("hxrplaybackcm");
     setWindowTitle("Playback");
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not opaque: the window's labels are transparent, so the window itself
+    // must paint its black background under them on every repaint.
     setWindowState(Qt::WindowMaximized);
     if (!services_.makeStream) services_.makeStream = &MakeSystemStream;
     if (!services_.queryVersion) services_.queryVersion = &playback::QueryApiVersion;

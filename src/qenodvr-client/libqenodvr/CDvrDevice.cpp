@@ -305,6 +305,31 @@ void CDvrDevice::StopWithReason(uint32_t reason) {
     lastDeviceStatus = DEVICE_STATUS{};
 }
 
+void StopDvrDevices(const std::vector<CDvrDevice*>& devices, const std::function<void(CDvrDevice*)>& stopped) {
+    // Every device stays until the last wait is over, whatever the handlers
+    // or the events run by the waits do with it.
+    std::vector<std::unique_ptr<CDvrDevice::RelayScope>> held;
+    for (CDvrDevice* device : devices) held.push_back(std::make_unique<CDvrDevice::RelayScope>(device));
+    std::vector<bool> stopping(devices.size(), false);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        CDvrDevice* device = devices[i];
+        if (!device->stream || !held[i]->Live()) continue;
+        stopping[i] = true;
+        device->stoppedHandlers.Raise(device, 0);
+        platform::ComPtr<IStreamStopRequest> request;
+        if (device->stream && SUCCEEDED(device->stream.As(&request))) request->RequestStop();
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        CDvrDevice* device = devices[i];
+        if (stopping[i] && device->stream) {
+            // Runs the event loop until the connection has ended.
+            device->stream->Stop();
+            device->lastDeviceStatus = DEVICE_STATUS{};
+        }
+        if (stopped) stopped(device);
+    }
+}
+
 bool CDvrDevice::UpdateMonitorChannel(int32_t channel) {
     bool shownByAny = false;
     int32_t resolution = CAMERA_RESOLUTION_OVGA;

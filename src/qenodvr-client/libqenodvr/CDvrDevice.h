@@ -200,6 +200,8 @@ public:
 
 private:
     friend void DeleteDvrDevice(CDvrDevice* device);
+    friend void StopDvrDevices(const std::vector<CDvrDevice*>& devices,
+                               const std::function<void(CDvrDevice*)>& stopped);
     class StreamSink;
     class RelayScope;
 
@@ -238,3 +240,14 @@ private:
 // Deletes the device, or, while one of its relays runs, marks it so that the
 // outermost relay deletes it as it returns. Null does nothing.
 void DeleteDvrDevice(CDvrDevice* device);
+
+// Stops the devices side by side: each one's stopped handlers run and its
+// stream is asked to end at once, then each stream is waited for in turn.
+// The sessions close at the same time, so a device that does not answer its
+// closing requests costs the whole one closing limit, whatever the number of
+// such devices. `stopped` hears of each device, in order, once its stream
+// has ended (also of one that had nothing to stop). A device let go
+// meanwhile goes only after the call. GUI thread only; runs nested event
+// loops as Stop does.
+void StopDvrDevices(const std::vector<CDvrDevice*>& devices,
+                    const std::function<void(CDvrDevice*)>& stopped = {});

@@ -342,12 +342,15 @@ void CLiveGrid::RestoreDeviceWindows(int dvr) {
     for (int w = 0; w < TOVIK_MAX_CHANNEL; ++w) {
         const int32_t code = remembered[w];
         if (!HoldsCamera(code) || CodeDvr(code) != dvr || !IsIndex(CodeCamera(code))) continue;
+        if (m_WindowCamera[w] == code) continue;  // back already
         const int camera = CodeCamera(code);
         RemoveCameraFromWindow(dvr, camera);
         AssignCameraToWindow(dvr, camera, CameraAlias(dvr, camera), w);
         // A view may name a camera beyond what the DVR turned out to have:
-        // its window stops waiting for it.
-        if (m_WindowCamera[w] != code && m_WindowCameraRestore[w] == code && StreamStateOf(dvr) == STREAM_STATE_READY) {
+        // its window stops waiting for it once the DVR has told its count.
+        const int count = CameraCount(dvr);
+        if (m_WindowCamera[w] != code && m_WindowCameraRestore[w] == code && StreamStateOf(dvr) == STREAM_STATE_READY &&
+            count > 0 && camera >= count) {
             m_WindowCameraRestore[w] = 0;
             if (grid_) grid_->SetCHStatus(w, kWindowStop);
         }

@@ -159,9 +159,9 @@ public:
     // The device stopped: its windows turn to STOP and empty; the restore
     // table keeps them for its reconnection.
     void DeviceStopped(int dvr);
-    // The device connected (again): its cameras return to the windows the
-    // restore table remembers; a window remembering a camera the DVR does
-    // not have stops.
+    // The device connected (again), or told more of itself: its cameras
+    // return to the windows the restore table remembers that do not show
+    // them yet; a window remembering a camera the DVR does not have stops.
     void RestoreDeviceWindows(int dvr);
     // The device connected again, as the policy says: its windows are
     // restored, or `reapplyView` puts the window's view back.

@@ -67,6 +67,12 @@ void EventZoom::Leave(bool restore) {
     counter_ = 0;
 }
 
+void EventZoom::SwitchOff() {
+    mode_ = kOff;
+    windows_ = 0;
+    counter_ = 0;
+}
+
 void EventZoom::UnlockAll() {
     if (!view_ || !grid_) return;
     for (int w = 0; w < TOVIK_MAX_CHANNEL; ++w) {

@@ -68,6 +68,9 @@ public:
     // cameras come back; a split button or the sequencer only end the
     // call-ups.
     void Leave(bool restore);
+    // The mode ends where it stands, every window keeping its camera (the
+    // window is closing).
+    void SwitchOff();
     // Unlocks every window; the view then reports each called-up camera
     // expired at once.
     void UnlockAll();

@@ -1,5 +1,6 @@
 #include "qenodvr-client/libqenodvr/PositionTable.h"
 
+#include <algorithm>
 #include <cassert>
 #include <fstream>
 #include <string>
@@ -28,6 +29,12 @@ void PositionTable::Load(const std::filesystem::path& file) {
     // A longer file is read only as far as the table goes.
     std::ifstream in(file, std::ios::binary);
     if (in) in.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    SetIdentity();
+}
+
+void PositionTable::Read(std::string_view fileBytes) {
+    bytes_.fill(0);
+    std::copy_n(fileBytes.data(), std::min(fileBytes.size(), bytes_.size()), bytes_.begin());
     SetIdentity();
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 // The arrangement of view channels on screen positions for each split type,
 // and its file pos.cfg: 13 records of 1136 bytes, one per split type 0..12,
@@ -27,6 +28,8 @@ public:
     // arrangement to the identity: stored arrangements are not applied at
     // start.
     void Load(const std::filesystem::path& file);
+    // The same for the file's bytes in memory.
+    void Read(std::string_view fileBytes);
     // Writes the whole table; false when the file cannot be written.
     bool Save(const std::filesystem::path& file) const;
 

@@ -1,6 +1,10 @@
 #include "qenodvr-client/libqenodvr/StatusGrids.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -71,6 +75,34 @@ private:
 };
 
 }  // namespace
+
+std::vector<int> FitStatusColumns(const QAbstractItemView* grid, const std::vector<int>& designed,
+                                  const QStringList& headers, const QStringList& firstColumnTexts) {
+    const QFontMetrics metrics(grid->font());
+    // The header's margins and frame, and the cell's indent of the indented
+    // columns, with a pixel or two to spare.
+    const int padding = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid) + 8;
+    std::vector<int> widths = designed;
+    std::vector<int> needed(designed.size(), 0);
+    int grown = 0;
+    for (std::size_t c = 0; c < designed.size(); ++c) {
+        if (designed[c] <= 0) continue;
+        if (c < static_cast<std::size_t>(headers.size())) needed[c] = metrics.horizontalAdvance(headers[int(c)]) + padding;
+        if (c == 0) {
+            for (const QString& text : firstColumnTexts) needed[c] = std::max(needed[c], metrics.horizontalAdvance(text) + padding);
+        }
+        if (needed[c] > widths[c]) {
+            grown += needed[c] - widths[c];
+            widths[c] = needed[c];
+        }
+    }
+    const auto widest = std::max_element(widths.begin(), widths.end());
+    if (widest != widths.end()) {
+        const std::size_t c = static_cast<std::size_t>(widest - widths.begin());
+        *widest -= std::min(grown, std::max(0, *widest - needed[c]));
+    }
+    return widths;
+}
 
 void StyleStatusGrid(QAbstractItemView* grid, StatusGridKind kind) {
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

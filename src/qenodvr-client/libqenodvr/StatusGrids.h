@@ -8,8 +8,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QAbstractItemView;
 class QAction;
@@ -31,6 +33,14 @@ enum class StatusGridKind {
 
 // Selection by rows, no editing, the drawing and the header of the kind.
 void StyleStatusGrid(QAbstractItemView* grid, StatusGridKind kind);
+
+// The widths of a status grid's columns: each designed width (0 for a
+// hidden column) at least as wide as its header text and, in the first
+// column, each of `firstColumnTexts` (the "No Data" row), so no text is cut;
+// what the columns grew is taken back from the widest one, as far as its own
+// header allows, so together they keep the designed width.
+std::vector<int> FitStatusColumns(const QAbstractItemView* grid, const std::vector<int>& designed,
+                                  const QStringList& headers, const QStringList& firstColumnTexts = {});
 
 // Presses and moves over a grid's cells reach the handlers (either may be
 // empty); a press handler's true keeps the press from the grid. Owned by

@@ -21,6 +21,9 @@ TFORM_SequencerOrderSet::TFORM_SequencerOrderSet(QWidget* owner, SEQUENCER_GROUP
     LISTVIEW_OrderView->setSelectionBehavior(QAbstractItemView::SelectRows);
     LISTVIEW_OrderView->setSelectionMode(QAbstractItemView::SingleSelection);
     LISTVIEW_OrderView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The columns as wide as their texts and the duration taking the rest,
+    // so it never hides past the list's edge or under its scroll bar.
+    LISTVIEW_OrderView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     LISTVIEW_OrderView->horizontalHeader()->setStretchLastSection(true);
 
     auto button = [this](const char* name, const char* caption) {

@@ -66,6 +66,7 @@ bool CLiveSession::StartSession(const LiveSessionSettings& settings) {
         thread_.join();
     }
     settings_ = settings;
+    stopRequested_ = false;
     {
         std::lock_guard<std::mutex> lock(readyMutex_);
         ready_ = false;
@@ -94,7 +95,7 @@ void CLiveSession::RequestStop() {
         std::lock_guard<std::mutex> lock(textLinkMutex_);
         if (textLink_) textLink_->Abort();
     }
-    if (thread_.joinable()) {
+    if (thread_.joinable() && !stopRequested_.exchange(true)) {
         if (auto crm = Crm()) crm->Close();
         platform::ThreadMessageQueue::Post(threadId_.load(), LIVE_SESSION_DATALINK_EVENT, DATALINK_EVENT_STOP_REQUESTED, 0);
     }
@@ -102,6 +103,7 @@ void CLiveSession::RequestStop() {
 
 void CLiveSession::FinishStop() {
     if (thread_.joinable()) thread_.join();
+    stopRequested_ = false;
     FreeCrm();
     SetStopping(false);
 }

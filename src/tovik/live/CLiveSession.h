@@ -115,7 +115,8 @@ public:
     // from the closing requests, which run under
     // CCrmRequest::kClosingRequestLimit; the session thread then ends by
     // itself. FinishStop joins the ended thread and clears the stopping
-    // flag.
+    // flag. A second RequestStop for the same session does nothing: the
+    // session closes its data flow once.
     void RequestStop();
     bool SessionEnded() const { return !threadRunning_.load(); }
     void FinishStop();
@@ -205,6 +206,7 @@ private:
     std::atomic<int> streamState_{STREAM_STATE_STOP};
     std::atomic<int> runResult_{2};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> stopRequested_{false};
     std::array<std::atomic<int>, TOVIK_MAX_CHANNEL> cameraStates_{};
     std::atomic<int> retryCount_{0};
     std::atomic<int> waitingTexts_{0};

@@ -20,11 +20,11 @@ enum ReceiverState : int {
 };
 
 // One camera's fetcher of recorded frames, as the playback stream drives it:
-// Seek starts fetching into the handler's queues, the stream's worker peeks,
-// decodes and pops. Everything but Seek and destruction may run while the
-// fetch thread fills the queues; the queue operations take the handler's
-// lock. Only the worker thread pops, so a record it has peeked stays valid
-// until it pops it.
+// Seek starts fetching into the handler's queues, the stream's decoding
+// peeks, decodes and pops. Everything but Seek and destruction may run while
+// the fetch thread fills the queues; the queue operations take the handler's
+// lock. Only one thread at a time pops video (the one decoding the camera),
+// so a record it has peeked stays valid until it pops it.
 class CPlaybackStreamReceiver {
 public:
     virtual ~CPlaybackStreamReceiver() = default;

@@ -77,8 +77,10 @@ struct FetchContext {
 // unless a pop or a seek wakes it earlier. Stopping aborts the running
 // request and joins the thread.
 //
-// Threads: Seek, destruction and the decoder belong to the playback
-// stream's worker; the queue operations take the lock.
+// Threads: Seek and destruction belong to the playback stream's worker,
+// the decoder and the pops to the one decoding thread that holds the
+// camera's lane at a time (DecodeLanes); the queue operations take the
+// lock.
 class CRecordFetcher : public CPlaybackStreamReceiver {
 public:
     static constexpr UINT kWakeMessage = WM_APP;

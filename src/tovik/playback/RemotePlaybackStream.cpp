@@ -10,7 +10,6 @@
 #include "dorvex/codec/video_decoder.h"
 #include "dorvex/image-op/filter.h"
 #include "dorvex/image-op/filter_deinterlace.h"
-#include "dorvex/image-op/iop_mask.h"
 #include "platform/EventLoopWait.h"
 #include "platform/ThreadMessageQueue.h"
 #include "tovik/http/CRemoteLinkW.h"
@@ -105,7 +104,6 @@ HRESULT RemotePlaybackStream::FinalConstruct() {
         return E_OUTOFMEMORY;
     }
     windowHandle_ = window_->handle();
-    mask_ = iop_mask_create();
     return S_OK;
 }
 
@@ -129,7 +127,6 @@ void RemotePlaybackStream::FinalRelease() {
         chunker_.Reset();
     }
     window_.reset();
-    iop_mask_destroy(&mask_);
     events_->Clear();
 }
 
@@ -462,6 +459,10 @@ CameraFramePtr RemotePlaybackStream::TakeDueFrame(std::int64_t now) {
             // so waiting for the tick does not pile up as drift.
             const std::int64_t base = deadline_ != 0 && now - deadline_ < kCatchUpMs ? deadline_ : now;
             deadline_ = base + static_cast<std::int64_t>(gap / speed_);
+            // Cameras recorded at the same moment, or a stream catching up,
+            // have the next picture due at once: it is announced now, not
+            // at the next tick, which would allow one picture a tick.
+            if (deadline_ < now && decoded_.size() > 1) window_->Post(kNoticeMessage, 1, 0);
         }
         left = decoded_.size();
     }
@@ -677,11 +678,14 @@ void RemotePlaybackStream::WorkerMain(DVR_CONNECT_INFO connection, std::promise<
         std::lock_guard<std::mutex> lock(queryMutex_);
         queryLink_ = link;
     }
+    lanes_ = std::make_unique<tovik::DecodeLanes>([this] { PostDecode(); });
     started.set_value(queue.threadId());
     // Connecting clears an abort; a stop asked meanwhile is seen below.
     queryLink_->Connect(workerConnection_);
     platform::Message msg;
     while (!workerStop_ && workerState_ != kFailed && queue.Get(msg)) OnWorkerMessage(msg);
+    // Its threads end before any handler can go.
+    lanes_.reset();
     {
         std::lock_guard<std::mutex> lock(queryMutex_);
         queryLink_.reset();
@@ -778,9 +782,12 @@ void RemotePlaybackStream::WorkerQuery(std::int64_t dayNumber, bool refresh) {
 }
 
 void RemotePlaybackStream::SeekAll(const SEEK_TIME& record) {
+    // No camera is decoded while its handler drops what it holds.
+    tovik::DecodeLanes::Hold hold(*lanes_);
     for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) {
         if (handlers_[static_cast<std::size_t>(camera)]) handlers_[static_cast<std::size_t>(camera)]->Seek(camera, record);
     }
+    hold.Clear();
     lastSeek_ = record;
     recordingsEnded_ = false;
     std::lock_guard<std::mutex> lock(lock_);
@@ -794,6 +801,7 @@ void RemotePlaybackStream::ConfigureCamera(int camera, bool enabled) {
     auto& slot = handlers_[static_cast<std::size_t>(camera)];
     if (enabled == (slot != nullptr)) return;
     if (!enabled) {
+        lanes_->Detach(camera);
         std::unique_ptr<tovik::CRecordFetcher> gone;
         {
             std::lock_guard<std::mutex> handlers(handlersMutex_);
@@ -816,6 +824,7 @@ void RemotePlaybackStream::ConfigureCamera(int camera, bool enabled) {
         std::lock_guard<std::mutex> handlers(handlersMutex_);
         slot = std::move(handler);
     }
+    lanes_->Attach(camera, slot.get());
     // The new camera joins at the moment on screen, and every camera
     // starts again from there.
     SEEK_TIME from = lastSeek_;
@@ -867,87 +876,55 @@ void RemotePlaybackStream::BufferCheck() {
 }
 
 bool RemotePlaybackStream::VideoPass() {
+    // The handlers may hold frames fetched since the last pass.
+    lanes_->Kick();
     int candidate = -1;
     std::int64_t earliest = 0;
     bool waiting = false;
-    VIDEO_RECORD* record = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        const bool skipping = workerState_ == kBuffering || workerState_ == kAvRunning;
-        for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) {
-            tovik::CRecordFetcher* h = handlers_[static_cast<std::size_t>(camera)].get();
-            if (!h) continue;
-            if (skipping) h->SkipVideoTo(audioClock_);
-            if (VIDEO_RECORD* r = h->PeekVideo()) {
-                // Equal times: the lower camera stays the candidate.
-                if (candidate < 0 || r->TimeMs() < earliest) {
-                    candidate = camera;
-                    earliest = r->TimeMs();
-                    record = r;
-                }
-            } else if (h->GetState() == tovik::RECEIVER_RUNNING) {
-                waiting = true;
-            } else {
-                auto notice = std::make_unique<Notice>();
-                notice->camera = camera;
-                PostNotice(3, 0, std::move(notice));
+    std::lock_guard<std::mutex> lock(lock_);
+    const bool skipping = workerState_ == kBuffering || workerState_ == kAvRunning;
+    lanes_->SetSkipping(skipping, audioClock_);
+    for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) {
+        if (!handlers_[static_cast<std::size_t>(camera)]) continue;
+        std::int64_t head = 0;
+        switch (lanes_->Peek(camera, &head)) {
+        case tovik::DecodeLanes::Look::Ready:
+            // Equal times: the lower camera stays the candidate.
+            if (candidate < 0 || head < earliest) {
+                candidate = camera;
+                earliest = head;
             }
+            break;
+        case tovik::DecodeLanes::Look::Waiting:
+            waiting = true;
+            break;
+        case tovik::DecodeLanes::Look::Ended: {
+            auto notice = std::make_unique<Notice>();
+            notice->camera = camera;
+            PostNotice(3, 0, std::move(notice));
+            break;
         }
-        // The queue stays in time order: wait for a camera still fetching.
-        if (waiting || decoded_.size() > kDecodedCap) return false;
-        if (candidate < 0) {
-            // Nothing left to fetch anywhere: what is queued plays out (a
-            // buffering stream runs with less than it waits for), then
-            // playback pauses itself.
-            recordingsEnded_ = true;
-            if (decoded_.size() <= 1) PostToWorker(kWorkerPause);
-            return false;
-        }
-        recordingsEnded_ = false;
-        const std::size_t c = static_cast<std::size_t>(candidate);
-        if (candidate == audioCamera_ && hasSound_ && record->audioPresent != audioPresent_[c])
-            PostToWorker(kWorkerStartBuffering);
-        audioPresent_[c] = record->audioPresent;
-    }
-
-    // Decoded outside the lock so NextFrame never waits for a decode; only
-    // this thread pops, so the record stays valid.
-    tovik::CRecordFetcher& h = *handlers_[static_cast<std::size_t>(candidate)];
-    h.SelectDecoder(record->codec);
-    iop_yuv420_t* picture = nullptr;
-    if (video_decoder_t* decoder = h.VideoDecoder()) {
-        video_decoder_io_t io{record->data.get(), static_cast<int>(record->length), nullptr};
-        if (video_decoder_decode(decoder, &io) == VIDEO_DECODER_OK) picture = io.image;
-    }
-    CameraFramePtr frame;
-    if (picture) {
-        if (mask_ && std::any_of(std::begin(record->mask), std::end(record->mask), [](std::uint8_t b) { return b != 0; })) {
-            iop_mask_rep_set(mask_, record->mask);
-            const int area = picture->width * picture->height;
-            iop_mask_solid_fill(mask_, picture->data, picture->data + area, picture->data + area * 5 / 4, picture->width,
-                                picture->height);
-        }
-        frame.reset(cm_camera_frame_create());
-        if (frame) {
-            frame->camera = candidate;
-            frame->image = picture;
-            frame->time_ms = record->TimeMs();
-            frame->timestamp_corner = record->timeStampCorner;
-            frame->name_corner = record->nameCorner;
-            std::memcpy(frame->camera_name, record->cameraName, sizeof frame->camera_name);
-            frame->camera_name[sizeof frame->camera_name - 1] = '\0';
-            frame->status = (record->noSignal ? tovik::FRAME_STATUS_NO_SIGNAL : 0) |
-                            (record->motion ? tovik::FRAME_STATUS_MOTION : 0) |
-                            (record->masking ? tovik::FRAME_STATUS_MASKING : 0) |
-                            (record->sceneChange ? tovik::FRAME_STATUS_SCENE_CHANGE : 0);
-        } else {
-            iop_yuv420_destroy(picture);
         }
     }
-    h.PopVideo();
-    if (frame) {
-        std::lock_guard<std::mutex> lock(lock_);
-        decoded_.push_back(std::move(frame));
+    // The queue stays in time order: wait for a camera still fetching or
+    // decoding.
+    if (waiting || decoded_.size() > kDecodedCap) return false;
+    if (candidate < 0) {
+        // Nothing left to fetch anywhere: what is queued plays out (a
+        // buffering stream runs with less than it waits for), then
+        // playback pauses itself.
+        recordingsEnded_ = true;
+        if (decoded_.size() <= 1) PostToWorker(kWorkerPause);
+        return false;
+    }
+    recordingsEnded_ = false;
+    tovik::DecodedFrame taken = lanes_->Pop(candidate);
+    const std::size_t c = static_cast<std::size_t>(candidate);
+    if (candidate == audioCamera_ && hasSound_ && taken.audioPresent != audioPresent_[c]) PostToWorker(kWorkerStartBuffering);
+    audioPresent_[c] = taken.audioPresent;
+    // A frame that gave no picture leaves nothing to show.
+    if (taken.frame) {
+        decoded_.push_back(std::move(taken.frame));
         // A container that found too little to take hears at once that a
         // picture may be due, not at the next tick.
         if (decoded_.size() == 2) PostNotice(1, 0);

@@ -6,19 +6,22 @@
 // A container connects it, enables cameras (CameraConfig), seeks, and takes
 // one decoded picture with NextFrame whenever OnFrameReady says one is due.
 // One handler per enabled camera fetches its frames (CDataHandler below API
-// 6.40, CDataHandler2 from it); the worker decodes all cameras into one
-// time-ordered queue; the hand-out is paced by the frames' own times and
-// the speed factor, or, while the audio camera's sound plays, by the sound's
-// clock. The object also keeps the DVR's recording time map (TimeMap.h).
+// 6.40, CDataHandler2 from it); the cameras are decoded side by side on a
+// pool of threads sized to the cores (DecodeLanes), and the worker merges
+// them into one time-ordered queue; the hand-out is paced by the frames'
+// own times and the speed factor, or, while the audio camera's sound plays,
+// by the sound's clock. The object also keeps the DVR's recording time map
+// (TimeMap.h).
 //
 // Threads: the object belongs to the thread that creates it (a thread with
 // a Qt event loop or a platform::ThreadMessageQueue). Every member is called
 // there, and every event fires there from the control window, except
 // OnPlayTimeInfo (inside NextFrame) and the OnStateChanged of Connect and
 // Stop (inside them). The worker thread loads the time map, creates,
-// seeks and destroys the handlers and decodes; each handler has its fetch
-// thread; the sound output has its notification thread. Workers post to the
-// control window and never call the container. Connect and Stop wait for
+// seeks and destroys the handlers and merges the decoded frames; the
+// decoding pool's threads decode; each handler has its fetch thread; the
+// sound output has its notification thread. Workers post to the control
+// window and never call the container. Connect and Stop wait for
 // the worker with the caller's events running (platform::EventLoopWait.h);
 // a stop aborts the worker's and the fetch threads' requests first, so they
 // return promptly however the DVR behaves.
@@ -37,7 +40,6 @@
 
 #include <QImage>
 
-#include "dorvex/codec/cm_camera_frame.h"
 #include "dorvex/sink/CVideoFrameSink.h"
 #include "dorvex/sound/IDSoundCB.h"
 #include "platform/Clock.h"
@@ -46,6 +48,8 @@
 #include "tovik/http/DvrRecords.h"
 #include "tovik/module/TovikObject.h"
 #include "tovik/playback/CRecordFetcher.h"
+#include "tovik/playback/CameraFrame.h"
+#include "tovik/playback/DecodeLanes.h"
 #include "tovik/playback/PcmChunker.h"
 #include "tovik/playback/PlaybackSound.h"
 #include "tovik/playback/TimeMap.h"
@@ -54,7 +58,6 @@
 #include "tovik/typelib/StreamTypes.h"
 
 class CRemoteLinkW;
-struct iop_mask_t;
 
 namespace tovik {
 
@@ -64,20 +67,6 @@ struct PlaybackStreamOptions {
     PlaybackSoundFactory soundFactory;
     // Limits of each frame request of the handlers.
     std::chrono::milliseconds fetchReceiveTimeout{120000};
-};
-
-// Frees a decoded camera frame.
-struct CameraFrameDeleter {
-    void operator()(cm_camera_frame_t* frame) const { cm_camera_frame_destroy(&frame); }
-};
-using CameraFramePtr = std::unique_ptr<cm_camera_frame_t, CameraFrameDeleter>;
-
-// Status bits of a decoded camera frame.
-enum CameraFrameStatus : int {
-    FRAME_STATUS_NO_SIGNAL = 1,
-    FRAME_STATUS_MOTION = 2,
-    FRAME_STATUS_MASKING = 4,
-    FRAME_STATUS_SCENE_CHANGE = 8,
 };
 
 }  // namespace tovik
@@ -272,7 +261,8 @@ private:
     std::shared_ptr<CRemoteLinkW> queryLink_;
     std::atomic<bool> decodePending_{false};
     bool recordingsEnded_ = false;
-    iop_mask_t* mask_ = nullptr;
+    // The cameras' decoding, from the worker's start to its end.
+    std::unique_ptr<tovik::DecodeLanes> lanes_;
     // Changed by the worker (and by Connect and release once it has ended)
     // under handlersMutex_; read by the control window under it too.
     std::mutex handlersMutex_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/OutputFile.h"
 #include "tovik/playback/Mpeg4Headers.h"
 #include "tovik/recorder/Vq5Recorder.h"
 
@@ -18,6 +19,8 @@ constexpr double kUnixEpochDate = 25569.0;  // 1970-01-01 as a DATE
 constexpr double kMsPerDay = 86400000.0;
 
 }  // namespace
+
+Vq5Capture::Vq5Capture() = default;
 
 Vq5Capture::~Vq5Capture() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -35,7 +38,7 @@ void Vq5Capture::Start(const std::string& path, DATE start, int minutes) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (running_) Finish();
     path_ = path;
-    partial_ = path + ".part";
+    output_.reset();
     startMs_ = std::isfinite(start) ? static_cast<std::int64_t>(std::llround((start - kUnixEpochDate) * kMsPerDay)) : 0;
     endMs_ = startMs_ + std::int64_t(minutes) * 60000;
     models_.clear();
@@ -61,8 +64,7 @@ void Vq5Capture::Abort() {
         Vq5RecorderClose(recorder_);
         recorder_ = nullptr;
     }
-    std::error_code ignored;
-    std::filesystem::remove(partial_, ignored);
+    output_.reset();
     result_ = VQ5_CAPTURE_ABORTED;
     resultFile_.clear();
 }
@@ -126,7 +128,14 @@ void Vq5Capture::Take(const CapturedFrame& frame) {
             height = size->second.second;
         }
         auto model = models_.find(frame.camera);
-        recorder_ = Vq5RecorderOpen(partial_, width, height, time, static_cast<int>(frame.zoneMs / 1000), mac_,
+        auto output = std::make_unique<platform::OutputFile>(path_);
+        std::string why;
+        if (!output->Create(&why)) {
+            qCWarning(lcTovikCapture).noquote() << "cannot record:" << QString::fromStdString(why);
+            openFailed_ = true;
+            return;
+        }
+        recorder_ = Vq5RecorderOpen(output->TempPath().string(), width, height, time, static_cast<int>(frame.zoneMs / 1000), mac_,
                                     frame.cameraName, model == models_.end() ? std::string() : model->second,
                                     static_cast<std::uint32_t>(frame.nameCorner),
                                     static_cast<std::uint32_t>(frame.timeStampCorner));
@@ -134,6 +143,7 @@ void Vq5Capture::Take(const CapturedFrame& frame) {
             openFailed_ = true;
             return;
         }
+        output_ = std::move(output);
         openFailed_ = false;
     }
     if (!Vq5RecorderPushFrame(recorder_, time, frame.key, frame.payload.data(), static_cast<int>(frame.payload.size()))) {
@@ -146,12 +156,22 @@ void Vq5Capture::Take(const CapturedFrame& frame) {
 void Vq5Capture::KeepIncomplete() {
     Vq5RecorderClose(recorder_);
     recorder_ = nullptr;
-    const std::string kept = IncompleteName(path_);
-    std::error_code error;
-    std::filesystem::rename(partial_, kept, error);
-    resultFile_ = error ? partial_ : kept;
+    KeepPart();
     qCWarning(lcTovikCapture).noquote() << "the capture stopped after a failed write; the part written is"
                                         << QString::fromStdString(resultFile_);
+}
+
+void Vq5Capture::KeepPart() {
+    if (!output_) return;
+    const std::string kept = IncompleteName(path_);
+    if (output_->CommitAs(kept)) {
+        resultFile_ = kept;
+    } else {
+        // Under its temporary name when even that fails: hidden, not lost.
+        resultFile_ = output_->TempPath().string();
+        output_->Keep();
+    }
+    output_.reset();
 }
 
 VQ5_CAPTURE_RESULT Vq5Capture::Finish() {
@@ -162,20 +182,17 @@ VQ5_CAPTURE_RESULT Vq5Capture::Finish() {
         VQ5_RECORDER* recorder = recorder_;
         recorder_ = nullptr;
         if (Vq5RecorderClose(recorder)) {
-            std::error_code error;
-            std::filesystem::rename(partial_, path_, error);
-            if (!error) {
+            std::string why;
+            if (output_->Commit(&why)) {
+                output_.reset();
                 resultFile_ = path_;
                 return result_ = unsignedRecording ? VQ5_CAPTURE_SAVED_UNSIGNED : VQ5_CAPTURE_SAVED;
             }
-            qCWarning(lcTovikCapture) << "the finished capture cannot take its name:" << error.message().c_str();
+            qCWarning(lcTovikCapture).noquote() << "the finished capture cannot take its name:"
+                                                << QString::fromStdString(why);
         }
         writeFailed_ = true;
-        recorder_ = nullptr;
-        const std::string kept = IncompleteName(path_);
-        std::error_code error;
-        std::filesystem::rename(partial_, kept, error);
-        resultFile_ = error ? partial_ : kept;
+        KeepPart();
     }
     if (writeFailed_) return result_ = VQ5_CAPTURE_WRITE_FAILED;
     resultFile_.clear();

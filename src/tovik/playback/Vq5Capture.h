@@ -5,8 +5,8 @@
 // receive inside the range go into the file as they are, from the first
 // frame after a key frame on.
 //
-// The file is written under a temporary name (the path + ".part") and gets
-// its own name only when Stop finishes it. A capture that took no frame, or
+// The file is written under a temporary name beside the path
+// (platform::OutputFile) and gets its own name only when Stop finishes it. A capture that took no frame, or
 // whose file could not be made, leaves nothing; one whose write failed keeps
 // what was written as "<name>-incomplete.vq5" and takes no more frames.
 // Only MPEG-4 can go into the file: a frame of another codec inside the
@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -35,11 +36,15 @@
 
 struct VQ5_RECORDER;
 
+namespace platform {
+class OutputFile;
+}
+
 namespace tovik {
 
 class Vq5Capture {
 public:
-    Vq5Capture() = default;
+    Vq5Capture();
     ~Vq5Capture();
     Vq5Capture(const Vq5Capture&) = delete;
     Vq5Capture& operator=(const Vq5Capture&) = delete;
@@ -71,12 +76,13 @@ private:
     bool InRange(const CapturedFrame& frame) const;
     VQ5_CAPTURE_RESULT Finish();
     void KeepIncomplete();
+    void KeepPart();
 
     mutable std::mutex mutex_;
     std::atomic<bool> active_{false};
     bool running_ = false;
     std::string path_;
-    std::string partial_;
+    std::unique_ptr<platform::OutputFile> output_;
     std::int64_t startMs_ = 0;
     std::int64_t endMs_ = 0;
     std::string mac_;

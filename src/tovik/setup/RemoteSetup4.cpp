@@ -50,7 +50,7 @@ HRESULT RemoteSetup4::Save() {
     platform::ComPtr<IUnknown> hold(static_cast<IRemoteSetup4*>(this));
     return session_.Transfer(
         [this](std::optional<long>& event) {
-            if (alarms_) alarms_->Rebuild(*config_.doc, version_);
+            RebuildAlarmNodes();
             return RunPost(kSetAllPath, event);
         },
         [this](long status) { FireSave(status); });
@@ -86,7 +86,8 @@ HRESULT RemoteSetup4::RunLoad(std::optional<long>& event) {
     const char* audio = "supervision\\dvrinfo\\audio";
     if (const char* card = XmlGetAttribute(audio, config_.get(), "card_count")) cardAudio_ = ReadDecimal(card);
     if (const char* onboard = XmlGetAttribute(audio, config_.get(), "onboard_count")) onboardAudio_ = ReadDecimal(onboard);
-    alarms_ = tovik::setup::AlarmModel::Load(*config_.doc, version_);
+    ResetAlarmModel();
+    LoadAlarmNodes();
     event = session_.LoadResult(true);
     return S_OK;
 }
@@ -121,6 +122,14 @@ HRESULT RemoteSetup4::RunPost(const char* path, std::optional<long>& event) {
     const bool taken = session_.PostPart(path, tovik::setup::NewFormBoundary(), "all", config_, &posted);
     event = taken || posted ? session_.SaveResult(taken) : session_.Status();
     return S_OK;
+}
+
+void RemoteSetup4::ResetAlarmModel() { alarms_ = tovik::setup::AlarmModel::Empty(); }
+
+void RemoteSetup4::LoadAlarmNodes() { alarms_->LoadNodes(*config_.doc, version_); }
+
+void RemoteSetup4::RebuildAlarmNodes() {
+    if (alarms_) alarms_->Rebuild(*config_.doc, version_);
 }
 
 void RemoteSetup4::FireLoad(long status) {

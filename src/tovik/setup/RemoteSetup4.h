@@ -110,6 +110,12 @@ private:
     // to fire when it cannot be read.
     bool ReadVersion(std::optional<long>& event);
     HRESULT RunPost(const char* path, std::optional<long>& event);
+    // The alarm model's part of Load and Save: a new empty model in place of
+    // the old one (which goes with every record it handed out), filled from
+    // the document's alarm elements; and those elements written back.
+    void ResetAlarmModel();
+    void LoadAlarmNodes();
+    void RebuildAlarmNodes();
     tovik::setup::Tree4 Tree() const { return {config_.get(), version_}; }
     void FireLoad(long status);
     void FireSave(long status);

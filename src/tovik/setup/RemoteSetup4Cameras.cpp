@@ -3,6 +3,7 @@
 // and the codecs and resolutions a camera offers.
 #include "tovik/setup/Cameras4.h"
 #include "tovik/setup/RemoteSetup4.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -23,8 +24,7 @@ struct Word {
     const char* to;
 };
 
-template <std::size_t N>
-const char* Translate(const char* value, const Word (&table)[N], const char* otherwise) {
+const char* Translate(const char* value, std::span<const Word> table, const char* otherwise) {
     if (value) {
         for (const Word& w : table) {
             if (std::strcmp(value, w.from) == 0) return w.to;
@@ -72,15 +72,6 @@ struct Setting {
 template <std::size_t N>
 constexpr std::span<const Word> Table(const Word (&table)[N]) {
     return {table, N};
-}
-
-const char* TranslateSpan(const char* value, std::span<const Word> table, const char* otherwise) {
-    if (value) {
-        for (const Word& w : table) {
-            if (std::strcmp(value, w.from) == 0) return w.to;
-        }
-    }
-    return otherwise;
 }
 
 const Setting kCommon[] = {
@@ -212,7 +203,7 @@ HRESULT GetCam4(const Tree4& tree, long No, const std::string& attr, std::string
         if (s.read.empty()) return plain(value, s.missingFails);
         // A mapped attribute the tree lacks answers the mapping's last
         // entry; an unmapped value passes unchanged where the table says so.
-        const char* mapped = TranslateSpan(value, s.read, s.readOtherwise);
+        const char* mapped = Translate(value, s.read, s.readOtherwise);
         if (mapped) *pVal = mapped;
         else if (value) *pVal = value;
         return S_OK;
@@ -256,7 +247,7 @@ HRESULT SetCam4(const Tree4& tree, long No, const std::string& attr, const std::
     }
     for (const Setting& s : kCommon) {
         if (attr != s.name) continue;
-        const char* written = s.write.empty() ? value.c_str() : TranslateSpan(value.c_str(), s.write, s.writeOtherwise);
+        const char* written = s.write.empty() ? value.c_str() : Translate(value.c_str(), s.write, s.writeOtherwise);
         if (!written) written = value.c_str();
         return CameraSetAttribute(doc, index, s.element, s.attribute, written) ? S_OK : E_FAIL;
     }

@@ -27,9 +27,11 @@ LoadVerdict JudgeLoadReply(LoadTarget target, int httpStatus, std::optional<int>
     v.status = RMSETUP_LOAD_ERROR;
     if (*result != 200 || httpStatus != 200) return v;
     // Parsed aside: a body that does not parse leaves the object's document
-    // as it was.
+    // as it was. So does one without an element (a lone declaration or
+    // comment, or a body cut short inside its declaration): it would load
+    // as an empty tree.
     auto document = std::make_unique<TiXmlDocument>();
-    if (!XmlParse(document.get(), body)) return v;
+    if (!XmlParse(document.get(), body) || !document->RootElement()) return v;
     v.status = RMSETUP_LOAD_OK;
     v.accept = true;
     v.document = std::move(document);

@@ -3,6 +3,9 @@
 # and, one file per family, the record members over the loaded tree.
 target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlarmModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AlarmSenders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AlarmTree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AlarmWords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraClass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigLink.cpp

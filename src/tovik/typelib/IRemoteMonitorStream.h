@@ -134,6 +134,24 @@ struct IStreamPictureSize : IUnknown {
     virtual HRESULT SetCameraPictureSize(long Camera, long Width, long Height) = 0;
 };
 
+// Ending a stream's session without waiting for it: a container that stops
+// many streams asks each to end first and then stops each, so the sessions'
+// closing requests run side by side and the stops take about as long as the
+// slowest one instead of all of them in turn. Not in the type library; a
+// stream without it is stopped with Stop alone.
+inline constexpr IID IID_IStreamStopRequest = platform::MakeGuid("{2D7D3D98-F02B-416E-85DE-CEBE56402867}");
+
+struct IStreamStopRequest : IUnknown {
+    static constexpr IID kIid = IID_IStreamStopRequest;
+
+    // Asks the running session to end and returns at once: its requests are
+    // aborted, its closing requests go out, what it still reports is
+    // dropped as during a Stop, and a restart waiting for its time is called
+    // off. Stop must follow; it waits for the end. Without a running session
+    // nothing happens.
+    virtual HRESULT RequestStop() = 0;
+};
+
 struct _IRemoteMonitorStreamEvents : IUnknown {
     static constexpr IID kIid = DIID__IRemoteMonitorStreamEvents;
 

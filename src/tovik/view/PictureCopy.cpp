@@ -1,6 +1,9 @@
 #include "tovik/view/PictureCopy.h"
 
+#include <QBuffer>
 #include <QPainter>
+
+#include "platform/OutputFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,6 +98,14 @@ void PackBgr24(const QImage& src, std::vector<unsigned char>& out) {
             o[2] = uchar(qRed(in[x]));
         }
     }
+}
+
+bool SavePictureFile(const QImage& picture, const std::string& path, const char* kind) {
+    if (picture.isNull() || path.empty()) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, kind)) return false;
+    return platform::WriteOutputFile(path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 }  // namespace tovik::view

@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <string>
 #include <vector>
 
 namespace tovik::view {
@@ -36,5 +37,10 @@ void StretchPicture(const QImage& src, const PixelRect& source, QImage& dst);
 // width x 3 bytes, as the AVI writer takes frames; `out` is resized and
 // reused.
 void PackBgr24(const QImage& src, std::vector<unsigned char>& out);
+
+// Saves the picture in Qt's format `kind` ("JPG", "PNG") whole or not at
+// all: the file takes the path only once written (platform::OutputFile), so
+// a failed save leaves a file of that name as it was.
+bool SavePictureFile(const QImage& picture, const std::string& path, const char* kind);
 
 }  // namespace tovik::view

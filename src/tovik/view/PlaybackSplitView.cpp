@@ -197,7 +197,7 @@ HRESULT PlaybackSplitView::SaveSnapshotPic(const std::string& savePath, SNAPSHOT
     const char* kind = format == SNAPSHOT_FORMAT_JPEG ? "JPG" : format == SNAPSHOT_FORMAT_PNG ? "PNG" : nullptr;
     if (!kind) return E_FAIL;
     // A failed write is not reported: the control's contract says so.
-    if (!snapshot_.isNull()) snapshot_.save(QString::fromStdString(savePath), kind);
+    if (!snapshot_.isNull()) tovik::view::SavePictureFile(snapshot_, savePath, kind);
     return S_OK;
 }
 

@@ -381,7 +381,7 @@ HRESULT SingleChannelMonitorView::Snapshot() {
 HRESULT SingleChannelMonitorView::SaveSnapshotPic(const std::string& savePath, SNAPSHOT_FORMAT format) {
     const char* kind = format == SNAPSHOT_FORMAT_JPEG ? "JPG" : format == SNAPSHOT_FORMAT_PNG ? "PNG" : nullptr;
     if (!kind || snapshot_.isNull()) return E_FAIL;
-    return snapshot_.save(QString::fromStdString(savePath), kind) ? S_OK : E_FAIL;
+    return tovik::view::SavePictureFile(snapshot_, savePath, kind) ? S_OK : E_FAIL;
 }
 
 // --- settings ---

@@ -219,7 +219,7 @@ HRESULT SingleChannelPlaybackView::SaveSnapshotPic(const std::string& savePath, 
     const char* kind = format == SNAPSHOT_FORMAT_JPEG ? "JPG" : format == SNAPSHOT_FORMAT_PNG ? "PNG" : nullptr;
     if (!kind) return E_FAIL;
     // A failed write is not reported: the control's contract says so.
-    if (!snapshot_.isNull()) snapshot_.save(QString::fromStdString(savePath), kind);
+    if (!snapshot_.isNull()) tovik::view::SavePictureFile(snapshot_, savePath, kind);
     return S_OK;
 }
 

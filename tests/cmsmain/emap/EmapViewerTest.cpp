@@ -281,6 +281,8 @@ protected:
         ASSERT_GE(k, 0) << uuid;
         QTest::mousePress(v->m_IMAGE_MapIcons[static_cast<std::size_t>(k)], Qt::LeftButton, {}, QPoint(3, 3));
         QTest::mouseRelease(v->m_IMAGE_MapIcons[static_cast<std::size_t>(k)], Qt::LeftButton, {}, QPoint(3, 3));
+        // A camera's window opens from a call the press posted.
+        QApplication::processEvents();
     }
 
     Answers dialogs;

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QHeaderView>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "cmsmain/EventGridFilter.h"
+#include "cmsmain/EventRowModel.h"
 #include "cmsmain/PlaybackOpening.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
 #include "cmsmain/TFORM_Event.h"
@@ -21,6 +24,7 @@
 #include "platform/Clock.h"
 #include "qenodvr-client/libqenodvr/DialogScript.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -228,6 +232,27 @@ TEST_F(AlarmPopup, ShowsCentredOnTheMainWindowUnlessSuppressedOnceOrAModalDialog
     EXPECT_EQ(popup.pos(), QPoint(100 + 500 - 200, 50 + 350 - 150));
     popup.ShowAt(100, 50, 1001, 700);
     EXPECT_TRUE(popup.UpdateTimerRunning()) << "a visible popup refreshes 2 s later";
+    popup.hide();
+
+    // A dialog modal to one window (the playback window's download, say)
+    // keeps the popup away while it is in front, not once the operator works
+    // in another window.
+    QWidget playback;
+    QWidget elsewhere;
+    playback.show();
+    elsewhere.show();
+    QDialog download(&playback);
+    download.setWindowModality(Qt::WindowModal);
+    download.show();
+    download.activateWindow();
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return QApplication::activeWindow() == &download; }));
+    popup.ShowAt(100, 50, 1001, 700);
+    EXPECT_FALSE(popup.isVisible()) << "never over a modal dialog in front";
+    elsewhere.activateWindow();
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return QApplication::activeWindow() == &elsewhere; }));
+    popup.ShowAt(100, 50, 1001, 700);
+    EXPECT_TRUE(popup.isVisible()) << "the download stands aside";
+    download.hide();
 }
 
 TEST_F(AlarmPopup, ComesBackByItsTimerUnlessSuppressed) {
@@ -436,6 +461,29 @@ TEST_F(QueryLog, NoRecordKeepsTheWindowHiddenAndTheWheelMovesOneRow) {
     QApplication::sendEvent(viewport, &down);
     EXPECT_EQ(log.CurrentRow(), 1);
     EXPECT_EQ(log.LABEL_Total->text(), "(2/2)");
+}
+
+TEST_F(QueryLog, OpensCentredOnTheScreenWithTheMessagesTakingTheWidth) {
+    Alarm("Call the guard at the north gate and check the car park camera");
+    ASSERT_EQ(log.RunQuery(cmsmain::LogQuery::Search(Everything())), S_OK);
+    log.ShowPlaybackPanel(true);
+    // Smaller than the test's screen, so it has room to be centred rather
+    // than put in the screen's corner over the video.
+    log.resize(600, 400);
+    log.show();
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offCentre = log.geometry().center() - screen.center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
+
+    // At its own size the extra message pane is a narrow column and the
+    // message column runs to the list's edge.
+    log.resize(860, 480);
+    QApplication::processEvents();
+    EXPECT_LE(log.Panel3->width(), log.width() / 4);
+    const int message = log.DBGrid1->columnWidth(cmsmain::EventRowModel::kMessage);
+    EXPECT_EQ(log.DBGrid1->horizontalHeader()->sectionPosition(cmsmain::EventRowModel::kMessage) + message,
+              log.DBGrid1->viewport()->width());
 }
 
 }  // namespace

@@ -602,6 +602,13 @@ TEST(MainWindowLive, LastIsNeverTheGridEmptiedToBeFilledAgain) {
              w->Refresh1Click();
          },
          12, {"127.0.0.11", 5}},
+        {"a quit with the cameras shown", "",
+         [](LiveFixture& f, TFORM_Main* w) {
+             f.Connect(0);
+             f.Place(0, 5, 0);
+             f.Quit();
+         },
+         12, {"127.0.0.11", 5}},
         {"a quit while minimised", "",
          [](LiveFixture& f, TFORM_Main* w) {
              f.Connect(0);

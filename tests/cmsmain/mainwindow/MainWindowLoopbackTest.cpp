@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "cmsmain/DvrTreeNodes.h"
 #include "controls/TImageBtn.h"
 #include "qenodvr-client/libqenodvr/SavedViews.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "support/WaitFor.h"
 #include "tovik/live/stream/RemoteMonitorStream.h"
 #include "tovik/view/MultiChannelView.h"
@@ -95,6 +97,41 @@ TEST(MainWindowLoopback, EnlargingStopsASavingDvrsOtherCamerasAndMinimisingStops
     ASSERT_TRUE(f.Until([&] { return f.Played(0) == std::vector<int>{0, 1, 2}; }));
     for (int c : {0, 1, 2}) EXPECT_EQ(w->m_WindowCamera[c], qenodvr::CameraCode(0, c)) << "the same windows";
     ASSERT_TRUE(f.Until([&] { return f.Marks(2).has_value(); }));
+}
+
+TEST(MainWindowLoopback, AMinuteOfPreviewAndLiveVideoAsksTheDvrOncePerSnapshot) {
+    LoopbackFixture f;
+    TFORM_Main* w = f.Show();
+    ASSERT_TRUE(f.Connected(0));
+    QTest::mouseClick(w->IMAGEBTN_7, Qt::LeftButton);
+    f.Drop(0, 3, 7);  // plays camera 3 and shows it in the preview
+    ASSERT_TRUE(f.Until([&] { return f.Marks(7).has_value(); }));
+    dvrsim::DvrServer& dvr = *f.servers[0];
+    auto refused = [&] {
+        const auto all = dvr.Requests();
+        return std::count_if(all.begin(), all.end(), [](const dvrsim::JournalEntry& e) { return e.status == 401; });
+    };
+    auto snapshots = [&](int status) {
+        const auto all = dvr.Requests("/qaxil/misc/channel-snapshot");
+        return static_cast<int>(
+            std::count_if(all.begin(), all.end(), [&](const dvrsim::JournalEntry& e) { return e.status == status; }));
+    };
+    // A snapshot is shown, and the next one asked for a second later.
+    auto shown = [&](int count) {
+        return snapshots(200) == count && snapshots(0) == 0 && w->TFRAME_DvrSnapshot1->LastStatus() == 200;
+    };
+    ASSERT_TRUE(f.Until([&] { return snapshots(0) == 0; }));
+    const int shownBefore = snapshots(200);
+    ASSERT_TRUE(shownBefore == 0 || f.Until([&] { return shown(shownBefore); }));
+    const auto refusedBefore = refused();
+    for (int second = 1; second <= 60; ++second) {
+        f.clock.Advance(1s);
+        ASSERT_TRUE(f.Until([&] { return shown(shownBefore + second); })) << second;
+    }
+    EXPECT_EQ(dvr.Requests("/qaxil/misc/channel-snapshot").size(), static_cast<std::size_t>(shownBefore + 60))
+        << "one request per snapshot";
+    EXPECT_EQ(refused(), refusedBefore) << "the DVR asked for its credentials only before";
+    ASSERT_TRUE(f.Marks(7).has_value()) << "the live picture plays on";
 }
 
 TEST(MainWindowLoopback, ADropWhileTheHelloIsHeldIsAskedToWait) {

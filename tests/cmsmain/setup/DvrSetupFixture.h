@@ -84,6 +84,9 @@ protected:
         ClickCell(grid, row, 2);
         auto* editor = grid->viewport()->findChild<QLineEdit*>();
         if (!editor) editor = grid->findChild<QLineEdit*>();
+        // A click on the cell that is already the current one opens no
+        // editor; the operator double-clicks it.
+        if (!editor) editor = ReopenCell(grid, row);
         if (editor) {
             editor->selectAll();
             QTest::keyClicks(editor, typed);

@@ -306,6 +306,12 @@ TEST(HealthReport, DiskRowsTable) {
         {"no size keeps an empty row", Report(Disk("sda", "", "5") + Disk("sdb", "4000", "4000")), true,
          {{}, {"sdb", "4 MB", "4 MB", "0 MB", "0.00 %", "STOP", "OK"}}},
         {"size 0 has no share", Report(Disk("sda", "0", "0")), true, {{"sda", "0 MB", "0 MB", "0 MB", "-", "STOP", "OK"}}},
+        {"more used than the size leaves nothing free", Report(Disk("sda", "1000", "5000") + Disk("sdb", "0", "7000")),
+         true,
+         {{"sda", "1 MB", "5 MB", "0 MB", "0.00 %", "STOP", "OK"}, {"sdb", "0 MB", "7 MB", "0 MB", "-", "STOP", "OK"}}},
+        {"a negative use frees no more than the disk",
+         Report(Disk("sda", "9000000000000000000", "-9000000000000000000")), true,
+         {{"sda", "9000000000000000 MB", "-9000000000000000 MB", "9000000000000000 MB", "100.00 %", "STOP", "OK"}}},
         {"sizes beyond 32 bits", Report(Disk("sda", "8000000000", "2000000000")), true,
          {{"sda", "8000000 MB", "2000000 MB", "6000000 MB", "75.00 %", "STOP", "OK"}}},
         {"a size that is no number stops the rows", Report(Disk("sda", "1000", "0") + Disk("sdb", "12ab", "0")), false,
@@ -318,6 +324,8 @@ TEST(HealthReport, DiskRowsTable) {
         const cmsmain::HealthReport r = cmsmain::ReadHealthReport(c.body);
         EXPECT_EQ(r.complete, c.complete);
         EXPECT_EQ(r.disks, c.rows);
+        ASSERT_EQ(r.failing.size(), r.disks.size());
+        for (std::size_t i = 0; i < r.disks.size(); ++i) EXPECT_EQ(r.failing[i], r.disks[i][6] == "ERROR") << i;
     }
 }
 

@@ -290,7 +290,6 @@ TEST_F(DvrSetupWindow, TheHealthPageShowsDisksCamerasAndStartUpsOrWhyNot) {
     EXPECT_EQ(CellText(form->STRINGGRID_Disk, 1, 1), "976762 MB");
     EXPECT_EQ(CellText(form->STRINGGRID_Disk, 1, 5), "START");
     EXPECT_EQ(CellText(form->STRINGGRID_Disk, 2, 6), "ERROR");
-    EXPECT_TRUE(form->STRINGGRID_Disk->isColumnHidden(6));
     EXPECT_EQ(form->LABEL_CameraCount->text(), "3");
     EXPECT_EQ(form->STRINGGRID_CameraStatus->rowCount(), 4);
     EXPECT_EQ(CellText(form->STRINGGRID_CameraStatus, 3, 1), "No signal");
@@ -300,6 +299,39 @@ TEST_F(DvrSetupWindow, TheHealthPageShowsDisksCamerasAndStartUpsOrWhyNot) {
     Select(1);
     EXPECT_EQ(form->PANEL_HealthCover->text(), "DVR Not support!");
     EXPECT_FALSE(form->BUTTON_Retry->isHidden());
+}
+
+TEST_F(DvrSetupWindow, TheHealthPageShowsAFailingDiskWholeAndNoNegativeFreeSpace) {
+    dvrsim::DvrServer& dvr = Simulate(R"({"health": {"disks": [
+        {"name": "/dev/sda", "size_kb": 1953514584, "used_kb": 1000, "smart_support": true, "smart_pass": false},
+        {"name": "/dev/sdb", "size_kb": 1000, "used_kb": 5000, "smart_support": true, "smart_pass": true, "gc": true}]}})");
+    Configure(0, dvr, "Lobby");
+    Open();
+    form->PAGECONTROL_Setup->setCurrentWidget(form->TABSHEET_Health);
+    QTableWidget* grid = form->STRINGGRID_Disk;
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_FALSE(grid->isColumnHidden(6)) << "the SMART verdict is shown";
+    EXPECT_EQ(CellText(grid, 0, 6), "STATUS");
+    EXPECT_EQ(CellText(grid, 1, 6), "ERROR");
+    EXPECT_EQ(grid->item(1, 6)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(CellText(grid, 2, 6), "OK");
+    EXPECT_NE(grid->item(2, 6)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(CellText(grid, 2, 2), "5 MB") << "the reported use stays";
+    EXPECT_EQ(CellText(grid, 2, 3), "0 MB");
+    EXPECT_EQ(CellText(grid, 2, 4), "0.00 %");
+    // Every text fits the room the delegate draws it in (2 pixels a side).
+    const QFontMetrics metrics(grid->font());
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            EXPECT_LE(metrics.horizontalAdvance(CellText(grid, r, c)), grid->columnWidth(c) - 4)
+                << CellText(grid, r, c).toStdString();
+        }
+    }
+
+    // A check that starts again leaves no red behind in the cleared rows.
+    dvr.Update([](dvrsim::DeviceState& s) { s.health.supported = false; });
+    Click(form->BUTTON_HealthRefresh);
+    EXPECT_NE(grid->item(1, 6)->foreground().color(), QColor(Qt::red));
 }
 
 // The remote setup of a DVR's generation, as a stand-in that writes down
@@ -363,7 +395,7 @@ TEST_F(RemoteSetupLaunch, TheFormOfTheDvrsGenerationIsOpenedWithItsLoginAndTheLi
     EXPECT_TRUE(listHidden);
     EXPECT_EQ(caption, "DVR Remote Setup ==> DVR Name:Lobby  IP:127.0.0.1");
     EXPECT_EQ(form->windowTitle(), "System Setup");
-    EXPECT_EQ(dvr.Requests("/qaxil/info/productinfo.php").size(), 4u) << "checked before and after (each asked twice)";
+    EXPECT_EQ(dvr.Requests("/qaxil/info/productinfo.php").size(), 2u) << "checked before and after";
 
     dialogs.scripts.push_back([&](QDialog&) { return int(QDialog::Accepted); });
     Click(form->BUTTON_RemoteSetup);

@@ -34,8 +34,7 @@ Recorder::Script ChooseFile(const std::filesystem::path& file) {
     return [file](QDialog& dialog) {
         auto* d = qobject_cast<QFileDialog*>(&dialog);
         if (!d) throw std::runtime_error("not a file dialog");
-        d->setDirectory(QString::fromStdString(file.parent_path().string()));
-        d->selectFile(QString::fromStdString(file.string()));
+        velmora::test::ChooseInFileDialog(*d, QString::fromStdString(file.string()));
         return int(QDialog::Accepted);
     };
 }

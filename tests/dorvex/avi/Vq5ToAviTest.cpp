@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -251,8 +252,51 @@ TEST(Vq5ToAvi, DescribesTheSoundAsThePcmItStores) {
     }
 }
 
+// A conversion never writes over its own recording, whatever name leads to
+// it, and a file of the output's name stays as it was until the new one is
+// whole.
+TEST(Vq5ToAvi, NeverWritesOverItsRecordingAndReplacesTheOutputOnlyWhenWhole) {
+    const std::string source = Write("own.vq5", {});
+    const vq5test::Bytes recording = vq5test::ReadAll(source);
+    const std::filesystem::path folder = std::filesystem::path(source).parent_path();
+    std::filesystem::remove(folder / "link.avi");
+    std::filesystem::remove(folder / "hard.avi");
+    std::filesystem::create_symlink("own.vq5", folder / "link.avi");
+    std::filesystem::create_hard_link(source, folder / "hard.avi");
+    for (const std::string output : {source, (folder / "link.avi").string(), (folder / "hard.avi").string()}) {
+        SCOPED_TRACE(output);
+        CVq5ToAvi converter;
+        EXPECT_EQ(converter.Convert(source.c_str(), output), CVq5ToAvi::kOutputIsSource);
+        EXPECT_EQ(vq5test::ReadAll(source), recording);
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.avi"));
+    }
+
+    const std::string avi = vq5test::TempFile("earlier.avi");
+    vq5test::WriteAll(avi, {'o', 'l', 'd'});
+    struct Watch {
+        std::string avi;
+        std::vector<std::string> seen;  // the output's file while converting
+    } watch{avi, {}};
+    CVq5ToAvi converter;
+    converter.SetProgressHandler(
+        [](CVq5ToAvi*, void* user, int, int, int64_t, bool&) {
+            auto* w = static_cast<Watch*>(user);
+            const vq5test::Bytes now = vq5test::ReadAll(w->avi);
+            w->seen.emplace_back(now.begin(), now.end());
+        },
+        &watch);
+    ASSERT_EQ(converter.Convert(source.c_str(), avi), CVq5ToAvi::kConverted);
+    ASSERT_FALSE(watch.seen.empty());
+    for (const std::string& seen : watch.seen) EXPECT_EQ(seen, "old");
+    EXPECT_EQ(VideoPackets(ReadAvi(avi)), 8);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+}
+
 TEST(Vq5ToAviProgram, ConvertsARecordingAndSaysWhyItCannot) {
     const std::string source = Write("program.vq5", {});
+    const vq5test::Bytes recording = vq5test::ReadAll(source);
     struct Case {
         const char* name;
         QStringList args;
@@ -264,6 +308,8 @@ TEST(Vq5ToAviProgram, ConvertsARecordingAndSaysWhyItCannot) {
         {"a missing recording", {QString::fromStdString(vq5test::TempFile("none.vq5")), "x.avi"}, 1,
          "cannot be opened"},
         {"no output named", {QString::fromStdString(source)}, 2, ""},
+        {"the recording as its own output", {QString::fromStdString(source), QString::fromStdString(source)}, 1,
+         "the output is the recording itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,4 +320,5 @@ TEST(Vq5ToAviProgram, ConvertsARecordingAndSaysWhyItCannot) {
         EXPECT_TRUE(QString::fromUtf8(program.readAllStandardOutput()).contains(c.says));
     }
     EXPECT_EQ(VideoPackets(ReadAvi(vq5test::TempFile("program.avi"))), 8);
+    EXPECT_EQ(vq5test::ReadAll(source), recording) << "the recording is left as it was";
 }

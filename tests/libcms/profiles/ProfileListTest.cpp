@@ -125,6 +125,42 @@ TEST(ProfileList, UnreadableListIsKeptBesideTheNewOne) {
     EXPECT_FALSE(list.Load().keptAs) << "told once";
 }
 
+// A list set aside as broken is made again from the folders that hold a
+// profile: a server.xml, and a name the check lets through.
+TEST(ProfileList, ABrokenListIsRebuiltFromTheProfileFolders) {
+    fs::path base = velmora::test::MakeTempDir();
+    fs::path root = base / "2.30";
+    auto folder = [&](const std::string& name, bool server) {
+        fs::create_directories(root / name);
+        if (server) Write(root / name / "server.xml", "<CMS/>");
+    };
+    folder("Shop", true);
+    folder("Head Office", true);
+    folder("No server", false);
+    folder("Trailing dot.", true);
+    folder("~TempDirectory-4f2a", true);  // an import's staging folder
+    fs::create_directories(root / "Server folder" / "server.xml");
+    fs::create_directories(base / "elsewhere");
+    Write(base / "elsewhere" / "server.xml", "<CMS/>");
+    fs::create_directory_symlink(base / "elsewhere", root / "Linked");
+    folder("Linked server", false);
+    fs::create_symlink(base / "elsewhere" / "server.xml", root / "Linked server" / "server.xml");
+    const std::string broken = "<EMAP><PROFILE NAME=\"Shop\"/";
+    Write(root / "profiles.xml", broken);
+
+    ProfileList list(InFolder(base));
+    ProfileList::LoadResult r = list.Load();
+    ASSERT_TRUE(r.keptAs);
+    EXPECT_EQ(Read(*r.keptAs), broken);
+    EXPECT_EQ(r.relisted, (std::vector<std::string>{"Head Office", "Shop"}));
+    EXPECT_EQ(Names(r), (std::vector<std::string>{"Head Office", "Shop"}));
+    ProfileList again(InFolder(base));
+    ProfileList::LoadResult reread = again.Load();
+    EXPECT_EQ(Names(reread), (std::vector<std::string>{"Head Office", "Shop"})) << "the new list was written";
+    EXPECT_TRUE(reread.relisted.empty());
+    EXPECT_FALSE(reread.keptAs);
+}
+
 // profiles.xml names every profile: one that could not be read whole, or
 // not be set aside, is never replaced by a new list.
 TEST(ProfileList, AListThatCannotBeReadOrSetAsideIsLeftAsItIs) {

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "DvrServer.h"
 #include "LoopbackPort.h"
 #include "LoopbackServer.h"
 #include "support/WaitFor.h"
@@ -189,6 +190,89 @@ TEST_F(HttpClientTest, AnswersBasicChallengeWithUtf8Credentials) {
     r = client.Perform(req);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.status, 401);
+}
+
+// The statuses a simulated device answered since the last call.
+std::vector<int> Answered(const dvrsim::DvrServer& dvr, std::size_t& seen) {
+    std::vector<int> statuses;
+    const auto entries = dvr.Requests();
+    for (std::size_t i = seen; i < entries.size(); ++i) statuses.push_back(entries[i].status);
+    seen = entries.size();
+    return statuses;
+}
+
+// Each request on a client of its own, as the links make them.
+HttpResponse AskProduct(const dvrsim::DvrServer& dvr, const std::string& password,
+                        std::vector<int>* headerStatuses = nullptr) {
+    HttpRequest req;
+    req.host = "127.0.0.1";
+    req.port = static_cast<std::uint16_t>(dvr.Port());
+    req.path = "/qaxil/info/productinfo.php";
+    req.user = "admin";
+    req.password = password;
+    HttpClient client;
+    if (!headerStatuses) return client.Perform(req);
+    platform::HttpHandlers handlers;
+    handlers.onHeaders = [headerStatuses](const HttpResponse& r) {
+        headerStatuses->push_back(r.status);
+        return true;
+    };
+    return client.Perform(req, handlers);
+}
+
+TEST(HttpClientAuth, ABasicServerGetsTheCredentialsWithTheFirstTryOnceItAskedForThem) {
+    struct Case {
+        const char* auth;
+        std::vector<int> first, later;
+    };
+    const Case cases[] = {
+        {"basic", {401, 200}, {200}},
+        {"digest", {401, 200}, {401, 200}},
+        {"both", {401, 200}, {401, 200}},  // the client answers with Digest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.auth);
+        dvrsim::DeviceState state;
+        state.auth = c.auth;
+        dvrsim::DvrServer dvr(state);
+        ASSERT_TRUE(dvr.Start());
+        std::size_t seen = 0;
+        EXPECT_EQ(AskProduct(dvr, "admin").status, 200);
+        EXPECT_EQ(Answered(dvr, seen), c.first);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(AskProduct(dvr, "admin").status, 200);
+            EXPECT_EQ(Answered(dvr, seen), c.later);
+        }
+        dvr.Stop();
+    }
+}
+
+TEST(HttpClientAuth, ARefusalOrAChangedSchemeIsAnsweredAsWithoutTheEarlierChallenge) {
+    dvrsim::DvrServer dvr{dvrsim::DeviceState{}};
+    ASSERT_TRUE(dvr.Start());
+    std::size_t seen = 0;
+    ASSERT_EQ(AskProduct(dvr, "admin").status, 200);
+    Answered(dvr, seen);
+
+    // A wrong password is refused as before, and the server is asked for its
+    // challenge again afterwards.
+    std::vector<int> headers;
+    EXPECT_EQ(AskProduct(dvr, "wrong", &headers).status, 401);
+    EXPECT_EQ(headers, std::vector<int>{401});
+    EXPECT_EQ(Answered(dvr, seen), std::vector<int>{401});
+    EXPECT_EQ(AskProduct(dvr, "admin").status, 200);
+    EXPECT_EQ(Answered(dvr, seen), (std::vector<int>{401, 200}));
+
+    // The device now wants Digest: the Basic try's refusal is not the reply.
+    dvr.Update([](dvrsim::DeviceState& s) { s.auth = "digest"; });
+    headers.clear();
+    const HttpResponse r = AskProduct(dvr, "admin", &headers);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(headers, std::vector<int>{200}) << "the handlers saw only the reply";
+    EXPECT_EQ(Answered(dvr, seen), (std::vector<int>{401, 401, 200}));
+    EXPECT_EQ(AskProduct(dvr, "admin").status, 200);
+    EXPECT_EQ(Answered(dvr, seen), (std::vector<int>{401, 200})) << "Digest keeps its exchange";
+    dvr.Stop();
 }
 
 TEST_F(HttpClientTest, ReportsWhyAnExchangeFailed) {

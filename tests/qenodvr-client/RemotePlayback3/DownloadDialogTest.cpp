@@ -8,6 +8,7 @@
 #include "dorvex/vq5/CVQ5ReadFile.h"
 #include "dorvex/vq5/Vq5DsCheck.h"
 #include "platform/ConnectionPoint.h"
+#include "support/ModalDialogs.h"
 #include "support/WaitFor.h"
 
 #include <QComboBox>
@@ -90,7 +91,7 @@ protected:
         script.Then([this](QDialog& d) {
             EXPECT_EQ(d.objectName(), "FolderDialog");
             EXPECT_EQ(d.windowTitle(), "Select Directory");
-            static_cast<QFileDialog&>(d).selectFile(folder.path());
+            velmora::test::ChooseInFileDialog(static_cast<QFileDialog&>(d), folder.path());
             return int(QDialog::Accepted);
         });
     }
@@ -204,6 +205,8 @@ TEST_F(DownloadDialog, ExitDuringABatchStopsItAndASecondExitCloses) {
     dialog->IMAGEBTN_SaveClick();
     ASSERT_TRUE(WaitFor([&] { return dialog->PROGRESSBAR_FileProgress->value() > 0; }));
     EXPECT_TRUE(dialog->PANEL_DownloadStatus->isVisible());
+    EXPECT_EQ(dialog->LABEL_DownloadStatus->text().toStdString(), "Downloading......")
+        << "bytes arrive: no longer connecting";
     dialog->IMAGEBUTTON_ExitClick();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->Running);
@@ -259,6 +262,32 @@ TEST_F(DownloadDialog, ACameraNamedWithDotsStaysInsideToo) {
     dialog->IMAGEBTN_SaveClick();
     ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(FilesIn(folder.filePath("127.0.0.1/[x]24-03-09")).size(), 1);
+}
+
+// The dialog's white text is for its own labels on black: the boxes and the
+// folder chooser opened over it keep their dark text on their light ground.
+TEST_F(DownloadDialog, OnlyItsOwnLabelsAreWhite) {
+    Open();
+    const QColor white(Qt::white);
+    dialog->ensurePolished();
+    EXPECT_EQ(dialog->LABEL_Waiting->palette().color(QPalette::WindowText), white);
+    EXPECT_EQ(dialog->LABEL_EndTime->palette().color(QPalette::WindowText), white);
+    EXPECT_EQ(dialog->LABEL_DownloadStatus->palette().color(QPalette::WindowText), white);
+
+    QMessageBox box(QMessageBox::Information, "Download Event", "Download Finished!\n", QMessageBox::Ok,
+                    dialog.get());
+    QFileDialog chooser(dialog.get(), "Select Directory");
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    for (QWidget* over : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&chooser)}) {
+        over->ensurePolished();
+        const QList<QLabel*> labels = over->findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        for (QLabel* label : labels) {
+            label->ensurePolished();
+            EXPECT_NE(label->palette().color(QPalette::WindowText), white)
+                << over->metaObject()->className() << " " << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(DownloadDialog, ListOutcomes) {
@@ -409,7 +438,8 @@ TEST_F(RangeDownload, ACameraWithAnotherCodecSavesNothingAndSaysWhy) {
     Start(2, 0);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(dialog->LABEL_Waiting->text().left(29), "This camera does not record M");
-    ASSERT_FALSE(script.boxes.empty());
+    // The box comes from a call the download's status handler posted.
+    ASSERT_TRUE(WaitFor([&] { return !script.boxes.empty(); }));
     EXPECT_NE(script.boxes.back().find("does not record MPEG-4"), std::string::npos);
     EXPECT_TRUE(FilesIn(DayFolder()).isEmpty());
     EXPECT_TRUE(dialog->Running) << "Exit cancels, then closes";

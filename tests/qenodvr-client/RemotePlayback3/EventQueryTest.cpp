@@ -8,12 +8,15 @@
 #include "qenodvr-client/RemotePlayback3/EventQueryLogic.h"
 #include "qenodvr-client/RemotePlayback3/TFORM_RemoteEventQuery.h"
 #include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4AlarmEventSetup.h"
+#include "support/ModalDialogs.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
@@ -192,6 +195,32 @@ TEST_F(EventQueryWindow, ALogOf230EventsFillsTheGridWithoutASpareRow) {
     EXPECT_TRUE(query->IMAGEBTN_Export->isEnabled());
 }
 
+// The style draws a margin on each side of a cell's and a header's text, a
+// grid line after a cell, and elides what does not fit between them.
+TEST_F(EventQueryWindow, EveryColumnShowsItsWholeHeaderAndItsWidestCell) {
+    Log(5);
+    Query(5);
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return DataRows() >= 5; }));
+    QTableWidget& grid = *query->STRINGGRID_LogList;
+    QHeaderView& header = *grid.horizontalHeader();
+    const QFontMetrics cellFont(grid.font());
+    const QFontMetrics headerFont(header.font());
+    const int cellMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    // The grid line takes a cell's last pixel.
+    const int gridLine = grid.showGrid() ? 1 : 0;
+    const int headerMargin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    for (int c = 0; c < 5; ++c) {
+        const QString title = grid.horizontalHeaderItem(c)->text();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(grid.columnWidth(c), headerFont.horizontalAdvance(title) + 2 * headerMargin);
+        for (int r = 0; r < 5; ++r) {
+            EXPECT_GE(grid.columnWidth(c), cellFont.horizontalAdvance(QString::fromStdString(Cell(r, c))) +
+                                               2 * cellMargin + gridLine)
+                << Cell(r, c);
+        }
+    }
+}
+
 TEST_F(EventQueryWindow, ALogOfExactlyOnePageKeepsOneEmptyRow) {
     Log(100);
     Query(100);
@@ -260,7 +289,7 @@ TEST_F(EventQueryWindow, ExportsTheGridAsTextOrCsvLineByLine) {
         dialogs.Then([&, filter](QDialog& d) {
             auto& save = static_cast<QFileDialog&>(d);
             save.selectNameFilter(filter);
-            save.selectFile(QString::fromStdString(folder + "/log"));
+            velmora::test::ChooseInFileDialog(save, QString::fromStdString(folder + "/log"));
             return int(QDialog::Accepted);
         });
         query->IMAGEBTN_ExportClick();
@@ -298,6 +327,27 @@ TEST_F(EventQueryWindow, ANetworkFailureSaysSoAndOlderDvrsAreNotPlayedFrom) {
 
     query->SetQueryInfo({"", port, "admin", "pw", "240316", 0}, true);
     EXPECT_EQ(query->Info.Date, "240315") << "no host: refused";
+}
+
+// Query, Export, Play and Exit take the clicks on their own pictures only:
+// in either mode no button covers another or reaches past its strip.
+TEST_F(EventQueryWindow, ThePictureButtonsStandApartInsideTheirStrip) {
+    for (const bool playable : {true, false}) {
+        SCOPED_TRACE(playable ? "playable" : "query only");
+        query->SetQueryInfo({"127.0.0.1", dvr->Port(), "admin", "pw", "240315", 0}, playable);
+        std::vector<const QWidget*> shown;
+        for (const QWidget* b : std::initializer_list<const QWidget*>{query->IMAGEBTN_Query, query->IMAGEBTN_Export,
+                                                                       query->IMAGEBTN_Play, query->IMAGEBTN_Exit}) {
+            if (!b->isVisible()) continue;
+            EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << b->objectName().toStdString();
+            for (const QWidget* other : shown) {
+                EXPECT_FALSE(b->geometry().intersects(other->geometry()))
+                    << b->objectName().toStdString() << " covers " << other->objectName().toStdString();
+            }
+            shown.push_back(b);
+        }
+        EXPECT_EQ(shown.size(), playable ? 4u : 3u);
+    }
 }
 
 // The playback window's side of the event query.

@@ -401,4 +401,37 @@ TEST(DvrDevice, ADeviceDeletedFromItsOwnHandlerGoesWhenTheRelayHasReturned) {
     EXPECT_EQ(recorder.calls.size(), 2u);
 }
 
+TEST(DvrDevice, DevicesStoppedTogetherHearOfTheStopBeforeTheFirstWaitAndStayUntilTheLast) {
+    std::vector<platform::ComPtr<RecordingStream>> streams;
+    std::vector<CDvrDevice*> devices;
+    Recorder recorder;
+    for (int d = 0; d < 3; ++d) {
+        streams.push_back(platform::MakeComObject<RecordingStream>());
+        devices.push_back(new CDvrDevice(Info(), device_test::FactoryFor(streams.back())));
+        devices.back()->index = d;
+        recorder.Subscribe(*devices.back());
+        if (d < 2) devices.back()->Start();  // the third never started: nothing to stop
+    }
+    recorder.calls.clear();
+    // While the first stream's stop waits, every device has heard of its
+    // stop, and the window lets the second device go.
+    Calls seenDuringFirstWait;
+    streams[0]->duringStop = [&] {
+        seenDuringFirstWait = recorder.calls;
+        DeleteDvrDevice(devices[1]);
+    };
+    std::vector<int> reported;
+    StopDvrDevices(devices, [&](CDvrDevice* d) { reported.push_back(d->index); });
+
+    EXPECT_EQ(seenDuringFirstWait, (Calls{"stopped 0", "stopped 0"}));
+    EXPECT_EQ(reported, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(streams[1]->Called("Stop()")) << "the device let go is still stopped";
+    EXPECT_FALSE(streams[2]->Called("Stop()"));
+    EXPECT_EQ(streams[1]->SinkCount(), 1u) << "and goes only after the call";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(streams[1]->SinkCount(), 0u);
+    DeleteDvrDevice(devices[0]);
+    DeleteDvrDevice(devices[2]);
+}
+
 }  // namespace

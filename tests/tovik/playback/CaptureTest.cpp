@@ -120,7 +120,8 @@ TEST_F(Capture, TheRangeGoesIntoAFileThatAppearsWhenStopped) {
     capture.Start(Path(), At(8, 30, 0), 2);
     // 08:29:58 .. 08:32:02: the range takes 08:30:00 .. 08:32:00.
     Feed(0, 620);
-    EXPECT_EQ(Entries(), QStringList{"08-30-00_2.vq5.part"}) << "open until stopped, though the range has ended";
+    ASSERT_EQ(Entries().size(), 1);
+    EXPECT_TRUE(Entries()[0].startsWith(".08-30-00_2.vq5.tmp-")) << "open until stopped, though the range has ended";
     EXPECT_EQ(capture.Stop(), VQ5_CAPTURE_SAVED);
     EXPECT_EQ(Entries(), QStringList{"08-30-00_2.vq5"});
     std::string file;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "LiveVideo.h"
@@ -338,7 +339,12 @@ TEST_F(Handlers, SecondGenerationVideoAudioMasksAndTheEnd) {
     const dvrsim::DeviceState model = dvr->State();
     const dvrsim::RecordingFile last = dvrsim::RecordingStore(model).Files(0).back();
     auto end = Make<CDataHandler2>();
-    end->Seek(0, At(last.hour, last.endMinute, 0));
+    // The moment the last file ends, as a clock tells it (a file ending at
+    // minute 60 ends at the next hour's minute 0).
+    const std::time_t endSeconds = static_cast<std::time_t>(last.EndMs() / 1000);
+    std::tm t{};
+    gmtime_r(&endSeconds, &t);
+    end->Seek(0, SEEK_TIME{t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon + 1, t.tm_year - 100, 0, 0, 0});
     ASSERT_TRUE(WaitFor([&] { return end->GetState() == RECEIVER_END && end->Waiting(); }));
     const std::size_t before = Sent(*dvr, "/qaxil/crp2").size();
     EXPECT_TRUE(StaysAt("/qaxil/crp2", before));

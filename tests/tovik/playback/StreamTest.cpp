@@ -226,6 +226,47 @@ TEST_F(Stream, HandsOutPicturesInTimeOrderLowerCameraFirst) {
     }
 }
 
+TEST_F(Stream, SixteenCamerasDecodedSideBySideKeepTheTimeOrderAndASeekLeavesNothingFromBefore) {
+    constexpr long kCameras = 16;
+    Open(Recorder("7.43", int(kCameras)));
+    // Every camera records the whole day, so each moment has all sixteen.
+    dvr->Update([](dvrsim::DeviceState& s) {
+        for (auto& days : s.recordings) {
+            dvrsim::RecordedDay day;
+            day.year = kYear;
+            day.month = kMonth;
+            day.day = kDay;
+            for (std::string& hour : day.minutes) hour.assign(60, '2');
+            days.assign(1, day);
+        }
+    });
+    ASSERT_TRUE(Connected());
+    for (long c = kCameras - 1; c >= 0; --c) ASSERT_EQ(stream->CameraConfig(c, 1), S_OK);
+    // Each run of pictures: every camera at each moment, lower cameras first,
+    // however the decoding threads raced.
+    auto expectRun = [&](const char* what, DATE at, std::int64_t startMs, int moments) {
+        SCOPED_TRACE(what);
+        const std::size_t mark = sink->events.size();
+        ASSERT_EQ(stream->Seek(at, DST_TYPE_OUT), S_OK);
+        // Running again after the seek's buffering, not still before it.
+        ASSERT_TRUE(Run([&] {
+            const bool buffered = std::any_of(sink->events.begin() + long(mark), sink->events.end(), [](const Event& e) {
+                return e.name == "OnStateChanged" && e.b == double(RMPB_STATE_BUFFERING);
+            });
+            return buffered && State() == RMPB_STATE_RUNNING;
+        }));
+        for (int i = 0; i < kCameras * moments; ++i) {
+            const Picture p = Next();
+            ASSERT_EQ(p.camera, i % kCameras) << "picture " << i;
+            ASSERT_EQ(p.time, double(startMs + 200 * (i / kCameras))) << "picture " << i;
+            if (i % 7 == 0) EXPECT_EQ(MarkedCamera(p.image), p.camera) << "picture " << i;
+        }
+    };
+    expectRun("from 00:01", Day(0, 1, 0), WallMs(0, 1, 0), 4);
+    // The cameras' lanes held decoded frames of 00:01 when the seek came.
+    expectRun("sought back to 00:00:30", Day(0, 0, 30), WallMs(0, 0, 30), 3);
+}
+
 TEST_F(Stream, PacesPicturesByTheirTimesAndTheSpeed) {
     dvrsim::DeviceState state = Recorder("7.43", 1);
     state.recording.frameRate = 25;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstring>
 
 #include "SetupTestSupport.h"
 #include "tovik/module/ObjectMap.h"
@@ -77,7 +78,7 @@ TEST_F(RemoteSetup4Test, LoadsTheWholeTreeWithItsVersionAndAudioCounts) {
     EXPECT_EQ(setup->OnboardAudioCount(), 2);
     EXPECT_EQ(setup->CardAudioCount(), 3);
     EXPECT_EQ(setup->get_AlarmConfig(&config), S_OK);
-    EXPECT_EQ(config, 0) << "no alarm model is built yet";
+    EXPECT_NE(config, 0) << "the alarm model's record";
     std::string model;
     EXPECT_EQ(setup->GetCameras("model", &model), S_OK);
     EXPECT_EQ(model, "4CH");
@@ -200,17 +201,21 @@ TEST_F(RemoteSetup4Test, AnImportIsForcedAndAnUnreadableOneSendsNothing) {
     EXPECT_EQ(model, "8CH");
 }
 
-TEST_F(RemoteSetup4Test, SaveLeavesTheAlarmElementsAsTheDeviceSentThem) {
+TEST_F(RemoteSetup4Test, SaveWritesTheAlarmElementsFromTheModel) {
     const std::string tree =
         "<supervision version=\"7.43\"><dvrinfo><alarm><configuration><di di_count=\"4\"/></configuration>"
-        "<rule_set_list><rule no=\"1\" desc=\"Gate\"/></rule_set_list></alarm></dvrinfo></supervision>";
+        "<rule_set_list no=\"1\" desc=\"Gate\"/></alarm></dvrinfo></supervision>";
     ASSERT_EQ(setup->ImportDvrConfigure(tree), S_OK);
     ASSERT_EQ(setup->Load(), S_OK);
+    long config = 0;
+    ASSERT_EQ(setup->get_AlarmConfig(&config), S_OK);
+    std::strcpy(reinterpret_cast<_ALARM*>(config)->Email.Ip, "mail.dvr.test");
     ASSERT_EQ(setup->Save(), S_OK);
-    EXPECT_NE(Upload().find("<alarm><configuration><di di_count=\"4\" /></configuration><rule_set_list><rule no=\"1\" "
-                            "desc=\"Gate\" /></rule_set_list></alarm>"),
+    EXPECT_NE(Upload().find("<alarm><configuration><di di_count=\"4\" stat_list=\"disable,nc,no\" />"),
               std::string::npos)
         << Upload();
+    EXPECT_NE(Upload().find("<email ip=\"mail.dvr.test\""), std::string::npos);
+    EXPECT_NE(Upload().find("<rule_set_list no=\"1\" desc=\"Gate\" stat=\"disable\" type=\"\""), std::string::npos);
 }
 
 TEST_F(RemoteSetup4Test, ACameraNameOfAnyScriptSurvivesSaveAndLoad) {

@@ -31,6 +31,7 @@ TEST(SetupJudges, LoadRepliesByStatusHeaderAndBody) {
         {"200 with HTTP 500", 500, 200, kGoodBody, RMSETUP_LOAD_ERROR, false},
         {"200 with a bad body", 200, 200, "<supervision><dvrinfo></supervision>", RMSETUP_LOAD_ERROR, false},
         {"200 with no body", 200, 200, "", RMSETUP_LOAD_ERROR, false},
+        {"200 with no element", 200, 200, "<?xml version=\"1.0\" encoding=&UTF-8\"?>", RMSETUP_LOAD_ERROR, false},
         {"another result", 200, 7, kGoodBody, RMSETUP_LOAD_ERROR, false},
     };
     for (const auto& c : cases) {

@@ -192,3 +192,69 @@ TEST(QuietFlow, AKeepAliveLeftUnansweredEndsTheFlowWith0x8003AndTheStreamComesBa
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StopRequest, StreamsAskedToEndFirstCloseSideBySideAndEachStopStillTellsItsEnd) {
+    // Three devices that hold the close of the data flow: stopped one after
+    // another they would take three closing limits.
+    platform::ManualClock clock;
+    std::vector<std::unique_ptr<dvrsim::DvrServer>> dvrs;
+    std::vector<platform::ComPtr<RemoteMonitorStream>> streams;
+    std::vector<platform::ComPtr<Sink>> sinks;
+    for (int i = 0; i < 3; ++i) {
+        dvrs.push_back(StartDevice(Device()));
+        streams.push_back(MakeStream(clock, dvrs.back().get()));
+        sinks.push_back(AdviseSink(static_cast<IRemoteMonitorStream*>(streams.back().get())));
+        ASSERT_EQ(streams.back()->SetMonitorCH(0, 1, CAMERA_RESOLUTION_QVGA), S_OK);
+        ASSERT_EQ(streams.back()->Play(), S_OK);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(WaitFor([&] { return sinks[i]->Has({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}); })) << i;
+        dvrs[i]->AddFault(Hold("/qaxil/crm/dataflow/close"));
+    }
+    // The closes the devices let in (a first try may be asked to log in).
+    auto closes = [&](int i) {
+        std::size_t n = 0;
+        for (const auto& e : dvrs[i]->Requests("/qaxil/crm/dataflow/close")) n += e.status != 401;
+        return n;
+    };
+    velmora::test::LateRelease late([&] {
+        for (auto& dvr : dvrs) dvr->Release();
+    });
+
+    for (auto& stream : streams) {
+        platform::ComPtr<IStreamStopRequest> request;
+        ASSERT_TRUE(SUCCEEDED(stream.As(&request)));
+        EXPECT_EQ(request->RequestStop(), S_OK);
+        EXPECT_EQ(request->RequestStop(), S_OK) << "a second request changes nothing";
+    }
+    EXPECT_EQ(streams[0]->Stop(), S_OK);
+    // The first stop is over: every device has been asked to close by then.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(closes(i), 1u) << i;
+    }
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(streams[i]->Stop(), S_OK);
+    EXPECT_FALSE(late.Done()) << "the stops waited for the devices";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(closes(i), 1u) << "each flow is closed once";
+        EXPECT_TRUE(sinks[i]->Has({"OnStatusInfo", RMMSG_I_DATALINK_CLOSED})) << "told before its Stop returned";
+        EXPECT_EQ(sinks[i]->Count("OnError"), 0u);
+        STREAM_STATE state = STREAM_STATE_FAILED;
+        streams[i]->get_StreamState(&state);
+        EXPECT_EQ(state, STREAM_STATE_STOP);
+    }
+
+    // A request without a running session does nothing; the next play
+    // starts as ever.
+    for (auto& dvr : dvrs) dvr->ClearFaults();
+    platform::ComPtr<IStreamStopRequest> idle;
+    ASSERT_TRUE(SUCCEEDED(streams[0].As(&idle)));
+    EXPECT_EQ(idle->RequestStop(), S_OK);
+    ASSERT_EQ(streams[0]->Play(), S_OK);
+    EXPECT_TRUE(WaitFor([&] { return sinks[0]->CountOf({"OnStatusInfo", RMMSG_I_DATALINK_SUCCEEDED}) == 2; }));
+    EXPECT_EQ(streams[0]->Stop(), S_OK);
+}
+
+}  // namespace

@@ -9,6 +9,9 @@ namespace {
 const Section kSections[] = {
     &ModelSection,
     &CameraSection,
+    &UserSection,
+    &SystemSection,
+    &AlarmSection,
 };
 
 }  // namespace

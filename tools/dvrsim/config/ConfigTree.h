@@ -27,6 +27,12 @@
 // Sections().
 namespace dvrsim::config {
 
+// What every section writes with: an attribute, a child element.
+inline void Set(pugi::xml_node node, const char* name, const std::string& value) {
+    node.append_attribute(name) = value.c_str();
+}
+inline pugi::xml_node Child(pugi::xml_node parent, const char* name) { return parent.append_child(name); }
+
 // The places one build writes into.
 class TreeParts {
 public:
@@ -85,5 +91,9 @@ const char* CameraClass(const std::string& model);
 // The sections of this folder.
 void ModelSection(TreeParts& parts);   // "model", "signal", "audio" counts
 void CameraSection(TreeParts& parts);  // the cameras in the three layouts
+// Generation 4 (from 6.00) only:
+void UserSection(TreeParts& parts);    // "userinfo\user_list"
+void SystemSection(TreeParts& parts);  // audio inputs, system, network, security, schedule rules
+void AlarmSection(TreeParts& parts);   // "type_set_list" and "alarm"
 
 }  // namespace dvrsim::config

@@ -18,11 +18,6 @@ namespace dvrsim {
 
 namespace {
 
-void FileNotFound(httplib::Response& res) {
-    res.status = 404;
-    res.set_content("404 Not Found", "text/plain");
-}
-
 // "H-M-S" with or without leading zeros, as seconds of the day.
 std::optional<int> SecondOfDay(const QueryParams& q, const char* name) {
     auto it = q.find(name);
@@ -45,7 +40,12 @@ void ServeList(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
     const auto to = SecondOfDay(q, "to");
     int y = 0, mo = 0, d = 0;
     auto ymd = q.find("ymd");
-    if (!camera || !from || !to || ymd == q.end() || !ParseYmd(ymd->second, y, mo, d)) return FileNotFound(res);
+    if (!camera || !from || !to || ymd == q.end() || !ParseYmd(ymd->second, y, mo, d) ||
+        !OnlyNames(q, {"cam", "ymd", "from", "to"})) {
+        res.status = 400;
+        res.set_content("400 Bad Request", "text/plain");
+        return;
+    }
 
     const std::int64_t day = RecordingStore::WallMs(y, mo, d, 0, 0, 0);
     const std::int64_t fromMs = day + std::int64_t(*from) * 1000;
@@ -60,7 +60,7 @@ void ServeList(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
                 plan.files.push_back(RecordedFileBody::PlanFor(s, f));
         }
     });
-    if (!plan.ok) return FileNotFound(res);
+    if (!plan.ok) return NotFound(res);
     std::reverse(plan.files.begin(), plan.files.end());
 
     std::string body = "FILELIST#" + std::to_string(plan.files.size()) + "\n";
@@ -80,7 +80,7 @@ void ServeFile(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
     const auto day = IntParam(req, "day");
     if (!file || !camera || !year || !month || !day || file->camera != *camera || file->year != 2000 + *year ||
         file->month != *month || file->day != *day)
-        return FileNotFound(res);
+        return NotFound(res);
 
     bool found = false;
     RecordedFileBody::Plan plan;
@@ -93,9 +93,9 @@ void ServeFile(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
         cutAfter = s.recording.fileCutAfter;
         stallAfter = s.recording.fileStallAfter;
     });
-    if (!found) return FileNotFound(res);
+    if (!found) return NotFound(res);
     auto body = std::make_shared<RecordedFileBody>(plan);
-    if (!body->Valid()) return FileNotFound(res);
+    if (!body->Valid()) return NotFound(res);
 
     const auto started = std::chrono::steady_clock::now();
     res.status = 200;
@@ -132,9 +132,11 @@ void ServeFile(DvrServer& dvr, const httplib::Request& req, httplib::Response& r
 }  // namespace
 
 void AddFileRoutes(DvrServer& dvr) {
-    dvr.Route("GET", "/qaxil/crp/listfile", [&dvr](const httplib::Request& req, httplib::Response& res) {
-        ServeList(dvr, req, res);
-    });
+    DvrServer::RouteOptions plusSeparated;
+    plusSeparated.querySeparator = '+';
+    dvr.Route(
+        "GET", "/qaxil/crp/listfile", [&dvr](const httplib::Request& req, httplib::Response& res) { ServeList(dvr, req, res); },
+        plusSeparated);
     dvr.Route("GET", "/lib/php/fun_getfile.php", [&dvr](const httplib::Request& req, httplib::Response& res) {
         ServeFile(dvr, req, res);
     });

@@ -4,6 +4,8 @@
 // answers as reply headers.
 #include <httplib.h>
 
+#include <set>
+
 #include "DvrServer.h"
 #include "LiveHub.h"
 #include "routes/RouteSupport.h"
@@ -13,22 +15,31 @@ namespace dvrsim {
 
 namespace {
 
-// A request header read as a decimal number.
+// A request header that comes once, read as up to nine decimal digits; a
+// sign, a blank inside or any other character makes it no number.
 std::optional<int> IntHeader(const httplib::Request& req, const char* name) {
-    if (!req.has_header(name)) return std::nullopt;
+    if (req.get_header_value_count(name) != 1) return std::nullopt;
     const std::string text = req.get_header_value(name);
-    try {
-        std::size_t used = 0;
-        const int value = std::stoi(text, &used);
-        return used == text.size() ? std::optional<int>(value) : std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
     }
+    return value;
 }
 
-void BadRequest(httplib::Response& res) {
-    res.status = 400;
-    res.set_content("400 Bad Request", "text/plain");
+// The data flow's parameters as clients send them: quality 0 to 2, the
+// bandwidth in bit/s, a language word and a stream mode the device knows,
+// keep-alive on. A device cannot shape a flow without them.
+bool FlowParametersUsable(const httplib::Request& req) {
+    static const std::set<std::string> kLanguages = {"eng", "grm", "chn", "jpn", "frn", "ptg", "spn"};
+    const auto quality = IntHeader(req, "Quality");
+    const std::string mode = req.get_header_value("Stream-Mode");
+    return quality && *quality <= 2 && IntHeader(req, "Bandwidth") && req.get_header_value_count("Language") == 1 &&
+           kLanguages.count(req.get_header_value("Language")) && req.get_header_value_count("Stream-Mode") == 1 &&
+           (mode == "bandwidth" || mode == "fullspeed") && req.get_header_value_count("HX-KeepAlive") == 1 &&
+           req.get_header_value("HX-KeepAlive") == "1" && req.get_header_value_count("HX-Auth") == 1;
 }
 
 }  // namespace
@@ -66,6 +77,7 @@ void AddLiveRoutes(DvrServer& dvr) {
             res.set_content("403 Forbidden", "text/plain");
             return;
         }
+        if (!FlowParametersUsable(req)) return BadRequest(res);
         const int flow = live.OpenFlow(token);
         res.status = 200;
         res.set_header("Handler", std::to_string(flow));

@@ -33,9 +33,9 @@ constexpr std::size_t kOversize = 0x100000 + 4096;
 
 using Payload = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-void RecordingNotFound(httplib::Response& res) {
-    res.status = 404;
-    res.set_content("404 Not Found", "text/plain");
+bool Daylight(const std::map<std::string, std::string>& q) {
+    auto it = q.find("daylight");
+    return it != q.end() && (it->second == "in" || it->second == "out");
 }
 
 void ReplyBinary(httplib::Response& res, std::string body) {
@@ -47,10 +47,11 @@ void ReplyBinary(httplib::Response& res, std::string body) {
 std::optional<std::int64_t> SeekMs(const std::map<std::string, std::string>& q) {
     auto ymd = q.find("ymd");
     auto hms = q.find("hms");
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    int y = 0, mo = 0, d = 0;
     if (ymd == q.end() || hms == q.end() || !ParseYmd(ymd->second, y, mo, d)) return std::nullopt;
-    if (std::sscanf(hms->second.c_str(), "%2d-%2d-%2d", &h, &mi, &s) != 3) return std::nullopt;
-    return RecordingStore::WallMs(y, mo, d, h, mi, s);
+    const std::optional<int> second = ParseHms(hms->second);
+    if (!second) return std::nullopt;
+    return RecordingStore::WallMs(y, mo, d, 0, 0, 0) + std::int64_t(*second) * 1000;
 }
 
 std::string StripPrefix(const std::string& text, bool awkward) {
@@ -162,15 +163,12 @@ void ServeGen1(DvrServer& dvr, httplib::Response& res, const FindFrame& find) {
         RecordingStore store(s);
         plan = PlanGen1(s, find(s, store));
     });
-    if (!plan.found) return RecordingNotFound(res);
+    if (!plan.found) return NotFound(res);
     ReplyBinary(res, Gen1Body(plan));
 }
 
-std::optional<int> RequestedCamera(const std::map<std::string, std::string>& q, const DvrServer& dvr) {
-    auto camera = Number(q, "cam");
-    const int channels = dvr.Read([](const DeviceState& s) { return s.channels; });
-    if (!camera || *camera >= channels) return std::nullopt;
-    return camera;
+bool CameraExists(int camera, const DvrServer& dvr) {
+    return camera < dvr.Read([](const DeviceState& s) { return s.channels; });
 }
 
 // --- second generation ---
@@ -336,35 +334,47 @@ void FillGen2(DeviceState& s, const RecordingStore& store, Gen2Plan& plan) {
 }  // namespace
 
 void AddRecordingRoutes(DvrServer& dvr) {
+    DvrServer::RouteOptions plusSeparated;
+    plusSeparated.querySeparator = '+';
     dvr.Route("GET", "/qaxil/crp/seek", [&dvr](const httplib::Request& req, httplib::Response& res) {
         const auto q = RawQuery(req, '+');
-        auto camera = RequestedCamera(q, dvr);
-        if (!camera) return RecordingNotFound(res);
-        if (auto seconds = Number(q, "sec")) {
+        auto camera = Number(q, "cam");
+        auto dir = q.find("dir");
+        const bool bySeconds = q.count("sec") != 0;
+        // Two forms: from a moment of a day, or on from a frame's second.
+        const bool form = bySeconds ? OnlyNames(q, {"dir", "cam", "sec"}) && Number(q, "sec")
+                                    : OnlyNames(q, {"dir", "cam", "ymd", "hms", "daylight"}) && Daylight(q) && SeekMs(q);
+        if (!camera || dir == q.end() || dir->second != "NEXT" || !form) return BadRequest(res);
+        if (!CameraExists(*camera, dvr)) return NotFound(res);
+        if (bySeconds) {
+            const auto seconds = Number(q, "sec");
             // The first key frame after that second.
             return ServeGen1(dvr, res, [&](const DeviceState&, const RecordingStore& store) {
                 return store.FirstKeyFrom(*camera, (std::int64_t(*seconds) + 1) * 1000);
             });
         }
-        auto start = SeekMs(q);
-        if (!start) return RecordingNotFound(res);
+        const auto start = SeekMs(q);
         ServeGen1(dvr, res, [&](const DeviceState&, const RecordingStore& store) { return store.FirstKeyFrom(*camera, *start); });
-    });
+    }, plusSeparated);
 
     dvr.Route("GET", "/qaxil/crp/read", [&dvr](const httplib::Request& req, httplib::Response& res) {
         const auto q = RawQuery(req, '+');
         auto idx = q.find("idx");
         auto frame = Number(q, "frame");
-        if (idx == q.end() || !frame) return RecordingNotFound(res);
+        if (idx == q.end() || idx->second.empty() || !frame || !OnlyNames(q, {"idx", "frame"})) return BadRequest(res);
         ServeGen1(dvr, res, [&](const DeviceState& s, const RecordingStore& store) -> std::optional<FramePlace> {
             auto file = RecordingFile::FromName(StripPrefix(idx->second, s.recording.awkwardCursors));
             if (!file || !store.Holds(*file, *frame)) return std::nullopt;
             return FramePlace{*file, *frame};
         });
-    });
+    }, plusSeparated);
 
     auto serveGen2 = [&dvr](const httplib::Request& req, httplib::Response& res, bool seek) {
         const auto q = RawQuery(req, '&');
+        const bool form = seek ? OnlyNames(q, {"control", "dir", "cam", "ymd", "hms", "daylight", "cap"}) &&
+                                     q.count("dir") && q.at("dir") == "NEXT" && Number(q, "cam") && SeekMs(q)
+                               : OnlyNames(q, {"control", "idx", "daylight", "cap"}) && q.count("idx");
+        if (!form || !Daylight(q) || !Number(q, "cap")) return BadRequest(res);
         Gen2Plan plan;
         dvr.Update([&](DeviceState& s) {
             RecordingStore store(s);
@@ -398,7 +408,7 @@ void AddRecordingRoutes(DvrServer& dvr) {
             }
             FillGen2(s, store, plan);
         });
-        if (plan.notFound) return RecordingNotFound(res);
+        if (plan.notFound) return NotFound(res);
         ReplyBinary(res, Gen2Body(plan));
     };
     DvrServer::RouteOptions seek;

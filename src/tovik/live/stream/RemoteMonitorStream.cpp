@@ -112,6 +112,20 @@ HRESULT RemoteMonitorStream::Stop() {
     return S_OK;
 }
 
+HRESULT RemoteMonitorStream::RequestStop() {
+    // A stop is coming: a restart due meanwhile would only be stopped again.
+    window_->KillTimer(kRestartTimer);
+    if (stopWaiting_ || session_->RunResult() != kRunRunning) return S_OK;
+    // The session's notices from now on wait for that stop, as they do
+    // during its wait, and reach the sinks before it returns.
+    stopAsked_ = true;
+    for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) session_->Store().SetCameraWanted(camera, false);
+    session_->SetStopping(true);
+    commandLink_.Abort();
+    session_->RequestStop();
+    return S_OK;
+}
+
 void RemoteMonitorStream::StopAndWait(bool clearWanted) {
     if (clearWanted) {
         for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) session_->Store().SetCameraWanted(camera, false);
@@ -128,6 +142,7 @@ void RemoteMonitorStream::StopAndWait(bool clearWanted) {
         platform::WaitRunningEvents([this] { return session_->SessionEnded(); });
         session_->FinishStop();
         commandLink_.ResetAbort();
+        stopAsked_ = false;
     }
 
     // The session's notices that came during the wait go out first, in
@@ -217,7 +232,7 @@ LRESULT RemoteMonitorStream::OnWindowMessage(platform::Message& msg) {
         }
         break;
     case kStreamMessage:
-        if (stopWaiting_) {
+        if (stopWaiting_ || stopAsked_) {
             heldNotices_.push_back(std::move(msg));
             break;
         }

@@ -60,7 +60,7 @@ struct RemoteMonitorStreamTimings {
 }  // namespace tovik
 
 class RemoteMonitorStream final
-    : public tovik::TovikObject<RemoteMonitorStream, IRemoteMonitorStream, IStreamPictureSize,
+    : public tovik::TovikObject<RemoteMonitorStream, IRemoteMonitorStream, IStreamPictureSize, IStreamStopRequest,
                                 platform::ConnectionPointContainerImpl> {
 public:
     // The window messages of the object's hidden window.
@@ -134,6 +134,9 @@ public:
     HRESULT put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE newVal) override;
     // IStreamPictureSize
     HRESULT SetCameraPictureSize(long Camera, long Width, long Height) override;
+
+    // IStreamStopRequest
+    HRESULT RequestStop() override;
     HRESULT get_DvrPollingDuration(long* pVal) override;
     HRESULT put_DvrPollingDuration(long newVal) override;
     HRESULT CameraPTZStatus(long Camera, long* pEnabled) override;
@@ -175,6 +178,9 @@ private:
     // delivered, and leaves the stopping flag clear. A Play asked for while
     // the session thread was ending runs at the end.
     void StopAndWait(bool clearWanted);
+    // A RequestStop came and its Stop has not yet: the session's notices
+    // are held for it.
+    bool stopAsked_ = false;
     tovik::LiveSessionSettings SessionSettings() const;
 
     HRESULT QueueMove(long code, long Camera, long Speed);

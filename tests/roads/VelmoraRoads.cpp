@@ -1,0 +1,388 @@
+// velmora as the operator uses it: the real program on an X server of the
+// test's own, opened by auto-login on simulated DVRs, driven only through the
+// pointer and the keys, and checked by what it shows.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+
+#include <thread>
+
+#include "libcms/emap/CEmapGraph.h"
+#include "libcms/emap/EmapFile.h"
+#include "roads/support/Road.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using roads::Control;
+using roads::Find;
+
+// velmora opened on one simulated DVR of four cameras whose recordings end
+// today; camera motion pops up the alarm window.
+class VelmoraRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        profile.Add("Yard", dvr, true);
+        profile.Set("EnableAlarmPopup", "Y");
+        profile.Set("EnableAlarmMotion", "Y");
+        ASSERT_TRUE(profile.Write());
+        velmora = std::make_unique<roads::Program>(x, VELMORA_BIN);
+        ASSERT_TRUE(velmora->Started());
+        // The profile manager counts down, then the main window shows the
+        // video grid once the DVR is in the tree.
+        ASSERT_TRUE(velmora->Wait(Find("VCL_Monitor").In("FORM_Main"))) << "the main window opens by auto-login";
+        ASSERT_TRUE(velmora->Wait(Find("TREEVIEW_Server").AnyItem(),
+                                  [](const Control& c) { return c.text.contains("Yard"); }))
+            << "the DVR is in the tree";
+    }
+
+    // The tree's item of camera `n` (1-based) of the DVR, opened if need be.
+    std::optional<Control> TreeCamera(int n) {
+        return velmora->OpenTreeItem(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"), "Yard",
+                                     QString("Camera %1").arg(n));
+    }
+
+    // Pictures move in `area`: two grabs a second apart differ.
+    bool PicturesMove(const QRect& area) {
+        const QImage before = x.Grab(area);
+        return roads::WaitPictureChange(x, area, before, std::chrono::seconds(20));
+    }
+
+    // Quits through the command bar's button and the question's Yes.
+    void Quit() {
+        ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Close").In("FORM_Main")));
+        ASSERT_TRUE(roads::WaitFor([&] {
+            if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+            return !velmora->Running();
+        })) << "the program ends after the quit";
+        EXPECT_EQ(velmora->WaitExit(), 0);
+    }
+
+    roads::Display x;
+    roads::Simulator dvr;
+    roads::Profile profile;
+    std::unique_ptr<roads::Program> velmora;
+};
+
+TEST_F(VelmoraRoad, ACameraDraggedIntoTheGridPlaysAndASplitAndAViewAreChosen) {
+    const std::optional<Control> camera = TreeCamera(2);
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_7").In("FORM_Main"))) << "16 windows";
+    const std::optional<Control> grid = velmora->Get(Find("VCL_Monitor"));
+    ASSERT_TRUE(grid);
+    const QRect first(grid->rect.topLeft(), grid->rect.size() / 4);
+    velmora->Drag(camera->Centre(), first.center());
+    EXPECT_TRUE(PicturesMove(first)) << "the camera dropped into the first window plays";
+
+    // 1 window: the same camera fills the grid.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_1").In("FORM_Main")));
+    EXPECT_TRUE(PicturesMove(QRect(grid->rect.center() - QPoint(100, 100), QSize(200, 200))));
+
+    // Save the layout as a view under a name of the operator's.
+    ASSERT_TRUE(velmora->Click(Find("Button_Save").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("EDIT_Name").In("FORM_QuickTag")));
+    velmora->Type("Gate view");
+    ASSERT_TRUE(velmora->Click(Find("Button1").In("FORM_QuickTag")));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_QuickSelect"), [](const QString& t) { return t == "Gate view"; }));
+    Quit();
+}
+
+TEST_F(VelmoraRoad, PlaybackPlaysAChosenDayAndHourPausesSpeedsSplitsDownloadsAndQuits) {
+    const QString window = "hxrplaybackcm";
+    const Find time = Find("LABEL_Time").In(window);
+    ASSERT_TRUE(velmora->ClickFor(Find("IMAGEBTN_Playback").In("FORM_Main"), Find("FCalendar1").In(window)))
+        << "the playback window opens" << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("FORM_Main"), [](const Control& c) { return c.checked == "min"; }))
+        << "the main window makes way for it";
+
+    // The day before today in the calendar (the DVR recorded the last 7
+    // days), then 12:00 in the hour list.
+    const QDate day = QDate::currentDate().addDays(-1);
+    if (day.month() != QDate::currentDate().month()) {
+        ASSERT_TRUE(velmora->Click(Find("SpeedButton1").In(window)));
+    }
+    ASSERT_TRUE(velmora->Click(Find("DrawGrid1").Part(QString("day%1").arg(day.day()))));
+    ASSERT_TRUE(velmora->Click(Find("TREEVIEW_Show").AnyItem().Text("12:00"))) << "the day's hours are listed";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Play").In(window)));
+    ASSERT_TRUE(velmora->WaitText(time, [](const QString& t) { return t.startsWith("12:0"); }))
+        << "it plays from the hour chosen" << velmora->Describe(window);
+    const std::optional<Control> view = velmora->Get(Find("CMultiChannelPlaybackView1"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(PicturesMove(view->rect)) << "the pictures move";
+
+    // Pause holds the play time.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Pause").In(window)));
+    QString held;
+    ASSERT_TRUE(roads::WaitFor([&] {
+        const QString before = velmora->Get(time)->text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        held = velmora->Get(time)->text;
+        return held == before;
+    })) << "the play time stands still";
+
+    // Play again, faster: a step at a time up to 4x.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Play").In(window)));
+    for (const char* speed : {"1.5x", "2.0x", "4.0x"}) {
+        ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Fast").In(window)));
+        ASSERT_TRUE(velmora->WaitText(Find("LABEL_PlaySpeed"), [&](const QString& t) { return t == speed; }));
+    }
+    EXPECT_TRUE(velmora->WaitText(time, [&](const QString& t) { return t != held; }))
+        << "playing again moves the time on";
+
+    // Split 4: the view shows four positions, and still plays; then 8x.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Split").In(window)));
+    EXPECT_TRUE(velmora->Wait(Find("LABEL_ch4").In(window))) << "a strip for each position";
+    EXPECT_TRUE(PicturesMove(view->rect));
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Fast").In(window)));
+    ASSERT_TRUE(velmora->WaitText(Find("LABEL_PlaySpeed"), [](const QString& t) { return t == "8.0x"; }));
+    velmora->Picture("playback-8x-after-split");
+
+    // Save: the download dialog lists the DVR's files of the day; one is
+    // checked and downloaded into a folder typed into the chooser.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Save").In(window)));
+    ASSERT_TRUE(velmora->WaitText(Find("LABEL_Waiting").In("FORM_Download"),
+                                  [](const QString& t) { return t == "Get Query List Finished"; }))
+        << "the files are listed";
+    const std::optional<Control> file = velmora->Wait(Find("LISTVIEW_Channel").Item("0,0"));
+    ASSERT_TRUE(file);
+    velmora->ClickAt(QPoint(file->rect.left() + 8, file->rect.center().y()));
+    ASSERT_TRUE(velmora->Wait(Find("LISTVIEW_Channel").Item("0,0"), [](const Control& c) { return c.checked == "1"; }))
+        << "the file is checked";
+    const QString name = velmora->Get(Find("LISTVIEW_Channel").Item("0,1"))->text;
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Save").In("FORM_Download")));
+    ASSERT_TRUE(velmora->Wait(Find("fileNameEdit").In("FolderDialog"), [](const Control& c) { return c.current; }))
+        << "the folder chooser asks";
+    const QString folder = QString::fromStdString(velmora::test::MakeTempDir("download"));
+    velmora->Type(folder);
+    velmora->Key("Return");
+    ASSERT_TRUE(velmora->Wait(Find("qt_msgbox_label").In("QMessageBox"),
+                              [](const Control& c) { return c.text.contains("Download Finished!"); }))
+        << "the download ends";
+    velmora->Picture("download-finished-box");
+    velmora->Key("Return");
+    EXPECT_TRUE(velmora->WaitGone(Find("FORM_Download"))) << "the dialog closes after its batch";
+    const QDir downloaded(folder + "/127.0.0.1");
+    const QStringList days = downloaded.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(days.size(), 1) << downloaded.path().toStdString();
+    EXPECT_EQ(days[0], day.toString("[Camera 1]yy-MM-dd"));
+    EXPECT_EQ(QDir(downloaded.filePath(days[0])).entryList(QDir::Files), QStringList{name});
+
+    // Quit: the window goes; the main window waits minimised for the
+    // operator, as it was left.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Close").In(window)));
+    EXPECT_TRUE(velmora->WaitGone(Find(window)));
+    EXPECT_TRUE(velmora->Running());
+}
+
+TEST_F(VelmoraRoad, MotionOnACameraBringsUpTheAlarmPopupWhoseAlarmIsAcknowledged) {
+    dvr.server().Live().SetStatusWord(1, 0x30);
+    const Find motion = Find("DBGrid1").AnyItem().Text("DVR#1: Motion Event Detected on Camera:[2]Camera 2");
+    ASSERT_TRUE(velmora->Wait(motion)) << "the popup comes up with the alarm";
+    const std::optional<Control> total = velmora->Wait(Find("LABEL_Total").In("FORM_AlarmPopup"),
+                                                       [](const Control& c) { return c.text.startsWith("(1/"); });
+    ASSERT_TRUE(total) << velmora->Describe("FORM_AlarmPopup");
+    // Delete acknowledges the alarm chosen (the newest, on top): it leaves
+    // the list.
+    ASSERT_TRUE(velmora->Wait(motion, [](const Control& c) { return c.current; })) << "the alarm is chosen";
+    velmora->Picture("alarm-popup");
+    ASSERT_TRUE(velmora->Click(Find("Button2").In("FORM_AlarmPopup")));
+    EXPECT_TRUE(velmora->WaitGone(motion)) << velmora->Describe("FORM_AlarmPopup");
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Total").In("FORM_AlarmPopup"),
+                                  [&](const QString& t) { return t != total->text; }));
+    ASSERT_TRUE(velmora->Click(Find("Button1").In("FORM_AlarmPopup")));
+    EXPECT_TRUE(velmora->WaitGone(Find("DBGrid1").In("FORM_AlarmPopup"))) << "Close closes it";
+}
+
+TEST_F(VelmoraRoad, LogSearchListsTheEventsAndPlaysBackTheOneChosen) {
+    // Motion on the first camera, the one the search page offers first.
+    dvr.server().Live().SetStatusWord(0, 0x30);
+    ASSERT_TRUE(velmora->Wait(Find("DBGrid1").AnyItem().In("FORM_AlarmPopup")));
+    ASSERT_TRUE(velmora->Click(Find("Button1").In("FORM_AlarmPopup")));
+    ASSERT_TRUE(velmora->WaitGone(Find("FORM_AlarmPopup")));
+
+    // The log pages' tab bar scrolls its last tabs into sight.
+    const Find tab = Find("").Part("").Text("Log Search").In("FORM_Main");
+    for (int i = 0; i < 8 && !velmora->Get(tab); ++i) ASSERT_TRUE(velmora->Click(Find("ScrollRightButton").In("FORM_Main")));
+    ASSERT_TRUE(velmora->ClickFor(tab, Find("BUTTON_LogSearch").In("FORM_Main"))) << velmora->Describe("FORM_Main");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_LogSearch").In("FORM_Main")));
+    const Find motion = Find("DBGrid1").AnyItem().In("FORM_QueryLog").Text("DVR#1: Motion Event Detected on Camera:[1]Camera 1");
+    const std::optional<Control> row = velmora->Wait(motion);
+    ASSERT_TRUE(row) << "the query lists the motion" << velmora->Describe();
+    velmora->ClickAt(row->Centre());
+    ASSERT_TRUE(velmora->Wait(motion, [](const Control& c) { return c.current; })) << "the row is chosen";
+    ASSERT_TRUE(velmora->Click(Find("Button3").In("FORM_QueryLog")));
+    ASSERT_TRUE(velmora->WaitText(Find("LABEL_Time").In("hxrplaybackcm"), [](const QString& t) { return !t.isEmpty(); }))
+        << "the playback window opens and plays";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Close").In("hxrplaybackcm")));
+    EXPECT_TRUE(velmora->WaitGone(Find("hxrplaybackcm"))) << "and takes its Quit";
+}
+
+
+TEST_F(VelmoraRoad, TheSetupMenuAddsADvrThatTheMainWindowThenShows) {
+    roads::Simulator gate;
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Add").In("FORM_Setup")));
+    // The add dialog takes the DVR field by field, its name first.
+    ASSERT_TRUE(velmora->Wait(Find("EDIT_Name").In("FORM_AddServer"), [](const Control& c) { return c.current; }));
+    velmora->Type("Gate");
+    velmora->Key("Tab");
+    velmora->Type("127.0.0.1");
+    velmora->Key("Tab ctrl+a");
+    velmora->Type(QString::number(gate.Port()));
+    velmora->Key("Tab");
+    velmora->Type("admin");
+    velmora->Key("Tab");
+    velmora->Type("admin");
+    velmora->Key("Tab");
+    velmora->Type("admin");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_OK").In("FORM_AddServer")));
+    ASSERT_TRUE(velmora->WaitGone(Find("FORM_AddServer"))) << "it logs in to the DVR and closes"
+                                                           << velmora->Describe("FORM_AddServer");
+    ASSERT_TRUE(velmora->Wait(Find("TREEVIEW_Server").AnyItem().In("FORM_Setup"),
+                              [](const Control& c) { return c.text.contains("Gate"); }))
+        << "the setup lists the new DVR" << velmora->Describe("FORM_Setup");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_OK").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->WaitGone(Find("FORM_Setup")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Close").In("FORM_SetupMenu")));
+    EXPECT_TRUE(velmora->Wait(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"),
+                              [](const Control& c) { return c.text.contains("Gate"); }))
+        << "the main window's tree shows it" << velmora->Describe("FORM_Main");
+}
+
+TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEvent) {
+    const QString window = "hxrplaybackcm";
+    const QString query = "FORM_RemoteEventQuery";
+    ASSERT_TRUE(velmora->ClickFor(Find("IMAGEBTN_Playback").In("FORM_Main"), Find("IMAGEBTN_EventQuery").In(window)))
+        << "the playback window opens" << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_EventQuery").In(window)));
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Query").In(query))) << "the event query opens";
+    // The simulator logs an event a minute from midnight of the day asked.
+    const Find fifth = Find("STRINGGRID_LogList").Item("4,4").In(query);
+    const std::optional<Control> row =
+        velmora->Wait(fifth, [](const Control& c) { return c.text == "Event 5 <of the day>"; });
+    ASSERT_TRUE(row) << "the DVR's log is listed" << velmora->Describe(query);
+    const QString time = velmora->Get(Find("STRINGGRID_LogList").Item("4,3"))->text;
+    EXPECT_TRUE(time.endsWith(" 00:04:00")) << time.toStdString();
+    velmora->Picture("event-query-grid");
+
+    // Play: the playback window goes to the chosen event (pre-record 0 s).
+    velmora->ClickAt(row->Centre());
+    ASSERT_TRUE(velmora->Wait(fifth, [](const Control& c) { return c.current; })) << "the event is chosen";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Play").In(query)));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Time").In(window), [](const QString& t) { return t.startsWith("00:0"); }))
+        << "it plays from the event" << velmora->Describe(window);
+
+    // Exit closes the query; the playback window stays and takes its Quit.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Exit").In(query)));
+    EXPECT_TRUE(velmora->WaitGone(Find(query)));
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Close").In(window)));
+    EXPECT_TRUE(velmora->WaitGone(Find(window)));
+}
+
+// emap.xml of one map holding the first two cameras of the profile's DVR;
+// the second one's icon at this place of the picture.
+constexpr QPoint kYardCamAt(420, 240);
+bool WriteEmap(const std::filesystem::path& file) {
+    CEmapGraph graph("Site", "{ROOT}");
+    const QByteArray picture = roads::MapPicture(QSize(640, 400));
+    auto* map = new CEmapNodeMap("Ground floor", "{GROUND}", "{P1}", picture.constData(), int(picture.size()), 0);
+    if (!graph.AddNode(graph.Root(), map)) {
+        delete map;
+        return false;
+    }
+    const std::string dvr = roads::Profile::DvrUuid(0);
+    graph.AddNode(map, new CEmapNodeCam(0, 120, 100, dvr, "Gate cam", "{C1}", "123", 1, 0));
+    graph.AddNode(map, new CEmapNodeCam(1, kYardCamAt.x(), kYardCamAt.y(), dvr, "Yard cam", "{C2}", "123", 5, 0));
+    return SaveEmapFile(file, graph);
+}
+
+TEST_F(VelmoraRoad, TheEmapShowsTheMapWhoseCameraOpensAWindowOfItsPictures) {
+    ASSERT_TRUE(WriteEmap(profile.Folder() / "emap.xml"));
+    ASSERT_TRUE(velmora->ClickFor(Find("IMAGEBTN_Emap").In("FORM_Main"), Find("TREEVIEW_Map").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("TREEVIEW_Map").AnyItem().Text("Ground floor").In("FORM_Main")))
+        << "the viewer lists the map" << velmora->Describe("FORM_Main");
+    // The second camera's icon stands where emap.xml puts it on the picture.
+    const std::optional<Control> map = velmora->Wait(Find("IMAGE_Map").In("FORM_Main"));
+    ASSERT_TRUE(map) << "the map's picture shows";
+    const QPoint place = map->rect.topLeft() + kYardCamAt;
+    const std::optional<Control> icon = velmora->Wait(Find("").In("FORM_Main"), [&](const Control& c) {
+        return c.cls == "cmsmain::EmapIcon" && c.rect.topLeft() == place;
+    });
+    ASSERT_TRUE(icon) << "with its cameras" << velmora->Describe("FORM_Main");
+    velmora->ClickAt(icon->Centre());
+
+    // The camera's window waits for the first picture, then shows the
+    // camera's pictures as they come.
+    const std::optional<Control> picture = velmora->Wait(Find("PANEL_Border").In("FORM_Monitor"));
+    ASSERT_TRUE(picture) << "the camera's window opens";
+    ASSERT_TRUE(velmora->WaitGone(Find("FORM_Wait"))) << "a picture comes";
+    QImage black(picture->rect.size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_TRUE(roads::Differ(x.Grab(picture->rect), black)) << "the camera's, not the black of none";
+    EXPECT_TRUE(PicturesMove(picture->rect)) << "and the next";
+    velmora->Picture("emap-camera-window");
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Close").In("FORM_Monitor")));
+    EXPECT_TRUE(velmora->WaitGone(Find("FORM_Monitor")));
+
+    // Emap again closes the viewer: the video grid takes the area back.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Emap").In("FORM_Main")));
+    EXPECT_TRUE(velmora->WaitGone(Find("TREEVIEW_Map").In("FORM_Main")));
+}
+
+TEST_F(VelmoraRoad, TheTwoWayAudioDialogOpensFromTheDvrsMenuAndCloses) {
+    const std::optional<Control> yard = velmora->Wait(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"),
+                                                      [](const Control& c) { return c.text.contains("Yard"); });
+    ASSERT_TRUE(yard);
+    velmora->ClickAt(yard->Centre(), 3);
+    // The entry shows once the DVR has told its version.
+    ASSERT_TRUE(velmora->Click(Find("POPUPMENU_Refresh").Part("").Text("Two Way Audio")))
+        << "the DVR's menu offers the call" << velmora->Describe("POPUPMENU_Refresh");
+    const std::optional<Control> dialog = velmora->Wait(Find("FORM_VoiceCall"));
+    ASSERT_TRUE(dialog) << "the call's dialog opens";
+    EXPECT_EQ(dialog->text, "Yard") << "named after the DVR";
+    EXPECT_TRUE(velmora->Wait(Find("BTN_Start").In("FORM_VoiceCall"), [](const Control& c) { return c.enabled; }));
+    velmora->Picture("voice-call-dialog");
+    ASSERT_TRUE(velmora->Click(Find("BTN_Exit").In("FORM_VoiceCall")));
+    EXPECT_TRUE(velmora->WaitGone(Find("FORM_VoiceCall"))) << "Exit closes it";
+    // The main window is the operator's again.
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_7").In("FORM_Main")));
+    EXPECT_TRUE(velmora->Wait(Find("IMAGEBTN_7").In("FORM_Main"), [](const Control& c) { return c.checked == "1"; }))
+        << velmora->Describe("FORM_Main");
+}
+
+// A desktop of two monitors on one X screen: the monitor window opens on the
+// second and takes a camera dragged from its own tree.
+TEST(VelmoraTwoMonitorRoad, TheMonitorWindowOnTheSecondMonitorTakesADrag) {
+    if (!roads::HaveTools(true)) GTEST_SKIP() << "Xorg, its dummy driver and xrandr are needed (scripts/install-deps.sh)";
+    roads::Display x(roads::Display::Kind::kTwoMonitors);
+    ASSERT_TRUE(x.ok()) << "Xorg with two monitors did not start";
+    roads::Simulator dvr;
+    roads::Profile profile;
+    profile.Add("Yard", dvr);
+    profile.MultiScreen(2);
+    ASSERT_TRUE(profile.Write());
+    roads::Program velmora(x, VELMORA_BIN);
+    ASSERT_TRUE(velmora.Started());
+    const std::optional<Control> window = velmora.Wait(Find("FORM_RemoteMonitor"));
+    ASSERT_TRUE(window) << "the monitor window opens";
+    EXPECT_EQ(window->rect, QRect(1280, 0, 1280, 1024)) << "on the second monitor, filling it";
+    const Find tree = Find("TREEVIEW_Server").AnyItem().In("FORM_RemoteMonitor");
+    const std::optional<Control> camera = velmora.OpenTreeItem(tree, "Yard", "Camera 3");
+    ASSERT_TRUE(camera) << "a double click opens the DVR" << velmora.Describe("FORM_RemoteMonitor");
+    const std::optional<Control> grid = velmora.Get(Find("VCL_Monitor").In("FORM_RemoteMonitor"));
+    ASSERT_TRUE(grid);
+    // The last window of the layout, which shows no camera yet.
+    const QRect target(grid->rect.bottomRight() - QPoint(150, 150), QSize(100, 100));
+    const QImage before = x.Grab(target);
+    velmora.Drag(camera->Centre(), target.center());
+    ASSERT_TRUE(roads::WaitPictureChange(x, target, before, std::chrono::seconds(20))) << "the camera shows there";
+    const QImage playing = x.Grab(target);
+    EXPECT_TRUE(roads::WaitPictureChange(x, target, playing, std::chrono::seconds(20))) << "and plays";
+    velmora.Picture("monitor-window-on-the-second-monitor");
+}
+
+}  // namespace
