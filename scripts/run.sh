@@ -35,9 +35,18 @@ launch() {
 # velmora, with a profile of the simulated DVRs for a user who has none: it
 # opens by itself and shows the first DVR's cameras. RUN=live-view starts the
 # live-view sample on the first DVR instead, RUN=playback the playback
-# sample on the first DVR's recordings.
+# sample on the first DVR's recordings, RUN=fennick the backup program
+# copying the simulated DVRs' recordings into ~/VelmoraBackup (BACKUP_DIR).
 if [ "${RUN:-}" = playback ] && [ -x "$BIN/playback" ]; then
   launch "$BIN/playback" 127.0.0.1 18081 admin admin
+elif [ "${RUN:-}" = fennick ] && [ -x "$BIN/fennick" ]; then
+  BACKUP_DIR=${BACKUP_DIR:-$HOME/VelmoraBackup}
+  mkdir -p "$BACKUP_DIR"
+  if [ -x "$BIN/velmora-sample-profile" ]; then
+    "$BIN/velmora-sample-profile" --simulator tools/dvrsim/sample.json --backup "$BACKUP_DIR" \
+      --fennick "$(cd "$BIN" && pwd)/fennick"
+  fi
+  launch "$BIN/fennick"
 elif [ "${RUN:-velmora}" = velmora ] && [ -x "$BIN/velmora" ]; then
   if [ -x "$BIN/velmora-sample-profile" ]; then
     "$BIN/velmora-sample-profile" --simulator tools/dvrsim/sample.json

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Saves pictures of fennick as an operator opening a profile sees it: the
-# profile window, and the main window's "Storage Information" page with the
-# drive of the DVRs' backup folder. fennick and two simulated DVRs run under
-# their own Xvfb with throw-away user folders; nothing is kept but the
-# pictures.
+# profile window; while the DVRs' recordings download at 300 KB/s, the main
+# window's five lower pages, the DVR page with its pie, the camera page with
+# its area chart and a day's files; then view mode on one DVR's database.
+# fennick and two simulated DVRs run under their own Xvfb with throw-away
+# user folders; nothing is kept but the pictures.
 #   scripts/screenshot-fennick.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,8 +23,10 @@ OUT=$(cd "$OUT" && pwd)
 read -r GATE YARD < <(free_ports 2)
 cat > "$TMP/fleet.json" <<JSON
 {"dvrs": [
-  {"name": "Gate", "port": $GATE, "user": "admin", "password": "admin", "channels": 4, "firmware": "4200.00"},
-  {"name": "Yard", "port": $YARD, "user": "admin", "password": "admin", "channels": 4, "firmware": "4190.00"}
+  {"name": "Gate", "port": $GATE, "user": "admin", "password": "admin", "channels": 4, "firmware": "4200.00",
+   "calendar": {"end": "today", "days": 2}},
+  {"name": "Yard", "port": $YARD, "user": "admin", "password": "admin", "channels": 4, "firmware": "4190.00",
+   "calendar": {"end": "today", "days": 2}}
 ]}
 JSON
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 &
@@ -39,7 +42,8 @@ import sqlite3, sys, pathlib
 root, backup = pathlib.Path(sys.argv[1]), sys.argv[2]
 xml = root / "Head Office" / "server.xml"
 xml.write_text(xml.read_text().replace('BACKUP_ENABLE=""', 'BACKUP_ENABLE="1"')
-               .replace('BACKUP_CAM=""', 'BACKUP_CAM="01111"').replace('DIR=""', 'DIR="%s"' % backup))
+               .replace('BACKUP_CAM=""', 'BACKUP_CAM="01111"').replace('DIR=""', 'DIR="%s"' % backup)
+               .replace('BACKUP_BW=""', 'BACKUP_BW="300"'))
 db = sqlite3.connect(str(root / "cmslog.mdb"))
 db.execute("CREATE TABLE BackupConfig (fItem TEXT PRIMARY KEY, fValue TEXT)")
 db.execute("CREATE TABLE BackupLog (fInd INTEGER PRIMARY KEY AUTOINCREMENT, fDateTime DATETIME, fMsg TEXT)")
@@ -79,3 +83,39 @@ xdotool key Return
 click part "" "Storage Information"
 sleep 3
 grab "$OUT/fennick-storage.png"
+
+# The lower pages while the downloads run.
+sleep 8
+for page in "Current Status:status" "System Log:system-log" "Connection Log:connection-log" \
+            "Network Statistic:network"; do
+  click part "" "${page%%:*}"
+  sleep 2
+  grab "$OUT/fennick-${page##*:}.png"
+done
+
+# The DVR's page with its pie, its first camera's days with the area chart,
+# and that camera's first day with its files.
+click item TREEVIEW_Main "[01] Gate"
+sleep 2
+grab "$OUT/fennick-dvr.png"
+# Camera 1 is not backed up and has no days: camera 2, then its first day.
+xdotool key Right Down Down
+sleep 2
+grab "$OUT/fennick-camera.png"
+xdotool key Right Down
+sleep 2
+grab "$OUT/fennick-date.png"
+
+# View mode on the first DVR's database, as "fennick <file>" opens it.
+click part "" "File"
+click part "" "Exit"
+sleep 1
+xdotool key Return
+sleep 3
+"$BIN/fennick" "$BACKUP/Gate/filesta.bdb" >/dev/null 2>&1 &
+pids+=($!)
+sleep 4
+click item TREEVIEW_Main "[01] Gate"
+xdotool key Right Down Down Right Down
+sleep 2
+grab "$OUT/fennick-view.png"

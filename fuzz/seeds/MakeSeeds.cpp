@@ -189,6 +189,22 @@ void DeviceReplies() {
     WriteSelected("fuzz_setup_records", "ten-thousand-rules", 7,
                   "<supervision version=\"7.43\"><dvrinfo><alarm>" + rules + "</alarm></dvrinfo></supervision>");
 
+    // Generation 2 and 3 trees through RemoteSetup's members: the 1.31 tree
+    // as 1.31 (4) and as 1.42 (8), and a 1.20 device's parts in the
+    // three-part layout (16).
+    WriteSelected("fuzz_setup_records3", "tree-131", 4, legacyConfig);
+    WriteSelected("fuzz_setup_records3", "tree-131-as-142", 8, legacyConfig);
+    {
+        auto split = StartDvr("1.20");
+        httplib::Client client = Connect(*split);
+        for (const char* part : {"dvr", "user", "alarm"})
+            WriteSelected("fuzz_setup_records3", std::string("part-120-") + part, 16,
+                          Get(client, std::string("/qaxil/config/get-config.php?config=") + part));
+        auto tree142 = StartDvr("1.42");
+        httplib::Client client142 = Connect(*tree142);
+        WriteSelected("fuzz_setup_records3", "tree-142", 8, Get(client142, "/qaxil/config/get-config.php?config=all"));
+    }
+
     WriteSelected("fuzz_info_replies", "product", 0, product);
     WriteSelected("fuzz_info_replies", "camera-names", 1, names);
     WriteSelected("fuzz_info_replies", "legacy-dates", 2, legacyDates);

@@ -130,7 +130,9 @@ struct DeviceState {
     double uptime = 86400.5;
     bool ethernet = true;
     std::string mac = "00:1C:4A:00:00:01";
-    std::vector<std::pair<int, int>> dido = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    // The DI/DO counts the DVR may be set to, "none" first; the last pair is
+    // what it has.
+    std::vector<std::pair<int, int>> dido = {{0, 0}, {4, 4}};
     std::string userType = "admin";
     bool expireEnabled = false;
     int expireDiff = 30;

@@ -1,4 +1,5 @@
 // velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen] [--events-to-zoom]
+//                        [--backup DIR --fennick PROGRAM]
 //
 // For a user without any profile: writes one profile (default "Sample") of
 // the DVRs a simulator configuration file serves (default
@@ -9,7 +10,10 @@
 // first DVR's first camera in the 9-window layout; with --events-to-zoom
 // that view puts the monitor window into automatic events-to-zoom. The
 // profile's password is random and printed once; auto-login never asks for
-// it. A user who has profiles keeps them untouched.
+// it. With --backup every DVR's cameras are backed up into DIR and fennick
+// (PROGRAM) opens the profile by itself: the auto-login item in the root
+// event database and fennick's start entry. A user who has profiles keeps
+// them untouched.
 #include <QCoreApplication>
 #include <QUuid>
 
@@ -23,6 +27,8 @@
 #include "libcms/config/CmsConfig.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/config/VelmoraXml.h"
+#include "libcms/eventdb/EventDatabase.h"
+#include "platform/Autostart.h"
 #include "libcms/profiles/ProfileEditing.h"
 #include "libcms/profiles/ProfileList.h"
 #include "platform/AppPaths.h"
@@ -59,6 +65,8 @@ int main(int argc, char** argv) {
     std::string name = "Sample";
     bool monitorScreen = false;
     bool eventsToZoom = false;
+    std::string backupDir;
+    std::string fennick;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--simulator" && i + 1 < argc) {
@@ -69,8 +77,12 @@ int main(int argc, char** argv) {
             monitorScreen = true;
         } else if (arg == "--events-to-zoom") {
             eventsToZoom = true;
+        } else if (arg == "--backup" && i + 1 < argc) {
+            backupDir = argv[++i];
+        } else if (arg == "--fennick" && i + 1 < argc) {
+            fennick = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen] [--events-to-zoom]\n");
+            std::fprintf(stderr, "usage: velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen] [--events-to-zoom] [--backup DIR --fennick PROGRAM]\n");
             return 2;
         }
     }
@@ -117,6 +129,14 @@ int main(int argc, char** argv) {
         }
     }
     config->DVR_COUNT = count;
+    if (!backupDir.empty()) {
+        for (int d = 0; d < count; ++d) {
+            REMOTE_BACKUP_SCHEDULE& backup = config->BACKUP_SCHEDULE[static_cast<std::size_t>(d)];
+            backup.BACKUP_ENABLE = "1";
+            backup.DIR = backupDir;
+            backup.BACKUP_CAM = std::string(static_cast<std::size_t>(config->DVR[d].CAM_COUNT), '1');
+        }
+    }
     const std::filesystem::path folder = list.RootFolder() / name;
     if (!SaveDataToXml((folder / "server.xml").string(), config.get())) return Fail("server.xml cannot be written");
 
@@ -158,6 +178,19 @@ int main(int argc, char** argv) {
     }
 
     list.SaveAutologin(name, true, 1);
+    if (!backupDir.empty()) {
+        // fennick opens its auto-login profile when its start entry starts it.
+        cms::EventDatabase root;
+        const cms::OpenOutcome opened = root.OpenEventDatabase(list.RootFolder());
+        if (opened != cms::OpenOutcome::kCreated && opened != cms::OpenOutcome::kOpened) {
+            return Fail("the root event database cannot be opened");
+        }
+        if (!root.SetBackupConfig("AutoLogin", name)) return Fail("the auto-login item cannot be written");
+        if (!fennick.empty() && !platform::Autostart("Fennick").Write(fennick)) {
+            return Fail("fennick's start entry cannot be written");
+        }
+        std::printf("Its DVRs are backed up into %s by fennick.\n", backupDir.c_str());
+    }
     std::printf("Profile \"%s\" written to %s: %d DVRs, default view \"%s\", opened by auto-login.\n", name.c_str(),
                 folder.string().c_str(), count, first.NAME.c_str());
     std::printf("Its password (needed only to log in by hand): %s\n", password.c_str());

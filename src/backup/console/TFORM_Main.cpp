@@ -2,7 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QPieSeries>
+#include <QUrl>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -25,6 +30,8 @@
 
 #include "backup/console/CStringGridResizing.h"
 #include "backup/console/FileStateUpdate.h"
+#include "backup/console/LowerGridPainter.h"
+#include "backup/console/PerformanceGraph.h"
 #include "backup/console/TFORM_AlarmSetup.h"
 #include "backup/console/TFORM_Bandwidth.h"
 #include "backup/console/TFORM_GC.h"
@@ -139,9 +146,29 @@ TFORM_Main::TFORM_Main(QWidget* owner, bool debugSwitch, const std::filesystem::
         services_.autostart = ownAutostart_.get();
     }
     if (services_.programPath.empty()) services_.programPath = QCoreApplication::applicationFilePath().toStdString();
+    if (!services_.openWithDesktop) {
+        services_.openWithDesktop = [](const std::string& path) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+        };
+    }
+    if (!services_.chooseFile) {
+        services_.chooseFile = [](QWidget* owner) -> std::optional<std::string> {
+            QPointer<QFileDialog> dialog = new QFileDialog(owner, "Open", QString(), "*.bdb (*.bdb)");
+            dialog->setObjectName("OPENDIALOG_Main");
+            dialog->setFileMode(QFileDialog::ExistingFile);
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            const int result = cmsmain::CurrentDialogs().Exec(*dialog);
+            if (!dialog) return std::nullopt;
+            const QStringList files = dialog->selectedFiles();
+            delete dialog.data();
+            if (result != QDialog::Accepted || files.isEmpty()) return std::nullopt;
+            return files.front().toStdString();
+        };
+    }
     timers_.SetHandler([this](platform::Message& msg) { return OnWindowMessage(msg); });
 
     BuildForm();
+    ConnectHandlers();
 
     m_RootPath = rootPath;
     m_ProfileName = profileName;
@@ -165,6 +192,8 @@ TFORM_Main::TFORM_Main(QWidget* owner, bool debugSwitch, const std::filesystem::
 
 TFORM_Main::~TFORM_Main() {
     *alive_ = false;
+    // A tree build waiting on its checks ends them now and returns.
+    if (checks_) AbortProductChecks(*checks_);
     StopTimers();
     m_TaskCenter.reset();
     // FormDestroy: the column sizing goes before the grids.
@@ -176,10 +205,7 @@ TFORM_Main::~TFORM_Main() {
 
 void TFORM_Main::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    for (CStringGridResizing* r : {m_ResizeTaskList.get(), m_ResizeSystemLog.get(), m_ResizeConnectLog.get(),
-                                   m_ResizeHDInfo.get()}) {
-        if (r) r->Resize();
-    }
+    FormResize();
 }
 
 void TFORM_Main::BuildForm() {
@@ -238,11 +264,18 @@ void TFORM_Main::BuildForm() {
             PROGRESSBAR[static_cast<std::size_t>(i)] = new QProgressBar(GroupBox3);
             PROGRESSBAR[static_cast<std::size_t>(i)]->setObjectName(QString("PROGRESSBAR_%1").arg(i + 1));
             PROGRESSBAR[static_cast<std::size_t>(i)]->setRange(0, 100);
+            PROGRESSBAR[static_cast<std::size_t>(i)]->setTextVisible(false);
             stats->addWidget(labels[i], i, 0);
             stats->addWidget(PROGRESSBAR[static_cast<std::size_t>(i)], i, 1);
         }
         CHART_IP1 = new QChartView(TABSHEET_BackupInfoIP);
         CHART_IP1->setObjectName("CHART_IP1");
+        CHART_IP1->setRenderHint(QPainter::Antialiasing);
+        pie_ = new QPieSeries;
+        pie_->setObjectName("Series1");
+        CHART_IP1->chart()->addSeries(pie_);
+        CHART_IP1->chart()->legend()->setAlignment(Qt::AlignRight);
+        CHART_IP1->setMinimumSize(220, 160);
         layout->addWidget(GroupBox2, 0, 0);
         layout->addWidget(GroupBox3, 0, 1);
         layout->addWidget(CHART_IP1, 0, 2);
@@ -260,6 +293,7 @@ void TFORM_Main::BuildForm() {
         Label5->setObjectName("Label5");
         CHART_Daysize = new QChartView(TABSHEET_BackupInfoCam);
         CHART_Daysize->setObjectName("CHART_Daysize");
+        CHART_Daysize->setRenderHint(QPainter::Antialiasing);
         layout->addWidget(GroupBox7, 1);
         layout->addWidget(Label5);
         layout->addWidget(CHART_Daysize, 1);
@@ -273,6 +307,7 @@ void TFORM_Main::BuildForm() {
         DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
         DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
         DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+        DBGrid1->verticalHeader()->hide();
         POPUPMENU_FileStateList = new QMenu(DBGrid1);
         POPUPMENU_FileStateList->setObjectName("POPUPMENU_FileStateList");
         OpenFile1 = POPUPMENU_FileStateList->addAction("&Open File");
@@ -328,12 +363,10 @@ void TFORM_Main::BuildForm() {
         GroupBox4 = new QGroupBox("Netmeter", TabSheet4);
         GroupBox4->setObjectName("GroupBox4");
         auto* meter = new QVBoxLayout(GroupBox4);
-        PerformanceGraph1 = new QWidget(GroupBox4);
-        PerformanceGraph1->setObjectName("PerformanceGraph1");
-        PerformanceGraph1->setMinimumSize(200, 80);
-        LABEL_Speed = new QLabel(GroupBox4);
+        PerformanceGraph1 = new PerformanceGraph(GroupBox4);
+        LABEL_Speed = new QLabel("Download Speed: 0 KB/s", GroupBox4);
         LABEL_Speed->setObjectName("LABEL_Speed");
-        LABEL_Totaldownload = new QLabel(GroupBox4);
+        LABEL_Totaldownload = new QLabel("Total Download: 0 MB", GroupBox4);
         LABEL_Totaldownload->setObjectName("LABEL_Totaldownload");
         BUTTON_Resetstatistic = new QPushButton("Reset Statistic", GroupBox4);
         BUTTON_Resetstatistic->setObjectName("BUTTON_Resetstatistic");
@@ -349,6 +382,37 @@ void TFORM_Main::BuildForm() {
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
     setStatusBar(StatusBar);
+    for (const char* name : {"StatusPanel0", "StatusPanel1"}) {
+        auto* panel = new QLabel(StatusBar);
+        panel->setObjectName(name);
+        StatusBar->addWidget(panel);
+    }
+
+    // The lower grids' painting: which columns are centred, which lie left
+    // or right with a small inset.
+    using P = CellPlacement;
+    STRINGGRID_HDInfo->setItemDelegate(new LowerGridPainter(
+        STRINGGRID_HDInfo, {P::kCentred, P::kRightInset, P::kRightInset, P::kRightInset, P::kRightInset, P::kCentred},
+        P::kLeft));
+    STRINGGRID_ConnectLog->setItemDelegate(new LowerGridPainter(
+        STRINGGRID_ConnectLog, {P::kCentred, P::kCentred, P::kCentred, P::kCentred, P::kLeftInset}, P::kNone));
+    STRINGGRID_SystemLog->setItemDelegate(
+        new LowerGridPainter(STRINGGRID_SystemLog, {P::kCentred, P::kCentred, P::kLeftInset}, P::kNone));
+    STRINGGRID_TaskList->setItemDelegate(new LowerGridPainter(
+        STRINGGRID_TaskList,
+        {P::kCentred, P::kLeftInset, P::kCentred, P::kCentred, P::kCentred, P::kCentred, P::kCentred, P::kCentred},
+        P::kLeftInset));
+    for (QTableWidget* grid : {STRINGGRID_HDInfo, STRINGGRID_ConnectLog, STRINGGRID_SystemLog, STRINGGRID_TaskList}) {
+        grid->setShowGrid(false);
+        grid->setMouseTracking(true);
+        grid->horizontalHeader()->setStyleSheet(
+            "QHeaderView::section { background: rgb(85, 91, 96); color: white; border: 1px solid rgb(126, 139, 136); }");
+    }
+    for (QTableWidget* grid : {STRINGGRID_Camerainfo, STRINGGRID_Days, STRINGGRID_datestatic}) grid->setMouseTracking(true);
+    POPUPMENU_TaskState->addAction("&Suspend")->setObjectName("MENUITEM_TaskListSuspend");
+    POPUPMENU_TaskState->addAction("&Resume")->setObjectName("MENUITEM_TaskListResume");
+    STRINGGRID_TaskList->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrid1->viewport()->installEventFilter(this);
     BuildMenu();
 
     // The grids are on the window before the stored sizes apply.
@@ -405,6 +469,72 @@ void TFORM_Main::BuildMenu() {
     connect(GCSetup1, &QAction::triggered, this, &TFORM_Main::GCSetup1Click);
 }
 
+void TFORM_Main::ConnectHandlers() {
+    connect(TREEVIEW_Main, &QTreeWidget::itemClicked, this, [this] { TREEVIEW_MainClick(); });
+    // TREEVIEW_MainChange: a selection moved by keys or by a command.
+    connect(TREEVIEW_Main, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!clickRunning_) RefreshSelectionView();
+    });
+    connect(MENUITEM_View1, &QMenu::aboutToShow, this, &TFORM_Main::MENUITEM_View1Click);
+    connect(MENUITEM_Action1, &QMenu::aboutToShow, this, &TFORM_Main::MENUITEM_Action1Click);
+    connect(MENUITEM_SuspendAll, &QAction::triggered, this, &TFORM_Main::MENUITEM_SuspendAllClick);
+    connect(MENUITEM_ResumeAll, &QAction::triggered, this, &TFORM_Main::MENUITEM_ResumeAllClick);
+    connect(RefreshAllDVR1, &QAction::triggered, this, &TFORM_Main::RefreshAllDVR1Click);
+    connect(MENUITEM_TaskSetup1, &QAction::triggered, this, &TFORM_Main::MENUITEM_TaskSetup1Click);
+    connect(Button1, &QPushButton::clicked, this, &TFORM_Main::MENUITEM_TaskSetup1Click);
+    connect(MENUITEM_FilesHealthCheck1, &QAction::triggered, this, &TFORM_Main::MENUITEM_FilesHealthCheck1Click);
+    connect(MENUITEM_OpenHistoryLog1, &QAction::triggered, this, &TFORM_Main::MENUITEM_OpenHistoryLog1Click);
+    connect(MENUITEM_SelectFileList, &QAction::triggered, this, &TFORM_Main::SelectFileList);
+    connect(AutoLogin1, &QAction::triggered, this, &TFORM_Main::AutoLogin1Click);
+    connect(TaskList1, &QAction::triggered, this, [this] { ShowLowerPage(0); });
+    connect(SystemLog1, &QAction::triggered, this, [this] { ShowLowerPage(1); });
+    connect(ConnectLog1, &QAction::triggered, this, [this] { ShowLowerPage(2); });
+    connect(HDInformation1, &QAction::triggered, this, [this] { ShowLowerPage(3); });
+    connect(NetworkStatistic1, &QAction::triggered, this, [this] { ShowLowerPage(4); });
+    connect(PAGECONTROL_Main, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1) TabSheet1Show();
+    });
+    connect(BUTTON_Resetstatistic, &QPushButton::clicked, this, &TFORM_Main::BUTTON_ResetstatisticClick);
+    connect(STRINGGRID_TaskList, &QTableWidget::cellClicked, this, [this] { STRINGGRID_TaskListClick(); });
+    connect(STRINGGRID_TaskList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The menu acts on the row under the pointer.
+        const int row = STRINGGRID_TaskList->rowAt(at.y());
+        if (row >= 0) STRINGGRID_TaskList->setCurrentCell(row, std::max(0, STRINGGRID_TaskList->columnAt(at.x())));
+        POPUPMENU_TaskStatePopup();
+        POPUPMENU_TaskState->popup(STRINGGRID_TaskList->viewport()->mapToGlobal(at));
+    });
+    const QList<QAction*> taskItems = POPUPMENU_TaskState->actions();
+    connect(taskItems[0], &QAction::triggered, this, &TFORM_Main::MENUITEM_TaskListSuspendClick);
+    connect(taskItems[1], &QAction::triggered, this, &TFORM_Main::MENUITEM_TaskListResumeClick);
+    // Hints: the cell under the pointer, so a long text can be read whole.
+    for (QTableWidget* grid : {STRINGGRID_TaskList, STRINGGRID_SystemLog, STRINGGRID_ConnectLog, STRINGGRID_HDInfo}) {
+        connect(grid, &QTableWidget::itemEntered, grid, [grid](QTableWidgetItem* item) {
+            grid->setToolTip(item ? item->text() : QString());
+        });
+    }
+    // The statistics grids' last column is the window's own: it stays shut.
+    for (QTableWidget* grid : {STRINGGRID_Camerainfo, STRINGGRID_Days, STRINGGRID_datestatic}) {
+        connect(grid, &QTableWidget::itemEntered, grid, [grid] {
+            const int last = grid->columnCount() - 1;
+            if (last >= 0 && grid->columnWidth(last) != 0) grid->setColumnWidth(last, 0);
+        });
+    }
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = DBGrid1->indexAt(at);
+        if (index.isValid()) DBGrid1->setCurrentIndex(index);
+        const QModelIndex current = DBGrid1->currentIndex();
+        const bool downloaded = current.isValid() &&
+                                services_.data->DATASOURCE_Treeview()->row(current.row()).stored.fFileState == 2;
+        OpenFile1->setEnabled(downloaded);
+        ExploreFolder1->setEnabled(downloaded);
+        POPUPMENU_FileStateList->popup(DBGrid1->viewport()->mapToGlobal(at));
+    });
+    connect(OpenFile1, &QAction::triggered, this, &TFORM_Main::OpenFile1Click);
+    connect(ExploreFolder1, &QAction::triggered, this, &TFORM_Main::ExploreFolder1Click);
+    connect(Panel3, &QSplitter::splitterMoved, this, [this] { STRINGGRID_Camerainfo->setColumnWidth(0, 50); });
+}
+
 void TFORM_Main::SetLanguage(int language) { siLang1.SetLanguage(language); }
 
 void TFORM_Main::Box(const std::string& text, const std::string& caption) {
@@ -452,8 +582,6 @@ LRESULT TFORM_Main::OnWindowMessage(platform::Message& msg) {
 
 void TFORM_Main::PostToSelf(UINT message, WPARAM wParam, LPARAM lParam) { timers_.Post(message, wParam, lParam); }
 
-void TFORM_Main::Timer1Timer() {}
-void TFORM_Main::Timer2Timer() {}
 
 // --- start-up --------------------------------------------------------------------------
 
@@ -496,6 +624,7 @@ int TFORM_Main::FormInit() {
         SetTimerEnabled(kTimerHDInfo, false, 0);
         STRINGGRID_Parameter->setColumnCount(2);
         STRINGGRID_Parameter->setHorizontalHeaderLabels({siLang1.q("IDS_187"), siLang1.q("IDS_188")});
+        PostToSelf(33175, 0, 0);
         return 1;
     }
     if (programMode_ != 1) {
@@ -556,18 +685,23 @@ std::unique_ptr<backup::CTaskThreadCenter> TFORM_Main::MakeScheduler(double band
 
 void TFORM_Main::OnSchedulerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     QPointer<TFORM_Main> self(this);
-    if (message == backup::kMsgStatus) OnBackupStatus(static_cast<int>(wParam), lParam);
+    switch (message) {
+    case backup::kMsgStatus: OnBackupStatus(static_cast<int>(wParam), lParam); break;
+    case backup::kMsgDiskShort:
+        if (wParam == backup::kDiskShortNothingLeft) OnDiskAlarm(static_cast<int>(lParam));
+        break;
+    case backup::kMsgNewDate: RefreshDateNodes(static_cast<int>(wParam)); break;
+    case 33175: OpenViewFile(); break;
+    default: break;
+    }
     if (self) emit MessageHandled(message, wParam, lParam);
 }
-
-void TFORM_Main::OnBackupStatus(int, LPARAM) {}
 
 void TFORM_Main::UpdateFileStateDatabase(int dvr) {
     fennick::UpdateFileStateDatabase(this, dvr, *services_.data, *m_Config, m_DvrOpen, m_KeepRangeAnswers,
                                      [this] { SaveConfig(); }, siLang1.language());
 }
 
-void TFORM_Main::RefreshSelectionView() {}
 
 std::filesystem::path TFORM_Main::DvrFolder(int dvr, bool* refused) const {
     const auto i = static_cast<std::size_t>(dvr);
@@ -619,7 +753,13 @@ void TFORM_Main::BuildDvrTree() {
     const int count = std::clamp(m_Config->DVR_COUNT, 0, 64);
     if (count > 0) {
         if (m_DebugSwitch) m_DebugList.clear();
-        for (int i = 0; i < count; ++i) AddDvrNode(i, 0);
+        // Every enabled DVR is asked at once while the window runs its
+        // events; the answers land below in DVR order.
+        const std::shared_ptr<bool> alive = alive_;
+        CheckDvrs();
+        if (!*alive) return;
+        for (int i = 0; i < count && self; ++i) AddDvrNode(i, 0);
+        if (!self) return;
         if (m_DebugSwitch) {
             std::ofstream out(m_RootPath / "Debug_Fennick.txt", std::ios::binary | std::ios::trunc);
             for (const std::string& line : m_DebugList) out << line << "\r\n";
@@ -671,8 +811,20 @@ void TFORM_Main::AddDvrNode(int dvr, int fromDatabase) {
     auto* node = new QTreeWidgetItem(TREEVIEW_Main, {QString::fromStdString(caption)});
     node->setIcon(0, TreeImage(0));
     node->setData(0, Qt::UserRole, dvr);
+    dvrImages_[slot] = 0;
     if (m_DebugSwitch) m_DebugList.push_back(caption);
-    if (!fromDatabase && m_Config->BACKUP_SCHEDULE[slot].BACKUP_ENABLE != "1") node->setIcon(0, TreeImage(3));
+    if (!fromDatabase) {
+        if (m_Config->BACKUP_SCHEDULE[slot].BACKUP_ENABLE != "1") {
+            SetDvrImage(node, 3);
+        } else {
+            QPointer<TFORM_Main> self(this);
+            const int result = CheckProductInfo(dvr);
+            if (!self) return;
+            m_Config->BACKUP_SCHEDULE[slot].connectState = result == 0 ? "OK" : "FAIL";
+            PostToSelf(backup::kMsgStatus, result == 0 ? 6910 : 6920, dvr);
+            SaveConfig();
+        }
+    }
     if (cameraCount == 0) return;
     for (int c = 0; c < cameraCount; ++c) {
         char cameraNumber[16];
@@ -680,8 +832,8 @@ void TFORM_Main::AddDvrNode(int dvr, int fromDatabase) {
         const std::string alias = static_cast<std::size_t>(c) < aliases.size() ? aliases[static_cast<std::size_t>(c)] : "";
         auto* camera = new QTreeWidgetItem(node, {QString::fromStdString(cameraNumber + alias)});
         if (m_DebugSwitch) m_DebugList.push_back(cameraNumber + alias);
-        // The selection text is one character per camera after a leading one.
-        const bool selected = static_cast<std::size_t>(c + 1) < selection.size() && selection[static_cast<std::size_t>(c + 1)] == '1';
+        // One character per camera, camera 0 first, as the scheduler reads it.
+        const bool selected = static_cast<std::size_t>(c) < selection.size() && selection[static_cast<std::size_t>(c)] == '1';
         QIcon icon;
         icon.addPixmap(QPixmap::fromImage(controls::BackupTreeImage(selected ? 9 : 10)), QIcon::Normal);
         icon.addPixmap(QPixmap::fromImage(controls::BackupTreeImage(selected ? 11 : 10)), QIcon::Selected);
@@ -689,6 +841,7 @@ void TFORM_Main::AddDvrNode(int dvr, int fromDatabase) {
         if (!m_DvrOpen[slot]) continue;
         std::vector<std::string> dates;
         services_.data->GetVideoDateList(dvr, c, &dates);
+        if (m_DebugSwitch && !fromDatabase) DebugListFiles(dvr, c, dates);
         for (const std::string& date : dates) {
             auto* day = new QTreeWidgetItem(camera, {QString::fromStdString(date)});
             QIcon dayIcon;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <QPointer>
 
 #include "backup/console/DiskAlarm.h"
+#include "backup/console/MainViewRules.h"
 #include "backup/console/TFORM_AlarmMessage.h"
 #include "backup/console/TFORM_Modify.h"
 #include "backup/engine/CTaskThreadCenter.h"
@@ -20,6 +22,7 @@
 
 class QAction;
 class QChartView;
+class QPieSeries;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -39,11 +42,30 @@ struct CMS_CONFIG;
 namespace platform {
 class Autostart;
 class Clock;
+class RequestAbort;
 }  // namespace platform
 
 namespace fennick {
 
 class CStringGridResizing;
+class PerformanceGraph;
+class ProductChecks;
+// Ends the requests of a tree build's checks at once.
+void AbortProductChecks(ProductChecks& checks);
+
+// What one product-information request answered (SendGetRequest).
+struct GetReply {
+    int result = 1;  // 0 read, 1 no connection, 2 timed out
+    int status = 0;
+    std::string body;
+    std::string headers;
+};
+
+// One GET of a DVR's page on the calling thread: agent "RAZ ezodo
+// duvizir/1.2", no proxy, no redirects, 3000 ms of silence at most, a body
+// of at most 1 MiB.
+GetReply SendGetRequest(const std::string& host, int port, const std::string& user, const std::string& password,
+                        const std::string& path, platform::RequestAbort* abort = nullptr);
 
 // Makes the scheduler of backup mode: handler of its messages to the
 // window, the profile's server.xml, the global bandwidth (KB/s) and the
@@ -72,6 +94,12 @@ struct MainServices {
     std::filesystem::path programPath;
     // The "Closing ..." panel the program made at start; null: none.
     QWidget* closingPanel = nullptr;
+    // Opens a stored file or a folder with the desktop's program; null: the
+    // desktop's. The answer: whether it could be handed over.
+    std::function<bool(const std::string& path)> openWithDesktop;
+    // The open dialog of view mode: the file chosen, or nullopt for Cancel;
+    // null: the real dialog.
+    std::function<std::optional<std::string>(QWidget* owner)> chooseFile;
 };
 
 // Timer ids of the window's clock.
@@ -124,6 +152,74 @@ public:
     void AddDvrNode(int dvr, int fromDatabase);
     void InitGrids();
     void RefreshSelectionView();
+
+    // 13.105: the views of the tree's selection.
+    void TREEVIEW_MainClick();
+    void GetParameter(const std::string& item, std::string& value);
+    void FillParameterGrid();
+    void FillCameraGrid();
+    void FillDayGrid();
+    void FillDateGrid();
+    QTreeWidgetItem* FindDvrNode(int dvr) const;
+    void OpenStoredFile(const std::string& path);
+    void MENUITEM_View1Click();
+    void MENUITEM_Action1Click();
+    void BackupInfoItemClick(int dvr);
+    void SuspendItemClick(int dvr);
+    void ResumeItemClick(int dvr);
+    void STRINGGRID_TaskListClick();
+    void ExploreFolder1Click();
+    void TabSheet1Show();
+
+    // 13.106: messages, logs and the commands around the scheduler.
+    void OnDiskAlarm(int drive);
+    void RefreshDateNodes(int dvr);
+    void AddSystemLog(const std::string& message);
+    void AddConnectLog(const std::string& message, int dvr, int camera);
+    static void DeleteGridRow(QTableWidget* grid, int row);
+    void POPUPMENU_TaskStatePopup();
+    void MENUITEM_TaskListSuspendClick();
+    void MENUITEM_TaskListResumeClick();
+    void MENUITEM_SuspendAllClick();
+    void MENUITEM_ResumeAllClick();
+    void RefreshAllDVR1Click();
+    void MENUITEM_TaskSetup1Click();
+    void MENUITEM_FilesHealthCheck1Click();
+    void MENUITEM_OpenHistoryLog1Click();
+    void ShowLowerPage(int page);
+
+    // 13.107.
+    void BUTTON_ResetstatisticClick();
+    void FormResize();
+
+    // 13.108.
+    void OpenViewFile();
+    void SelectFileList();
+    // The checks of every enabled DVR at once, on workers; the window runs
+    // its events meanwhile. Results land in DVR order.
+    void CheckDvrs();
+    int CheckProductInfo(int dvr);
+    void AutoLogin1Click();
+    void AutoLoginSetup();
+    void OpenFile1Click();
+    void DBGrid1DblClick();
+    // The folder of the file view's rows; empty when none is known.
+    std::filesystem::path FileViewFolder() const;
+    // The local copy of the file view's current row, when it is downloaded.
+    std::optional<std::filesystem::path> CurrentStoredFile() const;
+
+    int selectedDvr() const { return m_SelectedDvr; }
+    int selectedCam() const { return m_SelectedCam; }
+    const std::string& selectedDate() const { return m_SelectedDate; }
+    const std::string& viewFile() const { return m_ViewFile; }
+    int systemLogCount() const { return m_SystemLogCount; }
+    int connectLogCount() const { return m_ConnectLogCount; }
+    const views::StatisticsRefresh& statistics() const { return statistics_; }
+    // The tree image each DVR node shows (ImageList1's index).
+    int DvrImage(int dvr) const;
+    // The clock's 32-bit millisecond count, as the refresh takes it.
+    std::uint32_t TickCount() const;
+    QPieSeries* pieSeries() const { return pie_; }
 
     // Disk information and the disk alarm.
     void RefreshDriveList(bool clear);
@@ -192,7 +288,7 @@ public:
     QTableWidget* STRINGGRID_HDInfo = nullptr;
     QWidget* TabSheet4 = nullptr;
     QGroupBox* GroupBox4 = nullptr;
-    QWidget* PerformanceGraph1 = nullptr;
+    PerformanceGraph* PerformanceGraph1 = nullptr;
     QLabel* LABEL_Speed = nullptr;
     QLabel* LABEL_Totaldownload = nullptr;
     QPushButton* BUTTON_Resetstatistic = nullptr;
@@ -259,6 +355,19 @@ private:
     LRESULT OnWindowMessage(platform::Message& msg);
     void OnSchedulerMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnBackupStatus(int code, LPARAM value);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ConnectHandlers();
+    std::string StatusFile(int dvr) const;
+    void SetDvrImage(QTreeWidgetItem* node, int image);
+    void SetCell(QTableWidget* grid, int row, int column, const std::string& text);
+    std::string CellText(QTableWidget* grid, int row, int column) const;
+    void SetStatHeaders();
+    void ReReadAfterDialog();
+    bool IsOnceOnly(int dvr) const;
+    void ReadFileViewInPlace();
+    void SizeFileViewColumns();
+    // With the debug switch: each date's file list, as the DVR lists it.
+    void DebugListFiles(int dvr, int camera, const std::vector<std::string>& dates);
     void SetTimerEnabled(UINT_PTR id, bool on, unsigned intervalMs);
     void PlayAlarmSound();
     void ShowDiskAlarmBox(const std::string& text);
@@ -302,6 +411,19 @@ private:
     // The schedule editor's answers about files outside a one-time period,
     // applied by the next reconciliation.
     KeepRangeAnswers m_KeepRangeAnswers;
+
+    int m_SystemLogCount = 0;
+    int m_ConnectLogCount = 0;
+    views::StatisticsRefresh statistics_;
+    bool clickRunning_ = false;
+    bool fileViewOpen_ = false;
+    bool historyOpen_ = false;
+    std::vector<int> dvrImages_ = std::vector<int>(64, 0);
+    // The verdicts of the tree build's checks, taken by AddDvrNode.
+    std::vector<std::optional<views::ProductVerdict>> pendingChecks_ =
+        std::vector<std::optional<views::ProductVerdict>>(64);
+    std::shared_ptr<ProductChecks> checks_;
+    QPieSeries* pie_ = nullptr;
 
     bool shown_ = false;
     bool closed_ = false;

@@ -335,4 +335,28 @@ DbCommand DeleteFilesInState(int camera, FileState state) {
     return Command("DELETE FROM " + schema::CameraTable(camera) + " WHERE fFileState=?", {int(state)});
 }
 
+// --- the main window's views ---------------------------------------------------
+
+namespace {
+constexpr const char* kViewFigureColumns =
+    "totalfiles, totalsize, wait, waitsize, download, downloadsize, notfound, notfoundsize, crcerror,"
+    " crcerrorsize, recycle, recyclesize, enabled";
+}
+
+DbQuery CameraTotalRows() {
+    return Query(std::string("SELECT devno, devno, ") + kViewFigureColumns + " FROM totalstatic ORDER BY devno");
+}
+
+DbQuery DateFigures(int camera, std::string_view date) {
+    if (!IsCamera(camera)) return {};
+    return Query(std::string("SELECT indexno, videodate, ") + kViewFigureColumns + " FROM " +
+                     schema::DateStatisticsTable(camera) + " WHERE videodate=?",
+                 {Text(date)});
+}
+
+DbQuery DvrTotals() {
+    return Query("SELECT COUNT(*), IFNULL(SUM(totalfiles), 0), IFNULL(SUM(totalsize), 0), IFNULL(SUM(wait), 0),"
+                 " IFNULL(SUM(waitsize), 0) FROM totalstatic");
+}
+
 }  // namespace backup::sql

@@ -175,6 +175,19 @@ DbQuery HealthRows(int camera);
 DbCommand DeleteFileRow(int camera, std::int64_t fInd);
 DbCommand DeleteFilesInState(int camera, FileState state);
 
+// --- the main window's views ---------------------------------------------------
+
+// totalstatic's rows by devno: devno, devno, totalfiles, totalsize, wait,
+// waitsize, download, downloadsize, notfound, notfoundsize, crcerror,
+// crcerrorsize, recycle, recyclesize, enabled.
+DbQuery CameraTotalRows();
+// One date's statistics row of a camera: indexno, videodate, then the
+// figures as CameraTotalRows, enabled.
+DbQuery DateFigures(int camera, std::string_view date);
+// One row of a DVR's sums: the number of totalstatic rows, the sums of
+// totalfiles, totalsize, wait and waitsize (0 for none).
+DbQuery DvrTotals();
+
 // A row of WaitingFiles or RecycleCandidates.
 struct QueuedFile {
     int fCam = 0;

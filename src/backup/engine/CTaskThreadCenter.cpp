@@ -1,5 +1,7 @@
 #include "backup/engine/CTaskThreadCenter.h"
 
+#include <optional>
+
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ struct OwnerMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    std::optional<StatusFile> file;
 };
 
 // An integer text; `fallback` when it is empty or no number.
@@ -67,8 +70,10 @@ CTaskThreadCenter::~CTaskThreadCenter() {
     }
 }
 
-void CTaskThreadCenter::ToOwner(UINT message, WPARAM wParam, LPARAM lParam) {
-    window_.Post(kMsgToOwner, 0, 0, platform::MakePayload<OwnerMessage>(OwnerMessage{message, wParam, lParam}));
+void CTaskThreadCenter::ToOwner(UINT message, WPARAM wParam, LPARAM lParam, const StatusFile* file) {
+    OwnerMessage m{message, wParam, lParam, std::nullopt};
+    if (file) m.file = *file;
+    window_.Post(kMsgToOwner, 0, 0, platform::MakePayload<OwnerMessage>(std::move(m)));
 }
 
 LRESULT CTaskThreadCenter::OnMessage(platform::Message& msg) {
@@ -83,13 +88,20 @@ LRESULT CTaskThreadCenter::OnMessage(platform::Message& msg) {
         ToOwner(msg.message, msg.wParam, msg.lParam);
         return 0;
     case kMsgTaskEnded: OnTaskEnded(static_cast<int>(msg.wParam)); return 0;
-    case kMsgStatus: OnTaskStatus(static_cast<int>(msg.wParam), msg.lParam); return 0;
+    case kMsgStatus:
+        OnTaskStatus(static_cast<int>(msg.wParam), msg.lParam, platform::PayloadAs<StatusFile>(msg));
+        return 0;
     case kMsgNewFiles:
     case kMsgLocalFileFailed: CheckDiskSpace(); return 0;
     case kMsgRecycleStep: RecycleStep(); return 0;
     case kMsgToOwner:
-        if (const OwnerMessage* m = platform::PayloadAs<OwnerMessage>(msg); m && owner_)
+        if (const OwnerMessage* m = platform::PayloadAs<OwnerMessage>(msg); m && owner_) {
+            // The owner may delete the scheduler from inside its handler.
+            std::weak_ptr<bool> alive = alive_;
+            statusFile_ = m->file ? &*m->file : nullptr;
             owner_(m->message, m->wParam, m->lParam);
+            if (auto a = alive.lock(); a && *a) statusFile_ = nullptr;
+        }
         return 0;
     default: return 0;
     }
@@ -323,14 +335,14 @@ void CTaskThreadCenter::OnTaskEnded(int dvr) {
     window_.Post(kMsgStatus, kStatusTaskEnded, dvr);
 }
 
-void CTaskThreadCenter::OnTaskStatus(int code, LPARAM value) {
+void CTaskThreadCenter::OnTaskStatus(int code, LPARAM value, const StatusFile* file) {
     if (code == kStatusListFinished && config_ && IsDvrSlot(static_cast<int>(value))) {
         std::string& getList = config_->BACKUP_SCHEDULE[static_cast<std::size_t>(value)].GetList;
         getList = getList.empty() ? "1" : std::to_string(IntOf(getList, 0) + 1);
         if (!configPath_.empty() && !SaveDataToXml(configPath_, config_))
             qCWarning(lcBackupScheduler) << "the file-list count could not be saved";
     }
-    ToOwner(kMsgStatus, static_cast<WPARAM>(code), value);
+    ToOwner(kMsgStatus, static_cast<WPARAM>(code), value, file);
 }
 
 }  // namespace backup

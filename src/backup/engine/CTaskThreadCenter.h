@@ -88,11 +88,17 @@ public:
     // The disk guard.
     int CheckDiskSpace();
     HRESULT CheckRecycleLimit(int dvr, int marginMB);
+    // The mount point of the drive the disk messages number `number` (from
+    // 1); empty for a number never given.
+    std::string DriveName(int number) const;
     void BuildRecycleList(int dvr, std::vector<RecycleCandidate>& list);
 
     // The message handlers.
     void OnTaskEnded(int dvr);
-    void OnTaskStatus(int code, LPARAM value);
+    void OnTaskStatus(int code, LPARAM value, const StatusFile* file = nullptr);
+    // While the owner's handler runs for a download status code: the file
+    // the task named with it; null otherwise.
+    const StatusFile* CurrentStatusFile() const { return statusFile_; }
 
     TTask* task(int dvr) const { return IsDvrSlot(dvr) ? tasks_[static_cast<std::size_t>(dvr)].get() : nullptr; }
     SCHEDULELIST* slot(int dvr) { return slots_.Slot(dvr); }
@@ -108,7 +114,7 @@ public:
 
 private:
     LRESULT OnMessage(platform::Message& msg);
-    void ToOwner(UINT message, WPARAM wParam, LPARAM lParam);
+    void ToOwner(UINT message, WPARAM wParam, LPARAM lParam, const StatusFile* file = nullptr);
     const REMOTE_BACKUP_SCHEDULE* Schedule(int dvr) const;
     bool Enabled(int dvr) const;
     std::optional<Volume> VolumeOf(int dvr) const;
@@ -136,8 +142,10 @@ private:
     std::set<std::pair<int, std::pair<int, std::int64_t>>> recycledFiles_;
     // Volumes in the order first met: a drive's number is its place + 1.
     std::vector<std::uint64_t> volumes_;
+    std::vector<std::string> volumeNames_;
     // Volumes whose box is open.
     std::set<std::uint64_t> asking_;
+    const StatusFile* statusFile_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     platform::HiddenWindow window_;
 };

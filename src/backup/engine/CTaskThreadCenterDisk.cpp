@@ -32,8 +32,16 @@ std::optional<Volume> CTaskThreadCenter::VolumeOf(int dvr) const {
 
 int CTaskThreadCenter::DriveNumber(const Volume& volume) {
     auto at = std::find(volumes_.begin(), volumes_.end(), volume.id);
-    if (at == volumes_.end()) at = volumes_.insert(volumes_.end(), volume.id);
+    if (at == volumes_.end()) {
+        at = volumes_.insert(volumes_.end(), volume.id);
+        volumeNames_.push_back(volume.mountPoint);
+    }
     return static_cast<int>(at - volumes_.begin()) + 1;
+}
+
+std::string CTaskThreadCenter::DriveName(int number) const {
+    if (number < 1 || static_cast<std::size_t>(number) > volumeNames_.size()) return {};
+    return volumeNames_[static_cast<std::size_t>(number) - 1];
 }
 
 HRESULT CTaskThreadCenter::CheckRecycleLimit(int dvr, int marginMB) {

@@ -53,6 +53,15 @@ enum DownloadResult : int {
     kDownloadComplete = 100,
 };
 
+// The file a download status code (6110 ... 6140) is about, as the task
+// knew it when it raised the code; the slot may have moved on by the time
+// the main window handles the code.
+struct StatusFile {
+    int camera = 0;
+    std::string videoDate;
+    std::string fileName;
+};
+
 // One download slot: filled by the task when a download starts, its
 // progress kept by the download's events. Everything runs on the main
 // thread, which the console reads it on too.

@@ -194,7 +194,8 @@ void TTask::NextDownload() {
     request.folderReady = folderReady;
     downloads_[0] = std::make_unique<CDownload>(true, &window_, std::move(request), &info, context_);
 
-    owner_->Send(kMsgStatus, kStatusDownloadStarted, dvrIndex_);
+    owner_->Send(kMsgStatus, kStatusDownloadStarted, dvrIndex_,
+                 platform::MakePayload<StatusFile>(StatusFile{info.camera, info.videoDate, info.fileName}));
     AllocateBandwidth();
     downloads_[0]->Resume();
     window_.KillTimer(kTimer);
@@ -205,7 +206,8 @@ void TTask::OnDownloadResult(int slot, int result) {
     const auto s = static_cast<std::size_t>(slot);
     const DOWNLOADERINFO& info = downloaderInfo[s];
     const Outcome outcome = OutcomeOf(result);
-    owner_->Send(kMsgStatus, outcome.code, dvrIndex_);
+    owner_->Send(kMsgStatus, outcome.code, dvrIndex_,
+                 platform::MakePayload<StatusFile>(StatusFile{info.camera, info.videoDate, info.fileName}));
     downloads_[s].reset();
 
     // A whole file of another size than listed took the old copy's place

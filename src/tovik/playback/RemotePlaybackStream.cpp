@@ -841,19 +841,20 @@ void RemotePlaybackStream::ConfigureCamera(int camera, bool enabled) {
 }
 
 void RemotePlaybackStream::StartBuffering() {
+    const bool starts = workerState_ == kRunning || workerState_ == kPaused || workerState_ == kAvRunning;
+    if (starts) SetWorkerState(kBuffering);
+    // Armed after the state's notice: the window takes them in that order.
+    // Armed first, a pacing tick could come while the window still shows
+    // the pause and stop the timer for good, and with it the passes that
+    // kick the lanes: the stream would buffer forever.
     if (!workerStop_) {
         auto notice = std::make_unique<Notice>();
         notice->generation = generation_;
         platform::HiddenWindow::Post(windowHandle_, kArmTimersMessage, 0, 0,
                                      std::make_unique<platform::Payload<Notice>>(std::move(*notice)));
     }
-    if (workerState_ == kRunning || workerState_ == kPaused || workerState_ == kAvRunning) {
-        SetWorkerState(kBuffering);
-        WithSound([](tovik::PlaybackSound& sound) { sound.Stop(); });
-        PostToWorker(kWorkerBufferCheck);
-    } else if (workerState_ == kBuffering) {
-        PostToWorker(kWorkerBufferCheck);
-    }
+    if (starts) WithSound([](tovik::PlaybackSound& sound) { sound.Stop(); });
+    if (workerState_ == kBuffering) PostToWorker(kWorkerBufferCheck);
 }
 
 void RemotePlaybackStream::BufferCheck() {

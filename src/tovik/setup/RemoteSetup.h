@@ -28,6 +28,7 @@
 
 #include "platform/ConnectionPoint.h"
 #include "tovik/module/TovikObject.h"
+#include "tovik/setup/Records3.h"
 #include "tovik/setup/SetupSession.h"
 #include "tovik/typelib/SetupTypes.h"
 
@@ -117,6 +118,10 @@ public:
     TiXmlDocument* ProductDocument() const { return product_.get(); }
 
 private:
+    // The documents and what Load read, for the record members.
+    tovik::setup::Tree3 Tree() const {
+        return {device_.get(), user_.get(), alarm_.get(), version_, whole_, Product(), onboardAudio_, cardAudio_};
+    }
     HRESULT RunLoad(std::optional<long>& event);
     HRESULT RunSave(std::optional<long>& event);
     // False with the event to fire (if any) when the product information

@@ -1,6 +1,8 @@
 // The command line's rules and the Run entry's file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -60,15 +62,30 @@ TEST(Autostart, TheEntryStartsTheProgramByItsQuotedPath) {
 }
 
 TEST(Autostart, AFolderThatCannotBeWrittenIsAKeyThatCannotBeOpened) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes any folder";
-    const fs::path folder = fs::path(velmora::test::MakeTempDir("autostart")) / "autostart";
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    platform::Autostart entry("Fennick", folder);
-    EXPECT_EQ(entry.ReadExec(), std::nullopt);
-    EXPECT_FALSE(entry.Write("/opt/fennick"));
-    EXPECT_FALSE(entry.Remove());
-    fs::permissions(folder, fs::perms::owner_all);
+    const fs::path temp = fs::path(velmora::test::MakeTempDir("autostart"));
+    // A folder below a plain file cannot be made, not even by root; a folder
+    // without write permission stops everyone else.
+    std::ofstream(temp / "config") << "x";
+    struct Case {
+        const char* name;
+        fs::path folder;
+        bool readOnly;
+    };
+    const Case cases[] = {{"below a file", temp / "config" / "autostart", false},
+                          {"read-only", temp / "locked" / "autostart", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnly) {
+            if (::geteuid() == 0) continue;  // root writes any folder
+            fs::create_directories(c.folder);
+            fs::permissions(c.folder, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        platform::Autostart entry("Fennick", c.folder);
+        EXPECT_EQ(entry.ReadExec(), std::nullopt);
+        EXPECT_FALSE(entry.Write("/opt/fennick"));
+        EXPECT_FALSE(entry.Remove());
+        if (c.readOnly) fs::permissions(c.folder, fs::perms::owner_all);
+    }
 }
 
 }  // namespace

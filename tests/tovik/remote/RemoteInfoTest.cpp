@@ -569,13 +569,16 @@ TEST_F(RemoteInfoTest, PairsValuesAndReaderArguments) {
     ASSERT_EQ(Connect(), S_OK);
     long count = 0;
     ASSERT_EQ(info->GetDIDOPairCount(&count), S_OK);
-    EXPECT_EQ(count, 4);
-    unsigned long di = 0, out = 0;
-    ASSERT_EQ(info->GetDIDOPair(2, &di, &out), S_OK);
-    EXPECT_EQ(di, 3u);
-    EXPECT_EQ(out, 3u);
+    EXPECT_EQ(count, 2);
+    unsigned long di = 7, out = 7;
+    ASSERT_EQ(info->GetDIDOPair(0, &di, &out), S_OK);
+    EXPECT_EQ(di, 0u);
+    EXPECT_EQ(out, 0u);
+    ASSERT_EQ(info->GetDIDOPair(1, &di, &out), S_OK);
+    EXPECT_EQ(di, 4u);
+    EXPECT_EQ(out, 4u);
     di = out = 77;
-    EXPECT_EQ(info->GetDIDOPair(4, &di, &out), E_FAIL);
+    EXPECT_EQ(info->GetDIDOPair(2, &di, &out), E_FAIL);
     EXPECT_EQ(info->GetDIDOPair(-1, &di, &out), E_FAIL);
     EXPECT_EQ(di, 77u);
     EXPECT_EQ(info->GetDIDOPair(0, nullptr, &out), E_POINTER);
@@ -591,7 +594,7 @@ TEST_F(RemoteInfoTest, PairsValuesAndReaderArguments) {
     ASSERT_EQ(info->ResetInfo(), S_OK);
     EXPECT_EQ(Product(), "");
     info->GetDIDOPairCount(&count);
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(count, 2);
 
     ASSERT_EQ(info->GetInfo(RMINFO_GET_STORAGE_DATE), S_OK);
     long year, month, day, hour, minute;

@@ -12,6 +12,9 @@ const Section kSections[] = {
     &UserSection,
     &SystemSection,
     &AlarmSection,
+    &UserSection3,
+    &DeviceSection3,
+    &AlarmSection3,
 };
 
 }  // namespace
@@ -70,6 +73,9 @@ std::string BuildKey(const DeviceState& state) {
     const ConfigTreeSetup& c = state.configTree;
     std::string key = state.apiVersion + '\n' + state.product + '\n' + c.treeVersion + '\n' + c.signalFormat + '\n' +
                       std::to_string(c.onboardAudio) + '\n' + std::to_string(c.cardAudio) + '\n';
+    key += std::to_string(c.audioChannel.value_or(-1)) + '\n';
+    for (const auto& [di, out] : state.dido) key += std::to_string(di) + ',' + std::to_string(out) + ';';
+    key += '\n';
     for (const Camera& camera : state.cameras) key += camera.name + '\n' + camera.model + '\n';
     return key;
 }

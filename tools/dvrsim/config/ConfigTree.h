@@ -95,5 +95,9 @@ void CameraSection(TreeParts& parts);  // the cameras in the three layouts
 void UserSection(TreeParts& parts);    // "userinfo\user_list"
 void SystemSection(TreeParts& parts);  // audio inputs, system, network, security, schedule rules
 void AlarmSection(TreeParts& parts);   // "type_set_list" and "alarm"
+// Generations 2 and 3 (below 6.00) only:
+void UserSection3(TreeParts& parts);    // "user" accounts with packed rights
+void DeviceSection3(TreeParts& parts);  // inputs/outputs, audio devices, system, network, security, schedule rules
+void AlarmSection3(TreeParts& parts);   // the four senders and the alarm notices
 
 }  // namespace dvrsim::config
