@@ -411,6 +411,7 @@ TEST(MainWindow, EveryScreenNeedsADisplayOfAtLeast1024By768AndFurtherOnesTheMult
             EXPECT_EQ(w->windowTitle(), "Desk");
             EXPECT_TRUE(f.dialogs.boxes.empty());
         } else {
+            EXPECT_TRUE(velmora::test::WaitFor([&] { return !f.dialogs.boxes.empty(); }));
             EXPECT_EQ(f.dialogs.boxes,
                       (std::vector<std::string>{
                           "Resolution: Please Adjust Monitor Resolution larger than 1024x768\nPress OK to Close CMS"}));

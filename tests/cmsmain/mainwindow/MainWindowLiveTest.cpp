@@ -253,6 +253,8 @@ TEST(MainWindowLive, DragsAreJudgedByWhereTheyComeFromAndDropsOnAConnectingDvrAr
     EXPECT_TRUE(w->VCL_MonitorDragOver(w->STRINGGRID_MonitorEvent));
     f.Hover(3);
     w->VCL_MonitorDragDrop();
+    // The box comes once the drop's handler is done.
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return !f.dialogs.boxes.empty(); }));
     EXPECT_EQ(f.dialogs.boxes, (std::vector<std::string>{"Velmora: DVR Connecting,please wait.."}));
     EXPECT_EQ(w->m_WindowCamera[3], 0);
 

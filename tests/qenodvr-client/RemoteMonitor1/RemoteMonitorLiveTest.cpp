@@ -108,6 +108,8 @@ TEST(RemoteMonitorLive, ADropOnAConnectingDvrChangesNothingAndAShownCameraMovesW
     f.streams[0]->state = STREAM_STATE_CONNECTING;
     f.Hover(7);
     w->VCL_MonitorDragDrop();
+    // The box comes once the drop's handler is done.
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return !f.dialogs.boxes.empty(); }));
     EXPECT_EQ(f.dialogs.boxes, (std::vector<std::string>{"Velmora: DVR Connecting,please wait.."}));
     EXPECT_EQ(f.Code(2), CameraCode(0, 3));
     EXPECT_EQ(f.Code(7), 0);
