@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -419,6 +420,11 @@ TEST(MainWindow, EveryScreenNeedsADisplayOfAtLeast1024By768AndFurtherOnesTheMult
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_FALSE(f.window) << "the window closed without asking";
             EXPECT_TRUE(cmsmain::TerminateRequested());
+            // The program's end asked Qt to leave every loop, which holds
+            // for each loop started after it; the next case is a program of
+            // its own, so one loop run of the application takes that back.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
         }
     }
 }
