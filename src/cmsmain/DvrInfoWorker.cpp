@@ -1,78 +1,33 @@
 #include "cmsmain/DvrInfoWorker.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 #include "platform/ComBase.h"
-#include "platform/EventLoopWait.h"
 #include "tovik/remote/RemoteInfo.h"
 
 namespace cmsmain {
-
-struct DvrInfoWorker::Running {
-    std::mutex mutex;
-    RemoteInfo* info = nullptr;  // the thread's, while it lives
-    bool aborted = false;
-    std::atomic<bool> done{false};
-    DvrInfoReply reply;
-
-    void Abort() {
-        std::lock_guard<std::mutex> lock(mutex);
-        aborted = true;
-        if (info) info->AbortRequests();
-    }
-};
 
 DvrInfoWorker::DvrInfoWorker() = default;
 
 DvrInfoWorker::~DvrInfoWorker() { Abort(); }
 
-void DvrInfoWorker::Abort() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    aborted_ = true;
-    for (const auto& r : running_) r->Abort();
-}
+void DvrInfoWorker::Abort() { call_.Abort(); }
 
-bool DvrInfoWorker::Aborted() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return aborted_;
-}
+bool DvrInfoWorker::Aborted() const { return call_.Aborted(); }
 
-int DvrInfoWorker::Asking() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(running_.size());
-}
+int DvrInfoWorker::Asking() const { return call_.Running(); }
 
 std::optional<DvrInfoReply> DvrInfoWorker::Ask(Question question, const DvrLogin& login) {
-    auto running = std::make_shared<Running>();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (aborted_) return std::nullopt;
-        running_.push_back(running);
-    }
-    std::thread thread([running, question, login] {
+    DvrInfoReply reply;
+    const bool answered = call_.Run([&](qenodvr::DeviceCall::Abortable& abort) {
         platform::ComPtr<RemoteInfo> info = platform::MakeComObject<RemoteInfo>();
-        bool aborted = false;
-        {
-            std::lock_guard<std::mutex> lock(running->mutex);
-            running->info = info.get();
-            aborted = running->aborted;
-        }
-        if (!aborted) running->reply = Run(*info, question, login);
-        {
-            std::lock_guard<std::mutex> lock(running->mutex);
-            running->info = nullptr;
-        }
-        info.reset();
-        running->done = true;
+        RemoteInfo* raw = info.get();
+        abort.Set([raw] { raw->AbortRequests(); });
+        if (!abort.Aborted()) reply = Run(*info, question, login);
+        abort.Clear();
     });
-    platform::WaitRunningEvents([&] { return running->done.load(); });
-    thread.join();
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_.erase(std::find(running_.begin(), running_.end(), running));
-    if (aborted_) return std::nullopt;
-    return running->reply;
+    if (!answered) return std::nullopt;
+    return reply;
 }
 
 DvrInfoReply DvrInfoWorker::Run(RemoteInfo& info, Question question, const DvrLogin& login) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmsmain/DvrSetupLogic.h"
+#include "qenodvr-client/libqenodvr/DeviceCall.h"
 #include "tovik/typelib/RemoteTypes.h"
 
 class RemoteInfo;
@@ -37,10 +38,11 @@ struct DvrInfoReply {
     long showSavingMode = 0;
 };
 
-// The device-information object of a window, run off the window's thread:
-// every question gets a thread of its own with its own RemoteInfo (its
-// requests carry their own time-outs), while the asking thread keeps
-// running its events, so the window repaints and takes clicks meanwhile.
+// The device-information object of a window, run off the window's thread
+// through qenodvr::DeviceCall: every question gets a thread of its own with
+// its own RemoteInfo (its requests carry their own time-outs), while the
+// asking thread keeps running its events, so the window repaints and takes
+// clicks meanwhile.
 //
 // Threads: made, asked, aborted and destroyed on the window's thread. Ask
 // may be entered again from the events it runs; each question is answered
@@ -67,12 +69,9 @@ public:
     int Asking() const;
 
 private:
-    struct Running;
     static DvrInfoReply Run(RemoteInfo& info, Question question, const DvrLogin& login);
 
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Running>> running_;
-    bool aborted_ = false;
+    qenodvr::DeviceCall call_;
 };
 
 }  // namespace cmsmain

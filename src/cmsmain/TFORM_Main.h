@@ -363,6 +363,9 @@ private:
     // and rules were made from; a view change leaves the second alone.
     std::array<DEVICE_STATUS, MAX_SERVERS> latestStatus_{};
     std::array<DEVICE_STATUS, MAX_SERVERS> handledStatus_{};
+    // Whether latestStatus_ holds a status the DVR sent: before its first
+    // one no camera counts as disabled, so that one enables none.
+    std::array<bool, MAX_SERVERS> statusKnown_{};
     // The status the video grid last showed of each DVR: a view change
     // clears it, so the windows of newly placed cameras show their state.
     std::array<DEVICE_STATUS, MAX_SERVERS> shownStatus_{};

@@ -526,7 +526,7 @@ void TFORM_Main::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STAT
     for (int c = 0; c < cameras; ++c) {
         const int window = m_Live.WindowOf(dvr, c);
         if (window < 0) continue;
-        const bool was = latestStatus_[dvr].ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG;
+        const bool was = !statusKnown_[dvr] || (latestStatus_[dvr].ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG);
         const bool is = current.ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG;
         if (!was && is) {
             // Enabled on the DVR: the camera starts again in its window.
@@ -539,6 +539,7 @@ void TFORM_Main::HandleDeviceStatusChanged(CDvrDevice* device, const DEVICE_STAT
         }
     }
     latestStatus_[dvr] = current;
+    statusKnown_[dvr] = true;
     // A DVR may tell its camera count only with its first status: windows
     // still waiting for its cameras start now.
     m_Live.RestoreDeviceWindows(dvr);

@@ -87,6 +87,13 @@ bool AskRetryCancel(QWidget* owner, const std::string& text, const std::string& 
     return CurrentDialogs().Exec(box) == QMessageBox::Retry;
 }
 
+bool AskOkCancel(QWidget* owner, const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Ok);
+    return CurrentDialogs().Exec(box) == QMessageBox::Ok;
+}
+
 std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& caption, const std::string& filter,
                                           const std::string& defaultSuffix) {
     OwnedDialog<QFileDialog> dialog(owner, QString::fromStdString(caption));

@@ -85,6 +85,9 @@ int AskAbortRetryIgnore(QWidget* owner, const std::string& text, const std::stri
 // Retry and Cancel, Retry the default; true for Retry (Cancel when the box
 // was closed otherwise).
 bool AskRetryCancel(QWidget* owner, const std::string& text, const std::string& caption);
+// OK and Cancel, OK the default; true for OK (Cancel when the box was
+// closed otherwise). The setup forms' confirmations.
+bool AskOkCancel(QWidget* owner, const std::string& text, const std::string& caption);
 // An open-file dialog for existing files: `filter` as "WAV (*.wav)",
 // `defaultSuffix` without the dot. The file chosen, nullopt on Cancel.
 std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& caption, const std::string& filter,

@@ -2,11 +2,13 @@
 
 #include <QLineEdit>
 
+class QToolButton;
+
 #include <functional>
 
 // The forms' whole-number edit: a line edit that takes any text while it is
-// typed (a form's own filter decides what becomes of it), steps with the Up
-// and Down keys and the mouse wheel, and brings a value outside
+// typed (a form's own filter decides what becomes of it), steps with its
+// arrow buttons, the Up and Down keys and the mouse wheel, and brings a value outside
 // MinValue..MaxValue into that range when it loses the focus. Value reads
 // the text as a number within the range (MinValue for a text that is none).
 // GUI thread only.
@@ -27,11 +29,20 @@ public:
     int Value() const;
     void SetValue(int value);
 
+    // The arrows at the right edge.
+    QToolButton* UpButton() const { return up_; }
+    QToolButton* DownButton() const { return down_; }
+
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int Clamp(long long value) const;
+    void Step(long long steps);
+
+    QToolButton* up_ = nullptr;
+    QToolButton* down_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "Config.h"
 #include "DvrServer.h"
 #include "Fleet.h"
+#include "config/ConfigTree.h"
 #include "config/FormData.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpHeaders.h"
@@ -256,6 +257,40 @@ TEST(ConfigTreeJson, SetsResultsAndVersionsAndRefusesUnknownKinds) {
     EXPECT_FALSE(dvrsim::ApplyStateJson(R"({"config_tree": {"results": {"get_everything": 1}}})", s, &error));
     EXPECT_NE(error.find("get_everything"), std::string::npos);
     EXPECT_FALSE(dvrsim::ApplyStateJson(R"({"config_tree": {"audio_channel": "3"}})", s, &error));
+}
+
+TEST(ConfigTreeJson, EditsChangeTheBuiltTreeAndNamesThatAreNoXmlAreRefused) {
+    dvrsim::DeviceState s;
+    s.apiVersion = "7.43";
+    s.channels = 2;
+    s.Normalize();
+    std::string error;
+    ASSERT_TRUE(dvrsim::ApplyStateJson(
+        R"({"config_tree": {"edits": [
+            {"path": "dvrinfo\\watchdog", "attribute": "timeout", "value": "17"},
+            {"path": "dvrinfo\\timezone", "attribute": "daylight", "value": null},
+            {"path": "dvrinfo\\camera\\cam#1\\schedule\\rule#3", "attribute": "no", "value": "7"},
+            {"path": "", "attribute": "version", "value": null}]}})",
+        s, &error))
+        << error;
+    ASSERT_EQ(s.configTree.edits.size(), 4u);
+    const std::string tree = dvrsim::config::BuildParts(s).at("all");
+    EXPECT_NE(tree.find("<watchdog timeout=\"17\"/>"), std::string::npos);
+    EXPECT_NE(tree.find("<timezone zone=\"GMT+08:00\"/>"), std::string::npos);
+    EXPECT_NE(tree.find("<rule no=\"7\"/>"), std::string::npos) << "the missing rules are made";
+    EXPECT_NE(tree.find("<supervision><dvrinfo>"), std::string::npos);
+    const char* refused[] = {
+        // "\t" in JSON is a tab: the slip of a shell that ate a backslash.
+        R"({"config_tree": {"edits": [{"path": "dvrinfo\timezone", "attribute": "daylight", "value": "1"}]}})",
+        R"({"config_tree": {"edits": [{"path": "dvrinfo\\1st", "attribute": "a", "value": "1"}]}})",
+        R"({"config_tree": {"edits": [{"path": "dvrinfo", "attribute": "a b", "value": "1"}]}})",
+        R"({"config_tree": {"edits": [{"path": "dvrinfo#x", "attribute": "a", "value": "1"}]}})",
+        R"({"config_tree": {"edits": [{"path": "dvrinfo", "attribute": "a"}]}})",
+    };
+    for (const char* json : refused) {
+        SCOPED_TRACE(json);
+        EXPECT_FALSE(dvrsim::ApplyStateJson(json, s, &error));
+    }
 }
 
 TEST(ConfigTreeJson, TheAdminPortShowsStoredPartsAndUploads) {

@@ -5,11 +5,13 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "RecordedFileBody.h"
 #include "RecordingStore.h"
@@ -316,6 +318,141 @@ TEST(FennickBackup, TwoDvrsBackUpUnderTheCapAndTheThirdIsDisconnected) {
     const double rate = static_cast<double>(after - largest) / seconds;
     EXPECT_LE(rate, 300000 * 1.05) << after << " bytes in " << seconds << " s";
     fennick.Picture("fennick-backup");
+}
+
+}  // namespace
+
+namespace {
+
+// The File menu's two dialogs as the operator uses them after a backup: the
+// schedule list opens the DVR's schedule and takes it back with OK; a copy
+// the operator lost is found by the files check, retried from its choice
+// dialog, and downloaded again.
+TEST(FennickTools, TheScheduleIsOpenedAndKeptAndALostCopyIsFoundAndFetchedAgain) {
+    if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
+    roads::Display x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    roads::Simulator dvr({1, "admin", "2024-03-09", 1, ""});
+    dvr.server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
+    roads::Profile profile;
+    profile.Add("Gate", dvr);
+    ASSERT_TRUE(profile.Write());
+    const fs::path backup = fs::path(velmora::test::MakeTempDir("backup"));
+    const fs::path serverXml = profile.Folder() / "server.xml";
+    auto config = std::make_unique<CMS_CONFIG>();
+    ASSERT_EQ(LoadDataFromXml(serverXml.string(), config.get()), cms::ServerLoad::Read);
+    REMOTE_BACKUP_SCHEDULE& s = config->BACKUP_SCHEDULE[0];
+    s.BACKUP_ENABLE = "1";
+    s.DIR = backup.string();
+    s.BACKUP_CAM = "1";
+    Camera_Backup_Setting camera;
+    camera.START_DATE_TIME = backup::DateTimeText(platform::DateFromTimePoint(std::chrono::system_clock::now()));
+    camera.TASK_TYPE = 1;  // Periodical: a retried file is fetched at the next look
+    camera.INTERVAL = "0 00:00:30";
+    s.CAMERA_SETTINGS = {camera};
+    ASSERT_TRUE(SaveDataToXml(serverXml.string(), config.get()));
+    {
+        cms::EventDatabase root;
+        const cms::OpenOutcome opened = root.OpenEventDatabase(profile.Folder().parent_path());
+        ASSERT_TRUE(opened == cms::OpenOutcome::kCreated || opened == cms::OpenOutcome::kOpened);
+        ASSERT_TRUE(root.SetBackupConfig("AutoLogin", profile.name()));
+    }
+    ASSERT_TRUE(platform::Autostart("Fennick").Write(FENNICK_BIN));
+
+    auto copies = [&] {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(backup / "Gate", ec), end; !ec && it != end; it.increment(ec)) {
+            // Downloads lie in a camera's dated folder, the databases above.
+            if (it.depth() == 2 && it->is_regular_file() && it->path().filename().string().front() != '.') {
+                found.push_back(it->path());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    roads::Program fennick(x, FENNICK_BIN);
+    ASSERT_TRUE(fennick.Started());
+    ASSERT_TRUE(fennick.Wait(Find("TREEVIEW_Main").AnyItem().Text("[01] Gate").In("FORM_Main"))) << fennick.Describe();
+    ASSERT_TRUE(roads::WaitFor([&] { return copies().size() >= 2; }, std::chrono::seconds(120)))
+        << "the window's files are downloaded" << fennick.Describe("FORM_Main");
+    ASSERT_TRUE(fennick.WaitText(Find("STRINGGRID_TaskList").Item("0,2"),
+                                 [](const QString& t) { return t == "Finished" || t == "Wait"; },
+                                 std::chrono::seconds(120)))
+        << fennick.Describe("FORM_Main");
+
+    // The schedule list: the DVR's row, its schedule opened and kept.
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Backup Schedule Setup"))) << fennick.Describe();
+    const std::optional<Control> row =
+        fennick.Wait(Find("STRINGGRID_DVRList").AnyItem().In("FORM_DVRList"),
+                     [](const Control& c) { return c.text.contains("Gate"); });
+    ASSERT_TRUE(row) << fennick.Describe("FORM_DVRList");
+    fennick.ClickAt(row->Centre());
+    ASSERT_TRUE(fennick.ClickFor(Find("BUTTON_Modify").In("FORM_DVRList"), Find("FORM_Modify")))
+        << fennick.Describe("FORM_DVRList");
+    EXPECT_TRUE(fennick.Get(Find("EDIT_Dir").In("FORM_Modify")));
+    fennick.Picture("fennick-schedule");
+    ASSERT_TRUE(fennick.Click(Find("Button2").In("FORM_Modify")));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (fennick.Get(Find("").In("QMessageBox")).has_value()) fennick.Key("Return");
+        return !fennick.Get(Find("FORM_Modify")).has_value();
+    })) << "OK closes the schedule" << fennick.Describe();
+    ASSERT_TRUE(fennick.Click(Find("BUTTON_Exit").In("FORM_DVRList")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_DVRList"))) << fennick.Describe();
+    {
+        auto kept = std::make_unique<CMS_CONFIG>();
+        ASSERT_EQ(LoadDataFromXml(serverXml.string(), kept.get()), cms::ServerLoad::Read);
+        EXPECT_EQ(kept->BACKUP_SCHEDULE[0].DIR, backup.string()) << "the schedule is kept as it was";
+        EXPECT_EQ(kept->BACKUP_SCHEDULE[0].BACKUP_ENABLE, "1");
+    }
+
+    // A copy gone from the disk: the check counts it lost, lists it, and
+    // its retry fetches it again.
+    const std::vector<fs::path> before = copies();
+    ASSERT_FALSE(before.empty());
+    const fs::path lost = before.front();
+    const std::uintmax_t size = fs::file_size(lost);
+    fs::remove(lost);
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Files Check"))) << fennick.Describe();
+    ASSERT_TRUE(fennick.Wait(Find("FORM_Reschedule"))) << "a problem found offers its choice" << fennick.Describe();
+    EXPECT_TRUE(fennick.Get(Find("STRINGGRID_statistic").Item("0,1").Text("Gate").In("FORM_FilesHealth")))
+        << fennick.Describe("FORM_FilesHealth");
+    EXPECT_TRUE(fennick.Get(Find("STRINGGRID_statistic").Item("0,4").Text("1").In("FORM_FilesHealth")))
+        << "one lost" << fennick.Describe("FORM_FilesHealth");
+    fennick.Picture("fennick-files-check");
+    // Cancel first, to read the list; Modify offers the choice again.
+    ASSERT_TRUE(fennick.Click(Find("Button2").In("FORM_Reschedule")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_Reschedule"))) << fennick.Describe();
+    ASSERT_TRUE(fennick.ClickFor(Find("qt_tabwidget_tabbar").Part("tab1").Text("Lost").In("FORM_FilesHealth"),
+                                 Find("STRINGGRID_Lost").Item("0,4").Text(QString::fromStdString(lost.string()))))
+        << "the lost copy is listed by its path" << fennick.Describe("FORM_FilesHealth");
+    ASSERT_TRUE(fennick.ClickFor(Find("BUTTON_Adjust").In("FORM_FilesHealth"), Find("FORM_Reschedule")))
+        << fennick.Describe("FORM_FilesHealth");
+    ASSERT_TRUE(fennick.Click(Find("CHECKBOX_Lostfile").In("FORM_Reschedule")));
+    ASSERT_TRUE(fennick.Click(Find("Button1").In("FORM_Reschedule")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_Reschedule"))) << fennick.Describe();
+    // The check runs again: nothing lost any more, nothing to choose.
+    ASSERT_TRUE(fennick.Click(Find("qt_tabwidget_tabbar").Part("tab0").In("FORM_FilesHealth")));
+    ASSERT_TRUE(fennick.WaitText(Find("STRINGGRID_statistic").Item("0,4").In("FORM_FilesHealth"),
+                                 [](const QString& t) { return t == "0"; }))
+        << fennick.Describe("FORM_FilesHealth");
+    ASSERT_TRUE(fennick.Click(Find("Button1").In("FORM_FilesHealth")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_FilesHealth"))) << fennick.Describe();
+
+    // The backup goes on after the dialog and fetches the file again.
+    ASSERT_TRUE(roads::WaitFor([&] { return fs::exists(lost) && fs::file_size(lost) == size; },
+                               std::chrono::seconds(120)))
+        << "the lost copy is downloaded again" << fennick.Describe("FORM_Main");
+
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Exit"))) << fennick.Describe();
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (fennick.Get(Find("").In("QMessageBox")).has_value()) fennick.Key("Return");
+        return !fennick.Running();
+    })) << "the program ends after the quit";
 }
 
 }  // namespace

@@ -253,6 +253,38 @@ TEST_F(VelmoraRoad, TheSetupMenuAddsADvrThatTheMainWindowThenShows) {
         << "the main window's tree shows it" << velmora->Describe("FORM_Main");
 }
 
+TEST_F(VelmoraRoad, TheDvrSetupOpensTheRemoteSetupWhoseSystemAndNetworkPagesShowTheDvr) {
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
+        << "the DVR checked, its setup may be opened" << velmora->Describe("FORM_Setup");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    // The connecting box, then the form with the DVR's cameras listed.
+    ASSERT_TRUE(velmora->Wait(Find("COMBOBOX_Camno").In("DVRRemoteSetup4"),
+                              [](const Control& c) { return c.text == "1"; }))
+        << velmora->Describe("DVRRemoteSetup4");
+    velmora->Picture("remote-setup4-record");
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In("DVRRemoteSetup4"), [](const Control& c) { return c.enabled; }));
+    const Find tabs = Find("qt_tabwidget_tabbar").In("DVRRemoteSetup4");
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab3"), Find("LABEL_Date").In("DVRRemoteSetup4")));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Date").In("DVRRemoteSetup4"), [](const QString& t) { return t == "2026/12/17"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_Watchdog").In("DVRRemoteSetup4"), [](const QString& t) { return t == "30"; }));
+    EXPECT_TRUE(velmora->Wait(Find("LABEL_SystemID").In("DVRRemoteSetup4")));
+    velmora->Picture("remote-setup4-system");
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab4"), Find("LABEL_IP").In("DVRRemoteSetup4")));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_IP").In("DVRRemoteSetup4"), [](const QString& t) { return t == "127.0.0.1"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_RemoteMonitor").In("DVRRemoteSetup4"),
+                                  [](const QString& t) { return t == "Disable" || t == "Enable"; }));
+    velmora->Picture("remote-setup4-network");
+    // "Back", and Yes to the question: the DVR setup is there again.
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In("DVRRemoteSetup4")));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In("DVRRemoteSetup4")).has_value();
+    })) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+}
+
 TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEvent) {
     const QString window = "hxrplaybackcm";
     const QString query = "FORM_RemoteEventQuery";
@@ -337,10 +369,16 @@ TEST_F(VelmoraRoad, TheTwoWayAudioDialogOpensFromTheDvrsMenuAndCloses) {
     const std::optional<Control> yard = velmora->Wait(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"),
                                                       [](const Control& c) { return c.text.contains("Yard"); });
     ASSERT_TRUE(yard);
-    velmora->ClickAt(yard->Centre(), 3);
-    // The entry shows once the DVR has told its version.
-    ASSERT_TRUE(velmora->Click(Find("POPUPMENU_Refresh").Part("").Text("Two Way Audio")))
-        << "the DVR's menu offers the call" << velmora->Describe("POPUPMENU_Refresh");
+    // The entry shows once the DVR has told its version: a menu opened
+    // before that lacks it, and the operator closes it and opens it again.
+    const Find call = Find("POPUPMENU_Refresh").Part("").Text("Two Way Audio");
+    ASSERT_TRUE(roads::WaitFor([&] {
+        velmora->ClickAt(yard->Centre(), 3);
+        if (velmora->Wait(call, {}, std::chrono::seconds(3))) return true;
+        velmora->Key("Escape");
+        return false;
+    })) << "the DVR's menu offers the call" << velmora->Describe("POPUPMENU_Refresh");
+    ASSERT_TRUE(velmora->Click(call)) << velmora->Describe("POPUPMENU_Refresh");
     const std::optional<Control> dialog = velmora->Wait(Find("FORM_VoiceCall"));
     ASSERT_TRUE(dialog) << "the call's dialog opens";
     EXPECT_EQ(dialog->text, "Yard") << "named after the DVR";

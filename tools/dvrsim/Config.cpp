@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include "LoopbackPort.h"
+#include "config/ConfigTree.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -150,9 +151,11 @@ bool ApplyHealth(const QJsonObject& o, HealthSetup& h, std::string* error) {
 
 // "config_tree": {"results": {kind: number | null, ...}, "tree_version": text,
 //                 "audio_channel": number | null, "signal_format": text,
-//                 "audio_counts": [onboard, card]}
+//                 "audio_counts": [onboard, card],
+//                 "edits": [{"path": text, "attribute": text, "value": text | null}, ...]}
 bool ApplyConfigTree(const QJsonObject& o, ConfigTreeSetup& c, std::string* error) {
-    static const std::set<QString> kKeys = {"results", "tree_version", "audio_channel", "signal_format", "audio_counts"};
+    static const std::set<QString> kKeys = {"results", "tree_version", "audio_channel", "signal_format", "audio_counts",
+                                            "edits"};
     static const std::set<std::string> kKinds = {"productinfo", "get_all",   "get_dvr",   "get_user",  "get_alarm",
                                                  "set_all",     "set_dvr",   "set_user",  "set_alarm", "import"};
     for (auto it = o.begin(); it != o.end(); ++it) {
@@ -199,6 +202,23 @@ bool ApplyConfigTree(const QJsonObject& o, ConfigTreeSetup& c, std::string* erro
         if (!Expect("config_tree.audio_counts", ok, "[onboard, card]", error)) return false;
         c.onboardAudio = counts[0].toInt();
         c.cardAudio = counts[1].toInt();
+    }
+    if (o.contains("edits")) {
+        if (!Expect("config_tree.edits", o["edits"].isArray(), "a list", error)) return false;
+        c.edits.clear();
+        for (const QJsonValue& v : o["edits"].toArray()) {
+            const QJsonObject e = v.toObject();
+            const bool ok = v.isObject() && e["path"].isString() && e["attribute"].isString() &&
+                            (e["value"].isString() || e["value"].isNull()) && e.size() == 3;
+            if (!Expect("config_tree.edits", ok, "{path, attribute, value} entries", error)) return false;
+            ConfigTreeSetup::Edit edit{Text(e["path"]), Text(e["attribute"]), std::nullopt};
+            if (e["value"].isString()) edit.value = Text(e["value"]);
+            if (!config::ValidEdit(edit)) {
+                return Fail(error, "config_tree.edits: \"" + edit.path + "\" @ \"" + edit.attribute +
+                                       "\" names no element or attribute (steps of XML names split by \\)");
+            }
+            c.edits.push_back(std::move(edit));
+        }
     }
     return true;
 }

@@ -104,6 +104,21 @@ struct ConfigTreeSetup {
     int onboardAudio = 1;
     int cardAudio = 0;
 
+    // Changes to the built documents, in order, after every section wrote:
+    // the attribute of the element at `path` below the root of the part
+    // (a whole document's "all", else the one named first: "dvr\\watchdog"
+    // in split mode, "dvrinfo\\watchdog" in the whole one) set to the value,
+    // or removed when there is none. A step "name#k" is the k-th element of
+    // that name (from 0); missing elements are made. A DVR's settings that
+    // the sections do not vary (a watchdog of 17 s, a share password, rules
+    // numbered 3, 5 and 7) come from here.
+    struct Edit {
+        std::string path;
+        std::string attribute;
+        std::optional<std::string> value;
+    };
+    std::vector<Edit> edits;
+
     // The documents as the device keeps them, by part ("all", or "dvr",
     // "user" and "alarm"), and what they were built from: a change of the
     // model they depend on builds them anew.

@@ -615,6 +615,60 @@ void AddPlaybackPictures(std::vector<Picture>& out) {
     out.push_back({"playback/hour_selected", HourPicture(true)});
 }
 
+
+// ---- remote setup -------------------------------------------------------
+
+// The record settings: a page of rows with a red recording dot.
+void CopyRecordGlyph(QPainter& p, const QColor& ink, const QColor&) {
+    p.setPen(Stroke(ink, 1.6));
+    p.drawRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
+    for (qreal y : {8.0, 12.0, 16.0}) p.drawLine(QPointF(6, y), QPointF(14, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xe0, 0x3c, 0x31));
+    p.drawEllipse(QPointF(17.5, 8), 2.2, 2.2);
+}
+
+// Motion detection: a camera picture under a grid of marked cells.
+void CopyMotionGlyph(QPainter& p, const QColor& ink, const QColor&) {
+    p.setPen(Stroke(ink, 1.4));
+    p.drawRect(QRectF(3, 4, 18, 16));
+    p.setPen(Stroke(ink, 0.8));
+    for (qreal x = 7.5; x < 21; x += 4.5) p.drawLine(QPointF(x, 4), QPointF(x, 20));
+    for (qreal y = 8; y < 20; y += 4) p.drawLine(QPointF(3, y), QPointF(21, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x41, 0xc7, 0x68));
+    p.drawRect(QRectF(7.5, 8, 4.5, 4));
+    p.drawRect(QRectF(12, 12, 4.5, 4));
+}
+
+// The recording schedule: a week grid with a few hours set.
+void CopyScheduleGlyph(QPainter& p, const QColor& ink, const QColor&) {
+    p.setPen(Stroke(ink, 1.2));
+    p.drawRect(QRectF(2, 3, 20, 18));
+    p.drawLine(QPointF(2, 7), QPointF(22, 7));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x5a, 0xb0, 0xec));
+    for (int day = 0; day < 7; ++day) p.drawRect(QRectF(4 + day * 2.6, 9 + (day % 3) * 3, 2, 4));
+}
+
+// The remote setup window's icon: a DVR with a gear.
+QImage RemoteSetupIcon() {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x4d, 0x55, 0x60), 1));
+    p.setBrush(QColor(0x2c, 0x31, 0x38));
+    p.drawRoundedRect(QRectF(2.5, 12.5, 27, 12), 2, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x41, 0xc7, 0x68));
+    p.drawEllipse(QPointF(7, 18.5), 1.6, 1.6);
+    p.translate(14, 0);
+    p.scale(16 / 24.0, 16 / 24.0);
+    Gear(p, QColor(0x5a, 0xb0, 0xec), QColor(0x2c, 0x31, 0x38));
+    return image;
+}
+
 }  // namespace
 
 std::vector<Picture> DrawSkin() {
@@ -659,6 +713,13 @@ std::vector<Picture> DrawSkin() {
     AddButton(out, "ptz/auto_focus", ptz, 0.64, AutoFocus);
     AddButton(out, "ptz/autopan_start", ptz, 0.64, Autopan(true));
     AddButton(out, "ptz/autopan_stop", ptz, 0.64, Autopan(false));
+
+    // The remote setup window's icon and the copy dialog's group buttons.
+    out.push_back({"remotesetup/icon", RemoteSetupIcon()});
+    const QSize group(64, 64);
+    AddButton(out, "remotesetup/copy_record", group, 0.62, CopyRecordGlyph);
+    AddButton(out, "remotesetup/copy_motion", group, 0.62, CopyMotionGlyph);
+    AddButton(out, "remotesetup/copy_schedule", group, 0.62, CopyScheduleGlyph);
 
     AddTreeImages(out);
     AddBackupTreeImages(out);

@@ -20,8 +20,11 @@ bool RequestAbort::Asked() const {
 
 bool RequestAbort::Attach(platform::HttpClient* client) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A request refused here never detaches: keeping its client would let a
+    // later Abort reach it after it has gone.
+    if (asked_) return false;
     client_ = client;
-    return !asked_;
+    return true;
 }
 
 void RequestAbort::Detach() {

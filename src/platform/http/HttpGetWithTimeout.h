@@ -19,7 +19,8 @@ public:
     bool Asked() const;
 
     // The request's side: the client to abort while the exchange runs.
-    // Attach answers false when the abort was asked already.
+    // Attach answers false, and keeps nothing, when the abort was asked
+    // already.
     bool Attach(HttpClient* client);
     void Detach();
 

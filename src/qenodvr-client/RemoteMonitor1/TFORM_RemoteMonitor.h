@@ -283,6 +283,9 @@ public:
     // Per DVR: the status last reported, and the one the last pass handled.
     std::array<DEVICE_STATUS, MAX_SERVERS> m_LatestStatus{};
     std::array<DEVICE_STATUS, MAX_SERVERS> m_HandledStatus{};
+    // Whether m_LatestStatus holds a status the DVR sent: before its first
+    // one no camera counts as disabled, so that one enables none.
+    std::array<bool, MAX_SERVERS> statusKnown_{};
     // 0 normal, 1 minimising asked, 2 minimised (the cameras saved and
     // removed).
     int m_MinimiseState = 0;

@@ -276,7 +276,7 @@ void TFORM_RemoteMonitor::HandleDeviceStatusChanged(CDvrDevice* device, const DE
     for (int c = 0; c < cameras; ++c) {
         const int window = m_Live.WindowOf(dvr, c);
         if (window < 0) continue;
-        const bool was = m_LatestStatus[dvr].ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG;
+        const bool was = !statusKnown_[dvr] || (m_LatestStatus[dvr].ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG);
         const bool is = current.ChannelStatus[c] & CHANNEL_SIGNAL_ENABLEFLAG;
         if (!was && is) {
             // Enabled on the DVR: the camera starts again in its window.
@@ -289,6 +289,7 @@ void TFORM_RemoteMonitor::HandleDeviceStatusChanged(CDvrDevice* device, const DE
         }
     }
     m_LatestStatus[dvr] = current;
+    statusKnown_[dvr] = true;
     PostDeviceStatus(dvr);
 }
 

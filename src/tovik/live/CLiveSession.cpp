@@ -60,6 +60,18 @@ CLiveSession::~CLiveSession() {
 
 // --- container's thread ---
 
+CLiveSession::CameraChange CLiveSession::WantCamera(int camera, bool wanted, int resolution) {
+    std::lock_guard<std::mutex> lock(wantedMutex_);
+    const bool was = store_.CameraWanted(camera);
+    if (wanted != was) store_.SetCameraWanted(camera, wanted);
+    if (StreamState() != STREAM_STATE_READY || (!wanted && !was)) return CameraChange::kNone;
+    if (!wanted) return CameraChange::kStop;
+    int& playing = playResolution_[static_cast<std::size_t>(camera)];
+    if (was && playing == resolution) return CameraChange::kNone;
+    playing = resolution;
+    return CameraChange::kRestart;
+}
+
 bool CLiveSession::StartSession(const LiveSessionSettings& settings) {
     if (thread_.joinable()) {
         if (StreamState() != STREAM_STATE_STOP) return false;
@@ -322,17 +334,28 @@ void CLiveSession::OnOpenDataLink() {
 
 void CLiveSession::OnDataLinkEvent(WPARAM event) {
     switch (event) {
-    case DATALINK_EVENT_READY:
+    case DATALINK_EVENT_READY: {
         if (StreamState() != STREAM_STATE_CONNECTING || !link_) return;
-        streamState_ = STREAM_STATE_READY;
+        std::array<bool, TOVIK_MAX_CHANNEL> wanted{};
+        {
+            std::lock_guard<std::mutex> lock(wantedMutex_);
+            streamState_ = STREAM_STATE_READY;
+            for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) {
+                wanted[static_cast<std::size_t>(camera)] = store_.CameraWanted(camera);
+                playResolution_[static_cast<std::size_t>(camera)] = CAMERA_RESOLUTION_OVGA;
+            }
+        }
         PostToWindow(RMMSG_I_DATALINK_SUCCEEDED, 0);
         retryCount_ = 0;
         // Every wanted camera starts at the first resolution; the stream
         // restarts a camera with another one when the container asks for it.
         for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) {
-            if (store_.CameraWanted(camera)) PostToSelf(LIVE_SESSION_PLAY_CAMERA, camera, CAMERA_RESOLUTION_OVGA);
+            if (wanted[static_cast<std::size_t>(camera)]) {
+                PostToSelf(LIVE_SESSION_PLAY_CAMERA, camera, CAMERA_RESOLUTION_OVGA);
+            }
         }
         break;
+    }
     case DATALINK_EVENT_STOP_REQUESTED:
         if (link_) {
             const int32_t handler = link_->DataflowHandler();

@@ -96,6 +96,17 @@ public:
     CLiveSession& operator=(const CLiveSession&) = delete;
 
     CImageStore& Store() { return store_; }
+    // What the container has to ask of the session after WantCamera.
+    enum class CameraChange { kNone, kRestart, kStop };
+    // Marks the camera wanted (at `resolution`) or not, for the container.
+    // Until the data flow is ready nothing is to be asked: the session plays
+    // every wanted camera at the first resolution when it becomes ready.
+    // Once it is, a camera newly wanted, or wanted at another resolution
+    // than it plays at, is to be restarted, and one no longer wanted
+    // stopped. The session's turn to ready and this decision exclude each
+    // other, so a camera is never played by both, nor restarted at the
+    // resolution it is already played at.
+    CameraChange WantCamera(int camera, bool wanted, int resolution);
     // Set before the first session starts.
     void SetCommandHandler(CommandHandler handler) { commandHandler_ = std::move(handler); }
 
@@ -204,6 +215,11 @@ private:
     bool ready_ = false;
 
     std::atomic<int> streamState_{STREAM_STATE_STOP};
+    // Held while the flow becomes ready and its wanted cameras are read, and
+    // while the container marks a camera wanted and reads the state.
+    std::mutex wantedMutex_;
+    // Under wantedMutex_: the resolution each wanted camera is played at.
+    std::array<int, TOVIK_MAX_CHANNEL> playResolution_{};
     std::atomic<int> runResult_{2};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> stopRequested_{false};

@@ -673,6 +673,19 @@ TEST(MainWindowLive, EnablingACameraOnTheDvrRestartsItsWindowAndDisablingMarksIt
     f.Connect(0);
     f.Place(0, 3, 8);
     DEVICE_STATUS status{};
+    // The DVR's first status finds the camera playing: it was never
+    // disabled, so it plays on without a second request.
+    status.ChannelStatus[3] = CHANNEL_SIGNAL_ENABLEFLAG;
+    f.streams[0]->status = status;
+    f.streams[0]->calls.clear();
+    f.streams[0]->FireDeviceStatusChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(f.streams[0]->CountOf("SetMonitorCH(3,"), 0u) << "a first status enables nothing";
+
+    status.ChannelStatus[3] = 0;
+    f.streams[0]->status = status;
+    f.streams[0]->FireDeviceStatusChanged();
+    QApplication::processEvents();
     status.ChannelStatus[3] = CHANNEL_SIGNAL_ENABLEFLAG;
     f.streams[0]->status = status;
     f.streams[0]->calls.clear();

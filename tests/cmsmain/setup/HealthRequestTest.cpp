@@ -5,6 +5,7 @@
 #include "DvrServer.h"
 #include "cmsmain/HttpGetWithTimeout.h"
 #include "platform/Clock.h"
+#include "platform/http/HttpClient.h"
 #include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
@@ -119,6 +120,12 @@ TEST_F(HealthRequest, RefusalsAndMissingPagesAreReadWithTheirStatus) {
 
     abort.Abort();
     EXPECT_EQ(Get().get().result, cmsmain::kHttpGetTimedOut) << "an abort stays asked";
+    // The refused request's client is gone by now: the owner's next Abort
+    // (a window's close, then its destructor) must not reach it.
+    platform::HttpClient refusedClient(platform::HttpClient::Connection::CloseAfterEach, clock);
+    EXPECT_FALSE(abort.Attach(&refusedClient));
+    abort.Abort();
+    EXPECT_FALSE(refusedClient.IsAborted());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "config/ConfigTree.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <sstream>
+#include <vector>
 
 namespace dvrsim::config {
 
@@ -44,6 +47,90 @@ pugi::xml_node TreeParts::Dvr() { return Group("dvrinfo", "dvr"); }
 pugi::xml_node TreeParts::User() { return Group("userinfo", "user"); }
 pugi::xml_node TreeParts::Alarm() { return Group("alarminfo", "alarm"); }
 
+namespace {
+
+bool EditXmlName(const std::string& name) {
+    if (name.empty()) return false;
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    if (!(std::isalpha(first) || first == '_')) return false;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) || u == '_' || u == '-' || u == '.')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ValidEdit(const ConfigTreeSetup::Edit& edit) {
+    if (!EditXmlName(edit.attribute)) return false;
+    if (edit.path.empty()) return true;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t cut = edit.path.find('\\', from);
+        std::string step = edit.path.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
+        const std::size_t hash = step.find('#');
+        if (hash != std::string::npos) {
+            const std::string index = step.substr(hash + 1);
+            if (index.empty() || index.size() > 4 || index.find_first_not_of("0123456789") != std::string::npos) return false;
+            step.resize(hash);
+        }
+        if (!EditXmlName(step)) return false;
+        if (cut == std::string::npos) return true;
+        from = cut + 1;
+    }
+}
+
+void TreeParts::Apply(const ConfigTreeSetup::Edit& edit) {
+    if (!ValidEdit(edit)) return;
+    std::vector<std::string> steps;
+    std::size_t from = 0;
+    // An empty path is the root itself.
+    for (; !edit.path.empty();) {
+        const std::size_t cut = edit.path.find('\\', from);
+        steps.push_back(edit.path.substr(from, cut == std::string::npos ? std::string::npos : cut - from));
+        if (cut == std::string::npos) break;
+        from = cut + 1;
+    }
+    pugi::xml_node node;
+    std::size_t first = 0;
+    if (Whole()) {
+        node = documents_["all"].child("supervision");
+    } else {
+        if (steps.empty()) return;
+        auto it = documents_.find(steps.front());
+        if (it == documents_.end()) return;
+        node = it->second.child("supervision");
+        first = 1;
+    }
+    for (std::size_t i = first; i < steps.size() && node; ++i) {
+        std::string name = steps[i];
+        int index = 0;
+        const std::size_t hash = name.find('#');
+        if (hash != std::string::npos) {
+            index = std::atoi(name.c_str() + hash + 1);
+            name.resize(hash);
+        }
+        if (name.empty() || index < 0 || index > 1000) return;
+        pugi::xml_node child = node.child(name.c_str());
+        for (int k = 0; k < index && child; ++k) child = child.next_sibling(name.c_str());
+        if (!child) {
+            int have = 0;
+            for (pugi::xml_node c = node.child(name.c_str()); c; c = c.next_sibling(name.c_str())) ++have;
+            for (; have <= index; ++have) child = node.append_child(name.c_str());
+        }
+        node = child;
+    }
+    if (!node || edit.attribute.empty()) return;
+    if (!edit.value) {
+        node.remove_attribute(edit.attribute.c_str());
+        return;
+    }
+    pugi::xml_attribute a = node.attribute(edit.attribute.c_str());
+    if (!a) a = node.append_attribute(edit.attribute.c_str());
+    a.set_value(edit.value->c_str());
+}
+
 std::map<std::string, std::string> TreeParts::Texts() const {
     std::map<std::string, std::string> out;
     for (const auto& [part, document] : documents_) {
@@ -61,6 +148,7 @@ std::span<const Section> Sections() { return kSections; }
 std::map<std::string, std::string> BuildParts(const DeviceState& state) {
     TreeParts parts(state);
     for (Section section : Sections()) section(parts);
+    for (const ConfigTreeSetup::Edit& edit : state.configTree.edits) parts.Apply(edit);
     return parts.Texts();
 }
 
@@ -77,6 +165,9 @@ std::string BuildKey(const DeviceState& state) {
     for (const auto& [di, out] : state.dido) key += std::to_string(di) + ',' + std::to_string(out) + ';';
     key += '\n';
     for (const Camera& camera : state.cameras) key += camera.name + '\n' + camera.model + '\n';
+    for (const ConfigTreeSetup::Edit& edit : c.edits) {
+        key += edit.path + '@' + edit.attribute + '=' + (edit.value ? "'" + *edit.value + "'" : "(none)") + '\n';
+    }
     return key;
 }
 

@@ -56,6 +56,9 @@ public:
     pugi::xml_node User();
     pugi::xml_node Alarm();
 
+    // Applies one of the model's edits (ConfigTreeSetup::Edit).
+    void Apply(const ConfigTreeSetup::Edit& edit);
+
     // The documents by part name, as the device sends them: an XML
     // declaration, then the tree without added white space.
     std::map<std::string, std::string> Texts() const;
@@ -67,6 +70,12 @@ private:
     int api_;
     std::map<std::string, pugi::xml_document> documents_;
 };
+
+// Whether an edit (ConfigTreeSetup::Edit) names elements and an attribute
+// that can be written: XML names of letters, digits, '_', '-' and '.', not
+// starting with a digit, '-' or '.' (a step may end in "#k"); an empty path
+// is the root. An edit that fails this would make a document no parser takes.
+bool ValidEdit(const ConfigTreeSetup::Edit& edit);
 
 // One family of settings.
 using Section = void (*)(TreeParts& parts);

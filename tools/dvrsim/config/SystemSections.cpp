@@ -140,17 +140,19 @@ void SystemSection(TreeParts& parts) {
     Set(Child(dvr, "watchdog"), "timeout", "30");
     Set(Child(dvr, "recycle"), "duration", "30");
     pugi::xml_node qaxil = Child(dvr, "qaxil");
-    Set(qaxil, "monitor", "enable");
+    // The remote monitor and the share's switch are list positions: "1" is
+    // JPEG below 7.00 and "Enable" from 7.00, the share off.
+    Set(qaxil, "monitor", "1");
     Set(qaxil, "port", "80");
     Set(qaxil, "setup", "disable");
     Set(qaxil, "monitor_total_output_fps", "120");
     Set(qaxil, "monitor_total_output_fps_list", "30,60,120");
     Set(qaxil, "monitor_framerate", "30");
     pugi::xml_node samba = Child(dvr, "samba");
-    Set(samba, "enable", "disable");
+    Set(samba, "enable", "0");
     Set(samba, "pcname", s.name);
     Set(samba, "group", "WORKGROUP");
-    Set(samba, "exports", "record");
+    Set(samba, "exports", std::string(s.cameras.size(), '1'));
     pugi::xml_node zone = Child(dvr, "timezone");
     Set(zone, "zone", "GMT+08:00");
     Set(zone, "daylight", "0");

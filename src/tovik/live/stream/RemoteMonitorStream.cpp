@@ -39,7 +39,6 @@ RemoteMonitorStream::RemoteMonitorStream(platform::Clock& clock, tovik::RemoteMo
     : clock_(clock), timings_(timings) {
     events_ = &AddConnectionPoint(DIID__IRemoteMonitorStreamEvents);
     postProcessLevel_.fill(8);
-    resolution_.fill(CAMERA_RESOLUTION_QVGA);
     lineCrossing_.fill(tovik::EmptyAnalyticsRecord<LINE_CROSSING_INFO>());
     missingObjects_.fill(tovik::EmptyAnalyticsRecord<MISSING_OBJECT_INFO>());
     unattendedObjects_.fill(tovik::EmptyAnalyticsRecord<UNATTENDED_OBJECT_INFO>());
@@ -198,20 +197,14 @@ tovik::LiveSessionSettings RemoteMonitorStream::SessionSettings() const {
 HRESULT RemoteMonitorStream::SetMonitorCH(long ch, long active, CAMERA_RESOLUTION Resolution) {
     if (!ValidCamera(ch)) return E_FAIL;
     const int camera = static_cast<int>(ch);
-    tovik::CImageStore& store = session_->Store();
-    const bool wanted = active != 0;
-    if (wanted == store.CameraWanted(camera)) {
-        if (!wanted || Resolution == resolution_[camera]) return S_OK;
-        resolution_[camera] = Resolution;
+    switch (session_->WantCamera(camera, active != 0, Resolution)) {
+    case tovik::CLiveSession::CameraChange::kNone: return S_OK;
+    case tovik::CLiveSession::CameraChange::kStop:
+        return session_->PostToSession(tovik::LIVE_SESSION_STOP_CAMERA, camera, 0) ? S_OK : E_FAIL;
+    case tovik::CLiveSession::CameraChange::kRestart:
         return session_->PostToSession(tovik::LIVE_SESSION_RESTART_CAMERA, camera, Resolution) ? S_OK : E_FAIL;
     }
-    store.SetCameraWanted(camera, wanted);
-    // The session plays every wanted camera once its data flow is ready.
-    if (session_->StreamState() != STREAM_STATE_READY) return S_OK;
-    if (session_->SessionThreadId() == 0) return E_FAIL;
-    if (!wanted) return session_->PostToSession(tovik::LIVE_SESSION_STOP_CAMERA, camera, 0) ? S_OK : E_FAIL;
-    resolution_[camera] = Resolution;
-    return session_->PostToSession(tovik::LIVE_SESSION_RESTART_CAMERA, camera, Resolution) ? S_OK : E_FAIL;
+    return E_FAIL;
 }
 
 // --- the window ---
@@ -290,12 +283,6 @@ void RemoteMonitorStream::OnStreamMessage(WPARAM code, LPARAM param, platform::M
         break;
     }
     case RMMSG_I_DATALINK_SUCCEEDED:
-        // The session plays every wanted camera at the first resolution;
-        // remembering that lets a later SetMonitorCH with the resolution
-        // the container wants restart the camera with it.
-        for (int camera = 0; camera < TOVIK_MAX_CHANNEL; ++camera) {
-            if (session_->Store().CameraWanted(camera)) resolution_[camera] = CAMERA_RESOLUTION_OVGA;
-        }
         FireStatusInfo(static_cast<long>(code), 0);
         break;
     case RMMSG_I_HELLO_START:

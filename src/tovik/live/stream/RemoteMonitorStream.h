@@ -217,7 +217,6 @@ private:
     long retryTimes_ = 10;
     long logLanguage_ = MULTI_LANGUAGE_ENG;
     std::array<long, TOVIK_MAX_CHANNEL> postProcessLevel_;
-    std::array<CAMERA_RESOLUTION, TOVIK_MAX_CHANNEL> resolution_;
     long maxPresetPoint_ = 0;
 
     // The last analytics record of each camera (Camera -1 until one came).

@@ -1,0 +1,515 @@
+// The pages of the generation-4 setup form: the sheets, the record page's
+// camera list and copy button, and the system and network pages.
+#include "qenodvr-client/RemoteSetup4/TDVRRemoteSetup4.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "controls/Dialogs.h"
+#include "controls/TCSpinEdit.h"
+#include "qenodvr-client/libqenodvr/SetupInputFilters.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
+#include "tovik/setup/RemoteSetup4.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcRemoteSetup4)
+
+namespace {
+
+namespace filters = qenodvr::setupfilters;
+
+QLabel* PageLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 160) {
+    auto* label = new QLabel(text, parent);
+    // What the DVR sends is shown as it is, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    if (name) label->setObjectName(name);
+    label->setGeometry(x, y, w, 20);
+    return label;
+}
+
+QGroupBox* PageGroup(QWidget* parent, const char* name, const char* caption, QRect at) {
+    auto* group = new QGroupBox(caption, parent);
+    group->setObjectName(name);
+    group->setGeometry(at);
+    return group;
+}
+
+QComboBox* PageList(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w = 120) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->addItems(items);
+    box->setGeometry(x, y, w, 24);
+    return box;
+}
+
+// What a reader left in `value` when it failed: the text it was given.
+std::string PageRead(const std::function<HRESULT(std::string*)>& read, bool* ok = nullptr) {
+    std::string value;
+    const HRESULT hr = read(&value);
+    if (ok) *ok = SUCCEEDED(hr);
+    return value;
+}
+
+}  // namespace
+
+// ---- the sheets ----
+
+void TDVRRemoteSetup4::BuildRecordSheet() {
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
+    Panel2 = new QWidget(TabSheet1);
+    Panel2->setObjectName("Panel2");
+    Panel2->setGeometry(0, 0, 420, 500);
+    Panel3 = new QWidget(TabSheet1);
+    Panel3->setObjectName("Panel3");
+    Panel3->setGeometry(420, 0, 360, 500);
+    PageLabel(Panel2, "LABEL_Camno", "Camera", 12, 14, 80);
+    COMBOBOX_Camno = PageList(Panel2, "COMBOBOX_Camno", {}, 100, 12, 80);
+    connect(COMBOBOX_Camno, &QComboBox::currentIndexChanged, this, [this] { COMBOBOX_CamnoChange(); });
+    PageLabel(Panel2, "LABEL_Camres", "Resolution", 12, 46, 80);
+    COMBOBOX_Camres = PageList(Panel2, "COMBOBOX_Camres", {"320 X 240", "640 X 240", "640 X 480"}, 100, 44);
+    PageLabel(Panel2, "LABEL_CamnamePos", "Camera Name", 12, 78, 80);
+    COMBOBOX_CamnamePos =
+        PageList(Panel2, "COMBOBOX_CamnamePos", {"Top Left", "Top Right", "Bottom Left", "Bottom Right"}, 100, 76);
+    BUTTON_CopyCam = new QPushButton("Copy Camera Setting", Panel2);
+    BUTTON_CopyCam->setObjectName("BUTTON_CopyCam");
+    BUTTON_CopyCam->setGeometry(12, 460, 180, 28);
+    BUTTON_CopyCam->setEnabled(false);
+    connect(BUTTON_CopyCam, &QPushButton::clicked, this, &TDVRRemoteSetup4::BUTTON_CopyCamClick);
+    TFRAME_DvrSnapshot1 = new TFRAME_DvrSnapshot(Panel3);
+    TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
+    TFRAME_DvrSnapshot1->setGeometry(10, 12, 320, 240);
+    PANEL_NoCam = new QLabel("No camera", TabSheet1);
+    PANEL_NoCam->setObjectName("PANEL_NoCam");
+    static_cast<QLabel*>(PANEL_NoCam)->setAlignment(Qt::AlignCenter);
+    PANEL_NoCam->hide();
+}
+
+void TDVRRemoteSetup4::BuildUserSheet() {
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName("TabSheet3");
+    CHECKBOX_remoteevent = new QCheckBox("Remote DO Control", TabSheet3);
+    CHECKBOX_remoteevent->setObjectName("CHECKBOX_remoteevent");
+    CHECKBOX_remoteevent->setGeometry(12, 12, 200, 20);
+    CHECKBOX_remoteevent->hide();
+}
+
+void TDVRRemoteSetup4::BuildAlarmSheet() {
+    TABSHEET_Alarm = new QWidget;
+    TABSHEET_Alarm->setObjectName("TABSHEET_Alarm");
+}
+
+void TDVRRemoteSetup4::BuildSystemSheet() {
+    TabSheet5 = new QWidget;
+    TabSheet5->setObjectName("TabSheet5");
+    TabSheet5->setFocusPolicy(Qt::StrongFocus);
+
+    GroupBox1 = PageGroup(TabSheet5, "GroupBox1", "DVR Date Time", QRect(12, 12, 360, 150));
+    GroupBox1->setEnabled(false);
+    PageLabel(GroupBox1, nullptr, "DVR Server Date ", 12, 26, 120);
+    LABEL_Date = PageLabel(GroupBox1, "LABEL_Date", "", 140, 26, 200);
+    PageLabel(GroupBox1, nullptr, "Time", 12, 52, 120);
+    LABEL_Time = PageLabel(GroupBox1, "LABEL_Time", "", 140, 52, 200);
+    PageLabel(GroupBox1, nullptr, "Timezone", 12, 78, 120);
+    LABEL_TZ = PageLabel(GroupBox1, "LABEL_TZ", "", 140, 78, 200);
+    LABEL_DS = PageLabel(GroupBox1, "LABEL_DS", "Daylight Saving", 12, 104, 200);
+    LABEL_DS->hide();
+    CHECKBOX_Daylight = new QCheckBox("Daylight Saving", GroupBox1);
+    CHECKBOX_Daylight->setObjectName("CHECKBOX_Daylight");
+    CHECKBOX_Daylight->setGeometry(140, 104, 200, 20);
+    CHECKBOX_Daylight->setEnabled(false);
+    CHECKBOX_Daylight->hide();
+
+    GROUPBOX_DiskRecycle = PageGroup(TabSheet5, "GROUPBOX_DiskRecycle", "Disk Recycle", QRect(12, 172, 360, 64));
+    PageLabel(GROUPBOX_DiskRecycle, nullptr, "Video recycled duration", 12, 28, 160);
+    CSPINEDIT_Recycle = new TCSpinEdit(GROUPBOX_DiskRecycle);
+    CSPINEDIT_Recycle->setObjectName("CSPINEDIT_Recycle");
+    CSPINEDIT_Recycle->MinValue = 0;
+    CSPINEDIT_Recycle->MaxValue = remotesetup4::kRecycleMax;
+    CSPINEDIT_Recycle->setText("10");
+    CSPINEDIT_Recycle->setGeometry(180, 26, 90, 24);
+    PageLabel(GROUPBOX_DiskRecycle, nullptr, "days", 278, 28, 60);
+    connect(CSPINEDIT_Recycle, &QLineEdit::textEdited, this, [this] { CSPINEDIT_RecycleChange(); });
+
+    GROUPBOX_Security = PageGroup(TabSheet5, "GROUPBOX_Security", "Security", QRect(390, 12, 370, 150));
+    const char* const securityRows[][2] = {{"Hide Color Adjust", "LABEL_ColorAdjustValue"},
+                                           {"RemoteReboot", "LABEL_RemoteRebootValue"},
+                                           {"Monitor Password", "LABEL_MonitorPasswdValue"},
+                                           {"Playback Password", "LABEL_PlaybackPasswdValue"}};
+    QLabel** securityLabels[] = {&LABEL_ColorAdjustValue, &LABEL_RemoteRebootValue, &LABEL_MonitorPasswdValue,
+                                 &LABEL_PlaybackPasswdValue};
+    for (int i = 0; i < 4; ++i) {
+        PageLabel(GROUPBOX_Security, nullptr, securityRows[i][0], 12, 26 + 26 * i, 160);
+        *securityLabels[i] = PageLabel(GROUPBOX_Security, securityRows[i][1], "", 190, 26 + 26 * i, 150);
+    }
+
+    GroupBox7 = PageGroup(TabSheet5, "GroupBox7", "Watchdog", QRect(390, 172, 370, 64));
+    PageLabel(GroupBox7, nullptr, "Watchdog", 12, 28, 120);
+    COMBOBOX_Watchdog = PageList(GroupBox7, "COMBOBOX_Watchdog",
+                                 {"Disable", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60"}, 190, 26);
+
+    GROUPBOX_SystemID = PageGroup(TabSheet5, "GROUPBOX_SystemID", "System ID", QRect(12, 246, 360, 64));
+    LABEL_SystemID = PageLabel(GROUPBOX_SystemID, "LABEL_SystemID", "00000000", 12, 28, 300);
+}
+
+void TDVRRemoteSetup4::BuildNetworkSheet() {
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName("TabSheet2");
+    TabSheet2->setFocusPolicy(Qt::StrongFocus);
+
+    GroupBox3 = PageGroup(TabSheet2, "GroupBox3", "Network", QRect(12, 12, 360, 136));
+    GroupBox3->setEnabled(false);
+    const char* const rows[][2] = {{"IP", "LABEL_IP"}, {"Netmask", "LABEL_NetMask"}, {"Gateway", "LABEL_Gateway"},
+                                   {"DNS", "LABEL_DNS"}};
+    QLabel** labels[] = {&LABEL_IP, &LABEL_NetMask, &LABEL_Gateway, &LABEL_DNS};
+    for (int i = 0; i < 4; ++i) {
+        PageLabel(GroupBox3, nullptr, rows[i][0], 12, 26 + 26 * i, 100);
+        *labels[i] = PageLabel(GroupBox3, rows[i][1], "", 120, 26 + 26 * i, 220);
+    }
+
+    GroupBox8 = PageGroup(TabSheet2, "GroupBox8", "Remote Control", QRect(12, 158, 360, 100));
+    PageLabel(GroupBox8, nullptr, "Remote Monitor ", 12, 28, 120);
+    COMBOBOX_RemoteMonitor = PageList(GroupBox8, "COMBOBOX_RemoteMonitor", {"Disable", "JPEG", "MPEG-4"}, 150, 26);
+    PageLabel(GroupBox8, nullptr, "Network Port", 12, 62, 120);
+    CSPINEDIT_NetworkPort = new TCSpinEdit(GroupBox8);
+    CSPINEDIT_NetworkPort->setObjectName("CSPINEDIT_NetworkPort");
+    CSPINEDIT_NetworkPort->MinValue = remotesetup4::kPortMin;
+    CSPINEDIT_NetworkPort->MaxValue = remotesetup4::kPortMax;
+    CSPINEDIT_NetworkPort->setText("80");
+    CSPINEDIT_NetworkPort->setGeometry(150, 60, 100, 24);
+    connect(CSPINEDIT_NetworkPort, &QLineEdit::textEdited, this, [this] { CSPINEDIT_NetworkPortChange(); });
+    // The DVR's total monitor rate is kept but not offered.
+    LABEL_MonitorFrameRate = PageLabel(GroupBox8, "LABEL_MonitorFrameRate", "Frame Rate", 260, 28, 80);
+    LABEL_MonitorFrameRate->hide();
+    COMBOBOX_MonitorFrameRate = PageList(GroupBox8, "COMBOBOX_MonitorFrameRate", {}, 260, 60, 80);
+    COMBOBOX_MonitorFrameRate->hide();
+
+    GroupBox2 = PageGroup(TabSheet2, "GroupBox2", "DDNS", QRect(12, 268, 360, 60));
+    PageLabel(GroupBox2, nullptr, "Domain Name", 12, 26, 100);
+    LABEL_DDNS = PageLabel(GroupBox2, "LABEL_DDNS", "", 120, 26, 230);
+    GROUPBOX_PPPoE = PageGroup(TabSheet2, "GROUPBOX_PPPoE", "PPPoE", QRect(12, 338, 360, 60));
+    LABEL_PPPoE = PageLabel(GROUPBOX_PPPoE, "LABEL_PPPoE", "", 12, 26, 330);
+
+    GroupBox6 = PageGroup(TabSheet2, "GroupBox6", "Network Share", QRect(390, 12, 370, 480));
+    PageLabel(GroupBox6, nullptr, "Network Share Status", 12, 28, 150);
+    COMBOBOX_SambaEnabled = PageList(GroupBox6, "COMBOBOX_SambaEnabled", {"Disable", "Enable"}, 170, 26);
+    connect(COMBOBOX_SambaEnabled, &QComboBox::currentIndexChanged, this, [this] { COMBOBOX_SambaEnabledChange(); });
+    PANEL_NetworkShare = new QWidget(GroupBox6);
+    PANEL_NetworkShare->setObjectName("PANEL_NetworkShare");
+    PANEL_NetworkShare->setGeometry(4, 60, 362, 416);
+    PANEL_NetworkShare->hide();
+    auto edit = [this](const char* name, int y, int length) {
+        auto* e = new QLineEdit(PANEL_NetworkShare);
+        e->setObjectName(name);
+        e->setGeometry(120, y, 220, 24);
+        e->setMaxLength(length);
+        return e;
+    };
+    PageLabel(PANEL_NetworkShare, nullptr, "PC Name", 8, 6, 100);
+    EDIT_PCName = edit("EDIT_PCName", 4, 63);
+    PageLabel(PANEL_NetworkShare, nullptr, "Workgroup", 8, 36, 100);
+    EDIT_WorkGroup = edit("EDIT_WorkGroup", 34, 15);
+    PageLabel(PANEL_NetworkShare, nullptr, "User Name", 8, 66, 100);
+    LABEL_DvrBackup = PageLabel(PANEL_NetworkShare, "LABEL_DvrBackup", "dvrbackup", 120, 66, 200);
+    PageLabel(PANEL_NetworkShare, nullptr, "Password", 8, 96, 100);
+    EDIT_NetPassword = edit("EDIT_NetPassword", 94, 63);
+    EDIT_NetPassword->setEchoMode(QLineEdit::Password);
+    // OnCheckTypeA: the name rule, then the record page's preview follows.
+    for (QLineEdit* e : {EDIT_PCName, EDIT_WorkGroup, EDIT_NetPassword}) filters::BindFilter(e, filters::Rule::kName);
+    PageLabel(PANEL_NetworkShare, nullptr, "Camera", 8, 128, 100);
+    FRAME_SambaSelectCam = new TFRAME_SelectDevice(PANEL_NetworkShare);
+    FRAME_SambaSelectCam->setObjectName("FRAME_SambaSelectCam");
+    FRAME_SambaSelectCam->setGeometry(110, 124, 250, 288);
+}
+
+// ---- page 0: record setup ----
+
+void TDVRRemoteSetup4::TabSheet1Show() {
+    BeginPageShow(0);
+    if (m_loadState == 4) {
+        if (m_selCamera == -1) ShowNoCamera();
+        else ShowCamera(m_selCamera);
+    }
+    EndPageShow();
+}
+
+void TDVRRemoteSetup4::ShowCamera(int camera) {
+    m_pageCamera = camera;
+    if (TFRAME_DvrSnapshot1 && camera >= 0) TFRAME_DvrSnapshot1->SetChannel(camera);
+    UpdateCopyCamButton();
+}
+
+void TDVRRemoteSetup4::ShowNoCamera() {
+    Panel2->hide();
+    Panel3->hide();
+    PANEL_NoCam->setGeometry(TabSheet1->rect());
+    PANEL_NoCam->raise();
+    PANEL_NoCam->show();
+}
+
+void TDVRRemoteSetup4::SaveCamera(int) {}
+
+void TDVRRemoteSetup4::UpdateCopyCamButton() {
+    const bool analog = m_selCamera >= 0 && m_selCamera < remotesetup4::kMaxCameras &&
+                        m_CameraType[std::size_t(m_selCamera)] == remotesetup4::kAnalog;
+    BUTTON_CopyCam->setEnabled(analog);
+}
+
+void TDVRRemoteSetup4::COMBOBOX_CamnoChange() {
+    if (COMBOBOX_Camno->currentIndex() < 0) return;
+    m_selCamera = COMBOBOX_Camno->currentText().toInt() - 1;
+    SaveCamera(m_pageCamera);
+    ShowCamera(m_selCamera);
+}
+
+// ---- pages 1 and 2: users and alarm ----
+
+void TDVRRemoteSetup4::TabSheet3Show() {
+    BeginPageShow(1);
+    if (m_loadState == 4) ShowUser();
+    EndPageShow();
+}
+
+void TDVRRemoteSetup4::ShowUser() {}
+
+int TDVRRemoteSetup4::SaveUser() { return 0; }
+
+void TDVRRemoteSetup4::TABSHEET_AlarmShow() { SwitchPage(2); }
+
+// ---- page 3: system ----
+
+void TDVRRemoteSetup4::TabSheet5Show() {
+    PAGECONTROL_Main->setEnabled(false);
+    BUTTON_Save->setEnabled(false);
+    SwitchPage(3);
+    RemoteSetup4& setup = *RemoteSetup1;
+    const QString enable = siLang1.q("IDS_385"), disable = siLang1.q("IDS_386");
+
+    LABEL_Date->setText(QString::fromStdString(PageRead([&](std::string* v) { return setup.GetTimeInfo("datetime", "date", v); })));
+    LABEL_Time->setText(QString::fromStdString(PageRead([&](std::string* v) { return setup.GetTimeInfo("datetime", "time", v); })));
+    DvrSecurity security{};
+    setup.GetSecurity(&security);
+    LABEL_ColorAdjustValue->setText(security.HideColorAdjust == 1 ? enable : disable);
+    LABEL_RemoteRebootValue->setText(security.RemoteReboot == 1 ? enable : disable);
+    LABEL_MonitorPasswdValue->setText(security.MonitorPasswd == 1 ? enable : disable);
+    LABEL_PlaybackPasswdValue->setText(security.PlaybackPasswd == 1 ? enable : disable);
+
+    bool read = false;
+    const std::string watchdog =
+        PageRead([&](std::string* v) { return setup.GetDeviceInfo("watchdog", 0, "timeout", v); }, &read);
+    // A time-out outside the list reads as nothing at all.
+    const std::optional<int> position = remotesetup4::ListPosition(watchdog, remotesetup4::kWatchdogEntries);
+    COMBOBOX_Watchdog->setCurrentIndex(position ? *position : 0);
+    if (read && position) unread_.erase("watchdog");
+    else unread_["watchdog"] = COMBOBOX_Watchdog->currentText();
+
+    GROUPBOX_SystemID->setVisible(m_apiVersion >= 700);
+    if (m_apiVersion >= 700) {
+        LABEL_SystemID->setText(QString::fromStdString(PageRead([&](std::string* v) { return setup.GetSystemID(v); })));
+    }
+    LABEL_TZ->setText(QString::fromStdString(PageRead([&](std::string* v) { return setup.GetTimeInfo("timezone", "zone", v); })));
+    const bool daylight =
+        remotesetup4::LeadingNumber(PageRead([&](std::string* v) { return setup.GetTimeInfo("timezone", "daylight", v); })) != 0;
+    CHECKBOX_Daylight->setChecked(daylight);
+    LABEL_DS->setVisible(daylight);
+    if (m_loadState == 4) BUTTON_Save->setEnabled(true);
+
+    const std::string recycle =
+        PageRead([&](std::string* v) { return setup.GetDeviceInfo("storage", 0, "recycle_days", v); }, &read);
+    CSPINEDIT_Recycle->setText(QString::fromStdString(recycle));
+    if (read) unread_.erase("recycle");
+    else unread_["recycle"] = CSPINEDIT_Recycle->text();
+
+    PAGECONTROL_Main->setEnabled(true);
+    if (!m_closing && isVisible()) TabSheet5->setFocus();
+}
+
+bool TDVRRemoteSetup4::SaveSystem() {
+    RemoteSetup4& setup = *RemoteSetup1;
+    const QString watchdog = COMBOBOX_Watchdog->currentText();
+    WriteUnlessUnread("watchdog", watchdog, [&] {
+        setup.SetDeviceInfo("watchdog", 0, "timeout", std::to_string(COMBOBOX_Watchdog->currentIndex()));
+    });
+    const QString recycle = CSPINEDIT_Recycle->text();
+    WriteUnlessUnread("recycle", recycle,
+                      [&] { setup.SetDeviceInfo("storage", 0, "recycle_days", recycle.toStdString()); });
+    return true;
+}
+
+void TDVRRemoteSetup4::CSPINEDIT_RecycleChange() {
+    const filters::Filtered f = filters::ApplyBounded({remotesetup4::kRecycleMax, 0, "0"}, CSPINEDIT_Recycle->text());
+    if (f.text != CSPINEDIT_Recycle->text()) CSPINEDIT_Recycle->setText(f.text);
+    if (f.caretToEnd) CSPINEDIT_Recycle->setCursorPosition(int(f.text.size()));
+}
+
+// ---- page 4: network ----
+
+void TDVRRemoteSetup4::TabSheet2Show() {
+    PAGECONTROL_Main->setEnabled(false);
+    BUTTON_Save->setEnabled(false);
+    SwitchPage(4);
+    RemoteSetup4& setup = *RemoteSetup1;
+    auto service = [&](const char* type, const char* attr, bool* ok = nullptr) {
+        return PageRead([&](std::string* v) { return setup.GetNetworkService(type, attr, v); }, ok);
+    };
+    auto iface = [&](const char* type, const char* attr) {
+        return PageRead([&](std::string* v) { return setup.GetNetworkInterface(type, attr, v); });
+    };
+    auto remember = [this](const char* key, bool read, const QString& shown) {
+        if (read) unread_.erase(key);
+        else unread_[key] = shown;
+    };
+
+    if (m_apiVersion >= 700) {
+        COMBOBOX_RemoteMonitor->clear();
+        COMBOBOX_RemoteMonitor->addItems({siLang1.q("IDS_386"), siLang1.q("IDS_385")});
+    }
+    bool read = false;
+    const std::optional<int> monitor =
+        remotesetup4::ListPosition(service("qaxil", "monitor", &read), COMBOBOX_RemoteMonitor->count());
+    COMBOBOX_RemoteMonitor->setCurrentIndex(monitor ? *monitor : -1);
+    remember("monitor", read && monitor, COMBOBOX_RemoteMonitor->currentText());
+
+    LABEL_IP->setText(QString::fromStdString(iface("ipaddress", "ip")));
+    LABEL_NetMask->setText(QString::fromStdString(iface("ipaddress", "netmask")));
+    LABEL_Gateway->setText(QString::fromStdString(iface("ipaddress", "gateway")));
+    LABEL_DNS->setText(QString::fromStdString(iface("ipaddress", "dns")));
+
+    const std::string ddns = iface("ddns", "enable");
+    if (!ddns.empty() && remotesetup4::LeadingNumber(ddns) != 0) {
+        LABEL_DDNS->setText(QString::fromStdString(iface("ddns", "hostname") + "." + iface("ddns", "domain")));
+    } else {
+        LABEL_DDNS->setText("Disable");
+    }
+    GROUPBOX_PPPoE->setVisible(m_apiVersion >= 131);
+    if (m_apiVersion >= 131) {
+        const bool pppoe = remotesetup4::LeadingNumber(iface("pppoe", "enable")) != 0;
+        LABEL_PPPoE->setText(pppoe ? QString::fromStdString(iface("pppoe", "ip")) : QString("Disable"));
+    }
+
+    const std::string port = service("qaxil", "port", &read);
+    CSPINEDIT_NetworkPort->setText(QString::fromStdString(port));
+    remember("port", read, CSPINEDIT_NetworkPort->text());
+
+    const std::string exports = service("samba", "exports");
+    std::vector<TFRAME_SelectDevice::DEVICE_STATUS> cameras;
+    for (int c = 0; c < std::min(m_cameras, remotesetup4::kMaxCameras); ++c) {
+        TFRAME_SelectDevice::DEVICE_STATUS entry;
+        std::string name;
+        setup.GetCam(c, "name", &name);
+        entry.Caption = name;
+        entry.Tag = c;
+        if (m_CameraType[std::size_t(c)] == remotesetup4::kNoCamera) {
+            entry.Visible = false;
+            entry.Enabled = false;
+            entry.Checked = false;
+        } else {
+            entry.Checked = remotesetup4::Exported(exports, c);
+        }
+        cameras.push_back(entry);
+    }
+    FRAME_SambaSelectCam->SetLanguage(siLang1.language());
+    if (cameras.empty()) FRAME_SambaSelectCam->ClearDeviceList();
+    else FRAME_SambaSelectCam->SetDeviceList(cameras.data(), int(cameras.size()));
+    // The flags go back when the operator ticked or cleared a camera: the
+    // DVR's own text (which may say more than the boxes) stays otherwise.
+    std::vector<bool> shown;
+    for (const auto& entry : cameras) shown.push_back(entry.Checked);
+    unread_["exports"] = QString::fromStdString(remotesetup4::ExportFlags(shown));
+
+    const std::optional<int> samba = remotesetup4::ListPosition(service("samba", "enable", &read), 2);
+    COMBOBOX_SambaEnabled->setCurrentIndex(samba ? *samba : -1);
+    remember("samba", read && samba, COMBOBOX_SambaEnabled->currentText());
+    PANEL_NetworkShare->setVisible(COMBOBOX_SambaEnabled->currentIndex() == 1);
+    auto fillEdit = [&](QLineEdit* edit, const char* key, const char* attr) {
+        edit->setText(QString::fromStdString(service("samba", attr, &read)));
+        remember(key, read, edit->text());
+    };
+    fillEdit(EDIT_PCName, "pcname", "pcname");
+    fillEdit(EDIT_WorkGroup, "group", "group");
+    fillEdit(EDIT_NetPassword, "passwd", "passwd");
+
+    COMBOBOX_MonitorFrameRate->clear();
+    for (const std::string& rate : remotesetup4::SplitRates(service("qaxil", "monitor_total_output_fps_list"))) {
+        COMBOBOX_MonitorFrameRate->addItem(QString::fromStdString(rate));
+    }
+    const std::string rate = service("qaxil", "monitor_total_output_fps", &read);
+    COMBOBOX_MonitorFrameRate->setCurrentIndex(COMBOBOX_MonitorFrameRate->findText(QString::fromStdString(rate)));
+    // A rate missing from the DVR's own list is not the operator's to lose.
+    remember("rate", read && COMBOBOX_MonitorFrameRate->currentIndex() >= 0, COMBOBOX_MonitorFrameRate->currentText());
+
+    if (m_loadState == 4) BUTTON_Save->setEnabled(true);
+    PAGECONTROL_Main->setEnabled(true);
+    if (!m_closing && isVisible()) TabSheet2->setFocus();
+}
+
+bool TDVRRemoteSetup4::SaveNetwork() {
+    QPointer<TDVRRemoteSetup4> self(this);
+    const filters::Filtered digits =
+        filters::ApplyBounded({remotesetup4::kPortMax, std::nullopt, "80"}, CSPINEDIT_NetworkPort->text());
+    // An empty box (a port the page could not read) is checked by no one.
+    const std::optional<long long> value = filters::DigitsValue(digits.text);
+    const long long port = value ? *value : digits.text.isEmpty() ? remotesetup4::kPortMin : remotesetup4::kPortMax + 1LL;
+    if (port < remotesetup4::kPortMin || port > remotesetup4::kPortMax) {
+        cmsmain::ShowMessage(this, siLang1("Port must be more than 80 less than 65535"), siLang1("Warning"),
+                             cmsmain::Dialogs::Icon::kError);
+        if (!self) return false;
+        CSPINEDIT_NetworkPort->setText(port < remotesetup4::kPortMin ? "80" : "65535");
+        return false;
+    }
+    RemoteSetup4& setup = *RemoteSetup1;
+    const QString portText = CSPINEDIT_NetworkPort->text();
+    WriteUnlessUnread("port", portText, [&] { m_expectedServerUrl = "http://" + m_host + ":" + portText.toStdString(); });
+
+    WriteUnlessUnread("monitor", COMBOBOX_RemoteMonitor->currentText(), [&] {
+        setup.SetNetworkService("qaxil", "monitor", std::to_string(COMBOBOX_RemoteMonitor->currentIndex()));
+    });
+    WriteUnlessUnread("port", portText, [&] { setup.SetNetworkService("qaxil", "port", portText.toStdString()); });
+    WriteUnlessUnread("rate", COMBOBOX_MonitorFrameRate->currentText(), [&] {
+        setup.SetNetworkService("qaxil", "monitor_total_output_fps",
+                                COMBOBOX_MonitorFrameRate->currentText().toStdString());
+    });
+    WriteUnlessUnread("samba", COMBOBOX_SambaEnabled->currentText(), [&] {
+        setup.SetNetworkService("samba", "enable", std::to_string(COMBOBOX_SambaEnabled->currentIndex()));
+    });
+    WriteUnlessUnread("pcname", EDIT_PCName->text(),
+                      [&] { setup.SetNetworkService("samba", "pcname", EDIT_PCName->text().toStdString()); });
+    WriteUnlessUnread("group", EDIT_WorkGroup->text(),
+                      [&] { setup.SetNetworkService("samba", "group", EDIT_WorkGroup->text().toStdString()); });
+    WriteUnlessUnread("passwd", EDIT_NetPassword->text(),
+                      [&] { setup.SetNetworkService("samba", "passwd", EDIT_NetPassword->text().toStdString()); });
+
+    std::array<TFRAME_SelectDevice::DEVICE_STATUS, TFRAME_SelectDevice::kMaxItems> entries{};
+    int count = 0;
+    FRAME_SambaSelectCam->GetDeviceList(entries.data(), &count);
+    std::vector<bool> ticked;
+    for (int i = 0; i < count; ++i) ticked.push_back(entries[std::size_t(i)].Checked);
+    const std::string flags = remotesetup4::ExportFlags(ticked);
+    WriteUnlessUnread("exports", QString::fromStdString(flags),
+                      [&] { setup.SetNetworkService("samba", "exports", flags); });
+    return true;
+}
+
+void TDVRRemoteSetup4::CSPINEDIT_NetworkPortChange() {
+    const filters::Filtered f =
+        filters::ApplyBounded({remotesetup4::kPortMax, std::nullopt, "80"}, CSPINEDIT_NetworkPort->text());
+    if (f.text != CSPINEDIT_NetworkPort->text()) CSPINEDIT_NetworkPort->setText(f.text);
+    if (f.caretToEnd) CSPINEDIT_NetworkPort->setCursorPosition(int(f.text.size()));
+}
+
+void TDVRRemoteSetup4::COMBOBOX_SambaEnabledChange() {
+    switch (COMBOBOX_SambaEnabled->currentIndex()) {
+    case 0: PANEL_NetworkShare->hide(); break;
+    case 1: PANEL_NetworkShare->show(); break;
+    default:
+        qCDebug(lcRemoteSetup4) << "COMBOBOX_SambaEnabledChange(): enum COMBO_INDEX type out of range";
+        break;
+    }
+}
+
+int TDVRRemoteSetup4::ListedCameraCount() const { return std::min(m_cameras, remotesetup4::kMaxCameras); }
