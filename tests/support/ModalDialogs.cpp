@@ -7,9 +7,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <functional>
+
+#include "platform/EventLoopWait.h"
 
 namespace velmora::test {
 
@@ -37,8 +42,19 @@ int RunModal(QDialog& dialog, const std::function<int(QDialog&)>& answer) {
     bool settled = false;
     std::function<void()> turn;
     auto again = [&] { QMetaObject::invokeMethod(&turns, [&] { turn(); }, Qt::QueuedConnection); };
+    // The script answers at the dialog's own loop, as the operator does. A
+    // turn picked up deeper (a wait on a worker the dialog's events started,
+    // a DVR check; the loop of a box shown over it) would hold that wait or
+    // box below the script while the script waits for what they finish:
+    // it comes back once they are over.
+    const int waitsBefore = platform::WaitsRunning();
+    const int dialogLoop = QThread::currentThread()->loopLevel() + 1;
     turn = [&] {
         if (!shown || !shown->isVisible()) return;
+        if (platform::WaitsRunning() > waitsBefore || QThread::currentThread()->loopLevel() != dialogLoop) {
+            QTimer::singleShot(std::chrono::milliseconds(5), &turns, [&] { turn(); });
+            return;
+        }
         if (QApplication::activeWindow() != shown) {
             if (waited == 0) shown->activateWindow();
             // A window system that never activates it (or a test that moved

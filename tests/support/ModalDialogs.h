@@ -17,7 +17,10 @@ namespace velmora::test {
 // is shown modally, becomes the active window and takes focus from the
 // widget that had it, and a nested event loop runs posted calls, deferred
 // deletes and whatever the focus change set going (a grid's editor closes on
-// focus-out) before the answer arrives from a queued call. A handler that
+// focus-out) before the answer arrives from a call queued in the dialog's
+// own loop, never from inside a wait on a worker that the dialog's events
+// started or the loop of a box shown over it (those end before the operator
+// turns back to the dialog). A handler that
 // keeps using a widget across its box fails here as it fails for operators.
 //
 // Installs itself for its lifetime. GUI thread only.

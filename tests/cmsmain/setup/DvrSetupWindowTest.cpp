@@ -370,6 +370,9 @@ protected:
             return form;
         };
     }
+    // The window lets its remote setup form go as it closes, and the form
+    // writes that into `calls`: the window goes while `calls` is still here.
+    ~RemoteSetupLaunch() override { form.reset(); }
     std::vector<std::string> calls;
     RemoteSetupStandIn* last = nullptr;
 };
