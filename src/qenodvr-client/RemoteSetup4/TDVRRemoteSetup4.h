@@ -1,38 +1,22 @@
 #pragma once
 
-// The generation-4 remote setup window: one DVR's whole configuration,
-// loaded once by Connect into the setup object RemoteSetup1, edited page by
-// page (record setup, users, alarm, system, network) and sent back whole by
-// "Save To DVR". Each page has a fill (its sheet's show handler, also run by
-// the load handler for the page on screen) and a write-back (run when the
-// operator leaves the page and by "Save To DVR"); the page table (kPages)
-// names both, so a page is added by its sheet, its two members and one row.
-//
-// Device calls: RemoteSetup1's Load and Save and RemoteInfo1's ConnectTo
-// and GetInfo run off the GUI thread (the setup object's own worker,
-// qenodvr::DeviceCall) while the window keeps painting; every one has a
-// deadline and is aborted when the form goes. While one lasts no click or
-// key of the form runs (qenodvr::InputHold), so "Back" cannot pull the
-// connecting box from under a save; the load and save handlers, which run
-// inside Load and Save, take input again for their boxes.
-//
-// The opener: InitControl, SetServer, Connect, then a modal run; OnHide
-// when the form disappears. GUI thread only.
+// The generation-4 remote setup window: the setup frame
+// (qenodvr::RemoteSetupFrame: connecting, loading, saving, leaving, the page
+// switch) over tovik's RemoteSetup4 and its typed records, with five pages:
+// record setup, users, alarm, system, network. GUI thread only.
 
-#include <QDialog>
-#include <QPointer>
 #include <QString>
 
 #include <array>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/ComBase.h"
-#include "platform/TextTable.h"
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
-#include "qenodvr-client/libqenodvr/DeviceCall.h"
+#include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
 #include "qenodvr-client/libqenodvr/TFRAME_SelectDevice.h"
+#include "tovik/typelib/SetupTypes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,53 +24,72 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
+class QTreeWidget;
 class QWidget;
-class RemoteInfo;
 class RemoteSetup4;
 class TCSpinEdit;
-class TFORM_Popupwindow;
-class TFRAME_DvrSnapshot;
+struct _IRemoteSetup4Events;
 
-class TDVRRemoteSetup4 : public QDialog {
+class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame {
     Q_OBJECT
 
 public:
     explicit TDVRRemoteSetup4(QWidget* owner = nullptr);
     ~TDVRRemoteSetup4() override;
 
-    // Entry operations of the opener.
     bool InitControl(int language);
-    bool SetServer(const std::string& host, long port, const std::string& userName, const std::string& password,
-                   long, long);
-    // Connects and loads; true when the load failed and the form closed.
-    bool Connect();
-    std::function<void()> OnHide;
-
-    platform::FormTexts siLang1{"TDVRRemoteSetup4"};
-
-    // The frame.
-    QTabWidget* PAGECONTROL_Main = nullptr;
-    QPushButton* BUTTON_Save = nullptr;
-    QPushButton* BUTTON_Exit = nullptr;
 
     // Record setup (page 0): what the frame and the copy use of it.
     QWidget* TabSheet1 = nullptr;
     QWidget* Panel2 = nullptr;
     QWidget* Panel3 = nullptr;
     QWidget* PANEL_NoCam = nullptr;
-    QComboBox* COMBOBOX_Camno = nullptr;
-    QComboBox* COMBOBOX_Camres = nullptr;
-    QComboBox* COMBOBOX_CamnamePos = nullptr;
     // The record page's audio list, when it has one.
     QComboBox* COMBOBOX_Audio = nullptr;
     QPushButton* BUTTON_CopyCam = nullptr;
-    TFRAME_DvrSnapshot* TFRAME_DvrSnapshot1 = nullptr;
 
-    // Users (page 1) and alarm (page 2).
+    // Users (page 1); "Remote DO Control" (CHECKBOX_remoteevent) and the
+    // Remote Control column's header (LABEL_PTZ) are the frame's members.
     QWidget* TabSheet3 = nullptr;
-    QCheckBox* CHECKBOX_remoteevent = nullptr;
+    QTreeWidget* LISTVIEW_User = nullptr;
+    QLineEdit* EDIT_Username = nullptr;
+    QLineEdit* EDIT_Password = nullptr;
+    QLineEdit* EDIT_RePassword = nullptr;
+    QComboBox* COMBOBOX_UserType = nullptr;
+    QCheckBox* CHECKBOX_DialInAccess = nullptr;
+    QCheckBox* CHECKBOX_Export = nullptr;
+    QCheckBox* CHECKBOX_expire = nullptr;
+    QLabel* LABEL_day = nullptr;
+    // The expiry days; its arrows are the up-down (1 to 365).
+    TCSpinEdit* EDIT_day = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QWidget* Panel65 = nullptr;
+    QWidget* Panel66 = nullptr;
+    QLabel* Panel67 = nullptr;
+    // The column headers, in the order of m_permissionBox's columns.
+    std::array<QLabel*, 6> LABEL_Column{};
+    std::array<QWidget*, remotesetup4::kMaxCameras> PANEL_USER{};
+    std::array<QLabel*, remotesetup4::kMaxCameras> LABEL_0{};
+    QPushButton* BUTTON_AddNewUser = nullptr;
+    QPushButton* BUTTON_DeleteUser = nullptr;
+    QPushButton* BUTTON_ModifyUser = nullptr;
+    QPushButton* BUTTON_Default = nullptr;
+    // The grid's boxes by column (Remote Monitor, Remote Playback, Remote
+    // Control, Local Monitor, Local Playback, Local Export) and camera.
+    std::array<std::array<QCheckBox*, remotesetup4::kMaxCameras>, 6> m_permissionBox{};
+    int m_userIndex = 0;
+
+    // Alarm (page 2).
     QWidget* TABSHEET_Alarm = nullptr;
+    QPushButton* BITBTN_AlarmAdd = nullptr;
+    QPushButton* BITBTN_AlarmModify = nullptr;
+    QPushButton* BITBTN_AlarmDel = nullptr;
+    QPushButton* BITBTN_AlarmConfig = nullptr;
+    QTreeWidget* LISTVIEW_AlarmRuleList = nullptr;
+    QGroupBox* GROUPBOX_AlarmDetail = nullptr;
+    QTreeWidget* TREEVIEW_AlarmDetailTree = nullptr;
 
     // System (page 3).
     QWidget* TabSheet5 = nullptr;
@@ -133,45 +136,12 @@ public:
     QLineEdit* EDIT_NetPassword = nullptr;
     TFRAME_SelectDevice* FRAME_SambaSelectCam = nullptr;
 
-    // Components.
     platform::ComPtr<RemoteSetup4> RemoteSetup1;
-    platform::ComPtr<RemoteInfo> RemoteInfo1;
-    QPointer<TFORM_Popupwindow> m_popupWindow;
-
-    // The members the pages share.
-    std::string m_serverUrl;
-    std::string m_expectedServerUrl;
-    std::string m_host;
-    std::string m_port;
-    std::string m_userName;
-    std::string m_password;
-    std::string m_product;
-    int m_apiVersion = 0;
-    int m_loadState = 0;
-    bool m_loadFailed = false;
-    bool m_closing = false;
-    int m_pageIndex = 0;
-    bool m_pageLeft = false;
-    int m_cameras = 0;
-    std::array<int, remotesetup4::kMaxCameras> m_cameraItem{};
-    std::array<int, remotesetup4::kMaxCameras> m_CameraType{};
-    int m_selCamera = 0;
-    int m_pageCamera = 0;
-
-    // Handlers.
-    void RemoteSetup1LoadConfig(long status);
-    void RemoteSetup1SaveConfig(long status);
-    void BUTTON_SaveClick();
-    void Leave();
-    void ExitClick(bool reload);
-    void BUTTON_ExitClick();
-    bool PAGECONTROL_MainChanging() const { return m_loadState == 4; }
-    void SwitchPage(int page);
 
     // Page 0: the record page's fill and write-back.
     void ShowCamera(int camera);
     void ShowNoCamera();
-    void SaveCamera(int camera);
+    void SaveCamera(int camera) override;
     void UpdateCopyCamButton();
     void COMBOBOX_CamnoChange();
     void TabSheet1Show();
@@ -180,8 +150,37 @@ public:
     void TabSheet3Show();
     void ShowUser();
     int SaveUser();
+    int CheckUser();
+    void LISTVIEW_UserClick();
+    // The selection is about to move from the selected row.
+    void LISTVIEW_UserChanging();
+    void LISTVIEW_UserChange();
+    void LISTVIEW_UserDblClick();
+    void EDIT_PasswordEnter();
+    void EDIT_RePasswordEnter();
+    void BUTTON_AddNewUserClick();
+    void BUTTON_DeleteUserClick();
+    void COMBOBOX_UserTypeChange();
+    void CHECKBOX_expireClick();
+    // A click on the header of grid column `column` (0..5).
+    void LABEL_ColumnClick(int column);
+    void SetColumnChecked(int column, bool value);
     // Page 2.
     void TABSHEET_AlarmShow();
+    void LISTVIEW_AlarmRuleListChange();
+    void BITBTN_AlarmAddClick();
+    void BITBTN_AlarmModifyClick();
+    void BITBTN_AlarmDelClick();
+    void BITBTN_AlarmConfigClick();
+    // Runs the wizard on `rule`, a new rule or a copy the model does not
+    // hold; finishing adds it, or puts it in place of the rule at
+    // `replacing` (from 0) when given.
+    void RunAlarmRuleWizard(_ALARM* alarm, ALARM_RULE* rule, int replacing = -1);
+    int GetSourceIndex(const ALARM_RULE* rule, const std::string& name) const;
+    // Before the record page stores `mask` as camera m_selCamera's motion
+    // area: asks whether "Camera Motion -> Camera PTZ" rules whose areas it
+    // cuts may go, and deletes them on Yes. True when the mask may be stored.
+    bool CheckMotionMaskChange(const std::string& mask);
     // Page 3.
     void TabSheet5Show();
     bool SaveSystem();
@@ -196,69 +195,44 @@ public:
     // one entry per camera up to m_cameras.
     int ListedCameraCount() const;
 
-    // Whether a device call is under way (input to the form is held).
-    bool Waiting() const { return waiting_ > 0; }
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void SetupConnectTo() override;
+    void SetupLoadNow() override;
+    void SetupSaveNow() override;
+    std::string SetupCameras(const char* attr) override;
+    std::string SetupCam(int camera, const char* attr) override;
+    void SetupAbort() override;
 
 private:
-    struct Page {
-        QWidget* TDVRRemoteSetup4::*sheet;
-        void (TDVRRemoteSetup4::*show)();
-        // Null: the page has nothing to write back.
-        bool (TDVRRemoteSetup4::*writeBack)();
-    };
-    static const std::array<Page, 5> kPages;
-
-    void ActiveFormCreate();
-    void ActiveFormDestroy();
     void BuildRecordSheet();
     void BuildUserSheet();
     void BuildAlarmSheet();
     void BuildSystemSheet();
     void BuildNetworkSheet();
 
-    // The write-backs of the page table.
-    bool WriteBackRecord();
-    bool WriteBackUser();
-    bool WriteBackSystem() { return SaveSystem(); }
-    bool WriteBackNetwork() { return SaveNetwork(); }
-    // Fills the page `index` as the load handler does.
-    void FillPage(int index);
-    // The beginning and end every page's show handler shares.
-    void BeginPageShow(int index);
-    void EndPageShow();
+    // The users page's pieces.
+    void LayoutUserGrid(int widestName);
+    void FillUserRow(const USER_INFO_DATA& user, int index);
+    bool UserSecurity(DvrSecurity& security);
+    // The selected row, -1 for none.
+    int UserRow() const;
+    // The day count the controls hold: the account's own while the box
+    // still shows it.
+    int UserShownDayValue() const;
+    // The camera type of channel `n` (from 0); none past the form's table.
+    int UserCameraType(int n) const;
+    bool userFilling_ = false;
+    bool userDeleting_ = false;
+    bool userChangePending_ = false;
+    int userShownDay_ = 0;
+    // The alarm page's rule list without its page switch.
+    void FillAlarmRuleList();
+    // The wizard's steps: the result of the step run for `rule`.
+    int RunAlarmZoomInStep(ALARM_RULE* rule);
 
-    // The connecting box with `textId`'s text, made when missing; shown
-    // unless the form is closing.
-    void ShowPopup(const char* textId, bool clearCloseAllowed);
-    void HidePopup();
-    void DestroyPopup();
-    void StartSnapshot();
-    void PauseSnapshot();
-    void StopSnapshot();
-    // RemoteInfo1's login and product information off the GUI thread;
-    // LastUpdateStatus after it.
-    long InfoConnect();
-    long InfoGetInfo();
-    long InfoStatus() const;
-    // The window whose input (with the windows it owns) a device call holds.
-    QWidget* HoldScope();
-    // RemoteSetup1's transfers with the form's input held.
-    void SetupLoad();
-    void SetupSave();
-    void Message(const std::string& textId, const std::string& captionId);
-
-    class Events;
+    using Events = qenodvr::SetupFrameEvents<_IRemoteSetup4Events>;
     platform::ComPtr<Events> events_;
     unsigned long eventsCookie_ = 0;
-    qenodvr::DeviceCall deviceCall_;
-    int waiting_ = 0;
     // What the system and network pages showed of each value they could
     // not read (by attribute), so such a value goes back to the DVR only
     // when the operator changed it.
