@@ -374,8 +374,11 @@ TEST_F(AlarmDialogs, TheStepsChecksAndTheOrderOfTheEventsItBuilds) {
         Click(step->BITBTN_OK);
         EXPECT_EQ(step->result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(dialogs.boxes.size(), c.accepted ? 0u : 1u);
-        if (!c.accepted) EXPECT_EQ(dialogs.boxes[0], "Message: Please select event and enter mobile phone number and subject.");
-        if (c.accepted) EXPECT_STREQ(rule->ActionConfig.SmsTo[2], c.number);
+        if (c.accepted) {
+            EXPECT_STREQ(rule->ActionConfig.SmsTo[2], c.number);
+        } else {
+            EXPECT_EQ(dialogs.boxes[0], "Message: Please select event and enter mobile phone number and subject.");
+        }
     }
 
     // FTP: an empty path passes; the system sources go first, error then
