@@ -180,6 +180,7 @@ bool TDVRRemoteSetup4::InitControl(int language) {
     BUTTON_Save->setText(siLang1.q("Save To DVR"));
     BUTTON_Exit->setText(siLang1.q("Back"));
     FRAME_SambaSelectCam->SetLanguage(language);
+    TranslateRecordSheet();
     return true;
 }
 

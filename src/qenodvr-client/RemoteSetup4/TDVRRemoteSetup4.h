@@ -70,16 +70,36 @@ public:
     QPushButton* BUTTON_Save = nullptr;
     QPushButton* BUTTON_Exit = nullptr;
 
-    // Record setup (page 0): what the frame and the copy use of it.
+    // Record setup (page 0): Panel3 the settings, Panel2 the picture, the
+    // OSD preview and the dialogs' buttons.
     QWidget* TabSheet1 = nullptr;
     QWidget* Panel2 = nullptr;
     QWidget* Panel3 = nullptr;
     QWidget* PANEL_NoCam = nullptr;
     QComboBox* COMBOBOX_Camno = nullptr;
+    QLineEdit* EDIT_Cameraname = nullptr;
+    QComboBox* COMBOBOX_CamStatus = nullptr;
+    QLabel* LABEL_Camres = nullptr;
     QComboBox* COMBOBOX_Camres = nullptr;
-    QComboBox* COMBOBOX_CamnamePos = nullptr;
-    // The record page's audio list, when it has one.
+    QLabel* LABEL_Codec = nullptr;
+    QComboBox* COMBOBOX_Codec = nullptr;
+    QLabel* LABEL_Signal = nullptr;
+    QComboBox* COMBOBOX_Format = nullptr;
+    QLabel* LABEL_Format = nullptr;
+    QLabel* Label6 = nullptr;
+    QComboBox* COMBOBOX_Quality_new = nullptr;
+    QComboBox* COMBOBOX_DS = nullptr;
+    QLabel* LABEL_SDS = nullptr;
+    QComboBox* COMBOBOX_SDS = nullptr;
+    QLabel* LABEL_Audio = nullptr;
     QComboBox* COMBOBOX_Audio = nullptr;
+    QComboBox* COMBOBOX_TimePos = nullptr;
+    QComboBox* COMBOBOX_CamnamePos = nullptr;
+    // The OSD preview: LT1, RT1, LT2, RT2, LB1, RB1, LB2, RB2.
+    QWidget* Panel4 = nullptr;
+    std::array<QLabel*, 8> LABEL_Preview{};
+    QPushButton* BITBTN_Detect = nullptr;
+    QPushButton* Schedule = nullptr;
     QPushButton* BUTTON_CopyCam = nullptr;
     TFRAME_DvrSnapshot* TFRAME_DvrSnapshot1 = nullptr;
 
@@ -170,12 +190,27 @@ public:
 
     // Page 0: the record page's fill and write-back.
     void ShowCamera(int camera);
+    void ShowRecording(int camera);
+    void ShowEnhancement(int camera);
+    void ShowCameraControls(int camera);
+    void ShowCameraCommon(int camera);
+    void AudioSetup();
     void ShowNoCamera();
     void SaveCamera(int camera);
     void UpdateCopyCamButton();
     void COMBOBOX_CamnoChange();
+    void COMBOBOX_TimePosChange();
+    void COMBOBOX_CamresChange();
+    void COMBOBOX_CodecChange();
+    void COMBOBOX_AudioChange();
+    void DVRSnapshot1Error(QObject* sender, int ret);
     void TabSheet1Show();
     void BUTTON_CopyCamClick();
+    void BITBTN_DetectClick();
+    void ScheduleClick();
+    // Whether the motion area `mask` may be stored for m_selCamera: the
+    // alarm rules that move a PTZ camera on its motion are asked.
+    bool CheckMotionMaskChange(const std::string& mask);
     // Page 1.
     void TabSheet3Show();
     void ShowUser();
@@ -218,6 +253,7 @@ private:
     void ActiveFormCreate();
     void ActiveFormDestroy();
     void BuildRecordSheet();
+    void TranslateRecordSheet();
     void BuildUserSheet();
     void BuildAlarmSheet();
     void BuildSystemSheet();
