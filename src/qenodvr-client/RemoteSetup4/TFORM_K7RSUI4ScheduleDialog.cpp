@@ -635,7 +635,8 @@ void TFORM_K7RSUI4ScheduleDialog::CheckEvent() {
 
 void TFORM_K7RSUI4ScheduleDialog::LimitNoEventRates() {
     QComboBox* source = COMBOBOX_hFPS;
-    if (m_MultiSelect && !COMBOBOX_PreFrameRec->isHidden() &&
+    // A pre-record rate the DVR's list lacks bounds nothing.
+    if (m_MultiSelect && !COMBOBOX_PreFrameRec->isHidden() && COMBOBOX_PreFrameRec->currentIndex() >= 0 &&
         COMBOBOX_PreFrameRec->currentIndex() < COMBOBOX_hFPS->currentIndex()) {
         source = COMBOBOX_PreFrameRec;
     }

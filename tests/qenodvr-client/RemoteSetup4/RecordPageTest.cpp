@@ -377,6 +377,34 @@ TEST_F(RecordPage, TheOsdPreviewAndAudioFollowTheLists) {
     EXPECT_EQ(form->LABEL_Preview[1]->text(), "[1] ABCDEFGHIJKLMNO...");
 }
 
+TEST_F(RecordPage, ModelsWithTheirOwnAudioHideTheEnhancement) {
+    dvrsim::DeviceState s = RecordDvr("6.30", 3);
+    s.cameras[0].model = "HX59";
+    s.cameras[1].model = "HX54";
+    for (int c = 0; c < 3; ++c) {
+        const std::string cam = "dvrinfo\\camera\\cam#" + std::to_string(c) + "\\recording\\";
+        s.configTree.edits.push_back({cam + "codec", "type", "mpeg4"});
+        s.configTree.edits.push_back({cam + "codec_list\\codec#1", "name", "mpeg4"});
+        s.configTree.edits.push_back({cam + "resolution", "resxy", "704*240"});
+    }
+    ASSERT_FALSE(Open(s));
+    // HX59 records with the enhancement on, whatever was stored.
+    EXPECT_EQ(Cam(0, "save_disk_space"), "enable");
+    EXPECT_FALSE(form->COMBOBOX_SDS->isVisible());
+    EXPECT_EQ(Items(form->COMBOBOX_Audio), QStringList({"Disable", "Enable"}));
+    EXPECT_EQ(form->COMBOBOX_Audio->currentText(), "Enable");
+    PickItem(form->COMBOBOX_Audio, 0);
+    std::string audio;
+    form->RemoteSetup1->GetDeviceInfo("audio", 1, "audio_no", &audio);
+    EXPECT_EQ(audio, "disable");
+    Retype(form->EDIT_Cameraname, "");
+    PickCamera(2);
+    EXPECT_EQ(Cam(0, "name"), "1");
+    EXPECT_FALSE(form->COMBOBOX_SDS->isVisible());
+    PickCamera(3);
+    EXPECT_TRUE(form->COMBOBOX_SDS->isVisible());
+}
+
 TEST_F(RecordPage, ACameraWithoutCamerasShowsThePanel) {
     dvrsim::DeviceState s = RecordDvr("7.43", 2);
     for (auto& camera : s.cameras) camera.model = "Null Camera";
