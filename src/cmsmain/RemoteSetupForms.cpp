@@ -2,18 +2,20 @@
 
 #include <QPointer>
 
+#include "qenodvr-client/RemoteSetup3/TDVRRemoteSetup.h"
 #include "qenodvr-client/RemoteSetup4/TDVRRemoteSetup4.h"
 
 namespace cmsmain {
 
 namespace {
 
-// The generation-4 form as the DVR setup window drives it. The form is
-// owned by the adapter; its owner window only parents it.
-class RemoteSetup4Form final : public RemoteSetupForm {
+// A generation's form as the DVR setup window drives it. The form is owned
+// by the adapter; its owner window only parents it.
+template <class Form>
+class RemoteSetupFormOf final : public RemoteSetupForm {
 public:
-    explicit RemoteSetup4Form(QWidget* owner) : form_(new TDVRRemoteSetup4(owner)) {}
-    ~RemoteSetup4Form() override {
+    explicit RemoteSetupFormOf(QWidget* owner) : form_(new Form(owner)) {}
+    ~RemoteSetupFormOf() override {
         if (form_) {
             form_->OnHide = nullptr;
             delete form_.data();
@@ -30,14 +32,18 @@ public:
     void Connect() override { form_->Connect(); }
 
 private:
-    QPointer<TDVRRemoteSetup4> form_;
+    QPointer<Form> form_;
 };
 
 }  // namespace
 
 RemoteSetupFactory ProgramRemoteSetupForms() {
     return [](dvrsetup::Generation generation, QWidget* owner) -> std::unique_ptr<RemoteSetupForm> {
-        if (generation == dvrsetup::Generation::kFour) return std::make_unique<RemoteSetup4Form>(owner);
+        switch (generation) {
+        case dvrsetup::Generation::kFour: return std::make_unique<RemoteSetupFormOf<TDVRRemoteSetup4>>(owner);
+        case dvrsetup::Generation::kThree: return std::make_unique<RemoteSetupFormOf<TDVRRemoteSetup>>(owner);
+        default: break;
+        }
         return nullptr;
     };
 }

@@ -22,6 +22,8 @@ using roads::Find;
 // today; camera motion pops up the alarm window.
 class VelmoraRoad : public ::testing::Test {
 protected:
+    explicit VelmoraRoad(const roads::DvrSetup& setup = {}) : dvr(setup) {}
+
     void SetUp() override {
         if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
@@ -329,6 +331,48 @@ TEST_F(VelmoraRoad, TheRecordSetupShowsTheCameraAndOpensItsDetectionAndScheduleD
         if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
         return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
     })) << velmora->Describe();
+}
+
+// velmora on a DVR of the third setup generation, whose firmware has no
+// remote DO control.
+class VelmoraRoad3 : public VelmoraRoad {
+protected:
+    static roads::DvrSetup Generation3() {
+        roads::DvrSetup setup;
+        setup.apiVersion = "1.41";
+        setup.product = "kp";
+        setup.firmware = "4029.10";
+        return setup;
+    }
+    VelmoraRoad3() : VelmoraRoad(Generation3()) {}
+};
+
+TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCamerasAndFirmware) {
+    const QString form = "DVRRemoteSetup";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
+        << "the DVR checked, its setup may be opened" << velmora->Describe("FORM_Setup");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("COMBOBOX_Camno").In(form), [](const Control& c) { return c.text == "1"; }))
+        << "the generation-3 form lists the DVR's cameras" << velmora->Describe(form);
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    for (const char* page : {"Record Setup", "User", "DIDO", "Alarm Notice", "System", "Network"}) {
+        EXPECT_TRUE(velmora->Get(Find(tabs).Part("").Text(page)).has_value()) << page << velmora->Describe(form);
+    }
+    // The users page of a firmware before 4030: PTZ by its old name, no
+    // remote DO control.
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab1"), Find("LABEL_PTZ").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_PTZ").In(form), [](const QString& t) { return t == "Remote PTZ Control"; }));
+    EXPECT_FALSE(velmora->Get(Find("CHECKBOX_remoteevent").In(form)).has_value());
+    // "Back" asks; Yes: the DVR setup is there again.
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
 
 TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEvent) {

@@ -1,27 +1,9 @@
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <string>
-#include <cstdlib>
 
 namespace remotesetup4 {
-
-void BuildCameraList(const std::vector<std::string>& camtypes, CameraList& list) {
-    list.listed.clear();
-    const int count = static_cast<int>(std::min<std::size_t>(camtypes.size(), kMaxCameras));
-    for (int c = 0; c < count; ++c) {
-        const std::string& k = camtypes[static_cast<std::size_t>(c)];
-        if (k == "Null Camera") {
-            list.type[c] = kNoCamera;
-            continue;
-        }
-        list.type[c] = k == "Analog" ? kAnalog : k == "IP Cam" ? kIpCamera : kOtherCamera;
-        list.item[c] = static_cast<int>(list.listed.size());
-        list.listed.push_back(c + 1);
-    }
-}
 
 int CameraGroupOf(const std::string& product, int count, int camera) {
     if (count < 0 || camera < 0 || camera >= count) return camera;
@@ -37,24 +19,6 @@ int CameraGroupOf(const std::string& product, int count, int camera) {
 
 bool Exported(const std::string& flags, int camera) {
     return camera >= 0 && static_cast<std::size_t>(camera) < flags.size() && flags[static_cast<std::size_t>(camera)] == '1';
-}
-
-long LeadingNumber(const std::string& text) {
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<long>(value);
-}
-
-std::optional<int> ListPosition(const std::string& text, int count) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    const int value = std::stoi(text);
-    if (value >= count) return std::nullopt;
-    return value;
 }
 
 std::string ExportFlags(const std::vector<bool>& ticked) {

@@ -5,29 +5,28 @@
 // toggle together on a product, the share's export flags and the page
 // limits. No widgets.
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "qenodvr-client/libqenodvr/SetupFrameRules.h"
 
 namespace remotesetup4 {
 
 // The form holds this many camera channels.
 inline constexpr int kMaxCameras = 64;
 
-// m_CameraType codes.
-enum CameraType : int { kAnalog = 0, kNoCamera = 1, kIpCamera = 2, kOtherCamera = 3 };
-
-// What one load makes of the channels' "camtype" texts: the listed camera
-// numbers (index + 1) and, per channel, its list entry (-1 unlisted) and
-// type. Entries of channels not in `camtypes` keep what `item` and `type`
-// held (a reload does not reset them).
-struct CameraList {
-    std::vector<int> listed;
-    std::array<int, kMaxCameras> item{};
-    std::array<int, kMaxCameras> type{};
-};
-void BuildCameraList(const std::vector<std::string>& camtypes, CameraList& list);
+// m_CameraType codes and the camera list of a load, as every generation
+// reads them.
+using qenodvr::setupframe::CameraType;
+using qenodvr::setupframe::kAnalog;
+using qenodvr::setupframe::kNoCamera;
+using qenodvr::setupframe::kIpCamera;
+using qenodvr::setupframe::kOtherCamera;
+using qenodvr::setupframe::CameraList;
+using qenodvr::setupframe::BuildCameraList;
+using qenodvr::setupframe::LeadingNumber;
+using qenodvr::setupframe::ListPosition;
 
 // The group of camera `camera` (from 0) whose check boxes toggle together
 // when copying settings, by product code and camera count.
@@ -44,14 +43,6 @@ inline constexpr int kWatchdogEntries = 11;
 inline constexpr int kRecycleMax = 365;
 inline constexpr int kPortMin = 80;
 inline constexpr int kPortMax = 65535;
-
-// The leading decimal number of `text` (C's rule), 0 when there is none; a
-// number beyond 32 bits is held at the 32-bit limit.
-long LeadingNumber(const std::string& text);
-
-// A list position as the DVR stores it: decimal digits naming one of
-// `count` entries; nullopt for anything else (such a value was not read).
-std::optional<int> ListPosition(const std::string& text, int count);
 
 // The share's export flags of the ticked cameras, one character each.
 std::string ExportFlags(const std::vector<bool>& ticked);

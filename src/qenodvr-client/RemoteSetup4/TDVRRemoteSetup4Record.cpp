@@ -11,7 +11,6 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -86,6 +85,10 @@ QComboBox* RecordList(QWidget* parent, const char* name, const QStringList& item
 void SelectRecordPosition(QComboBox* box, const std::string& value) {
     const std::optional<int> n = rec::StrictNumber(value);
     box->setCurrentIndex(n && *n >= 0 && *n < box->count() ? *n : -1);
+}
+
+int RecordCameraType(const std::vector<int>& types, int camera) {
+    return camera >= 0 && camera < int(types.size()) ? types[std::size_t(camera)] : remotesetup4::kNoCamera;
 }
 
 std::string RecordCam(RemoteSetup4& setup, int camera, const char* attr) {
@@ -172,7 +175,6 @@ void TDVRRemoteSetup4::BuildRecordSheet() {
     TFRAME_DvrSnapshot1 = new TFRAME_DvrSnapshot(Panel2);
     TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
     TFRAME_DvrSnapshot1->setGeometry(20, 12, 320, 240);
-    TFRAME_DvrSnapshot1->OnError = [this](QObject* sender, int ret) { DVRSnapshot1Error(sender, ret); };
 
     // A miniature of the picture: four rows of a left and a right label.
     Panel4 = new QFrame(Panel2);
@@ -258,7 +260,7 @@ void TDVRRemoteSetup4::ShowCamera(int camera) {
 void TDVRRemoteSetup4::ShowRecording(int camera) {
     m_pageCamera = camera;
     RemoteSetup4& setup = *RemoteSetup1;
-    if (m_CameraType[std::size_t(camera)] == remotesetup4::kAnalog) {
+    if (RecordCameraType(m_CameraType, camera) == remotesetup4::kAnalog) {
         Label6->show();
         COMBOBOX_Quality_new->show();
         SelectRecordPosition(COMBOBOX_Quality_new, RecordCam(setup, camera, "quality"));
@@ -304,7 +306,7 @@ void TDVRRemoteSetup4::ShowEnhancement(int camera) {
     COMBOBOX_SDS->setVisible(mpeg4);
     LABEL_SDS->setVisible(mpeg4);
     if (RecordCam(setup, camera, "model") == "HX59") setup.SetCam(camera, "save_disk_space", "enable");
-    if (m_CameraType[std::size_t(camera)] == remotesetup4::kAnalog) {
+    if (RecordCameraType(m_CameraType, camera) == remotesetup4::kAnalog) {
         COMBOBOX_SDS->setCurrentIndex(RecordCam(setup, camera, "save_disk_space") == "enable" ? 1 : 0);
     }
 }
@@ -314,7 +316,7 @@ void TDVRRemoteSetup4::ShowCameraControls(int camera) {
     LABEL_Format->setText(COMBOBOX_Format->currentText());
     LABEL_Format->show();
     const bool codecShown = m_apiVersion > 620 && m_apiVersion < 700;
-    if (m_CameraType[std::size_t(camera)] != remotesetup4::kAnalog) {
+    if (RecordCameraType(m_CameraType, camera) != remotesetup4::kAnalog) {
         for (QWidget* w : std::initializer_list<QWidget*>{LABEL_SDS, COMBOBOX_SDS, LABEL_Camres, COMBOBOX_Camres,
                                                           LABEL_Signal, LABEL_Format, Label6, COMBOBOX_Quality_new,
                                                           LABEL_Audio, COMBOBOX_Audio}) {
@@ -429,8 +431,7 @@ void TDVRRemoteSetup4::COMBOBOX_CamnoChange() {
 }
 
 void TDVRRemoteSetup4::UpdateCopyCamButton() {
-    const bool analog = m_selCamera >= 0 && m_selCamera < remotesetup4::kMaxCameras &&
-                        m_CameraType[std::size_t(m_selCamera)] == remotesetup4::kAnalog;
+    const bool analog = RecordCameraType(m_CameraType, m_selCamera) == remotesetup4::kAnalog;
     BUTTON_CopyCam->setEnabled(analog);
 }
 
@@ -488,19 +489,6 @@ void TDVRRemoteSetup4::COMBOBOX_AudioChange() {
     if (!value) return;
     RemoteSetup1->SetDeviceInfo("audio", camera, "audio_no", *value);
     AudioSetup();
-}
-
-void TDVRRemoteSetup4::DVRSnapshot1Error(QObject*, int) {
-    StopSnapshot();
-    // Raised from the frame's fetch result: the box and the question come
-    // after it, from the window's own loop.
-    QTimer::singleShot(0, this, [this] {
-        QPointer<TDVRRemoteSetup4> self(this);
-        if (m_closing) return;
-        Message("The connection with DVR is broken!", "Error");
-        if (!self || m_closing) return;
-        ExitClick(true);
-    });
 }
 
 // ---- the detection and schedule dialogs ----

@@ -164,9 +164,8 @@ TEST(Setup4Rules, CameraGroupOf) {
 }
 
 TEST(Setup4Rules, TheCameraListOfALoadKeepsUnreadChannels) {
-    remotesetup4::CameraList list;
-    list.item.fill(-1);
-    list.type.fill(remotesetup4::kNoCamera);
+    remotesetup4::CameraList list{{}, std::vector<int>(remotesetup4::kMaxCameras, -1),
+                                  std::vector<int>(remotesetup4::kMaxCameras, remotesetup4::kNoCamera)};
     remotesetup4::BuildCameraList({"Analog", "Null Camera", "IP Cam", "Analog", "Null Camera", "No Define"}, list);
     EXPECT_EQ(list.listed, (std::vector<int>{1, 3, 4, 6}));
     EXPECT_EQ((std::vector<int>(list.item.begin(), list.item.begin() + 7)), (std::vector<int>{0, -1, 1, 2, -1, 3, -1}));

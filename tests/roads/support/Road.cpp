@@ -199,6 +199,8 @@ Simulator::Simulator(const DvrSetup& setup) : setup_(setup) {
     state.dido = {{1, 2}};
     if (!setup.calendarEnd.empty()) state.calendar = {setup.calendarEnd, setup.calendarDays};
     if (!setup.apiVersion.empty()) state.apiVersion = setup.apiVersion;
+    if (!setup.product.empty()) state.product = setup.product;
+    if (!setup.firmware.empty()) state.firmware = setup.firmware;
     server_ = std::make_unique<dvrsim::DvrServer>(state);
     server_->Start();
 }

@@ -91,6 +91,10 @@ struct DvrSetup {
     std::string calendarEnd;
     int calendarDays = 0;
     std::string apiVersion;
+    // The product code and firmware version of the product information;
+    // the simulator's own when empty.
+    std::string product;
+    std::string firmware;
 };
 class Simulator {
 public:

@@ -1,0 +1,208 @@
+#include "qenodvr-client/RemoteSetup3/RemoteSetup3Frame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "platform/ConnectionPoint.h"
+#include "qenodvr-client/libqenodvr/SetupFrameRules.h"
+#include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
+#include "tovik/setup/RemoteSetup.h"
+
+namespace {
+
+QLabel* Setup3FrameLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 160) {
+    auto* label = new QLabel(text, parent);
+    // What the DVR sends is shown as it is, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    if (name) label->setObjectName(name);
+    label->setGeometry(x, y, w, 20);
+    return label;
+}
+
+QComboBox* Setup3FrameList(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w = 120) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->addItems(items);
+    box->setGeometry(x, y, w, 24);
+    return box;
+}
+
+QWidget* Setup3FrameSheet(const char* name) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(name);
+    return sheet;
+}
+
+}  // namespace
+
+RemoteSetup3Frame::RemoteSetup3Frame(const qenodvr::SetupFrameProfile& profile, QWidget* owner)
+    : qenodvr::RemoteSetupFrame(profile, owner) {}
+
+RemoteSetup3Frame::~RemoteSetup3Frame() {
+    deviceCall_.Abort();
+    if (!RemoteSetup1) return;
+    RemoteSetup1->AbortTransfers();
+    platform::UnadviseSink(static_cast<IRemoteSetup*>(RemoteSetup1.get()), DIID__IRemoteSetupEvents, eventsCookie_);
+}
+
+void RemoteSetup3Frame::BuildRecordFrame() {
+    TabSheet1 = Setup3FrameSheet("TabSheet1");
+    Panel2 = new QWidget(TabSheet1);
+    Panel2->setObjectName("Panel2");
+    Panel2->setGeometry(0, 0, 420, 500);
+    Panel3 = new QWidget(TabSheet1);
+    Panel3->setObjectName("Panel3");
+    Panel3->setGeometry(420, 0, 360, 500);
+    Setup3FrameLabel(Panel2, "LABEL_Camno", "Camera", 12, 14, 80);
+    COMBOBOX_Camno = Setup3FrameList(Panel2, "COMBOBOX_Camno", {}, 100, 12, 80);
+    connect(COMBOBOX_Camno, &QComboBox::currentIndexChanged, this, [this] { COMBOBOX_CamnoChange(); });
+    Setup3FrameLabel(Panel2, "LABEL_Camres", "Resolution", 12, 46, 80);
+    COMBOBOX_Camres = Setup3FrameList(Panel2, "COMBOBOX_Camres", {"320 X 240", "640 X 240", "640 X 480"}, 100, 44);
+    Setup3FrameLabel(Panel2, "LABEL_CamnamePos", "Camera Name", 12, 78, 80);
+    COMBOBOX_CamnamePos = Setup3FrameList(Panel2, "COMBOBOX_CamnamePos",
+                                          {"Top Left", "Top Right", "Bottom Left", "Bottom Right"}, 100, 76);
+    TFRAME_DvrSnapshot1 = new TFRAME_DvrSnapshot(Panel3);
+    TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
+    TFRAME_DvrSnapshot1->setGeometry(10, 12, 320, 240);
+    auto* noCamera = new QLabel("No camera", TabSheet1);
+    noCamera->setObjectName("PANEL_NoCam");
+    noCamera->setAlignment(Qt::AlignCenter);
+    noCamera->hide();
+    PANEL_NoCam = noCamera;
+}
+
+void RemoteSetup3Frame::BuildUserSheet() {
+    TabSheet3 = Setup3FrameSheet("TabSheet3");
+    LABEL_PTZ = Setup3FrameLabel(TabSheet3, "LABEL_PTZ", "Remote Camera Control", 12, 12, 200);
+    CHECKBOX_Playback = new QCheckBox("Remote Playback", TabSheet3);
+    CHECKBOX_Playback->setObjectName("CHECKBOX_Playback");
+    CHECKBOX_Playback->setGeometry(12, 40, 200, 20);
+    CHECKBOX_remoteevent = new QCheckBox("Remote DO Control", TabSheet3);
+    CHECKBOX_remoteevent->setObjectName("CHECKBOX_remoteevent");
+    CHECKBOX_remoteevent->setGeometry(12, 64, 200, 20);
+    CHECKBOX_remoteevent->hide();
+    PANEL_expire = new QWidget(TabSheet3);
+    PANEL_expire->setObjectName("PANEL_expire");
+    PANEL_expire->setGeometry(12, 92, 300, 28);
+}
+
+void RemoteSetup3Frame::AddPages() {
+    BuildUserSheet();
+    TabSheet6 = Setup3FrameSheet("TabSheet6");
+    COMBOBOX_DIDOType = Setup3FrameList(TabSheet6, "COMBOBOX_DIDOType", {}, 12, 12, 200);
+    TabSheet4 = Setup3FrameSheet("TabSheet4");
+    TabSheet5 = Setup3FrameSheet("TabSheet5");
+    TabSheet2 = Setup3FrameSheet("TabSheet2");
+    AddPage({TabSheet1, "Record Setup", [this] { TabSheet1Show(); },
+             [this] { m_selCamera == -1 ? ShowNoCamera() : ShowCamera(m_selCamera); },
+             [this] { return WriteBackRecord(); }});
+    AddPage({TabSheet3, "User", [this] { TabSheet3Show(); }, [this] { ShowUser(); },
+             [this] { return SaveUser() == 0; }});
+    AddPage({TabSheet6, "DIDO", [this] { TabSheet6Show(); }, [this] { TabSheet6Show(); },
+             [this] {
+                 SaveDIDO();
+                 SaveDIDOType();
+                 return true;
+             }});
+    AddPage({TabSheet4, "Alarm Notice", [this] { TabSheet4Show(); }, [this] { TabSheet4Show(); },
+             [this] {
+                 SaveAlarmSender();
+                 return true;
+             }});
+    AddPage({TabSheet5, "System", [this] { TabSheet5Show(); }, [this] { TabSheet5Show(); },
+             [this] { return SaveSystem(); }});
+    AddPage({TabSheet2, "Network", [this] { TabSheet2Show(); }, [this] { TabSheet2Show(); },
+             [this] { return SaveNetwork(); }});
+
+    RemoteSetup1 = platform::MakeComObject<RemoteSetup>();
+    events_ = platform::MakeComObject<Events>(this);
+    DWORD cookie = 0;
+    platform::AdviseSink(static_cast<IRemoteSetup*>(RemoteSetup1.get()), DIID__IRemoteSetupEvents,
+                         static_cast<_IRemoteSetupEvents*>(events_.get()), &cookie);
+    eventsCookie_ = cookie;
+    FinishCreate();
+}
+
+// ---- the setup object ----
+
+void RemoteSetup3Frame::SetupConnectTo() {
+    RemoteSetup1->ConnectTo(m_host, qenodvr::setupframe::LeadingNumber(m_port), m_userName, m_password);
+}
+
+void RemoteSetup3Frame::SetupLoadNow() {
+    platform::ComPtr<RemoteSetup> setup = RemoteSetup1;
+    HeldSetupCall([&setup] { setup->Load(); });
+}
+
+void RemoteSetup3Frame::SetupSaveNow() {
+    platform::ComPtr<RemoteSetup> setup = RemoteSetup1;
+    HeldSetupCall([&setup] { setup->Save(); });
+}
+
+std::string RemoteSetup3Frame::SetupCameras(const char* attr) {
+    std::string value;
+    RemoteSetup1->GetCameras(attr, &value);
+    return value;
+}
+
+std::string RemoteSetup3Frame::SetupCam(int camera, const char* attr) {
+    std::string value;
+    RemoteSetup1->GetCam(camera, attr, &value);
+    return value;
+}
+
+void RemoteSetup3Frame::SetupAbort() { RemoteSetup1->AbortTransfers(); }
+
+void RemoteSetup3Frame::SavingControlsEnabled(bool enabled) {
+    if (COMBOBOX_DIDOType) COMBOBOX_DIDOType->setEnabled(enabled);
+}
+
+// ---- the pages ----
+
+void RemoteSetup3Frame::ShowPage(int index, void (RemoteSetup3Frame::*fill)()) {
+    BeginPageShow(index);
+    if (m_loadState == 4) (this->*fill)();
+    EndPageShow();
+}
+
+void RemoteSetup3Frame::TabSheet1Show() {
+    BeginPageShow(0);
+    if (m_loadState == 4) {
+        if (m_selCamera == -1) ShowNoCamera();
+        else ShowCamera(m_selCamera);
+    }
+    EndPageShow();
+}
+
+void RemoteSetup3Frame::ShowCamera(int camera) {
+    m_pageCamera = camera;
+    Panel2->show();
+    Panel3->show();
+    PANEL_NoCam->hide();
+    if (TFRAME_DvrSnapshot1 && camera >= 0) TFRAME_DvrSnapshot1->SetChannel(camera);
+}
+
+void RemoteSetup3Frame::ShowNoCamera() {
+    Panel2->hide();
+    Panel3->hide();
+    PANEL_NoCam->setGeometry(TabSheet1->rect());
+    PANEL_NoCam->raise();
+    PANEL_NoCam->show();
+}
+
+void RemoteSetup3Frame::SaveCamera(int) {}
+
+void RemoteSetup3Frame::COMBOBOX_CamnoChange() {
+    if (COMBOBOX_Camno->currentIndex() < 0) return;
+    m_selCamera = COMBOBOX_Camno->currentText().toInt() - 1;
+    SaveCamera(m_pageCamera);
+    ShowCamera(m_selCamera);
+}
+
+void RemoteSetup3Frame::TabSheet3Show() { ShowPage(1, &RemoteSetup3Frame::ShowUser); }
+void RemoteSetup3Frame::TabSheet6Show() { ShowPage(2, &RemoteSetup3Frame::ShowDIDO); }
+void RemoteSetup3Frame::TabSheet4Show() { ShowPage(3, &RemoteSetup3Frame::ShowAlarmSender); }
+void RemoteSetup3Frame::TabSheet5Show() { ShowPage(4, &RemoteSetup3Frame::ShowSystem); }
+void RemoteSetup3Frame::TabSheet2Show() { ShowPage(5, &RemoteSetup3Frame::ShowNetwork); }

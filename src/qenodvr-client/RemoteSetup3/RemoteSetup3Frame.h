@@ -1,0 +1,103 @@
+#pragma once
+
+// What the generation-3 and generation-2 remote setup windows share: the
+// setup frame over tovik's RemoteSetup (named string attributes) and the
+// six pages both have: record setup, users, DI/DO, alarm notice, system,
+// network. Each generation builds its own record sheet; the other pages'
+// fills and write-backs are the members below, which a generation's form
+// gives its page's work. GUI thread only.
+
+#include <string>
+
+#include "platform/ComBase.h"
+#include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
+
+class QComboBox;
+class QLabel;
+class QWidget;
+class RemoteSetup;
+struct _IRemoteSetupEvents;
+
+class RemoteSetup3Frame : public qenodvr::RemoteSetupFrame {
+    Q_OBJECT
+
+public:
+    ~RemoteSetup3Frame() override;
+
+    // The form holds this many camera channels.
+    static constexpr int kMaxCameras = 16;
+
+    platform::ComPtr<RemoteSetup> RemoteSetup1;
+
+    // Record setup (page 0): the sheet and what the frame uses of it.
+    QWidget* TabSheet1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QWidget* PANEL_NoCam = nullptr;
+    // Users (page 1).
+    QWidget* TabSheet3 = nullptr;
+    // DI/DO (page 2), with the type selector saving disables.
+    QWidget* TabSheet6 = nullptr;
+    QComboBox* COMBOBOX_DIDOType = nullptr;
+    // Alarm notice (page 3), system (page 4), network (page 5).
+    QWidget* TabSheet4 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+
+    // Page 0.
+    virtual void ShowCamera(int camera);
+    virtual void ShowNoCamera();
+    void SaveCamera(int camera) override;
+    void TabSheet1Show();
+    void COMBOBOX_CamnoChange();
+    // Page 1.
+    void TabSheet3Show();
+    virtual void ShowUser() {}
+    // 0 when done, another value when it refused after its own message.
+    virtual int SaveUser() { return 0; }
+    // Page 2.
+    void TabSheet6Show();
+    virtual void ShowDIDO() {}
+    virtual void SaveDIDO() {}
+    virtual void SaveDIDOType() {}
+    // Page 3.
+    void TabSheet4Show();
+    virtual void ShowAlarmSender() {}
+    virtual void SaveAlarmSender() {}
+    // Page 4.
+    void TabSheet5Show();
+    virtual void ShowSystem() {}
+    // False when it refused after its own message.
+    virtual bool SaveSystem() { return true; }
+    // Page 5.
+    void TabSheet2Show();
+    virtual void ShowNetwork() {}
+    virtual bool SaveNetwork() { return true; }
+
+protected:
+    RemoteSetup3Frame(const qenodvr::SetupFrameProfile& profile, QWidget* owner);
+
+    // The record sheet's frame controls (camera list, resolution, name
+    // position, the snapshot on Panel3, the no-camera panel); a generation
+    // adds its own controls to it before AddPages.
+    void BuildRecordFrame();
+    // The other five sheets and the six pages; then the construction ends.
+    void AddPages();
+
+    void SetupConnectTo() override;
+    void SetupLoadNow() override;
+    void SetupSaveNow() override;
+    std::string SetupCameras(const char* attr) override;
+    std::string SetupCam(int camera, const char* attr) override;
+    void SetupAbort() override;
+    void SavingControlsEnabled(bool enabled) override;
+
+private:
+    // A page's show handler: the frame's beginning and end around `fill`.
+    void ShowPage(int index, void (RemoteSetup3Frame::*fill)());
+    void BuildUserSheet();
+
+    using Events = qenodvr::SetupFrameEvents<_IRemoteSetupEvents>;
+    platform::ComPtr<Events> events_;
+    unsigned long eventsCookie_ = 0;
+};

@@ -1,0 +1,65 @@
+#include "qenodvr-client/RemoteSetup3/TDVRRemoteSetup.h"
+
+#include <QCheckBox>
+#include <QString>
+
+#include <mutex>
+
+#include "platform/TextTable.h"
+#include "qenodvr-client/libqenodvr/SetupFrameRules.h"
+
+namespace {
+
+// The generation's wording beside the frame's texts.
+void RegisterSetup3FormTexts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::RegisterTexts("TDVRRemoteSetup", {
+            {"Sending data to DVR Server ...", "Sending data to DVR ..."},
+            {"Record Setup", "Record Setup"},
+            {"User", "User"},
+            {"DIDO", "DIDO"},
+            {"Alarm Notice", "Alarm Notice"},
+            {"System", "System"},
+            {"Network", "Network"},
+        });
+    });
+}
+
+}  // namespace
+
+const qenodvr::SetupFrameProfile TDVRRemoteSetup::kProfile{
+    "TDVRRemoteSetup",                  // formClass
+    "IDS_558",                          // captionId
+    true,                               // captionAtConstruction
+    kMaxCameras,                        // maxCameras
+    qenodvr::setupframe::kNoCamera,     // resetCameraType
+    false,                              // infoCheckedAfterGetInfo
+    true,                               // readsFirmware
+    140,                                // camtypeFromApi
+    false,                              // emptyCamtypeSkipped
+    true,                               // shortNamePositionsFor7733
+    true,                               // infoCheckedBeforeSave
+    false,                              // popupHiddenOnSaveRefusal
+    false,                              // asksOnlyAfterInfo
+    false,                              // refusedUsersPageReturnsAtOnce
+};
+
+TDVRRemoteSetup::TDVRRemoteSetup(QWidget* owner) : RemoteSetup3Frame(kProfile, owner) {
+    RegisterSetup3FormTexts();
+    setObjectName("DVRRemoteSetup");
+    BuildRecordFrame();
+    AddPages();
+    LookUpPermissionBoxes();
+}
+
+TDVRRemoteSetup::~TDVRRemoteSetup() = default;
+
+void TDVRRemoteSetup::LookUpPermissionBoxes() {
+    for (int r = 1; r <= 6; ++r) {
+        for (int c = 1; c <= kMaxCameras; ++c) {
+            m_permissionBox[std::size_t(r - 1)][std::size_t(c - 1)] =
+                findChild<QCheckBox*>(QString("CHECKBOX_%1_%2").arg(r).arg(c));
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The generation-3 remote setup window (API 141, 142 and 561): the frame
+// over tovik's RemoteSetup with its six pages (RemoteSetup3Frame). It
+// reads the DVR's firmware version beside its product and shows "Remote DO
+// Control" by it, lists cameras by their type from API 140 (every channel
+// below), and asks "Do you want to quit?" on every "Back". GUI thread only.
+
+#include <array>
+
+#include "qenodvr-client/RemoteSetup3/RemoteSetup3Frame.h"
+
+class QCheckBox;
+
+class TDVRRemoteSetup : public RemoteSetup3Frame {
+    Q_OBJECT
+
+public:
+    explicit TDVRRemoteSetup(QWidget* owner = nullptr);
+    ~TDVRRemoteSetup() override;
+
+    static const qenodvr::SetupFrameProfile kProfile;
+
+    // The users page's permission grid: "CHECKBOX_", the row (1 to 6), an
+    // underscore and the camera (1 to 16); null where the page has none.
+    std::array<std::array<QCheckBox*, kMaxCameras>, 6> m_permissionBox{};
+
+private:
+    void LookUpPermissionBoxes();
+};
