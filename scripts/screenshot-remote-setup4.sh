@@ -6,8 +6,10 @@
 # with the share panel, the copy dialog, the Record Setup page with its
 # snapshot and OSD preview, the no-camera panel, the detection dialog over a
 # picture with marks, the schedule list and each page of the schedule
-# wizard with its date picker. Throw-away user folders; nothing is kept but
-# the pictures.
+# wizard with its date picker, and on a DVR of 16 cameras the User page
+# with its grid, the add dialog, the Alarm page with a rule's tree, the rule
+# settings and the event matrix of each kind. Throw-away user folders;
+# nothing is kept but the pictures.
 #   scripts/screenshot-remote-setup4.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +25,7 @@ require_built velmora dvrsim
 require_tools Xvfb xdotool ffmpeg python3 curl
 
 start_xvfb
-read -r OLD NEW REC EMPTY ADMIN < <(free_ports 5)
+read -r OLD NEW GRID REC EMPTY ADMIN < <(free_ports 6)
 share='{"path": "dvrinfo\\samba", "attribute": "enable", "value": "1"},
        {"path": "dvrinfo\\samba", "attribute": "exports", "value": "1010"}'
 daylight='{"path": "dvrinfo\\timezone", "attribute": "daylight", "value": "1"}'
@@ -39,6 +41,9 @@ cat > "$TMP/fleet.json" <<JSON
   {"name": "New", "port": $NEW, "user": "admin", "password": "admin", "channels": 4, "api_version": "7.00",
    "camera_models": ["HX31", "HX31", "HX31", "HX31"],
    "config_tree": {"edits": [$share, $daylight]}},
+  {"name": "Grid", "port": $GRID, "user": "admin", "password": "admin", "channels": 16, "api_version": "7.00",
+   "camera_models": ["HX31", "HX31", "Null Camera", "HX31", "HX31", "HX31", "HX31", "HX31",
+                     "HX31", "HX31", "HX31", "Null Camera", "HX31", "HX31", "HX31", "HX31"]},
   {"name": "Rec", "port": $REC, "user": "admin", "password": "admin", "channels": 4, "api_version": "7.43",
    "camera_models": ["HX31", "HX55", "DVR", "HX31"],
    "config_tree": {"audio_counts": [1, 2], "edits": [$record]}},
@@ -50,7 +55,7 @@ JSON
 for _ in $(seq 50); do curl -s "http://127.0.0.1:$ADMIN/dvrs" >/dev/null 2>&1 && break; sleep 0.2; done
 
 autologin_profile <<XML
-$(dvr_xml Old "$OLD" uuid-0 1 4)$(dvr_xml New "$NEW" uuid-1 1 4)$(dvr_xml Rec "$REC" uuid-2 1 4)$(dvr_xml Empty "$EMPTY" uuid-3 1 4)
+$(dvr_xml Old "$OLD" uuid-0 1 4)$(dvr_xml New "$NEW" uuid-1 1 4)$(dvr_xml Grid "$GRID" uuid-2 1 16)$(dvr_xml Rec "$REC" uuid-3 1 4)$(dvr_xml Empty "$EMPTY" uuid-4 1 4)
 XML
 
 export VELMORA_UI_DUMP=$TMP/ui.txt
@@ -157,6 +162,52 @@ grab "$OUT/remote-setup4-system-700.png"
 click DVRRemoteSetup4 qt_tabwidget_tabbar tab4
 settle
 grab "$OUT/remote-setup4-network.png"
+leave_remote_setup
+settle 2
+
+# Users and alarm rules on the DVR of 16 cameras.
+open_remote_setup Grid
+find_control DVRRemoteSetup4 BUTTON_Save >/dev/null
+settle 3
+click DVRRemoteSetup4 qt_tabwidget_tabbar tab1
+settle
+click DVRRemoteSetup4 LISTVIEW_User operator
+settle
+grab "$OUT/remote-setup4-users.png"
+click DVRRemoteSetup4 BUTTON_AddNewUser
+settle
+grab "$OUT/remote-setup4-add-user.png"
+click K7RSUI4User BITBTN_Cancel
+settle
+click DVRRemoteSetup4 qt_tabwidget_tabbar tab2
+settle
+click DVRRemoteSetup4 LISTVIEW_AlarmRuleList "Camera Motion -> Camera PTZ"
+settle
+grab "$OUT/remote-setup4-alarm.png"
+click DVRRemoteSetup4 LISTVIEW_AlarmRuleList "Front door"
+click DVRRemoteSetup4 BITBTN_AlarmModify
+settle
+grab "$OUT/remote-setup4-rule.png"
+click K7RSUI4AlarmRule BITBTN_Cencel
+settle
+# A new rule of each kind the matrix edits, up to its matrix.
+matrix() {  # type picture
+  click DVRRemoteSetup4 BITBTN_AlarmAdd
+  settle
+  click K7RSUI4AlarmRule COMBOBOX_Type
+  settle 1
+  click QComboBoxPrivateContainer "" "$1"
+  settle 1
+  click K7RSUI4AlarmRule BITBTN_Next
+  settle
+  grab "$OUT/$2"
+  click K7RSUI4AlarmEventNormal BITBTN_Cancel
+  settle
+}
+matrix "DI -> DO" remote-setup4-matrix-di-do.png
+matrix "Camera Motion -> DO" remote-setup4-matrix-motion-do.png
+matrix "DI -> Camera Recording" remote-setup4-matrix-di-recording.png
+matrix "System Event -> DO" remote-setup4-matrix-system-do.png
 
 leave_remote_setup
 settle 2

@@ -1,5 +1,5 @@
-// The pages of the generation-4 setup form: the sheets of the users, alarm,
-// system and network pages, and the system and network pages themselves.
+// The system and network pages of the generation-4 setup form, with their
+// sheets (the record, users and alarm pages have files of their own).
 #include "qenodvr-client/RemoteSetup4/TDVRRemoteSetup4.h"
 
 #include <QCheckBox>
@@ -58,20 +58,6 @@ std::string PageRead(const std::function<HRESULT(std::string*)>& read, bool* ok 
 }  // namespace
 
 // ---- the sheets ----
-
-void TDVRRemoteSetup4::BuildUserSheet() {
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName("TabSheet3");
-    CHECKBOX_remoteevent = new QCheckBox("Remote DO Control", TabSheet3);
-    CHECKBOX_remoteevent->setObjectName("CHECKBOX_remoteevent");
-    CHECKBOX_remoteevent->setGeometry(12, 12, 200, 20);
-    CHECKBOX_remoteevent->hide();
-}
-
-void TDVRRemoteSetup4::BuildAlarmSheet() {
-    TABSHEET_Alarm = new QWidget;
-    TABSHEET_Alarm->setObjectName("TABSHEET_Alarm");
-}
 
 void TDVRRemoteSetup4::BuildSystemSheet() {
     TabSheet5 = new QWidget;
@@ -195,20 +181,6 @@ void TDVRRemoteSetup4::BuildNetworkSheet() {
     FRAME_SambaSelectCam->setObjectName("FRAME_SambaSelectCam");
     FRAME_SambaSelectCam->setGeometry(110, 124, 250, 288);
 }
-
-// ---- pages 1 and 2: users and alarm ----
-
-void TDVRRemoteSetup4::TabSheet3Show() {
-    BeginPageShow(1);
-    if (m_loadState == 4) ShowUser();
-    EndPageShow();
-}
-
-void TDVRRemoteSetup4::ShowUser() {}
-
-int TDVRRemoteSetup4::SaveUser() { return 0; }
-
-void TDVRRemoteSetup4::TABSHEET_AlarmShow() { SwitchPage(2); }
 
 // ---- page 3: system ----
 
