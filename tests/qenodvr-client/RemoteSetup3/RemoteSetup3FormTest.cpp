@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -29,6 +30,7 @@
 #include "qenodvr-client/libqenodvr/DeviceCall.h"
 #include "qenodvr-client/libqenodvr/TFORM_Popupwindow.h"
 #include "qenodvr-client/libqenodvr/TFMotionSetup.h"
+#include "tovik/setup/RemoteSetup.h"
 
 namespace {
 
@@ -444,6 +446,104 @@ TEST_F(RemoteSetup3Form, GenerationTwoFeedsTheSnapshotsToTheAreaEditor) {
         for (int x = 0; x < shown.width(); ++x) red += shown.pixelColor(x, y) == QColor(Qt::red);
     }
     EXPECT_GT(red, shown.width() * shown.height() / 2) << "the picture is the editor's background";
+}
+
+}  // namespace
+
+namespace {
+
+std::string CamOf(RemoteSetup3Frame& form, int camera, const char* attr) {
+    std::string value;
+    form.RemoteSetup1->GetCam(camera, attr, &value);
+    return value;
+}
+
+TEST_F(RemoteSetup3Form, TheRecordPageFollowsTheApiVersion) {
+    const struct {
+        const char* api;
+        const char* model;
+        std::vector<dvrsim::ConfigTreeSetup::Edit> edits;
+        bool percentQuality;  // the percentage list carries the quality
+        bool signalEditable;
+        bool enhancement;  // "Recording Enhancement" shown
+        bool expiry;       // the users page's expiry panel
+    } cases[] = {
+        {"1.25", "HX31", {{"dvr\\cam#0", "quality", "80"}}, true, true, false, false},
+        {"1.31", "HX31", {}, false, true, true, true},
+        {"1.35", "HX31", {}, false, false, true, true},
+        {"1.41", "HX55", {}, false, false, true, true},
+        {"1.41", "HX59", {}, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " " + c.model);
+        dvrsim::DeviceState s = Dvr3(c.api, {c.model, c.model});
+        s.configTree.edits = c.edits;
+        Open(Gen::kThree, s);
+        ASSERT_EQ(form->m_loadState, 4);
+        EXPECT_EQ(form->m_newQuality, !c.percentQuality);
+        EXPECT_EQ(form->COMBOBOX_Quality->isVisible(), c.percentQuality);
+        EXPECT_EQ(form->COMBOBOX_Quality_new->isVisible(), !c.percentQuality);
+        if (c.percentQuality) EXPECT_EQ(form->COMBOBOX_Quality->currentText(), "80");
+        EXPECT_EQ(form->COMBOBOX_Format->isVisible(), c.signalEditable);
+        EXPECT_EQ(form->LABEL_Format->isVisible(), !c.signalEditable);
+        if (!c.signalEditable) EXPECT_EQ(form->LABEL_Format->text(), form->COMBOBOX_Format->currentText());
+        EXPECT_EQ(form->COMBOBOX_SDS->isVisible(), c.enhancement);
+        EXPECT_EQ(!form->PANEL_expire->isHidden(), c.expiry);
+    }
+}
+
+TEST_F(RemoteSetup3Form, AKpDvrRecordsAtTwoResolutions) {
+    dvrsim::DeviceState s = Dvr3("1.30");
+    s.product = "kp";
+    Open(Gen::kThree, s);
+    QStringList items;
+    for (int i = 0; i < form->COMBOBOX_Camres->count(); ++i) items << form->COMBOBOX_Camres->itemText(i);
+    EXPECT_EQ(items, QStringList({"320*240", "640*480"}));
+}
+
+TEST_F(RemoteSetup3Form, EditsOfTwoCamerasAreSavedAndShownAgain) {
+    for (Gen g : {Gen::kThree, Gen::kTwo}) {
+        SCOPED_TRACE(GenName(g));
+        Open(g, Dvr3(g == Gen::kThree ? "1.41" : "1.25", {"HX31", "HX31", "HX31"}));
+        ASSERT_EQ(form->m_loadState, 4);
+        form->EDIT_Cameraname->setFocus();
+        form->EDIT_Cameraname->selectAll();
+        QTest::keyClick(form->EDIT_Cameraname, Qt::Key_Delete);
+        QTest::keyClicks(form->EDIT_Cameraname, "Gate; west");
+        EXPECT_EQ(form->EDIT_Cameraname->text(), "Gate west") << "the camera-name rule";
+        // Camera 3, whose status becomes "Disable".
+        form->COMBOBOX_Camno->setFocus();
+        QTest::keyClick(form->COMBOBOX_Camno, Qt::Key_Down);
+        QTest::keyClick(form->COMBOBOX_Camno, Qt::Key_Down);
+        ASSERT_EQ(form->m_selCamera, 2);
+        EXPECT_EQ(CamOf(*form, 0, "name"), "Gate west") << "the camera left was written back";
+        form->COMBOBOX_CamStatus->setFocus();
+        QTest::keyClick(form->COMBOBOX_CamStatus, Qt::Key_Home);
+        Click(form->BUTTON_Save);
+        EXPECT_TRUE(dialogs.boxes.empty()) << testing::PrintToString(dialogs.boxes);
+        ASSERT_FALSE(form->isHidden());
+        // Reloaded from the DVR, the first camera shown again.
+        EXPECT_EQ(CamOf(*form, 0, "name"), "Gate west");
+        EXPECT_EQ(CamOf(*form, 2, "enable"), "0");
+        EXPECT_EQ(form->m_pageIndex, 0);
+        EXPECT_EQ(form->EDIT_Cameraname->text(), "Gate west");
+    }
+}
+
+TEST_F(RemoteSetup3Form, BelowApi132TheSignalGoesToEveryCameraAndAnUnreadValueIsKept) {
+    dvrsim::DeviceState s = Dvr3("1.31", std::vector<std::string>(16, "HX31"));
+    s.configTree.edits = {{"dvrinfo\\cam#0", "enable", "yes"}, {"dvrinfo\\cam#0", "sign", ""}};
+    Open(Gen::kThree, s);
+    ASSERT_EQ(form->m_loadState, 4);
+    EXPECT_EQ(form->COMBOBOX_CamStatus->currentIndex(), -1) << "no choice for a status it cannot read";
+    EXPECT_EQ(form->COMBOBOX_DS->currentIndex(), -1);
+    form->COMBOBOX_Format->setFocus();
+    QTest::keyClick(form->COMBOBOX_Format, Qt::Key_Home);  // "PAL"
+    ClickTab(4);
+    ASSERT_EQ(form->m_pageIndex, 4);
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(CamOf(*form, c, "format"), "0") << c;
+    EXPECT_EQ(CamOf(*form, 0, "enable"), "yes");
+    EXPECT_EQ(CamOf(*form, 0, "sign"), "");
 }
 
 }  // namespace
