@@ -53,19 +53,10 @@ TDVRRemoteSetup2::TDVRRemoteSetup2(QWidget* owner) : RemoteSetup3Frame(kProfile,
     RegisterSetup2FormTexts();
     setObjectName("DVRRemoteSetup2");
     BuildRecordFrame();
-    COMBOBOX_CamStatus->clear();
-    COMBOBOX_CamStatus->addItems({"Disable", "Enable", "Hidden"});
-    TFMOTIONSETUP_Preview = new TFMotionSetup(Panel2);
-    TFMOTIONSETUP_Preview->setObjectName("TFMOTIONSETUP_Preview");
-    TFMOTIONSETUP_Preview->setGeometry(20, 12, 320, 240);
-    // The pictures go to the area editor, not to the frame's own face.
-    TFRAME_DvrSnapshot1->hide();
+    BuildRecordPage();
     TFRAME_DvrSnapshot1->OnReceiveImage = [this](QObject*, const QImage& picture) {
         DVRSnapshot1ReceiveImage(picture);
     };
-    IMAGE_ScheduleSetup = new QLabel(Panel2);
-    IMAGE_ScheduleSetup->setObjectName("IMAGE_ScheduleSetup");
-    IMAGE_ScheduleSetup->setGeometry(20, 300, 340, 86);
     AddPages();
     m_weekHour.fill('\0');
     m_scheduleMode = 0;

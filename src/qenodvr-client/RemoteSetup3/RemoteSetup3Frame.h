@@ -72,7 +72,7 @@ public:
     virtual void ShowCamera(int camera);
     virtual void ShowNoCamera();
     void SaveCamera(int camera) override;
-    void TabSheet1Show();
+    virtual void TabSheet1Show();
     void COMBOBOX_CamnoChange();
     void ShowRecording(int camera);
     void ShowOldQuality(int camera);
@@ -123,14 +123,14 @@ protected:
     void SetupAbort() override;
     void SavingControlsEnabled(bool enabled) override;
 
+    // The camera's attribute, and whether it could be read.
+    std::string Cam(int camera, const char* attr, bool* read = nullptr) const;
+    bool IsAnalog(int camera) const;
+
 private:
     // A page's show handler: the frame's beginning and end around `fill`.
     void ShowPage(int index, void (RemoteSetup3Frame::*fill)());
     void BuildUserSheet();
-
-    // The camera's attribute, and whether it could be read.
-    std::string Cam(int camera, const char* attr, bool* read = nullptr) const;
-    bool IsAnalog(int camera) const;
 
     // The shown camera's name could not be read and the operator has not
     // typed one: it is not written back.

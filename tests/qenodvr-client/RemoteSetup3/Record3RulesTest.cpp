@@ -108,3 +108,80 @@ TEST(Record3Rules, ListsReadOnlyWhatTheyHold) {
 }
 
 }  // namespace
+
+#include "qenodvr-client/RemoteSetup2/Record2Rules.h"
+
+namespace {
+
+namespace rec2 = remotesetup2::record;
+
+TEST(Record2Rules, RatesAndSecondsReadOnlyWhatTheListsHold) {
+    const std::vector<std::string> ntsc = rec2::FrameRates(141, "NTSC");
+    EXPECT_EQ(std::vector<std::string>(ntsc.end() - 3, ntsc.end()), (std::vector<std::string>{"20.0", "25.0", "max"}));
+    EXPECT_EQ(rec2::FrameRates(141, "SECAM").back(), "max");
+    EXPECT_EQ(rec2::FrameRates(141, "SECAM").size(), 15u);
+    EXPECT_EQ(rec2::FrameRates(125, "NTSC").size(), 14u) << "20 is the top rate below 130";
+    EXPECT_EQ(rec2::OldFrameRates().back(), "MAX");
+    EXPECT_EQ(rec2::RateItem("0.0", ntsc), int(ntsc.size()) - 1);
+    EXPECT_EQ(rec2::RateItem("0", ntsc), int(ntsc.size()) - 1);
+    EXPECT_EQ(rec2::RateItem("5.0", ntsc), 6);
+    EXPECT_EQ(rec2::RateItem("5", ntsc), std::nullopt) << "the item with exactly the value's text";
+    EXPECT_EQ(rec2::RateItem("abc", ntsc), std::nullopt);
+    EXPECT_EQ(rec2::RateItem("", ntsc), std::nullopt);
+    EXPECT_EQ(rec2::RateValue(int(ntsc.size()) - 1, ntsc), "0.0");
+    EXPECT_EQ(rec2::RateValue(0, ntsc), "0.2");
+    EXPECT_EQ(rec2::SensitivityItem("80"), 7);
+    EXPECT_EQ(rec2::SensitivityItem("100"), 9);
+    for (const char* bad : {"abc", "5", "0", "110", "", "8x"}) EXPECT_EQ(rec2::SensitivityItem(bad), std::nullopt) << bad;
+    EXPECT_EQ(rec2::WeekHours(std::string(170, 'O')), std::string(168, 'O'));
+    EXPECT_EQ(rec2::WeekHours("OOO"), std::nullopt);
+}
+
+TEST(Record2Rules, TheWriteBackFollowsItsOrder) {
+    rec2::Controls c;
+    c.camera = 1;
+    c.apiVersion = 131;
+    c.name = "";
+    c.status = 1;
+    c.resolution = "640*480";
+    c.format = 0;
+    c.newQuality = true;
+    c.quality = 2;
+    c.rate = "0.0";
+    c.occurRate = "5.0";
+    c.notOccurRate = "1.0";
+    c.enhancement = 1;
+    c.sensitivity = "80";
+    c.preRecord = "3";
+    c.postRecord = "8";
+    c.signature = 0;
+    c.timePosition = 0;
+    c.namePosition = 2;
+    c.sensor = std::string(300, '0');
+    c.weekHours = std::string(168, 'O');
+    const auto writes = rec2::SaveWrites(c);
+    std::vector<std::string> attrs;
+    for (const auto& w : writes) {
+        if (w.attr != "format" || w.camera == 0) attrs.push_back(w.attr);
+    }
+    EXPECT_EQ(attrs, (std::vector<std::string>{"name", "enable", "resxy", "format", "quality", "frate",
+                                               "event_high_frate", "event_low_frate", "motion", "di", "event_rec_mode",
+                                               "save_disk_space", "srate", "prerec", "postrec", "sign", "bw",
+                                               "osdtime", "osdname", "sensor", "week_hour"}));
+    EXPECT_EQ(writes.front().value, "") << "an empty name is saved as it is";
+    auto mode = [](int api, bool prePost) {
+        rec2::Controls m;
+        m.apiVersion = api;
+        m.prePost = prePost;
+        for (const auto& w : rec2::SaveWrites(m)) {
+            if (w.attr == "event_rec_mode") return w.value;
+        }
+        return std::string();
+    };
+    EXPECT_EQ(mode(125, false), "frate_no_event");
+    EXPECT_EQ(mode(139, false), "frate_no_event");
+    EXPECT_EQ(mode(140, false), "frate_no_rec");
+    EXPECT_EQ(mode(140, true), "pre-post_rec");
+}
+
+}  // namespace
