@@ -518,8 +518,9 @@ void TFORM_Modify::EnableSettingControls(bool on) {
 
 bool TFORM_Modify::CheckCameraInput() {
     if (COMBOBOX_TaskType->currentIndex() == 1) return true;
-    const QDateTime from(DATETIMEPICKER_FromDate->date(), DATETIMEPICKER_FromTime->time());
-    const QDateTime to(DATETIMEPICKER_ToDate->date(), DATETIMEPICKER_ToTime->time());
+    // As shown: a To in the From's own minute is no period.
+    const QDateTime from(DATETIMEPICKER_FromDate->date(), schedule::PeriodStart(DATETIMEPICKER_FromTime->time()));
+    const QDateTime to(DATETIMEPICKER_ToDate->date(), schedule::PeriodStart(DATETIMEPICKER_ToTime->time()));
     if (from < to) return true;
     if (!Box(siLang1("IDS_8"))) return false;
     Refuse(DATETIMEPICKER_FromDate, siLang1("IDS_16"));
@@ -533,8 +534,10 @@ bool TFORM_Modify::StoreCameraSetting(int camera) {
     s.TASK_TYPE = COMBOBOX_TaskType->currentIndex();
     s.TIME_RANGE = RADIOBUTTON_BackupFullTime->isChecked() ? 0 : 1;
     s.START_DATE_TIME = schedule::MomentText(DATETIMEPICKER_StartDate->date(), DATETIMEPICKER_StartTime->time());
-    s.FROM_DATE_TIME = schedule::MomentText(DATETIMEPICKER_FromDate->date(), DATETIMEPICKER_FromTime->time());
-    s.TO_DATE_TIME = schedule::MomentText(DATETIMEPICKER_ToDate->date(), DATETIMEPICKER_ToTime->time());
+    s.FROM_DATE_TIME =
+        schedule::MomentText(DATETIMEPICKER_FromDate->date(), schedule::PeriodStart(DATETIMEPICKER_FromTime->time()));
+    s.TO_DATE_TIME =
+        schedule::MomentText(DATETIMEPICKER_ToDate->date(), schedule::PeriodEnd(DATETIMEPICKER_ToTime->time()));
     s.INTERVAL = schedule::IntervalText(EDIT_IntervalDay->text().toStdString(), DATETIMEPICKER_IntervalTime->time());
     return true;
 }
