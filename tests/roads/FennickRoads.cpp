@@ -335,8 +335,7 @@ TEST(FennickTools, TheScheduleIsOpenedAndKeptAndALostCopyIsFoundAndFetchedAgain)
     if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
     roads::Display x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    roads::Simulator dvr({1, "admin", "2024-03-09", 1, ""});
-    dvr.server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
+    roads::Simulator dvr({.channels = 1, .calendarEnd = "2024-03-09", .calendarDays = 1, .firmware = "4213.00"});
     roads::Profile profile;
     profile.Add("Gate", dvr);
     ASSERT_TRUE(profile.Write());
@@ -493,10 +492,10 @@ TEST(FennickTools, AScheduleMadeInModifyIsKeptDownloadedUnderItsCapAndCheckedHea
     if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
     roads::Display x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    roads::Simulator gate({4, "admin", "2024-03-09", 1, ""});
-    roads::Simulator yard({4, "admin", "2024-03-09", 1, ""});
-    for (roads::Simulator* dvr : {&gate, &yard})
-        dvr->server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
+    // Firmware whose recordings the backup engine lists through the time map.
+    const roads::DvrSetup recorded{.calendarEnd = "2024-03-09", .calendarDays = 1, .firmware = "4213.00"};
+    roads::Simulator gate(recorded);
+    roads::Simulator yard(recorded);
     roads::Profile profile;
     profile.Add("Gate", gate);
     profile.Add("Yard", yard);
@@ -579,7 +578,7 @@ TEST(FennickTools, AScheduleMadeInModifyIsKeptDownloadedUnderItsCapAndCheckedHea
     customWindow();
     ASSERT_FALSE(HasFailure());
     // The DVR's one start, a little ahead: the backup waits for it.
-    const QDateTime startAt = QDateTime::currentDateTime().addSecs(40);
+    const QDateTime startAt = QDateTime::currentDateTime().addSecs(30);
     ASSERT_TRUE(SetScheduleMoment(fennick, "DATETIMEPICKER_StartDate", 4, startAt.toString("yyyyMMdd"),
                                   startAt.toString("yyyy/MM/dd")))
         << fennick.Describe("FORM_Modify");
@@ -780,8 +779,7 @@ TEST(FennickTools, TheOptionsDialogsShowAndKeepTheirSettingsAndTheDiskAlarmWarns
     if (!drive.mounted()) GTEST_SKIP() << "no file system of its own can be mounted here (root is needed)";
     roads::Display x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    roads::Simulator dvr({4, "admin", "2024-03-09", 1, ""});
-    dvr.server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
+    roads::Simulator dvr({.calendarEnd = "2024-03-09", .calendarDays = 1, .firmware = "4213.00"});
     roads::Profile profile;
     profile.Add("Gate", dvr);
     ASSERT_TRUE(profile.Write());
