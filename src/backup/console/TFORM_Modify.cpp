@@ -42,7 +42,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Modify", {
+const platform::TextTableRegistration kModifyTexts("TFORM_Modify", {
     {"IDS_0", "Sync times: "},
     {"IDS_1", "Sync times: 0"},
     {"IDS_5", "Do you want to keep out of range backup data in database ? "},
@@ -65,14 +65,14 @@ const platform::TextTableRegistration kTexts("TFORM_Modify", {
 });
 
 constexpr int kRows = 64;
-const QDate kFirstDate(1980, 1, 1);
-const QDate kLastDate(2099, 12, 31);
+const QDate kModifyFirstDate(1980, 1, 1);
+const QDate kModifyLastDate(2099, 12, 31);
 
 QDateEdit* DatePicker(QWidget* parent, const char* name) {
     auto* p = new QDateEdit(parent);
     p->setObjectName(name);
     p->setDisplayFormat("yyyy/MM/dd");
-    p->setDateRange(kFirstDate, kLastDate);
+    p->setDateRange(kModifyFirstDate, kModifyLastDate);
     return p;
 }
 

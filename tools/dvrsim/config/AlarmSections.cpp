@@ -10,12 +10,6 @@ namespace dvrsim::config {
 
 namespace {
 
-void Set(pugi::xml_node node, const char* name, const std::string& value) {
-    node.append_attribute(name) = value.c_str();
-}
-
-pugi::xml_node Child(pugi::xml_node parent, const char* name) { return parent.append_child(name); }
-
 // The rule types of these DVRs; from 6.40 also one the setup object has no
 // word for.
 std::string Types(int api) {

@@ -9,12 +9,6 @@ namespace dvrsim::config {
 
 namespace {
 
-void Set(pugi::xml_node node, const char* name, const std::string& value) {
-    node.append_attribute(name) = value.c_str();
-}
-
-pugi::xml_node Child(pugi::xml_node parent, const char* name) { return parent.append_child(name); }
-
 // A right with its default and list, as the device writes each one.
 void Right(pugi::xml_node node, const std::string& name, bool on) {
     Set(node, name.c_str(), on ? "enable" : "disable");
