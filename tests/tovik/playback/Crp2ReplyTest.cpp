@@ -20,7 +20,9 @@ Crp2Reply Parse(const std::string& body) {
 }
 
 TEST(Crp2Reply, KindsAndFields) {
-    Crp2Reply v = Parse(Crp2(1, "cursor-1", 9, 1700000000123, kMpeg4Key, 0x11));
+    // A reply's payload and mask point into its body, which must outlive it.
+    const std::string video = Crp2(1, "cursor-1", 9, 1700000000123, kMpeg4Key, 0x11);
+    Crp2Reply v = Parse(video);
     ASSERT_EQ(v.kind, Crp2Kind::Video);
     EXPECT_EQ(v.cursor, "cursor-1");
     EXPECT_EQ(v.codec, 9);
@@ -37,7 +39,8 @@ TEST(Crp2Reply, KindsAndFields) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.payload), v.payloadLength), kMpeg4Key);
     EXPECT_EQ(v.mask, nullptr);
 
-    Crp2Reply m = Parse(Crp2(3, "c", 36, 5, std::string("\x00\x00\x01\x67zz", 6)));
+    const std::string masked = Crp2(3, "c", 36, 5, std::string("\x00\x00\x01\x67zz", 6));
+    Crp2Reply m = Parse(masked);
     ASSERT_EQ(m.kind, Crp2Kind::VideoMasked);
     ASSERT_NE(m.mask, nullptr);
     EXPECT_EQ(m.mask[0], 0x5A);
