@@ -418,6 +418,113 @@ TEST_F(VelmoraRoad, TheRemoteSetupsUserAndAlarmPagesShowTheDvrsAccountsAndRulesA
     EXPECT_TRUE(dvr.server().Requests("/qaxil/config/set-config.php").empty());
 }
 
+TEST_F(VelmoraRoad, TheAlarmPagesConfigureAndRuleWizardOpenTheAlarmDialogsWhoseChoicesTheRulesShow) {
+    // Camera 3 is no PTZ camera: motion there may move the others.
+    dvr.server().Update([](dvrsim::DeviceState& s) { s.cameras[2].ptz.present = false; });
+    const QString form = "DVRRemoteSetup4";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe(form);
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab2"), Find("LISTVIEW_AlarmRuleList").Item("0,1").In(form)));
+
+    // "Configure": the DVR's DO 2 is off, so its hold time is hidden; on,
+    // it shows the DVR's 60 seconds.
+    const QString config = "K7RSUI4AlarmConfig";
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmConfig").In(form), Find("BitBtn2").In(config)));
+    ASSERT_TRUE(velmora->ClickFor(Find("qt_tabwidget_tabbar").Part("tab1").In(config),
+                                  Find("COMBOBOX_DoStatus2").In(config)));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DoStatus2").In(config), [](const QString& t) { return t == "Disable"; }));
+    EXPECT_FALSE(velmora->Get(Find("COMBOBOX_DoDuration2").In(config)).has_value());
+    ASSERT_TRUE(velmora->Click(Find("COMBOBOX_DoStatus2").In(config)));
+    const Find enable = Find("").AnyItem().Text("Enable").In("QComboBoxPrivateContainer");
+    ASSERT_TRUE(velmora->Wait(enable)) << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(enable));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DoDuration2").In(config), [](const QString& t) { return t == "60"; }))
+        << velmora->Describe(config);
+    velmora->Picture("alarm-config-do");
+    ASSERT_TRUE(velmora->Click(Find("BitBtn1").In(config)));
+    ASSERT_TRUE(velmora->WaitGone(Find("BitBtn1").In(config)));
+
+    // "Add" a "Camera Motion -> Camera PTZ" rule: camera 1 is a PTZ camera
+    // and covered; camera 3 shows its picture under the grid. Cancel.
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmAdd").In(form), Find("COMBOBOX_Type").In("K7RSUI4AlarmRule")));
+    ASSERT_TRUE(velmora->Click(Find("COMBOBOX_Type").In("K7RSUI4AlarmRule")));
+    const Find motionType = Find("").AnyItem().Text("Camera Motion -> Camera PTZ").In("QComboBoxPrivateContainer");
+    ASSERT_TRUE(velmora->Wait(motionType)) << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(motionType));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Next").In("K7RSUI4AlarmRule")));
+    const QString step = "K7RSUI4AlarmEventAdvance";
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_Visible").In(step))) << "camera 1 is covered" << velmora->Describe(step);
+    velmora->Picture("alarm-advance-motion-ptz-camera");
+    ASSERT_TRUE(velmora->Click(Find("LISTVIEW_Device").Item("2,0").In(step)));
+    EXPECT_TRUE(velmora->WaitGone(Find("PANEL_Visible").In(step)));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_SetAll").In(step)));
+    // The grid's background is camera 3's live picture.
+    // (A second picture asked means the first was shown.)
+    EXPECT_TRUE(roads::WaitFor([&] {
+        int answered = 0;
+        for (const auto& r : dvr.server().Requests("/qaxil/misc/channel-snapshot"))
+            answered += r.query == "channel=2" && r.status == 200;
+        return answered >= 2;
+    }));
+    velmora->Picture("alarm-advance-motion");
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Cancel").In(step)));
+    ASSERT_TRUE(velmora->WaitGone(Find("BITBTN_Cancel").In(step)));
+
+    // "Add" a "DI -> Camera PTZ" rule: DI 1 moves camera 2 to its first
+    // preset.
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmAdd").In(form), Find("COMBOBOX_Type").In("K7RSUI4AlarmRule")));
+    ASSERT_TRUE(velmora->Click(Find("COMBOBOX_Type").In("K7RSUI4AlarmRule")));
+    const Find type = Find("").AnyItem().Text("DI -> Camera PTZ").In("QComboBoxPrivateContainer");
+    ASSERT_TRUE(velmora->Wait(type)) << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(type));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Next").In("K7RSUI4AlarmRule")));
+    const QString grid = "K7RSUI4AlarmEventDiToPtz";
+    ASSERT_TRUE(velmora->Wait(Find("LISTVIEW_DiToPtz").Item("0,0").In(grid))) << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(Find("LISTVIEW_DiToPtz").Item("0,0").In(grid)));
+    const QString presets = "K7RSUI4AlarmEventDiToPtzConfig";
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_Setup").In(grid), Find("Camera_2").In(presets)));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Title").In(presets),
+                                  [](const QString& t) { return t == "DI 1 -> Camera PTZ preset point"; }));
+    const std::optional<Control> camera2 =
+        velmora->Wait(Find("Camera_2").In(presets), [](const Control& c) { return c.enabled; });
+    ASSERT_TRUE(camera2) << "the DVR told camera 2 is a PTZ camera" << velmora->Describe(presets);
+    // On its mark: the box is wider than its caption.
+    velmora->ClickAt(QPoint(camera2->rect.left() + 7, camera2->rect.center().y()));
+    ASSERT_TRUE(velmora->Wait(Find("PresetPoint_2").In(presets), [](const Control& c) { return c.enabled; }));
+    velmora->Picture("alarm-di-to-ptz-presets");
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Ok").In(presets)));
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_DiToPtz").Item("0,2").In(grid), [](const QString& t) { return t == "1"; }))
+        << velmora->Describe(grid);
+    velmora->Picture("alarm-di-to-ptz-grid");
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Ok").In(grid)));
+    ASSERT_TRUE(velmora->WaitGone(Find("LISTVIEW_DiToPtz").In(grid)));
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_AlarmRuleList").Item("5,3").In(form),
+                                  [](const QString& t) { return t == "DI -> Camera PTZ"; }))
+        << velmora->Describe(form);
+    ASSERT_TRUE(velmora->Click(Find("LISTVIEW_AlarmRuleList").Item("5,1").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("TREEVIEW_AlarmDetailTree").Item("0,0").In(form),
+                                  [](const QString& t) { return t == "Event:DI: 1"; }))
+        << velmora->Describe(form);
+
+    // "Save To DVR": the reload shows the rule and DO 2 on.
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Save").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] { return !dvr.server().Requests("/qaxil/config/set-config.php").empty(); }));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_AlarmRuleList").Item("5,3").In(form),
+                                  [](const QString& t) { return t == "DI -> Camera PTZ"; }));
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmConfig").In(form), Find("BitBtn2").In(config)));
+    ASSERT_TRUE(velmora->ClickFor(Find("qt_tabwidget_tabbar").Part("tab1").In(config),
+                                  Find("COMBOBOX_DoDuration2").In(config)));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DoStatus2").In(config), [](const QString& t) { return t == "Enable"; }));
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In(config)));
+    ASSERT_TRUE(velmora->WaitGone(Find("BitBtn2").In(config)));
+}
+
 // velmora on a DVR of the third setup generation, whose firmware has no
 // remote DO control.
 class VelmoraRoad3 : public VelmoraRoad {

@@ -15,7 +15,7 @@ namespace remotesetup4::alarm {
 
 namespace {
 
-bool AsciiLetterOrDigit(QChar c) {
+bool AlarmAsciiLetterOrDigit(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
 }
@@ -23,22 +23,22 @@ bool AsciiLetterOrDigit(QChar c) {
 bool AlarmTextKeeps(TextRule rule, QChar c) {
     const char16_t u = c.unicode();
     switch (rule) {
-    case TextRule::kAddress: return AsciiLetterOrDigit(c) || u == '_' || u == '.' || u == '-';
+    case TextRule::kAddress: return AlarmAsciiLetterOrDigit(c) || u == '_' || u == '.' || u == '-';
     case TextRule::kAccount:
     case TextRule::kMailPath:
-        return AsciiLetterOrDigit(c) || u == '_' || u == '.' || u == '-' || u == '@' || u == '+' || u == '/';
+        return AlarmAsciiLetterOrDigit(c) || u == '_' || u == '.' || u == '-' || u == '@' || u == '+' || u == '/';
     case TextRule::kPhone: return (u >= '0' && u <= '9') || u == '+';
     }
     return false;
 }
 
 // The sources of the advanced step's system boxes.
-constexpr const char* kSystemError = "System Error";
-constexpr const char* kSystemWarning = "System Warning";
-constexpr int kSystemErrorArg = 2;
-constexpr int kSystemWarningArg = 1;
+constexpr const char* kAlarmSystemError = "System Error";
+constexpr const char* kAlarmSystemWarning = "System Warning";
+constexpr int kAlarmSystemErrorArg = 2;
+constexpr int kAlarmSystemWarningArg = 1;
 
-constexpr std::array<const char*, kSourceListCount> kListNames = {
+constexpr std::array<const char*, kSourceListCount> kAlarmListNames = {
     "Camera Motion", "Camera V-Loss", "Camera Masking", "Camera Scene Change", "Camera Line Crossing",
     "Flow Counting", "Missing Object", "Unattended Object", "DI",
 };
@@ -125,7 +125,7 @@ int CameraCount(IRemoteSetup4& setup) {
     return int(std::clamp<long>(LeadingNumber(model), 0, kMaxCameras));
 }
 
-const char* SourceListName(SourceList list) { return kListNames[std::size_t(list)]; }
+const char* SourceListName(SourceList list) { return kAlarmListNames[std::size_t(list)]; }
 
 DeviceList MakeDeviceList(int count, const char* word) {
     DeviceList list(std::size_t(std::max(count, 0)));
@@ -145,10 +145,10 @@ Selection MakeSelection(int cameras, int inputs) {
 }
 
 void RestoreSelection(Selection& selection, const ALARM_RULE& rule, const std::vector<ALARM_EVENT*>& events) {
-    const int error = SourceIndexOf(rule, kSystemError);
-    const int warning = SourceIndexOf(rule, kSystemWarning);
+    const int error = SourceIndexOf(rule, kAlarmSystemError);
+    const int warning = SourceIndexOf(rule, kAlarmSystemWarning);
     std::array<int, kSourceListCount> positions{};
-    for (int l = 0; l < kSourceListCount; ++l) positions[std::size_t(l)] = SourceIndexOf(rule, kListNames[std::size_t(l)]);
+    for (int l = 0; l < kSourceListCount; ++l) positions[std::size_t(l)] = SourceIndexOf(rule, kAlarmListNames[std::size_t(l)]);
     for (const ALARM_EVENT* event : events) {
         if (event->SourceIndex < 0) continue;
         if (event->SourceIndex == error) {
@@ -179,12 +179,12 @@ std::vector<ChosenSource> ChosenSources(const Selection& selection, const ALARM_
         }
         chosen.push_back({name, index, arg});
     };
-    if (selection.systemError) choose(kSystemError, kSystemErrorArg);
-    if (selection.systemWarning) choose(kSystemWarning, kSystemWarningArg);
+    if (selection.systemError) choose(kAlarmSystemError, kAlarmSystemErrorArg);
+    if (selection.systemWarning) choose(kAlarmSystemWarning, kAlarmSystemWarningArg);
     for (int l = 0; l < kSourceListCount; ++l) {
         const DeviceList& list = selection.lists[std::size_t(l)];
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].Checked) choose(kListNames[std::size_t(l)], int(i));
+            if (list[i].Checked) choose(kAlarmListNames[std::size_t(l)], int(i));
     }
     return chosen;
 }

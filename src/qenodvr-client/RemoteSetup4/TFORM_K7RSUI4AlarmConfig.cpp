@@ -17,8 +17,8 @@
 
 namespace {
 
-namespace ui = remotesetup4::alarmui;
-namespace steps = remotesetup4::alarm;
+namespace alarm_ui = remotesetup4::alarmui;
+namespace alarm_steps = remotesetup4::alarm;
 
 void RegisterAlarmConfigTexts() {
     static std::once_flag once;
@@ -52,7 +52,7 @@ void RegisterAlarmConfigTexts() {
 
 QStringList AlarmConfigItems(const char* const* texts, int count) {
     QStringList items;
-    for (const QString& t : steps::ListTexts(texts, count, 16)) items << t;
+    for (const QString& t : alarm_steps::ListTexts(texts, count, 16)) items << t;
     return items;
 }
 
@@ -103,56 +103,56 @@ TFORM_K7RSUI4AlarmConfig::TFORM_K7RSUI4AlarmConfig(QWidget* owner, IRemoteSetup4
         box->setWidgetResizable(false);
         return box;
     };
-    LABEL_DiNo = ui::Label(TABSHEET_Di, "LABEL_DiNo", "No.", 16, 10);
-    LABEL_DiStatus = ui::Label(TABSHEET_Di, "LABEL_DiStatus", "Status", 80, 10);
+    LABEL_DiNo = alarm_ui::Label(TABSHEET_Di, "LABEL_DiNo", "No.", 16, 10);
+    LABEL_DiStatus = alarm_ui::Label(TABSHEET_Di, "LABEL_DiStatus", "Status", 80, 10);
     SCROLLBOX_Di = scroll(TABSHEET_Di, "SCROLLBOX_Di");
-    LABEL_DoNo = ui::Label(TABSHEET_Do, "LABEL_DoNo", "No.", 16, 10);
-    LABEL_DoStatus = ui::Label(TABSHEET_Do, "LABEL_DoStatus", "Status", 80, 10);
-    LABEL_DoDuration = ui::Label(TABSHEET_Do, "LABEL_DoDuration", "Duration(sec)", 288, 10);
+    LABEL_DoNo = alarm_ui::Label(TABSHEET_Do, "LABEL_DoNo", "No.", 16, 10);
+    LABEL_DoStatus = alarm_ui::Label(TABSHEET_Do, "LABEL_DoStatus", "Status", 80, 10);
+    LABEL_DoDuration = alarm_ui::Label(TABSHEET_Do, "LABEL_DoDuration", "Duration(sec)", 288, 10);
     SCROLLBOX_Do = scroll(TABSHEET_Do, "SCROLLBOX_Do");
 
     namespace filters = qenodvr::setupfilters;
-    auto edit = [](QWidget* parent, const char* name, int y, steps::TextRule rule) {
-        QLineEdit* e = ui::Edit(parent, name, 200, y, 260, steps::kFieldBytes);
-        filters::BindFilter(e, [rule](const QString& text) { return steps::FilterText(rule, text); });
+    auto edit = [](QWidget* parent, const char* name, int y, alarm_steps::TextRule rule) {
+        QLineEdit* e = alarm_ui::Edit(parent, name, 200, y, 260, alarm_steps::kFieldBytes);
+        filters::BindFilter(e, [rule](const QString& text) { return alarm_steps::FilterText(rule, text); });
         return e;
     };
-    LABEL_EmailIp = ui::Label(TABSHEET_Email, "LABEL_EmailIp", "IP", 16, 20);
-    EDIT_EmailIp = edit(TABSHEET_Email, "EDIT_EmailIp", 16, steps::TextRule::kAddress);
+    LABEL_EmailIp = alarm_ui::Label(TABSHEET_Email, "LABEL_EmailIp", "IP", 16, 20);
+    EDIT_EmailIp = edit(TABSHEET_Email, "EDIT_EmailIp", 16, alarm_steps::TextRule::kAddress);
     LABEL_EmailSenderAddress =
-        ui::Label(TABSHEET_Email, "LABEL_EmailSenderAddress", "Sender's E-Mail Address", 16, 52);
-    EDIT_EmailSenderAddress = edit(TABSHEET_Email, "EDIT_EmailSenderAddress", 48, steps::TextRule::kAccount);
-    LABEL_EmailSmtpAuth = ui::Label(TABSHEET_Email, "LABEL_EmailSmtpAuth", "SMTP Authorization", 16, 84);
-    COMBOBOX_EmailSmtpAuth = ui::List(TABSHEET_Email, "COMBOBOX_EmailSmtpAuth", 200, 80, 120);
+        alarm_ui::Label(TABSHEET_Email, "LABEL_EmailSenderAddress", "Sender's E-Mail Address", 16, 52);
+    EDIT_EmailSenderAddress = edit(TABSHEET_Email, "EDIT_EmailSenderAddress", 48, alarm_steps::TextRule::kAccount);
+    LABEL_EmailSmtpAuth = alarm_ui::Label(TABSHEET_Email, "LABEL_EmailSmtpAuth", "SMTP Authorization", 16, 84);
+    COMBOBOX_EmailSmtpAuth = alarm_ui::List(TABSHEET_Email, "COMBOBOX_EmailSmtpAuth", 200, 80, 120);
     PANEL_SmtpAuth = new QWidget(TABSHEET_Email);
     PANEL_SmtpAuth->setObjectName("PANEL_SmtpAuth");
     PANEL_SmtpAuth->setGeometry(0, 108, 640, 72);
-    LABEL_EmailUserName = ui::Label(PANEL_SmtpAuth, "LABEL_EmailUserName", "User Name", 16, 8);
-    EDIT_EmailUserName = edit(PANEL_SmtpAuth, "EDIT_EmailUserName", 4, steps::TextRule::kAccount);
-    LABEL_EmailPassword = ui::Label(PANEL_SmtpAuth, "LABEL_EmailPassword", "Password", 16, 40);
-    EDIT_EmailPasswd = edit(PANEL_SmtpAuth, "EDIT_EmailPasswd", 36, steps::TextRule::kAccount);
+    LABEL_EmailUserName = alarm_ui::Label(PANEL_SmtpAuth, "LABEL_EmailUserName", "User Name", 16, 8);
+    EDIT_EmailUserName = edit(PANEL_SmtpAuth, "EDIT_EmailUserName", 4, alarm_steps::TextRule::kAccount);
+    LABEL_EmailPassword = alarm_ui::Label(PANEL_SmtpAuth, "LABEL_EmailPassword", "Password", 16, 40);
+    EDIT_EmailPasswd = edit(PANEL_SmtpAuth, "EDIT_EmailPasswd", 36, alarm_steps::TextRule::kAccount);
     EDIT_EmailPasswd->setEchoMode(QLineEdit::Password);
     connect(COMBOBOX_EmailSmtpAuth, &QComboBox::currentIndexChanged, this,
             &TFORM_K7RSUI4AlarmConfig::COMBOBOX_EmailSmtpAuthChange);
 
-    LABEL_FtpIp = ui::Label(TABSHEET_Ftp, "LABEL_FtpIp", "IP", 16, 20);
-    EDIT_FtpIp = edit(TABSHEET_Ftp, "EDIT_FtpIp", 16, steps::TextRule::kAddress);
-    LABEL_UserName = ui::Label(TABSHEET_Ftp, "LABEL_UserName", "User Name", 16, 52);
-    EDIT_FtpUserName = edit(TABSHEET_Ftp, "EDIT_FtpUserName", 48, steps::TextRule::kAccount);
-    LABEL_FtpPasswd = ui::Label(TABSHEET_Ftp, "LABEL_FtpPasswd", "Password", 16, 84);
-    EDIT_FtpPasswd = edit(TABSHEET_Ftp, "EDIT_FtpPasswd", 80, steps::TextRule::kAccount);
+    LABEL_FtpIp = alarm_ui::Label(TABSHEET_Ftp, "LABEL_FtpIp", "IP", 16, 20);
+    EDIT_FtpIp = edit(TABSHEET_Ftp, "EDIT_FtpIp", 16, alarm_steps::TextRule::kAddress);
+    LABEL_UserName = alarm_ui::Label(TABSHEET_Ftp, "LABEL_UserName", "User Name", 16, 52);
+    EDIT_FtpUserName = edit(TABSHEET_Ftp, "EDIT_FtpUserName", 48, alarm_steps::TextRule::kAccount);
+    LABEL_FtpPasswd = alarm_ui::Label(TABSHEET_Ftp, "LABEL_FtpPasswd", "Password", 16, 84);
+    EDIT_FtpPasswd = edit(TABSHEET_Ftp, "EDIT_FtpPasswd", 80, alarm_steps::TextRule::kAccount);
     EDIT_FtpPasswd->setEchoMode(QLineEdit::Password);
-    LABEL_FtpPassive = ui::Label(TABSHEET_Ftp, "LABEL_FtpPassive", "Passive Mode", 16, 116);
-    COMBOBOX_FtpPassive = ui::List(TABSHEET_Ftp, "COMBOBOX_FtpPassive", 200, 112, 120);
+    LABEL_FtpPassive = alarm_ui::Label(TABSHEET_Ftp, "LABEL_FtpPassive", "Passive Mode", 16, 116);
+    COMBOBOX_FtpPassive = alarm_ui::List(TABSHEET_Ftp, "COMBOBOX_FtpPassive", 200, 112, 120);
 
-    LABEL_SmsBaudrate = ui::Label(TABSHEET_Sms, "LABEL_SmsBaudrate", "Baudrate", 16, 20);
-    COMBOBOX_SmsBaudrate = ui::List(TABSHEET_Sms, "COMBOBOX_SmsBaudrate", 200, 16, 120);
-    LABEL_BaudrateUnit = ui::Label(TABSHEET_Sms, "LABEL_BaudrateUnit", "bits/sec", 330, 20);
-    LABEL_ComPort = ui::Label(TABSHEET_Sms, "LABEL_ComPort", "COM Port", 16, 52);
-    LABEL_ComPortView = ui::Label(TABSHEET_Sms, "LABEL_ComPortView", "COMPORT", 200, 52, 260);
+    LABEL_SmsBaudrate = alarm_ui::Label(TABSHEET_Sms, "LABEL_SmsBaudrate", "Baudrate", 16, 20);
+    COMBOBOX_SmsBaudrate = alarm_ui::List(TABSHEET_Sms, "COMBOBOX_SmsBaudrate", 200, 16, 120);
+    LABEL_BaudrateUnit = alarm_ui::Label(TABSHEET_Sms, "LABEL_BaudrateUnit", "bits/sec", 330, 20);
+    LABEL_ComPort = alarm_ui::Label(TABSHEET_Sms, "LABEL_ComPort", "COM Port", 16, 52);
+    LABEL_ComPortView = alarm_ui::Label(TABSHEET_Sms, "LABEL_ComPortView", "COMPORT", 200, 52, 260);
 
-    BitBtn1 = ui::Button(this, "BitBtn1", "OK", 490, 468);
-    BitBtn2 = ui::Button(this, "BitBtn2", "Cancel", 580, 468);
+    BitBtn1 = alarm_ui::Button(this, "BitBtn1", "OK", 490, 468);
+    BitBtn2 = alarm_ui::Button(this, "BitBtn2", "Cancel", 580, 468);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         BitBtn1Click();
@@ -213,9 +213,9 @@ void TFORM_K7RSUI4AlarmConfig::BuildRows() {
     for (int i = 0; i < inputs; ++i) {
         const int y = 10 + 25 * i;
         const QString no = QString::number(di.Set[i].No);
-        auto* label = ui::Label(diRows, qPrintable("PANEL_Di" + no), no, 8, y + 3);
+        auto* label = alarm_ui::Label(diRows, qPrintable("PANEL_Di" + no), no, 8, y + 3);
         m_LabelDi.push_back(label);
-        m_ComboBoxDiStatus.push_back(ui::List(diRows, qPrintable("COMBOBOX_DiStatus" + no), 72, y));
+        m_ComboBoxDiStatus.push_back(alarm_ui::List(diRows, qPrintable("COMBOBOX_DiStatus" + no), 72, y));
     }
     diRows->resize(600, 20 + 25 * inputs);
 
@@ -226,15 +226,15 @@ void TFORM_K7RSUI4AlarmConfig::BuildRows() {
         const int y = 10 + 25 * j;
         const int number = dout.Set[j].No;
         const QString no = QString::number(number);
-        m_LabelDo.push_back(ui::Label(doRows, qPrintable("PANEL_Do" + no), no, 8, y + 3));
-        QComboBox* status = ui::List(doRows, qPrintable("COMBOBOX_DoStatus" + no), 72, y);
+        m_LabelDo.push_back(alarm_ui::Label(doRows, qPrintable("PANEL_Do" + no), no, 8, y + 3));
+        QComboBox* status = alarm_ui::List(doRows, qPrintable("COMBOBOX_DoStatus" + no), 72, y);
         // The row's position, not the DO's number: the DVR's numbers need
         // not run 1..n.
         status->setProperty("Tag", number);
         status->setProperty("row", j);
         connect(status, &QComboBox::currentIndexChanged, this, [this, status] { COMBOBOX_DoStatusChange(status); });
         m_ComboBoxDoStatus.push_back(status);
-        m_ComboBoxDoDuration.push_back(ui::List(doRows, qPrintable("COMBOBOX_DoDuration" + no), 280, y));
+        m_ComboBoxDoDuration.push_back(alarm_ui::List(doRows, qPrintable("COMBOBOX_DoDuration" + no), 280, y));
     }
     doRows->resize(600, 20 + 25 * outputs);
 }
@@ -258,34 +258,34 @@ void TFORM_K7RSUI4AlarmConfig::ShowConfig() {
     for (std::size_t i = 0; i < m_ComboBoxDiStatus.size(); ++i) {
         m_LabelDi[i]->setText(QString::number(di.Set[i].No));
         m_LabelDi[i]->adjustSize();
-        ui::Fill(m_ComboBoxDiStatus[i], diItems, di.Set[i].StatusIndex);
+        alarm_ui::Fill(m_ComboBoxDiStatus[i], diItems, di.Set[i].StatusIndex);
     }
 
     const DO_DATA& dout = alarm->DoData;
     const QStringList doItems = AlarmConfigItems(dout.StatDesc, dout.StatDescCount);
     const QStringList durations = AlarmConfigItems(dout.DurationDesc, dout.DurationDescCount);
     for (std::size_t j = 0; j < m_ComboBoxDoStatus.size(); ++j) {
-        ui::Fill(m_ComboBoxDoStatus[j], doItems, dout.Set[j].StatusIndex);
-        ui::Fill(m_ComboBoxDoDuration[j], durations, dout.Set[j].DurationIndex);
+        alarm_ui::Fill(m_ComboBoxDoStatus[j], doItems, dout.Set[j].StatusIndex);
+        alarm_ui::Fill(m_ComboBoxDoDuration[j], durations, dout.Set[j].DurationIndex);
         const int status = m_ComboBoxDoStatus[j]->currentIndex();
         if (status == 1) m_ComboBoxDoDuration[j]->show();
         if (status == 0) m_ComboBoxDoDuration[j]->hide();
     }
 
     const EMAIL_DATA& email = alarm->Email;
-    EDIT_EmailIp->setText(steps::FieldText(email.Ip));
-    EDIT_EmailSenderAddress->setText(steps::FieldText(email.Sender));
-    ui::Fill(COMBOBOX_EmailSmtpAuth, AlarmConfigItems(email.EmailDesc, email.EmailDescCount), email.StatusIndex);
+    EDIT_EmailIp->setText(alarm_steps::FieldText(email.Ip));
+    EDIT_EmailSenderAddress->setText(alarm_steps::FieldText(email.Sender));
+    alarm_ui::Fill(COMBOBOX_EmailSmtpAuth, AlarmConfigItems(email.EmailDesc, email.EmailDescCount), email.StatusIndex);
     COMBOBOX_EmailSmtpAuthChange();
-    EDIT_EmailUserName->setText(steps::FieldText(email.User));
-    EDIT_EmailPasswd->setText(steps::FieldText(email.Passwd));
+    EDIT_EmailUserName->setText(alarm_steps::FieldText(email.User));
+    EDIT_EmailPasswd->setText(alarm_steps::FieldText(email.Passwd));
 
     const FTP_DATA& ftp = alarm->Ftp;
-    EDIT_FtpIp->setText(steps::FieldText(ftp.Ip));
-    EDIT_FtpUserName->setText(steps::FieldText(ftp.User));
-    EDIT_FtpPasswd->setText(steps::FieldText(ftp.Passwd));
+    EDIT_FtpIp->setText(alarm_steps::FieldText(ftp.Ip));
+    EDIT_FtpUserName->setText(alarm_steps::FieldText(ftp.User));
+    EDIT_FtpPasswd->setText(alarm_steps::FieldText(ftp.Passwd));
     QStringList passive;
-    for (const QString& entry : steps::ListTexts(ftp.FtpDesc, ftp.FtpDescCount, 16)) {
+    for (const QString& entry : alarm_steps::ListTexts(ftp.FtpDesc, ftp.FtpDescCount, 16)) {
         if (entry == "Disable")
             passive << siLang1.q("IDS_0");
         else if (entry == "Enable")
@@ -293,11 +293,11 @@ void TFORM_K7RSUI4AlarmConfig::ShowConfig() {
         else
             passive << entry;
     }
-    ui::Fill(COMBOBOX_FtpPassive, passive, ftp.StatusIndex);
+    alarm_ui::Fill(COMBOBOX_FtpPassive, passive, ftp.StatusIndex);
 
     const SMS_DATA& sms = alarm->Sms;
-    ui::Fill(COMBOBOX_SmsBaudrate, AlarmConfigItems(sms.BaudRateDesc, sms.BaudRateDescCount), sms.BaudRateIndex);
-    const QString port = steps::FieldText(sms.ComPort);
+    alarm_ui::Fill(COMBOBOX_SmsBaudrate, AlarmConfigItems(sms.BaudRateDesc, sms.BaudRateDescCount), sms.BaudRateIndex);
+    const QString port = alarm_steps::FieldText(sms.ComPort);
     LABEL_ComPortView->setText(port == "Disable" || port == "disable" ? siLang1.q("IDS_0") : port);
 }
 
@@ -330,16 +330,16 @@ void TFORM_K7RSUI4AlarmConfig::BitBtn1Click() {
     }
 
     EMAIL_DATA& email = alarm->Email;
-    steps::SetField(email.Ip, EDIT_EmailIp->text());
-    steps::SetField(email.Sender, EDIT_EmailSenderAddress->text());
+    alarm_steps::SetField(email.Ip, EDIT_EmailIp->text());
+    alarm_steps::SetField(email.Sender, EDIT_EmailSenderAddress->text());
     email.StatusIndex = AlarmConfigChoice(COMBOBOX_EmailSmtpAuth, email.StatusIndex);
-    steps::SetField(email.User, EDIT_EmailUserName->text());
-    steps::SetField(email.Passwd, EDIT_EmailPasswd->text());
+    alarm_steps::SetField(email.User, EDIT_EmailUserName->text());
+    alarm_steps::SetField(email.Passwd, EDIT_EmailPasswd->text());
 
     FTP_DATA& ftp = alarm->Ftp;
-    steps::SetField(ftp.Ip, EDIT_FtpIp->text());
-    steps::SetField(ftp.User, EDIT_FtpUserName->text());
-    steps::SetField(ftp.Passwd, EDIT_FtpPasswd->text());
+    alarm_steps::SetField(ftp.Ip, EDIT_FtpIp->text());
+    alarm_steps::SetField(ftp.User, EDIT_FtpUserName->text());
+    alarm_steps::SetField(ftp.Passwd, EDIT_FtpPasswd->text());
     ftp.StatusIndex = AlarmConfigChoice(COMBOBOX_FtpPassive, ftp.StatusIndex);
 
     alarm->Sms.BaudRateIndex = AlarmConfigChoice(COMBOBOX_SmsBaudrate, alarm->Sms.BaudRateIndex);

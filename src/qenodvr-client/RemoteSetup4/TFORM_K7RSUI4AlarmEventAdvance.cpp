@@ -24,8 +24,8 @@
 
 namespace {
 
-namespace ui = remotesetup4::alarmui;
-namespace steps = remotesetup4::alarm;
+namespace alarm_ui = remotesetup4::alarmui;
+namespace alarm_steps = remotesetup4::alarm;
 
 void RegisterAdvanceTexts() {
     static std::once_flag once;
@@ -80,27 +80,27 @@ TFORM_K7RSUI4AlarmEventAdvance::TFORM_K7RSUI4AlarmEventAdvance(QWidget* owner, c
     setFixedSize(670, 509);
 
     if (m_setup) {
-        m_cameraCount = steps::CameraCount(*m_setup);
+        m_cameraCount = alarm_steps::CameraCount(*m_setup);
         long address = 0;
         m_setup->get_AlarmConfig(&address);
         if (const auto* alarm = reinterpret_cast<const _ALARM*>(address)) {
-            m_diCount = std::clamp(alarm->DiData.MaxDiCount, 0, steps::kTableSize);
-            m_doCount = std::clamp(alarm->DoData.MaxDoCount, 0, steps::kTableSize);
+            m_diCount = std::clamp(alarm->DiData.MaxDiCount, 0, alarm_steps::kTableSize);
+            m_doCount = std::clamp(alarm->DoData.MaxDoCount, 0, alarm_steps::kTableSize);
         }
     }
 
-    LABEL_Title = ui::Label(this, "LABEL_Title", "", 8, 8, 600, 20);
-    ui::Bevel(this, 4, 34, 662);
+    LABEL_Title = alarm_ui::Label(this, "LABEL_Title", "", 8, 8, 600, 20);
+    alarm_ui::Bevel(this, 4, 34, 662);
     PANEL_Source = new QWidget(this);
     PANEL_Source->setObjectName("PANEL_Source");
     PANEL_Source->setGeometry(8, 42, 321, 401);
     PANEL_Action = new QWidget(this);
     PANEL_Action->setObjectName("PANEL_Action");
     PANEL_Action->setGeometry(341, 42, 321, 401);
-    ui::Bevel(this, 4, 452, 662);
-    BITBTN_Back = ui::Button(this, "BITBTN_Back", siLang1.q("Back"), 410, 468);
-    BITBTN_OK = ui::Button(this, "BITBTN_OK", siLang1.q("OK"), 495, 468);
-    BITBTN_Cancel = ui::Button(this, "BITBTN_Cancel", siLang1.q("Cancel"), 580, 468);
+    alarm_ui::Bevel(this, 4, 452, 662);
+    BITBTN_Back = alarm_ui::Button(this, "BITBTN_Back", siLang1.q("Back"), 410, 468);
+    BITBTN_OK = alarm_ui::Button(this, "BITBTN_OK", siLang1.q("OK"), 495, 468);
+    BITBTN_Cancel = alarm_ui::Button(this, "BITBTN_Cancel", siLang1.q("Cancel"), 580, 468);
     BITBTN_OK->setDefault(true);
     connect(BITBTN_Back, &QPushButton::clicked, this, [this] { done(kBack); });
     connect(BITBTN_OK, &QPushButton::clicked, this, &TFORM_K7RSUI4AlarmEventAdvance::BITBTN_OKClick);
@@ -114,14 +114,14 @@ TFORM_K7RSUI4AlarmEventAdvance::~TFORM_K7RSUI4AlarmEventAdvance() {
 }
 
 int TFORM_K7RSUI4AlarmEventAdvance::GetSourceIndex(const std::string& name) const {
-    return m_rule ? steps::SourceIndexOf(*m_rule, name) : -1;
+    return m_rule ? alarm_steps::SourceIndexOf(*m_rule, name) : -1;
 }
 
 void TFORM_K7RSUI4AlarmEventAdvance::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
-    m_Selection = steps::MakeSelection(m_cameraCount, m_diCount);
+    m_Selection = alarm_steps::MakeSelection(m_cameraCount, m_diCount);
     BuildLayout();
     RestoreSelections();
     if (m_MotionFrame) {
@@ -134,7 +134,7 @@ void TFORM_K7RSUI4AlarmEventAdvance::showEvent(QShowEvent* event) {
 }
 
 void TFORM_K7RSUI4AlarmEventAdvance::BuildLayout() {
-    m_type = m_rule ? steps::TypeName(*m_rule) : std::string();
+    m_type = m_rule ? alarm_steps::TypeName(*m_rule) : std::string();
     const int language = siLang1.language();
     auto place = [](QWidget* frame, QWidget* panel) {
         frame->setParent(panel);
@@ -146,9 +146,9 @@ void TFORM_K7RSUI4AlarmEventAdvance::BuildLayout() {
         m_SourceFrame->SetLanguage(language);
         place(m_SourceFrame, PANEL_Source);
         const bool scenes = m_apiVersion > 639, objects = m_apiVersion > 699;
-        for (auto list : {steps::kMasking, steps::kSceneChange, steps::kLineCrossing})
+        for (auto list : {alarm_steps::kMasking, alarm_steps::kSceneChange, alarm_steps::kLineCrossing})
             m_SourceFrame->SetRowVisible(list, scenes);
-        for (auto list : {steps::kFlowCounting, steps::kMissingObject, steps::kUnattendedObject})
+        for (auto list : {alarm_steps::kFlowCounting, alarm_steps::kMissingObject, alarm_steps::kUnattendedObject})
             m_SourceFrame->SetRowVisible(list, objects);
     };
     if (m_type == kAdvanceEmail) {
@@ -158,16 +158,16 @@ void TFORM_K7RSUI4AlarmEventAdvance::BuildLayout() {
         m_EmailFrame->SetLanguage(language);
         place(m_EmailFrame, PANEL_Action);
         const ACTION_CONFIG& a = m_rule->ActionConfig;
-        m_EmailFrame->EDIT_EmailTo1->setText(steps::FieldText(a.EmailMotion[0]));
-        m_EmailFrame->EDIT_EmailTo2->setText(steps::FieldText(a.EmailMotion[1]));
-        m_EmailFrame->EDIT_EmailTo3->setText(steps::FieldText(a.EmailMotion[2]));
+        m_EmailFrame->EDIT_EmailTo1->setText(alarm_steps::FieldText(a.EmailMotion[0]));
+        m_EmailFrame->EDIT_EmailTo2->setText(alarm_steps::FieldText(a.EmailMotion[1]));
+        m_EmailFrame->EDIT_EmailTo3->setText(alarm_steps::FieldText(a.EmailMotion[2]));
     } else if (m_type == kAdvanceFtp) {
         LABEL_Title->setText(siLang1.q("IDS_7"));
         sourceFrame();
         m_FtpFrame = new TFRAME_AlarmEventFtp(PANEL_Action);
         m_FtpFrame->SetLanguage(language);
         place(m_FtpFrame, PANEL_Action);
-        m_FtpFrame->EDIT_FtpPath->setText(steps::FieldText(m_rule->ActionConfig.FtpUploadDir));
+        m_FtpFrame->EDIT_FtpPath->setText(alarm_steps::FieldText(m_rule->ActionConfig.FtpUploadDir));
     } else if (m_type == kAdvanceSms) {
         LABEL_Title->setText(siLang1.q("IDS_8"));
         sourceFrame();
@@ -175,10 +175,10 @@ void TFORM_K7RSUI4AlarmEventAdvance::BuildLayout() {
         m_SmsFrame->SetLanguage(language);
         place(m_SmsFrame, PANEL_Action);
         const ACTION_CONFIG& a = m_rule->ActionConfig;
-        m_SmsFrame->EDIT_SmsTo1->setText(steps::FieldText(a.SmsTo[0]));
-        m_SmsFrame->EDIT_SmsTo2->setText(steps::FieldText(a.SmsTo[1]));
-        m_SmsFrame->EDIT_SmsTo3->setText(steps::FieldText(a.SmsTo[2]));
-        m_SmsFrame->MEMO_Sms->setPlainText(steps::FieldText(a.SmsContent));
+        m_SmsFrame->EDIT_SmsTo1->setText(alarm_steps::FieldText(a.SmsTo[0]));
+        m_SmsFrame->EDIT_SmsTo2->setText(alarm_steps::FieldText(a.SmsTo[1]));
+        m_SmsFrame->EDIT_SmsTo3->setText(alarm_steps::FieldText(a.SmsTo[2]));
+        m_SmsFrame->MEMO_Sms->setPlainText(alarm_steps::FieldText(a.SmsContent));
     } else if (m_type == kAdvanceDo) {
         LABEL_Title->setText(siLang1.q("IDS_5"));
         m_DoFrame = new TFRAME_AlarmEventDo(PANEL_Source, m_doCount, m_diCount, m_setup, m_rule);
@@ -204,13 +204,13 @@ void TFORM_K7RSUI4AlarmEventAdvance::BuildLayout() {
 
 void TFORM_K7RSUI4AlarmEventAdvance::RestoreSelections() {
     if (!m_SourceFrame || !m_rule || !m_setup) return;
-    steps::RestoreSelection(m_Selection, *m_rule, steps::Events(*m_setup, *m_rule));
+    alarm_steps::RestoreSelection(m_Selection, *m_rule, alarm_steps::Events(*m_setup, *m_rule));
     m_SourceFrame->COMBOBOX_SystemError->setCurrentIndex(m_Selection.systemError ? 1 : 0);
     m_SourceFrame->COMBOBOX_SystemWarn->setCurrentIndex(m_Selection.systemWarning ? 1 : 0);
 }
 
-steps::Selection TFORM_K7RSUI4AlarmEventAdvance::CurrentSelection() const {
-    steps::Selection s = m_Selection;
+alarm_steps::Selection TFORM_K7RSUI4AlarmEventAdvance::CurrentSelection() const {
+    alarm_steps::Selection s = m_Selection;
     if (m_SourceFrame) {
         s.systemError = m_SourceFrame->COMBOBOX_SystemError->currentIndex() == 1;
         s.systemWarning = m_SourceFrame->COMBOBOX_SystemWarn->currentIndex() == 1;
@@ -225,23 +225,23 @@ void TFORM_K7RSUI4AlarmEventAdvance::Message(const char* textId) {
 void TFORM_K7RSUI4AlarmEventAdvance::BITBTN_OKClick() {
     if (!m_rule || !m_setup) return;
     const bool sourceLayout = m_SourceFrame != nullptr;
-    const std::vector<steps::ChosenSource> sources =
-        sourceLayout ? steps::ChosenSources(CurrentSelection(), *m_rule) : std::vector<steps::ChosenSource>{};
-    const bool chosen = sourceLayout ? !sources.empty() : !steps::Events(*m_setup, *m_rule).empty();
+    const std::vector<alarm_steps::ChosenSource> sources =
+        sourceLayout ? alarm_steps::ChosenSources(CurrentSelection(), *m_rule) : std::vector<alarm_steps::ChosenSource>{};
+    const bool chosen = sourceLayout ? !sources.empty() : !alarm_steps::Events(*m_setup, *m_rule).empty();
     ACTION_CONFIG& a = m_rule->ActionConfig;
     int action = 0;
     if (m_EmailFrame) {
         auto* f = m_EmailFrame;
         if (!chosen || AdvanceAllEmpty({f->EDIT_EmailTo1, f->EDIT_EmailTo2, f->EDIT_EmailTo3})) return Message("IDS_1");
         a.EmailStatus = 1;
-        steps::SetField(a.EmailMotion[0], f->EDIT_EmailTo1->text());
-        steps::SetField(a.EmailMotion[1], f->EDIT_EmailTo2->text());
-        steps::SetField(a.EmailMotion[2], f->EDIT_EmailTo3->text());
+        alarm_steps::SetField(a.EmailMotion[0], f->EDIT_EmailTo1->text());
+        alarm_steps::SetField(a.EmailMotion[1], f->EDIT_EmailTo2->text());
+        alarm_steps::SetField(a.EmailMotion[2], f->EDIT_EmailTo3->text());
         action = ACTION_TYPE_EMAIL;
     } else if (m_FtpFrame) {
         if (!chosen) return Message("IDS_2");
         a.FtpStatus = 1;
-        steps::SetField(a.FtpUploadDir, m_FtpFrame->EDIT_FtpPath->text());
+        alarm_steps::SetField(a.FtpUploadDir, m_FtpFrame->EDIT_FtpPath->text());
         action = ACTION_TYPE_FTP;
     } else if (m_SmsFrame) {
         auto* f = m_SmsFrame;
@@ -249,10 +249,10 @@ void TFORM_K7RSUI4AlarmEventAdvance::BITBTN_OKClick() {
             f->MEMO_Sms->toPlainText().isEmpty())
             return Message("IDS_3");
         a.SmsStatus = 1;
-        steps::SetField(a.SmsTo[0], f->EDIT_SmsTo1->text());
-        steps::SetField(a.SmsTo[1], f->EDIT_SmsTo2->text());
-        steps::SetField(a.SmsTo[2], f->EDIT_SmsTo3->text());
-        steps::SetField(a.SmsContent, f->MEMO_Sms->toPlainText());
+        alarm_steps::SetField(a.SmsTo[0], f->EDIT_SmsTo1->text());
+        alarm_steps::SetField(a.SmsTo[1], f->EDIT_SmsTo2->text());
+        alarm_steps::SetField(a.SmsTo[2], f->EDIT_SmsTo3->text());
+        alarm_steps::SetField(a.SmsContent, f->MEMO_Sms->toPlainText());
         action = ACTION_TYPE_SMS;
     } else if (m_DoFrame || m_MotionFrame) {
         if (!chosen) return Message("IDS_4");
@@ -260,7 +260,7 @@ void TFORM_K7RSUI4AlarmEventAdvance::BITBTN_OKClick() {
         // A type without a layout has nothing to store.
         return;
     }
-    if (sourceLayout) steps::StoreSourceEvents(*m_setup, *m_rule, sources, action);
+    if (sourceLayout) alarm_steps::StoreSourceEvents(*m_setup, *m_rule, sources, action);
     if (m_MotionFrame) StoreMasks();
     accept();
 }
@@ -274,9 +274,9 @@ void TFORM_K7RSUI4AlarmEventAdvance::StoreMasks() {
         std::string mask;
     };
     std::vector<Kept> kept;
-    for (const ALARM_EVENT* event : steps::Events(*m_setup, *m_rule)) {
-        const bool inTable = event->SourceArg >= 0 && event->SourceArg < steps::kTableSize;
-        kept.push_back({*event, inTable ? m_MotionFrame->GetMaskText(event->SourceArg) : steps::MaskOf(*event)});
+    for (const ALARM_EVENT* event : alarm_steps::Events(*m_setup, *m_rule)) {
+        const bool inTable = event->SourceArg >= 0 && event->SourceArg < alarm_steps::kTableSize;
+        kept.push_back({*event, inTable ? m_MotionFrame->GetMaskText(event->SourceArg) : alarm_steps::MaskOf(*event)});
     }
     const long handle = m_rule->AlarmEventSet.AlarmEventData;
     m_setup->ClearEventNotice(handle);
@@ -288,7 +288,7 @@ void TFORM_K7RSUI4AlarmEventAdvance::StoreMasks() {
         *event = k.event;
         event->No = no;
         event->MotionToPtz.MASK = mask;
-        steps::SetMask(*event, k.mask);
+        alarm_steps::SetMask(*event, k.mask);
         m_setup->AddAlarmEventNotice(handle, event);
     }
 }

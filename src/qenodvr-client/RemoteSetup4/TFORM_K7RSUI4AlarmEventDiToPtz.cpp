@@ -19,8 +19,8 @@
 
 namespace {
 
-namespace ui = remotesetup4::alarmui;
-namespace steps = remotesetup4::alarm;
+namespace alarm_ui = remotesetup4::alarmui;
+namespace alarm_steps = remotesetup4::alarm;
 
 void RegisterDiToPtzTexts() {
     static std::once_flag once;
@@ -50,8 +50,8 @@ TFORM_K7RSUI4AlarmEventDiToPtz::TFORM_K7RSUI4AlarmEventDiToPtz(QWidget* owner, c
       m_port(port),
       m_userName(userName),
       m_password(password),
-      m_cameraCount(std::clamp(cameraCount, 0, steps::kTableSize)),
-      m_diCount(std::clamp(diCount, 0, steps::kTableSize)),
+      m_cameraCount(std::clamp(cameraCount, 0, alarm_steps::kTableSize)),
+      m_diCount(std::clamp(diCount, 0, alarm_steps::kTableSize)),
       m_setup(setup),
       m_rule(rule) {
     RegisterDiToPtzTexts();
@@ -60,8 +60,8 @@ TFORM_K7RSUI4AlarmEventDiToPtz::TFORM_K7RSUI4AlarmEventDiToPtz(QWidget* owner, c
     setWindowTitle(siLang1.q("Rule"));
     setFixedSize(869, 630);
 
-    LABEL_Title = ui::Label(this, "LABEL_Title", siLang1.q("IDS_2"), 8, 8, 600, 20);
-    ui::Bevel(this, 4, 34, 861);
+    LABEL_Title = alarm_ui::Label(this, "LABEL_Title", siLang1.q("IDS_2"), 8, 8, 600, 20);
+    alarm_ui::Bevel(this, 4, 34, 861);
     LISTVIEW_DiToPtz = new QTreeWidget(this);
     LISTVIEW_DiToPtz->setObjectName("LISTVIEW_DiToPtz");
     LISTVIEW_DiToPtz->setGeometry(8, 40, 853, 490);
@@ -69,7 +69,9 @@ TFORM_K7RSUI4AlarmEventDiToPtz::TFORM_K7RSUI4AlarmEventDiToPtz(QWidget* owner, c
     LISTVIEW_DiToPtz->setSelectionBehavior(QAbstractItemView::SelectRows);
     LISTVIEW_DiToPtz->setSelectionMode(QAbstractItemView::SingleSelection);
     LISTVIEW_DiToPtz->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LISTVIEW_DiToPtz->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+    LISTVIEW_DiToPtz->setStyleSheet(
+        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
     QStringList headers{"DI \\ Camera"};
     for (int n = 1; n <= m_cameraCount; ++n) headers << QString::number(n);
     LISTVIEW_DiToPtz->setColumnCount(int(headers.size()));
@@ -85,16 +87,22 @@ TFORM_K7RSUI4AlarmEventDiToPtz::TFORM_K7RSUI4AlarmEventDiToPtz(QWidget* owner, c
     connect(LISTVIEW_DiToPtz, &QTreeWidget::itemSelectionChanged, this,
             &TFORM_K7RSUI4AlarmEventDiToPtz::SelectionChanged);
 
-    BUTTON_Setup = ui::Button(this, "BUTTON_Setup", siLang1.q("Setup"), 8, 540);
-    ui::Bevel(this, 4, 576, 861);
-    BITBTN_Back = ui::Button(this, "BITBTN_Back", siLang1.q("Back"), 600, 590);
-    BITBTN_Ok = ui::Button(this, "BITBTN_Ok", siLang1.q("OK"), 690, 590);
-    BITBTN_Cancel = ui::Button(this, "BITBTN_Cancel", siLang1.q("Cancel"), 780, 590);
+    BUTTON_Setup = alarm_ui::Button(this, "BUTTON_Setup", siLang1.q("Setup"), 8, 540);
+    alarm_ui::Bevel(this, 4, 576, 861);
+    BITBTN_Back = alarm_ui::Button(this, "BITBTN_Back", siLang1.q("Back"), 600, 590);
+    BITBTN_Ok = alarm_ui::Button(this, "BITBTN_Ok", siLang1.q("OK"), 690, 590);
+    BITBTN_Cancel = alarm_ui::Button(this, "BITBTN_Cancel", siLang1.q("Cancel"), 780, 590);
     BITBTN_Ok->setDefault(true);
     connect(BUTTON_Setup, &QPushButton::clicked, this, &TFORM_K7RSUI4AlarmEventDiToPtz::BUTTON_SetupClick);
     connect(BITBTN_Back, &QPushButton::clicked, this, [this] { done(kBack); });
     connect(BITBTN_Ok, &QPushButton::clicked, this, &TFORM_K7RSUI4AlarmEventDiToPtz::BITBTN_OkClick);
     connect(BITBTN_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFORM_K7RSUI4AlarmEventDiToPtz::~TFORM_K7RSUI4AlarmEventDiToPtz() {
+    // The grid's selection may change while it is taken down.
+    disconnect(LISTVIEW_DiToPtz, nullptr, this, nullptr);
+    LISTVIEW_DiToPtz->viewport()->removeEventFilter(this);
 }
 
 void TFORM_K7RSUI4AlarmEventDiToPtz::showEvent(QShowEvent* event) {
@@ -109,10 +117,10 @@ void TFORM_K7RSUI4AlarmEventDiToPtz::ShowEvents() {
     for (int r = 0; r < LISTVIEW_DiToPtz->topLevelItemCount(); ++r)
         for (int n = 1; n <= m_cameraCount; ++n) LISTVIEW_DiToPtz->topLevelItem(r)->setText(n, {});
     if (!m_rule || !m_setup) return;
-    const std::vector<ALARM_EVENT*> events = steps::Events(*m_setup, *m_rule);
+    const std::vector<ALARM_EVENT*> events = alarm_steps::Events(*m_setup, *m_rule);
     for (const ALARM_EVENT* event : events) {
-        if (steps::SourceName(*m_rule, event->SourceIndex) != "DI" ||
-            steps::ActionName(*m_rule, event->ActionIndex) != "Camera PTZ")
+        if (alarm_steps::SourceName(*m_rule, event->SourceIndex) != "DI" ||
+            alarm_steps::ActionName(*m_rule, event->ActionIndex) != "Camera PTZ")
             continue;
         if (event->SourceArg < 0 || event->SourceArg >= m_diCount || event->ActionArg < 0 ||
             event->ActionArg >= m_cameraCount)
@@ -163,7 +171,7 @@ void TFORM_K7RSUI4AlarmEventDiToPtz::BUTTON_SetupClick() {
 }
 
 void TFORM_K7RSUI4AlarmEventDiToPtz::BITBTN_OkClick() {
-    if (m_rule && m_setup && !steps::Events(*m_setup, *m_rule).empty()) {
+    if (m_rule && m_setup && !alarm_steps::Events(*m_setup, *m_rule).empty()) {
         accept();
         return;
     }

@@ -28,6 +28,7 @@ public:
     TFORM_K7RSUI4AlarmEventDiToPtz(QWidget* owner, const std::string& host, int port, const std::string& userName,
                                    const std::string& password, int cameraCount, int diCount, RemoteSetup4* setup,
                                    ALARM_RULE* rule, int language = 1);
+    ~TFORM_K7RSUI4AlarmEventDiToPtz() override;
 
     platform::FormTexts siLang1{"TFORM_K7RSUI4AlarmEventDiToPtz"};
 

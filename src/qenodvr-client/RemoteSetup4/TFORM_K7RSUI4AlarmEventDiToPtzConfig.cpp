@@ -19,8 +19,8 @@
 
 namespace {
 
-namespace ui = remotesetup4::alarmui;
-namespace steps = remotesetup4::alarm;
+namespace alarm_ui = remotesetup4::alarmui;
+namespace alarm_steps = remotesetup4::alarm;
 
 void RegisterPresetDialogTexts() {
     static std::once_flag once;
@@ -53,7 +53,7 @@ TFORM_K7RSUI4AlarmEventDiToPtzConfig::TFORM_K7RSUI4AlarmEventDiToPtzConfig(
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
       m_mode(mode),
       m_sourceIndex(sourceIndex),
-      m_cameraCount(std::clamp(cameraCount, 0, steps::kTableSize)),
+      m_cameraCount(std::clamp(cameraCount, 0, alarm_steps::kTableSize)),
       m_rule(rule),
       m_setup(setup) {
     RegisterPresetDialogTexts();
@@ -62,26 +62,26 @@ TFORM_K7RSUI4AlarmEventDiToPtzConfig::TFORM_K7RSUI4AlarmEventDiToPtzConfig(
     setWindowTitle(siLang1.q("Rule"));
     setFixedSize(869, 630);
 
-    LABEL_Title = ui::Label(this, "LABEL_Title", "", 8, 8, 600, 20);
+    LABEL_Title = alarm_ui::Label(this, "LABEL_Title", "", 8, 8, 600, 20);
     if (m_mode == kMotionMode)
         LABEL_Title->setText(siLang1.q("IDS_3"));
     else
         LABEL_Title->setText(QString::fromStdString(siLang1.Format("IDS_0", {m_sourceIndex + 1})));
-    ui::Bevel(this, 4, 34, 861);
+    alarm_ui::Bevel(this, 4, 34, 861);
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName("ScrollBox1");
     ScrollBox1->setGeometry(8, 40, 853, 530);
     auto* rows = new QWidget;
     rows->setObjectName("ScrollBox1_Contents");
     ScrollBox1->setWidget(rows);
-    LABEL_Camera = ui::Label(rows, "LABEL_Camera", siLang1.q("Camera"), 24, 8, 120);
-    LABEL_PresetPoint = ui::Label(rows, "LABEL_PresetPoint", siLang1.q("Preset Point"), 180, 8, 100);
-    LABEL_ReturnPosition = ui::Label(rows, "LABEL_ReturnPosition", siLang1.q("Return Position"), 320, 8, 120);
-    LABEL_Autopan = ui::Label(rows, "LABEL_Autopan", siLang1.q("Autopan"), 480, 8, 80);
-    LABEL_Duration = ui::Label(rows, "LABEL_Duration", siLang1.q("Duration"), 580, 8, 80);
-    ui::Bevel(this, 4, 576, 861);
-    BITBTN_Ok = ui::Button(this, "BITBTN_Ok", siLang1.q("OK"), 690, 590);
-    BITBTN_Cancel = ui::Button(this, "BITBTN_Cancel", siLang1.q("Cancel"), 780, 590);
+    LABEL_Camera = alarm_ui::Label(rows, "LABEL_Camera", siLang1.q("Camera"), 24, 8, 120);
+    LABEL_PresetPoint = alarm_ui::Label(rows, "LABEL_PresetPoint", siLang1.q("Preset Point"), 180, 8, 100);
+    LABEL_ReturnPosition = alarm_ui::Label(rows, "LABEL_ReturnPosition", siLang1.q("Return Position"), 320, 8, 120);
+    LABEL_Autopan = alarm_ui::Label(rows, "LABEL_Autopan", siLang1.q("Autopan"), 480, 8, 80);
+    LABEL_Duration = alarm_ui::Label(rows, "LABEL_Duration", siLang1.q("Duration"), 580, 8, 80);
+    alarm_ui::Bevel(this, 4, 576, 861);
+    BITBTN_Ok = alarm_ui::Button(this, "BITBTN_Ok", siLang1.q("OK"), 690, 590);
+    BITBTN_Cancel = alarm_ui::Button(this, "BITBTN_Cancel", siLang1.q("Cancel"), 780, 590);
     BITBTN_Ok->setDefault(true);
     connect(BITBTN_Ok, &QPushButton::clicked, this, &TFORM_K7RSUI4AlarmEventDiToPtzConfig::BITBTN_OkClick);
     connect(BITBTN_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -247,15 +247,15 @@ void TFORM_K7RSUI4AlarmEventDiToPtzConfig::AutopanCheckClick(int c) {
 void TFORM_K7RSUI4AlarmEventDiToPtzConfig::LoadEvents() {
     if (!m_rule || !m_setup) return;
     QPointer<TFORM_K7RSUI4AlarmEventDiToPtzConfig> self(this);
-    for (ALARM_EVENT* event : steps::Events(*m_setup, *m_rule)) {
-        const steps::PtzSource source = steps::PtzSourceOf(*m_rule, *event);
-        if (source == steps::PtzSource::kNone) continue;
-        if (!steps::InTable(*event)) {
+    for (ALARM_EVENT* event : alarm_steps::Events(*m_setup, *m_rule)) {
+        const alarm_steps::PtzSource source = alarm_steps::PtzSourceOf(*m_rule, *event);
+        if (source == alarm_steps::PtzSource::kNone) continue;
+        if (!alarm_steps::InTable(*event)) {
             qCDebug(lcAlarmSteps) << "TFORM_K7RSUI4AlarmEventDiToPtzConfig::LoadEvents: event outside the table"
                                   << event->SourceArg << event->ActionArg;
             continue;
         }
-        const DI_TO_PTZ& settings = source == steps::PtzSource::kDi ? event->DiToPtz : event->MotionToPtz.PtzInfo;
+        const DI_TO_PTZ& settings = source == alarm_steps::PtzSource::kDi ? event->DiToPtz : event->MotionToPtz.PtzInfo;
         const int c = event->ActionArg;
         if (c < m_cameraCount) {
             const auto i = std::size_t(c);
@@ -286,16 +286,16 @@ void TFORM_K7RSUI4AlarmEventDiToPtzConfig::LoadEvents() {
                                                   m_CheckBoxAutopan[i]->isChecked());
             }
         }
-        m_PresetTable.At(event->SourceArg, event->ActionArg) = steps::PresetTable::FromSettings(settings);
+        m_PresetTable.At(event->SourceArg, event->ActionArg) = alarm_steps::PresetTable::FromSettings(settings);
     }
 }
 
 void TFORM_K7RSUI4AlarmEventDiToPtzConfig::BITBTN_OkClick() {
     if (!m_rule || !m_setup) return;
-    const bool ownSlot = m_sourceIndex >= 0 && m_sourceIndex < steps::kTableSize;
+    const bool ownSlot = m_sourceIndex >= 0 && m_sourceIndex < alarm_steps::kTableSize;
     for (int c = 0; c < m_cameraCount && ownSlot; ++c) {
         const auto i = std::size_t(c);
-        steps::PresetEntry& entry = m_PresetTable.At(m_sourceIndex, c);
+        alarm_steps::PresetEntry& entry = m_PresetTable.At(m_sourceIndex, c);
         if (m_CheckBoxCamera[i]->isChecked()) {
             entry.used = 1;
             entry.presetPoint = m_SpinEditPresetPoint[i]->Value() - 1;
@@ -304,14 +304,14 @@ void TFORM_K7RSUI4AlarmEventDiToPtzConfig::BITBTN_OkClick() {
                 m_CheckBoxReturnPosition[i]->isChecked() ? m_SpinEditReturnPosition[i]->Value() - 1 : -1;
             entry.autoPan = m_CheckBoxAutopan[i]->isChecked() ? 1 : -1;
         } else {
-            entry = steps::PresetEntry{};
+            entry = alarm_steps::PresetEntry{};
         }
     }
     if (!m_PresetTable.AnyUsed(m_cameraCount)) {
         cmsmain::ShowMessage(this, siLang1("IDS_1"), siLang1("IDS_2"));
         return;
     }
-    steps::StorePresetTable(*m_setup, *m_rule, m_PresetTable, m_cameraCount,
+    alarm_steps::StorePresetTable(*m_setup, *m_rule, m_PresetTable, m_cameraCount,
                             m_mode == kMotionMode ? "Camera Motion" : "DI");
     accept();
 }

@@ -20,7 +20,9 @@ TFRAME_AlarmDeviceSource::TFRAME_AlarmDeviceSource(QWidget* owner, IRemoteSetup4
     LISTVIEW_Device->setSelectionBehavior(QAbstractItemView::SelectRows);
     LISTVIEW_Device->setSelectionMode(QAbstractItemView::SingleSelection);
     LISTVIEW_Device->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LISTVIEW_Device->setStyleSheet("QTreeView::item { border-bottom: 1px solid #d0d0d0; }");
+    LISTVIEW_Device->setStyleSheet(
+        "QTreeView::item { border-bottom: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
 
     const int cameras = m_setup ? remotesetup4::alarm::CameraCount(*m_setup) : 0;
     for (int i = 0; i < cameras; ++i) {
@@ -35,6 +37,11 @@ TFRAME_AlarmDeviceSource::TFRAME_AlarmDeviceSource(QWidget* owner, IRemoteSetup4
     }
     connect(LISTVIEW_Device, &QTreeWidget::itemClicked, this, [this] { LISTVIEW_DeviceClick(); });
     connect(LISTVIEW_Device, &QTreeWidget::itemSelectionChanged, this, [this] { LISTVIEW_DeviceChange(); });
+}
+
+TFRAME_AlarmDeviceSource::~TFRAME_AlarmDeviceSource() {
+    // The list's selection may change while it is taken down.
+    disconnect(LISTVIEW_Device, nullptr, this, nullptr);
 }
 
 void TFRAME_AlarmDeviceSource::LISTVIEW_DeviceClick() {

@@ -20,6 +20,7 @@ class TFRAME_AlarmDeviceSource : public QFrame {
 
 public:
     TFRAME_AlarmDeviceSource(QWidget* owner, IRemoteSetup4* setup);
+    ~TFRAME_AlarmDeviceSource() override;
 
     platform::FormTexts siLang1{"TFRAME_AlarmDeviceSource"};
     void SetLanguage(int language) { siLang1.SetLanguage(language); }

@@ -12,8 +12,8 @@
 
 namespace {
 
-namespace ui = remotesetup4::alarmui;
-namespace steps = remotesetup4::alarm;
+namespace alarm_ui = remotesetup4::alarmui;
+namespace alarm_steps = remotesetup4::alarm;
 
 void RegisterActionFrameTexts() {
     static std::once_flag once;
@@ -40,9 +40,9 @@ QWidget* ActionPanel(QFrame* frame, const char* name) {
     return panel;
 }
 
-QLineEdit* ActionEdit(QWidget* panel, const char* name, int y, steps::TextRule rule) {
-    QLineEdit* edit = ui::Edit(panel, name, 64, y, 240, steps::kFieldBytes);
-    qenodvr::setupfilters::BindFilter(edit, [rule](const QString& text) { return steps::FilterText(rule, text); });
+QLineEdit* ActionEdit(QWidget* panel, const char* name, int y, alarm_steps::TextRule rule) {
+    QLineEdit* edit = alarm_ui::Edit(panel, name, 64, y, 240, alarm_steps::kFieldBytes);
+    qenodvr::setupfilters::BindFilter(edit, [rule](const QString& text) { return alarm_steps::FilterText(rule, text); });
     return edit;
 }
 
@@ -51,14 +51,14 @@ QLineEdit* ActionEdit(QWidget* panel, const char* name, int y, steps::TextRule r
 TFRAME_AlarmEventEmail::TFRAME_AlarmEventEmail(QWidget* owner) : QFrame(owner) {
     RegisterActionFrameTexts();
     PANEL_Action = ActionPanel(this, "TFRAME_AlarmEventEmail");
-    Label2 = ui::Label(PANEL_Action, "Label2", "E-Mail", 12, 12, 200);
-    LABEL_EmailTo = ui::Label(PANEL_Action, "LABEL_EmailTo", "To", 12, 44, 40);
-    LABEL_Email1 = ui::Label(PANEL_Action, "LABEL_Email1", "1", 44, 44, 16);
-    LABEL_Email2 = ui::Label(PANEL_Action, "LABEL_Email2", "2", 44, 74, 16);
-    LABEL_Email3 = ui::Label(PANEL_Action, "LABEL_Email3", "3", 44, 104, 16);
-    EDIT_EmailTo1 = ActionEdit(PANEL_Action, "EDIT_EmailTo1", 40, steps::TextRule::kMailPath);
-    EDIT_EmailTo2 = ActionEdit(PANEL_Action, "EDIT_EmailTo2", 70, steps::TextRule::kMailPath);
-    EDIT_EmailTo3 = ActionEdit(PANEL_Action, "EDIT_EmailTo3", 100, steps::TextRule::kMailPath);
+    Label2 = alarm_ui::Label(PANEL_Action, "Label2", "E-Mail", 12, 12, 200);
+    LABEL_EmailTo = alarm_ui::Label(PANEL_Action, "LABEL_EmailTo", "To", 12, 44, 40);
+    LABEL_Email1 = alarm_ui::Label(PANEL_Action, "LABEL_Email1", "1", 44, 44, 16);
+    LABEL_Email2 = alarm_ui::Label(PANEL_Action, "LABEL_Email2", "2", 44, 74, 16);
+    LABEL_Email3 = alarm_ui::Label(PANEL_Action, "LABEL_Email3", "3", 44, 104, 16);
+    EDIT_EmailTo1 = ActionEdit(PANEL_Action, "EDIT_EmailTo1", 40, alarm_steps::TextRule::kMailPath);
+    EDIT_EmailTo2 = ActionEdit(PANEL_Action, "EDIT_EmailTo2", 70, alarm_steps::TextRule::kMailPath);
+    EDIT_EmailTo3 = ActionEdit(PANEL_Action, "EDIT_EmailTo3", 100, alarm_steps::TextRule::kMailPath);
 }
 
 void TFRAME_AlarmEventEmail::SetLanguage(int language) {
@@ -70,9 +70,9 @@ void TFRAME_AlarmEventEmail::SetLanguage(int language) {
 TFRAME_AlarmEventFtp::TFRAME_AlarmEventFtp(QWidget* owner) : QFrame(owner) {
     RegisterActionFrameTexts();
     PANEL_Action = ActionPanel(this, "TFRAME_AlarmEventFtp");
-    Label2 = ui::Label(PANEL_Action, "Label2", "FTP", 12, 12, 200);
-    LABEL_FtpPath = ui::Label(PANEL_Action, "LABEL_FtpPath", "Path", 12, 44, 48);
-    EDIT_FtpPath = ActionEdit(PANEL_Action, "EDIT_FtpPath", 40, steps::TextRule::kMailPath);
+    Label2 = alarm_ui::Label(PANEL_Action, "Label2", "FTP", 12, 12, 200);
+    LABEL_FtpPath = alarm_ui::Label(PANEL_Action, "LABEL_FtpPath", "Path", 12, 44, 48);
+    EDIT_FtpPath = ActionEdit(PANEL_Action, "EDIT_FtpPath", 40, alarm_steps::TextRule::kMailPath);
 }
 
 void TFRAME_AlarmEventFtp::SetLanguage(int language) {
@@ -84,22 +84,22 @@ void TFRAME_AlarmEventFtp::SetLanguage(int language) {
 TFRAME_AlarmEventSms::TFRAME_AlarmEventSms(QWidget* owner) : QFrame(owner) {
     RegisterActionFrameTexts();
     PANEL_Action = ActionPanel(this, "TFRAME_AlarmEventSms");
-    Label2 = ui::Label(PANEL_Action, "Label2", "SMS", 12, 12, 200);
-    LABEL_SmsTo = ui::Label(PANEL_Action, "LABEL_SmsTo", "To", 12, 44, 40);
-    LABEL_Sms1 = ui::Label(PANEL_Action, "LABEL_Sms1", "1", 44, 44, 16);
-    LABEL_Sms2 = ui::Label(PANEL_Action, "LABEL_Sms2", "2", 44, 74, 16);
-    LABEL_Sms3 = ui::Label(PANEL_Action, "LABEL_Sms3", "3", 44, 104, 16);
-    EDIT_SmsTo1 = ActionEdit(PANEL_Action, "EDIT_SmsTo1", 40, steps::TextRule::kPhone);
-    EDIT_SmsTo2 = ActionEdit(PANEL_Action, "EDIT_SmsTo2", 70, steps::TextRule::kPhone);
-    EDIT_SmsTo3 = ActionEdit(PANEL_Action, "EDIT_SmsTo3", 100, steps::TextRule::kPhone);
-    LABEL_Subject = ui::Label(PANEL_Action, "LABEL_Subject", "Subject", 12, 140, 80);
+    Label2 = alarm_ui::Label(PANEL_Action, "Label2", "SMS", 12, 12, 200);
+    LABEL_SmsTo = alarm_ui::Label(PANEL_Action, "LABEL_SmsTo", "To", 12, 44, 40);
+    LABEL_Sms1 = alarm_ui::Label(PANEL_Action, "LABEL_Sms1", "1", 44, 44, 16);
+    LABEL_Sms2 = alarm_ui::Label(PANEL_Action, "LABEL_Sms2", "2", 44, 74, 16);
+    LABEL_Sms3 = alarm_ui::Label(PANEL_Action, "LABEL_Sms3", "3", 44, 104, 16);
+    EDIT_SmsTo1 = ActionEdit(PANEL_Action, "EDIT_SmsTo1", 40, alarm_steps::TextRule::kPhone);
+    EDIT_SmsTo2 = ActionEdit(PANEL_Action, "EDIT_SmsTo2", 70, alarm_steps::TextRule::kPhone);
+    EDIT_SmsTo3 = ActionEdit(PANEL_Action, "EDIT_SmsTo3", 100, alarm_steps::TextRule::kPhone);
+    LABEL_Subject = alarm_ui::Label(PANEL_Action, "LABEL_Subject", "Subject", 12, 140, 80);
     MEMO_Sms = new QPlainTextEdit(PANEL_Action);
     MEMO_Sms->setObjectName("MEMO_Sms");
     MEMO_Sms->setGeometry(12, 162, 292, 150);
     // The message field holds 1023 bytes; the memo takes no more.
     connect(MEMO_Sms, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = MEMO_Sms->toPlainText();
-        const QString cut = steps::CutToBytes(text, steps::kSmsBytes);
+        const QString cut = alarm_steps::CutToBytes(text, alarm_steps::kSmsBytes);
         if (cut == text) return;
         MEMO_Sms->setPlainText(cut);
         MEMO_Sms->moveCursor(QTextCursor::End);

@@ -7,13 +7,15 @@
 
 #include <mutex>
 
+#include "controls/Dialogs.h"
 #include "qenodvr-client/RemoteSetup4/AlarmSteps.h"
 #include "qenodvr-client/RemoteSetup4/AlarmWidgets.h"
+#include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4AlarmEventNormal.h"
 #include "tovik/typelib/SetupTypes.h"
 
 namespace {
 
-namespace ui = remotesetup4::alarmui;
+namespace alarm_ui = remotesetup4::alarmui;
 
 void RegisterEventDoTexts() {
     static std::once_flag once;
@@ -101,8 +103,8 @@ TFRAME_AlarmEventDo::TFRAME_AlarmEventDo(QWidget* owner, int doCount, int diCoun
     GROUPBOX_OtherEvents->setObjectName("GROUPBOX_OtherEvents");
     GROUPBOX_OtherEvents->setGeometry(8, 278, 305, 90);
     auto row = [this](QWidget* group, const EventDoRow& r, int y, QLabel*& label, QPushButton*& button) {
-        label = ui::Label(group, r.label, r.caption, 12, y + 4, 200);
-        button = ui::Button(group, r.button, "Setup", 218, y);
+        label = alarm_ui::Label(group, r.label, r.caption, 12, y + 4, 200);
+        button = alarm_ui::Button(group, r.button, "Setup", 218, y);
         connect(button, &QPushButton::clicked, this, [this, type = r.ruleType] { ShowEventSetup(type); });
     };
     QLabel** labels[] = {&LABEL_Montion, &LABEL_VLoss, &LABEL_Masking, &LABEL_SceneChange, &LABEL_LineCrossing,
@@ -139,8 +141,15 @@ void TFRAME_AlarmEventDo::SetObjectRowsVisible(bool visible) {
 }
 
 TFRAME_AlarmEventDo::EventMatrix& TFRAME_AlarmEventDo::RunEventMatrix() {
-    static EventMatrix matrix = [](QWidget*, int, ALARM_RULE*, RemoteSetup4*, int, int) {
-        qCDebug(lcAlarmSteps) << "TFRAME_AlarmEventDo: no event matrix";
+    static EventMatrix matrix = [](QWidget* owner, int language, ALARM_RULE* rule, RemoteSetup4* setup, int diCount,
+                                   int doCount) {
+        // The matrix goes with its owner should the step close under it.
+        QPointer<TFORM_K7RSUI4AlarmEventNormal> dialog =
+            new TFORM_K7RSUI4AlarmEventNormal(owner, rule, setup, diCount, doCount);
+        dialog->siLang1.SetLanguage(language);
+        dialog->BITBTN_Back->hide();
+        cmsmain::CurrentDialogs().Exec(*dialog);
+        delete dialog.data();
     };
     return matrix;
 }

@@ -59,8 +59,9 @@ public:
 
     void ShowEventSetup(const char* ruleType);
 
-    // Runs the event matrix for the rule as it stands (its type name set to
-    // the row's). The form's own unless a test puts a stand-in here.
+    // Runs the event matrix (TFORM_K7RSUI4AlarmEventNormal, Back hidden)
+    // for the rule as it stands, its type name set to the row's. A test may
+    // put a stand-in here.
     using EventMatrix = std::function<void(QWidget* owner, int language, ALARM_RULE* rule, RemoteSetup4* setup,
                                            int diCount, int doCount)>;
     static EventMatrix& RunEventMatrix();

@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace ui = remotesetup4::alarmui;
+namespace alarm_ui = remotesetup4::alarmui;
 using remotesetup4::alarm::SourceList;
 
 void RegisterEventSourceTexts() {
@@ -78,8 +78,8 @@ TFRAME_AlarmEventSource::TFRAME_AlarmEventSource(QWidget* owner, int cameraCount
     GROUPBOX_CameraEvents->setGeometry(8, 8, 305, 262);
     int y = 24;
     for (const EventSourceRow& row : kEventSourceRows) {
-        QLabel* label = ui::Label(GROUPBOX_CameraEvents, row.label, row.caption, 12, y + 4, 200);
-        QPushButton* button = ui::Button(GROUPBOX_CameraEvents, row.button, "Setup", 218, y);
+        QLabel* label = alarm_ui::Label(GROUPBOX_CameraEvents, row.label, row.caption, 12, y + 4, 200);
+        QPushButton* button = alarm_ui::Button(GROUPBOX_CameraEvents, row.button, "Setup", 218, y);
         connect(button, &QPushButton::clicked, this, [this, list = row.list] { SetupClick(list); });
         labels_[std::size_t(row.list)] = label;
         buttons_[std::size_t(row.list)] = button;
@@ -105,13 +105,13 @@ TFRAME_AlarmEventSource::TFRAME_AlarmEventSource(QWidget* owner, int cameraCount
     GROUPBOX_OtherEvents = new QGroupBox("Other Events", PANEL_Event);
     GROUPBOX_OtherEvents->setObjectName("GROUPBOX_OtherEvents");
     GROUPBOX_OtherEvents->setGeometry(8, 278, 305, 115);
-    LABEL_SystemError = ui::Label(GROUPBOX_OtherEvents, "LABEL_SystemError", "System Error", 12, 28, 150);
-    COMBOBOX_SystemError = ui::List(GROUPBOX_OtherEvents, "COMBOBOX_SystemError", 193, 24);
-    LABEL_SystemWarn = ui::Label(GROUPBOX_OtherEvents, "LABEL_SystemWarn", "System Warning", 12, 56, 150);
-    COMBOBOX_SystemWarn = ui::List(GROUPBOX_OtherEvents, "COMBOBOX_SystemWarn", 193, 52);
-    for (QComboBox* box : {COMBOBOX_SystemError, COMBOBOX_SystemWarn}) ui::Fill(box, {"Disable", "Enable"}, 0);
-    LABEL_DI = ui::Label(GROUPBOX_OtherEvents, "LABEL_DI", "DI", 12, 84, 150);
-    BITBTN_DISetup = ui::Button(GROUPBOX_OtherEvents, "BITBTN_DISetup", "Setup", 218, 80);
+    LABEL_SystemError = alarm_ui::Label(GROUPBOX_OtherEvents, "LABEL_SystemError", "System Error", 12, 28, 150);
+    COMBOBOX_SystemError = alarm_ui::List(GROUPBOX_OtherEvents, "COMBOBOX_SystemError", 193, 24);
+    LABEL_SystemWarn = alarm_ui::Label(GROUPBOX_OtherEvents, "LABEL_SystemWarn", "System Warning", 12, 56, 150);
+    COMBOBOX_SystemWarn = alarm_ui::List(GROUPBOX_OtherEvents, "COMBOBOX_SystemWarn", 193, 52);
+    for (QComboBox* box : {COMBOBOX_SystemError, COMBOBOX_SystemWarn}) alarm_ui::Fill(box, {"Disable", "Enable"}, 0);
+    LABEL_DI = alarm_ui::Label(GROUPBOX_OtherEvents, "LABEL_DI", "DI", 12, 84, 150);
+    BITBTN_DISetup = alarm_ui::Button(GROUPBOX_OtherEvents, "BITBTN_DISetup", "Setup", 218, 80);
     labels_[remotesetup4::alarm::kDi] = LABEL_DI;
     buttons_[remotesetup4::alarm::kDi] = BITBTN_DISetup;
     connect(BITBTN_DISetup, &QPushButton::clicked, this, [this] { SetupClick(remotesetup4::alarm::kDi); });

@@ -17,8 +17,8 @@
 
 namespace {
 
-namespace ui = remotesetup4::alarmui;
-namespace steps = remotesetup4::alarm;
+namespace alarm_ui = remotesetup4::alarmui;
+namespace alarm_steps = remotesetup4::alarm;
 
 void RegisterMotionFrameTexts() {
     static std::once_flag once;
@@ -53,14 +53,14 @@ TFRAME_AlarmMotionDetection::TFRAME_AlarmMotionDetection(QWidget* owner, ALARM_R
     FMOTIONSETUP_Preview = new TFMotionSetup(this);
     FMOTIONSETUP_Preview->setObjectName("FMOTIONSETUP_Preview");
     FMOTIONSETUP_Preview->setGeometry(0, 0, 321, 241);
-    Label1 = ui::Label(this, "Label1", "Detection Area", 8, 254, 120);
-    COMBOBOX_Setting = ui::List(this, "COMBOBOX_Setting", 130, 250, 180);
-    ui::Fill(COMBOBOX_Setting, {"Set Detection Area", "Clear Detection Area"}, 0);
+    Label1 = alarm_ui::Label(this, "Label1", "Detection Area", 8, 254, 120);
+    COMBOBOX_Setting = alarm_ui::List(this, "COMBOBOX_Setting", 130, 250, 180);
+    alarm_ui::Fill(COMBOBOX_Setting, {"Set Detection Area", "Clear Detection Area"}, 0);
     connect(COMBOBOX_Setting, &QComboBox::currentIndexChanged, this,
             &TFRAME_AlarmMotionDetection::COMBOBOX_SettingChange);
-    BITBTN_SetAll = ui::Button(this, "BITBTN_SetAll", "Set All", 8, 284);
-    BITBTN_ClearAll = ui::Button(this, "BITBTN_ClearAll", "Clear All", 90, 284);
-    BITBTN_Setup = ui::Button(this, "BITBTN_Setup", "Setup", 236, 284);
+    BITBTN_SetAll = alarm_ui::Button(this, "BITBTN_SetAll", "Set All", 8, 284);
+    BITBTN_ClearAll = alarm_ui::Button(this, "BITBTN_ClearAll", "Clear All", 90, 284);
+    BITBTN_Setup = alarm_ui::Button(this, "BITBTN_Setup", "Setup", 236, 284);
     connect(BITBTN_SetAll, &QPushButton::clicked, this, &TFRAME_AlarmMotionDetection::BITBTN_SetAllClick);
     connect(BITBTN_ClearAll, &QPushButton::clicked, this, &TFRAME_AlarmMotionDetection::BITBTN_ClearAllClick);
     connect(BITBTN_Setup, &QPushButton::clicked, this, &TFRAME_AlarmMotionDetection::BITBTN_SetupClick);
@@ -68,7 +68,7 @@ TFRAME_AlarmMotionDetection::TFRAME_AlarmMotionDetection(QWidget* owner, ALARM_R
     TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
     TFRAME_DvrSnapshot1->setGeometry(0, 420, 320, 240);
     TFRAME_DvrSnapshot1->hide();
-    PANEL_Visible = ui::Label(this, "PANEL_Visible", "This is a PTZ Camera", 0, 0, 321, 401);
+    PANEL_Visible = alarm_ui::Label(this, "PANEL_Visible", "This is a PTZ Camera", 0, 0, 321, 401);
     PANEL_Visible->setAlignment(Qt::AlignCenter);
     PANEL_Visible->setAutoFillBackground(true);
     PANEL_Visible->setFrameShape(QFrame::Panel);
@@ -87,7 +87,7 @@ TFRAME_AlarmMotionDetection::TFRAME_AlarmMotionDetection(QWidget* owner, ALARM_R
     FMOTIONSETUP_Preview->SetAll(false);
     FMOTIONSETUP_Preview->SetDrawMode(true);
     // 5.
-    const int cameras = m_setup ? steps::CameraCount(*m_setup) : 0;
+    const int cameras = m_setup ? alarm_steps::CameraCount(*m_setup) : 0;
     const std::string cleared = FMOTIONSETUP_Preview->GetMaskText();
     for (int i = 0; i < cameras; ++i) {
         m_MaskText[std::size_t(i)] = cleared;
@@ -95,9 +95,9 @@ TFRAME_AlarmMotionDetection::TFRAME_AlarmMotionDetection(QWidget* owner, ALARM_R
     }
     // 6.
     if (m_rule && m_setup) {
-        for (const ALARM_EVENT* event : steps::Events(*m_setup, *m_rule)) {
-            if (event->SourceArg < 0 || event->SourceArg >= steps::kTableSize) continue;
-            m_MaskText[std::size_t(event->SourceArg)] = steps::MaskOf(*event);
+        for (const ALARM_EVENT* event : alarm_steps::Events(*m_setup, *m_rule)) {
+            if (event->SourceArg < 0 || event->SourceArg >= alarm_steps::kTableSize) continue;
+            m_MaskText[std::size_t(event->SourceArg)] = alarm_steps::MaskOf(*event);
         }
     }
     // 7.
@@ -121,7 +121,7 @@ void TFRAME_AlarmMotionDetection::SetLanguage(int language) {
 
 void TFRAME_AlarmMotionDetection::AskPtzCameras() {
     QPointer<TFRAME_AlarmMotionDetection> self(this);
-    const int cameras = m_setup ? steps::CameraCount(*m_setup) : 0;
+    const int cameras = m_setup ? alarm_steps::CameraCount(*m_setup) : 0;
     remotesetup4::PtzQuestions questions(this, m_host, m_port, m_userName, m_password);
     bool silent = false;
     for (int i = 0; i < cameras; ++i) {
@@ -136,7 +136,7 @@ void TFRAME_AlarmMotionDetection::AskPtzCameras() {
 }
 
 void TFRAME_AlarmMotionDetection::SelectCamera(int camera) {
-    if (camera < 0 || camera >= steps::kTableSize) return;
+    if (camera < 0 || camera >= alarm_steps::kTableSize) return;
     TFRAME_DvrSnapshot1->SetChannel(camera);
     m_MaskText[std::size_t(m_camera)] = FMOTIONSETUP_Preview->GetMaskText();
     FMOTIONSETUP_Preview->SetAllowedMaskText(m_SensorText[std::size_t(camera)]);
@@ -156,7 +156,7 @@ void TFRAME_AlarmMotionDetection::ShowPtzNotice() {
 }
 
 std::string TFRAME_AlarmMotionDetection::GetMaskText(int camera) {
-    if (camera < 0 || camera >= steps::kTableSize) return {};
+    if (camera < 0 || camera >= alarm_steps::kTableSize) return {};
     if (camera == m_camera) m_MaskText[std::size_t(m_camera)] = FMOTIONSETUP_Preview->GetMaskText();
     return m_MaskText[std::size_t(camera)];
 }
@@ -171,7 +171,7 @@ void TFRAME_AlarmMotionDetection::COMBOBOX_SettingChange() {
 
 void TFRAME_AlarmMotionDetection::BITBTN_SetupClick() {
     m_MaskText[std::size_t(m_camera)] = FMOTIONSETUP_Preview->GetMaskText();
-    const int cameras = m_setup ? steps::CameraCount(*m_setup) : 0;
+    const int cameras = m_setup ? alarm_steps::CameraCount(*m_setup) : 0;
     QPointer<TFORM_K7RSUI4AlarmEventDiToPtzConfig> dialog = new TFORM_K7RSUI4AlarmEventDiToPtzConfig(
         window(), TFORM_K7RSUI4AlarmEventDiToPtzConfig::kMotionMode, m_camera, m_host, m_port, m_userName,
         m_password, cameras, m_rule, m_setup, siLang1.language());

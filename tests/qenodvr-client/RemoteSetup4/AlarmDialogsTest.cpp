@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -300,6 +301,14 @@ TEST_F(AlarmDialogs, ConfigurationWithoutDiCancelAndIndexesOutsideTheLists) {
     EXPECT_EQ(a.Email.StatusIndex, 5) << "an index the list lacks is kept";
     EXPECT_EQ(a.DoData.Set[0].DurationIndex, 40);
     EXPECT_EQ(a.DiData.Set[0].StatusIndex, before.DiData.Set[0].StatusIndex);
+
+    // Without DI the source frame's DI button is off; the others work.
+    auto step = Advance(NewRule("Anything -> FTP"), 640);
+    EXPECT_FALSE(step->m_SourceFrame->BITBTN_DISetup->isEnabled());
+    EXPECT_TRUE(step->m_Selection.lists[steps::kDi].empty());
+    dialogs.steps.push_back([](QDialog& d) { Click(static_cast<TFORM_K7RSUI4AlarmEventSetup&>(d).BITBTN_OK); });
+    Click(step->m_SourceFrame->BITBTN_VlossSetup);
+    EXPECT_EQ(dialogs.runs, std::vector<std::string>{"K7RSUI4AlarmEventSetup"});
 }
 
 // ---- The advanced step ----
@@ -509,6 +518,27 @@ TEST_F(AlarmDialogs, TheDoFrameLendsTheRuleItsRowsTypeOnlyForTheMatrix) {
     Click(step->BITBTN_OK);
     EXPECT_EQ(step->result(), QDialog::Accepted);
     EXPECT_EQ(EventsOf(rule).size(), 2u);
+
+    // The real matrix: Back hidden, the row's layout; its OK and its Cancel
+    // both leave the rule an "Anything -> DO" rule.
+    ALARM_RULE* outputs = NewRule("Anything -> DO");
+    auto doStep = Advance(outputs, 700);
+    dialogs.steps.push_back([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "K7RSUI4AlarmEventNormal");
+        EXPECT_TRUE(Named<QPushButton>(&d, "BITBTN_Back")->isHidden());
+        EXPECT_EQ(Named<QLabel>(&d, "LABEL_Title")->text(), "Camera V-Loss -> DO");
+        auto* grid = Named<QTableWidget>(&d, "STRINGGRID_Normal");
+        EXPECT_EQ(grid->rowCount(), 9) << "8 cameras";
+        grid->scrollToItem(grid->item(3, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(3, 2)).center());
+        Click(Named<QPushButton>(&d, "BITBTN_Ok"));
+    });
+    dialogs.steps.push_back([](QDialog& d) { Click(Named<QPushButton>(&d, "BITBTN_Cancel")); });
+    Click(doStep->m_DoFrame->BUTTON_VLossSetup);
+    EXPECT_EQ(steps::TypeName(*outputs), "Anything -> DO");
+    Click(doStep->m_DoFrame->BUTTON_SystemEventSetup);
+    EXPECT_EQ(steps::TypeName(*outputs), "Anything -> DO");
+    EXPECT_EQ(EventsOf(outputs), (std::vector<Ev>{{Source(outputs, "Camera V-Loss"), 2, 1, 1}}));
 }
 
 // ---- DI to PTZ ----
