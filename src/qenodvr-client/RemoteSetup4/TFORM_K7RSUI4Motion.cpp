@@ -139,9 +139,12 @@ TFORM_K7RSUI4Motion::TFORM_K7RSUI4Motion(QWidget* owner, const remotesetup4::SER
     BUTTON_ClearAll->setGeometry(130, 106, 110, 26);
     connect(BUTTON_ClearAll, &QPushButton::clicked, this, &TFORM_K7RSUI4Motion::BUTTON_ClearAllClick);
     if (tabs) {
-        LABEL_MotionNote = MotionLabel(motion, "LABEL_MotionNote", "Note:", QRect(10, 140, 240, 18));
-        LABEL_NoteTxt = MotionLabel(motion, "LABEL_NoteTxt", kMotionNote, QRect(10, 158, 244, 80));
+        LABEL_MotionNote = MotionLabel(motion, "LABEL_MotionNote", "Note:", QRect(10, 136, 240, 18));
+        LABEL_NoteTxt = MotionLabel(motion, "LABEL_NoteTxt", kMotionNote, QRect(10, 154, 250, 84));
         LABEL_NoteTxt->setWordWrap(true);
+        QFont small = LABEL_NoteTxt->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        LABEL_NoteTxt->setFont(small);
     }
 
     MotionLabel(mask, "Label1", "Mask Detect", QRect(10, 20, 100, 22));

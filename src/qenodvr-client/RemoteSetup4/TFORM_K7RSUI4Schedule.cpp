@@ -77,7 +77,7 @@ TFORM_K7RSUI4Schedule::TFORM_K7RSUI4Schedule(QWidget* owner, const ScheduleRules
     setObjectName("FORM_K7RSUI4Schedule");
     setWindowTitle("Schedule");
     setModal(true);
-    setFixedSize(760, 400);
+    setFixedSize(1100, 400);
     LABEL_Schedule = new QLabel("Schedule", this);
     LABEL_Schedule->setObjectName("LABEL_Schedule");
     LABEL_Schedule->setGeometry(12, 8, 300, 22);
@@ -86,7 +86,7 @@ TFORM_K7RSUI4Schedule::TFORM_K7RSUI4Schedule(QWidget* owner, const ScheduleRules
     LABEL_Schedule->setFont(heading);
     LISTVIEW_Schedule = new QTreeWidget(this);
     LISTVIEW_Schedule->setObjectName("LISTVIEW_Schedule");
-    LISTVIEW_Schedule->setGeometry(12, 36, 736, 300);
+    LISTVIEW_Schedule->setGeometry(12, 36, 1076, 300);
     LISTVIEW_Schedule->setRootIsDecorated(false);
     LISTVIEW_Schedule->setSelectionBehavior(QAbstractItemView::SelectRows);
     LISTVIEW_Schedule->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -94,7 +94,7 @@ TFORM_K7RSUI4Schedule::TFORM_K7RSUI4Schedule(QWidget* owner, const ScheduleRules
     LISTVIEW_Schedule->setColumnCount(7);
     LISTVIEW_Schedule->setHeaderLabels(
         {"Rule No", "Type", "Week", "Start Time", "End Time", "Mode", "Frame Rate"});
-    const int widths[] = {60, 60, 150, 110, 110, 60, 170};
+    const int widths[] = {70, 70, 180, 150, 150, 70, 420};
     for (int i = 0; i < 7; ++i) LISTVIEW_Schedule->setColumnWidth(i, widths[i]);
     LISTVIEW_Schedule->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; }");
     connect(LISTVIEW_Schedule, &QTreeWidget::itemSelectionChanged, this,
@@ -108,8 +108,8 @@ TFORM_K7RSUI4Schedule::TFORM_K7RSUI4Schedule(QWidget* owner, const ScheduleRules
     button(BITBTN_Add, "BITBTN_Add", "Add", 12);
     button(BITBTN_Modify, "BITBTN_Modify", "Modify", 122);
     button(BITBTN_Delete, "BITBTN_Delete", "Delete", 232);
-    button(BITBTN_Schedule_OK, "BITBTN_Schedule_OK", "OK", 538);
-    button(BITBTN_Schedule_Cancel, "BITBTN_Schedule_Cancel", "Cancel", 648);
+    button(BITBTN_Schedule_OK, "BITBTN_Schedule_OK", "OK", 878);
+    button(BITBTN_Schedule_Cancel, "BITBTN_Schedule_Cancel", "Cancel", 988);
     BITBTN_Modify->setEnabled(false);
     BITBTN_Delete->setEnabled(false);
     connect(BITBTN_Add, &QPushButton::clicked, this, &TFORM_K7RSUI4Schedule::BITBTN_AddClick);

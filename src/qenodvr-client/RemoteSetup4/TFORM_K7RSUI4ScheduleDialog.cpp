@@ -231,8 +231,8 @@ TFORM_K7RSUI4ScheduleDialog::TFORM_K7RSUI4ScheduleDialog(QWidget* owner, const s
     auto* occurs = new QGroupBox("Event Occurs", eventPage);
     occurs->setObjectName("GROUPBOX_EventOccurs");
     occurs->setGeometry(196, 8, 400, 60);
-    LABEL_hFPS = WizardLabel(occurs, "LABEL_hFPS", "Frame Rate", QRect(12, 26, 140, 22));
-    COMBOBOX_hFPS = WizardList(occurs, "COMBOBOX_hFPS", {}, QRect(190, 24, 120, 24));
+    LABEL_hFPS = WizardLabel(occurs, "LABEL_hFPS", "Frame Rate", QRect(12, 26, 176, 22));
+    COMBOBOX_hFPS = WizardList(occurs, "COMBOBOX_hFPS", {}, QRect(210, 24, 120, 24));
     GROUPBOX_NoEvent = new QGroupBox("No Event", eventPage);
     GROUPBOX_NoEvent->setObjectName("GROUPBOX_NoEvent");
     GROUPBOX_NoEvent->setGeometry(196, 72, 400, 179);
@@ -240,20 +240,20 @@ TFORM_K7RSUI4ScheduleDialog::TFORM_K7RSUI4ScheduleDialog(QWidget* owner, const s
     RADIOBUTTON_FrameRate->setObjectName("RADIOBUTTON_FrameRate");
     RADIOBUTTON_FrameRate->setGeometry(12, 28, 170, 22);
     CHECKBOX_FrameRate = WizardCheck(GROUPBOX_NoEvent, "CHECKBOX_FrameRate", "Frame Rate", 12, 28, 170);
-    COMBOBOX_lFPS = WizardList(GROUPBOX_NoEvent, "COMBOBOX_lFPS", {}, QRect(190, 26, 120, 24));
+    COMBOBOX_lFPS = WizardList(GROUPBOX_NoEvent, "COMBOBOX_lFPS", {}, QRect(210, 26, 120, 24));
     RADIOBUTTON_PreRecord = new QRadioButton("Pre-Recording", GROUPBOX_NoEvent);
     RADIOBUTTON_PreRecord->setObjectName("RADIOBUTTON_PreRecord");
     RADIOBUTTON_PreRecord->setGeometry(12, 62, 170, 22);
     RADIOBUTTON_PreRecord->setChecked(true);
     CHECKBOX_PreRecord = WizardCheck(GROUPBOX_NoEvent, "CHECKBOX_PreRecord", "Pre-Recording", 12, 62, 170);
     CHECKBOX_PreRecord->setChecked(true);
-    COMBOBOX_PreRec = WizardList(GROUPBOX_NoEvent, "COMBOBOX_PreRec", {}, QRect(190, 60, 120, 24));
-    LABEL_PreFrameRec = WizardLabel(GROUPBOX_NoEvent, "LABEL_PreFrameRec", "Pre-Recording Frame Rate", QRect(30, 99, 160, 22));
-    COMBOBOX_PreFrameRec = WizardList(GROUPBOX_NoEvent, "COMBOBOX_PreFrameRec", {"1", "2", "3"}, QRect(190, 95, 120, 24));
+    COMBOBOX_PreRec = WizardList(GROUPBOX_NoEvent, "COMBOBOX_PreRec", {}, QRect(210, 60, 120, 24));
+    LABEL_PreFrameRec = WizardLabel(GROUPBOX_NoEvent, "LABEL_PreFrameRec", "Pre-Recording Frame Rate", QRect(30, 99, 176, 22));
+    COMBOBOX_PreFrameRec = WizardList(GROUPBOX_NoEvent, "COMBOBOX_PreFrameRec", {"1", "2", "3"}, QRect(210, 95, 120, 24));
     COMBOBOX_PreFrameRec->setCurrentIndex(2);
-    LABEL_PostRec = WizardLabel(GROUPBOX_NoEvent, "LABEL_PostRec", "Post-Recording", QRect(30, 99, 160, 22));
-    COMBOBOX_PostRec = WizardList(GROUPBOX_NoEvent, "COMBOBOX_PostRec", {}, QRect(190, 95, 120, 24));
-    LABEL_PreRecord = WizardLabel(eventPage, "LABEL_PreRecord", kWizardNote, QRect(8, 262, 349, 39));
+    LABEL_PostRec = WizardLabel(GROUPBOX_NoEvent, "LABEL_PostRec", "Post-Recording", QRect(30, 99, 176, 22));
+    COMBOBOX_PostRec = WizardList(GROUPBOX_NoEvent, "COMBOBOX_PostRec", {}, QRect(210, 95, 120, 24));
+    LABEL_PreRecord = WizardLabel(eventPage, "LABEL_PreRecord", kWizardNote, QRect(8, 262, 588, 39));
     LABEL_PreRecord->setWordWrap(true);
     QFont small = LABEL_PreRecord->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
@@ -440,7 +440,7 @@ void TFORM_K7RSUI4ScheduleDialog::ShowSchedule() {
     RADIOBUTTON_PreRecord->setVisible(!m_MultiSelect);
     GROUPBOX_Event->resize(GROUPBOX_Event->width(), m_MultiSelect ? 260 : 243);
     GROUPBOX_NoEvent->resize(GROUPBOX_NoEvent->width(), m_MultiSelect ? 196 : 179);
-    LABEL_PreRecord->setGeometry(8, m_MultiSelect ? 276 : 262, 349, 39);
+    LABEL_PreRecord->setGeometry(8, m_MultiSelect ? 276 : 262, 588, 39);
     LABEL_PreRecord->setVisible(m_MultiSelect);
     // 11. A default that is no number counts as none.
     const bool preRates = remotesetup4::record::StrictNumber(Cam("pre_rec_fps_def")).value_or(0) != 0;
@@ -693,14 +693,14 @@ TFORM_K7RSUI4DateSelect::TFORM_K7RSUI4DateSelect(QWidget* owner)
     setObjectName("FORM_K7RSUI4DateSelect");
     setWindowTitle("Select Date");
     setModal(true);
-    setFixedSize(300, 260);
+    setFixedSize(360, 300);
     MonthCalendar1 = new QCalendarWidget(this);
     MonthCalendar1->setObjectName("MonthCalendar1");
-    MonthCalendar1->setGeometry(8, 8, 284, 200);
+    MonthCalendar1->setGeometry(8, 8, 344, 240);
     MonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     BITBTN_FullRecording_OK = new QPushButton("OK", this);
     BITBTN_FullRecording_OK->setObjectName("BITBTN_FullRecording_OK");
-    BITBTN_FullRecording_OK->setGeometry(105, 218, 90, 30);
+    BITBTN_FullRecording_OK->setGeometry(135, 258, 90, 30);
     connect(BITBTN_FullRecording_OK, &QPushButton::clicked, this, &QDialog::accept);
     if (owner) move(owner->window()->geometry().center() - rect().center());
 }
