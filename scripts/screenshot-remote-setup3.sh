@@ -2,9 +2,10 @@
 # Saves pictures of the generation-3 remote setup as the operator reaches it
 # in velmora ("Setup", "DVR(S) Setup", the DVR, "Setup") under its own Xvfb
 # over simulated DVRs: the connecting box, the record page of an analog
-# camera and of an IP camera at API 1.41, the users page of a firmware
-# without the remote DO control, and the record page at 5.61. Throw-away
-# user folders; nothing is kept but the pictures.
+# camera and of an IP camera at API 1.41, the detection dialog over the
+# camera's picture, the schedule rule list and each page of its wizard, the
+# users page of a firmware without the remote DO control, and the record
+# page at 5.61. Throw-away user folders; nothing is kept but the pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -127,6 +128,43 @@ grab "$OUT/remote-setup3-connecting.png"
 ENABLED=1 find_control $FORM BUTTON_Save >/dev/null
 settle 4
 grab "$OUT/remote-setup3-record-analog.png"
+click $FORM BITBTN_Detect
+settle 3
+grab "$OUT/remote-setup3-detection.png"
+click FORM_K7RSUI4Motion BitBtn2
+settle
+click $FORM Schedule
+settle
+grab "$OUT/remote-setup3-schedule-list.png"
+# The wizard's pages, forward only: type and week; then range and event
+# recording.
+click FORM_Schedule BITBTN_Add
+settle
+grab "$OUT/remote-setup3-wizard-type.png"
+click FORM_ScheduleDialog BITBTN_ScheduleType_Next
+settle
+click FORM_ScheduleDialog CHECKBOX_Day2
+settle
+grab "$OUT/remote-setup3-wizard-week.png"
+click FORM_ScheduleDialog BITBTN_Week_Cancel
+settle
+click FORM_Schedule BITBTN_Add
+settle
+click FORM_ScheduleDialog COMBOBOX_Week
+xdotool key Escape Down Down
+click FORM_ScheduleDialog BITBTN_ScheduleType_Next
+settle
+click FORM_ScheduleDialog COMBOBOX_Record
+xdotool key Escape Down
+settle
+grab "$OUT/remote-setup3-wizard-range.png"
+click FORM_ScheduleDialog BITBTN_Range_Next
+settle
+grab "$OUT/remote-setup3-wizard-event.png"
+click FORM_ScheduleDialog BITBTN_EventRecording_Cancel
+settle
+click FORM_Schedule BITBTN_Schedule_Cancel
+settle
 # The list holds 1, 2 and 4: the second item is the IP camera.
 choose_camera 2
 grab "$OUT/remote-setup3-record-ip.png"

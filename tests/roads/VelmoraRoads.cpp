@@ -539,7 +539,7 @@ protected:
     VelmoraRoad3() : VelmoraRoad(Generation3()) {}
 };
 
-TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCamerasAndFirmware) {
+TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCamerasDialogsAndFirmware) {
     const QString form = "DVRRemoteSetup";
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
     ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
@@ -553,6 +553,27 @@ TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCameras
     for (const char* page : {"Record Setup", "User", "DIDO", "Alarm Notice", "System", "Network"}) {
         EXPECT_TRUE(velmora->Get(Find(tabs).Part("").Text(page)).has_value()) << page << velmora->Describe(form);
     }
+    // Detection: the motion area over the camera's picture; Cancel.
+    const QString motion = "FORM_K7RSUI4Motion";
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_Detect").In(form), Find("FMOTIONSETUP_Preview").In(motion)))
+        << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In(motion)));
+    EXPECT_TRUE(velmora->WaitGone(Find(motion)));
+    // Schedule: the camera's rules; Add opens generation 3's wizard, whose
+    // pages only go forward; Cancel leaves both.
+    const QString list = "FORM_Schedule";
+    ASSERT_TRUE(velmora->ClickFor(Find("Schedule").In(form), Find("LISTVIEW_Schedule").In(list))) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Schedule").Item("0,0").In(list), [](const Control& c) { return c.text == "001"; }))
+        << velmora->Describe(list);
+    const QString wizard = "FORM_ScheduleDialog";
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_Add").In(list), Find("COMBOBOX_Week").In(wizard))) << velmora->Describe();
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_ScheduleType_Next").In(wizard), Find("CHECKBOX_Day1").In(wizard)));
+    EXPECT_TRUE(velmora->Wait(Find("COMBOBOX_EndHour").In(wizard), [](const Control& c) { return c.text == "24"; }));
+    EXPECT_FALSE(velmora->Get(Find("BITBTN_Week_Back").In(wizard)).has_value()) << "no way back";
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Week_Cancel").In(wizard)));
+    EXPECT_TRUE(velmora->WaitGone(Find(wizard)));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Schedule_Cancel").In(list)));
+    EXPECT_TRUE(velmora->WaitGone(Find(list)));
     // The users page of a firmware before 4030: PTZ by its old name, no
     // remote DO control.
     ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab1"), Find("LABEL_PTZ").In(form)));

@@ -26,6 +26,11 @@ void RegisterSetup2FormTexts() {
             {"Alarm Notice", "Alarm Notice"},
             {"System", "System"},
             {"Network", "Network"},
+            {"IDS_596", "The change of resolution will be applied to camera %s."},
+            {"IDS_562", "Disable"},
+            {"IDS_563", "Enable"},
+            {"IDS_568", "On Board "},
+            {"IDS_569", "Card Audio "},
         });
     });
 }
@@ -53,6 +58,7 @@ TDVRRemoteSetup2::TDVRRemoteSetup2(QWidget* owner) : RemoteSetup3Frame(kProfile,
     RegisterSetup2FormTexts();
     setObjectName("DVRRemoteSetup2");
     BuildRecordFrame();
+    resolutionTextId_ = "IDS_596";
     BuildRecordPage();
     TFRAME_DvrSnapshot1->OnReceiveImage = [this](QObject*, const QImage& picture) {
         DVRSnapshot1ReceiveImage(picture);

@@ -107,12 +107,14 @@ private:
 void TDVRRemoteSetup2::BuildRecordPage() {
     RegisterRecord2Texts();
     // The page holds the settings, the area and the schedule at once.
-    setFixedSize(800, 780);
-    PAGECONTROL_Main->setGeometry(8, 8, 784, 720);
-    BUTTON_Save->move(BUTTON_Save->x(), 740);
-    BUTTON_Exit->move(BUTTON_Exit->x(), 740);
-    Panel3->setGeometry(0, 0, 400, 410);
-    Panel2->setGeometry(400, 0, 380, 410);
+    setFixedSize(800, 900);
+    PAGECONTROL_Main->setGeometry(8, 8, 784, 840);
+    BUTTON_Save->move(BUTTON_Save->x(), 860);
+    BUTTON_Exit->move(BUTTON_Exit->x(), 860);
+    Panel3->setGeometry(0, 0, 400, 530);
+    Panel2->setGeometry(400, 0, 380, 530);
+    // The OSD preview under the area's buttons.
+    Panel4->move(20, 406);
 
     COMBOBOX_CamStatus->clear();
     COMBOBOX_CamStatus->addItems({"Disable", "Enable", "Hidden"});
@@ -158,7 +160,7 @@ void TDVRRemoteSetup2::BuildRecordPage() {
 
     Panel1 = new QWidget(TabSheet1);
     Panel1->setObjectName("Panel1");
-    Panel1->setGeometry(0, 410, 780, 280);
+    Panel1->setGeometry(0, 530, 780, 280);
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName("PageControl1");
     PageControl1->setTabPosition(QTabWidget::West);

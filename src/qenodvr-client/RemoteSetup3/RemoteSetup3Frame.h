@@ -7,6 +7,7 @@
 // fills and write-backs are the members below, which a generation's form
 // gives its page's work. GUI thread only.
 
+#include <array>
 #include <string>
 
 #include "platform/ComBase.h"
@@ -55,6 +56,9 @@ public:
     QComboBox* COMBOBOX_Audio = nullptr;
     QComboBox* COMBOBOX_TimePos = nullptr;
     QPushButton* BUTTON_CopyCam = nullptr;
+    // The OSD preview: LT1, RT1, LT2, RT2, LB1, RB1, LB2, RB2.
+    QWidget* Panel4 = nullptr;
+    std::array<QLabel*, 8> LABEL_Preview{};
     // The five-level list carries the quality (from API 130), not the
     // percentage list.
     bool m_newQuality = false;
@@ -82,6 +86,10 @@ public:
     void ShowCameraControls(int camera);
     void ShowCameraCommon(int camera);
     void UpdateCopyCamButton();
+    void COMBOBOX_TimePosChange();
+    void COMBOBOX_CamresChange();
+    void COMBOBOX_AudioChange();
+    void AudioSetup();
     // Page 1.
     void TabSheet3Show();
     virtual void ShowUser() {}
@@ -112,6 +120,11 @@ protected:
     // The record sheet's controls both generations have; a generation adds
     // its own to it before AddPages.
     void BuildRecordFrame();
+    // The OSD preview at (x, y) of `parent`, and the handlers of the lists
+    // the preview, the resolution group and the audio list follow.
+    void BuildPreview(QWidget* parent, int x, int y);
+    // The message of a resolution given to a camera group.
+    const char* resolutionTextId_ = "IDS_557";
     // The other five sheets and the six pages; then the construction ends.
     void AddPages();
 

@@ -97,8 +97,10 @@ void RemoteSetup3Frame::BuildRecordFrame() {
     EDIT_Cameraname->setGeometry(x, 44, 190, 24);
     EDIT_Cameraname->setMaxLength(30);
     // OnCheckTypeA: the camera-name rule, then the preview follows.
-    qenodvr::setupfilters::BindFilter(EDIT_Cameraname, qenodvr::setupfilters::Rule::kCameraName, {},
-                                      [this] { nameUnread_ = false; });
+    qenodvr::setupfilters::BindFilter(EDIT_Cameraname, qenodvr::setupfilters::Rule::kCameraName, {}, [this] {
+        nameUnread_ = false;
+        COMBOBOX_TimePosChange();
+    });
     Record3Label(Panel3, "LABEL_CamStatus", "Camera Status", 12, 78);
     COMBOBOX_CamStatus = Record3List(Panel3, "COMBOBOX_CamStatus", {"Disable", "Enable", "Hide"}, x, 76);
     LABEL_Camres = Record3Label(Panel3, "LABEL_Camres", "Resolution", 12, 110);
@@ -134,6 +136,7 @@ void RemoteSetup3Frame::BuildRecordFrame() {
     TFRAME_DvrSnapshot1 = new TFRAME_DvrSnapshot(Panel2);
     TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
     TFRAME_DvrSnapshot1->setGeometry(20, 12, 320, 240);
+    BuildPreview(Panel2, 20, 262);
     BUTTON_CopyCam = new QPushButton("Copy Camera Setting", Panel2);
     BUTTON_CopyCam->setObjectName("BUTTON_CopyCam");
     BUTTON_CopyCam->setGeometry(20, 440, 180, 30);
@@ -179,6 +182,7 @@ void RemoteSetup3Frame::ShowCamera(int camera) {
         ShowCameraControls(camera);
         break;
     }
+    AudioSetup();
     UpdateCopyCamButton();
 }
 
@@ -263,6 +267,7 @@ void RemoteSetup3Frame::ShowCameraCommon(int camera) {
     Record3SelectPosition(COMBOBOX_DS, Cam(camera, "sign"));
     Record3SelectPosition(COMBOBOX_TimePos, Cam(camera, "osdtime"));
     Record3SelectPosition(COMBOBOX_CamnamePos, Cam(camera, "osdname"));
+    COMBOBOX_TimePosChange();
 }
 
 void RemoteSetup3Frame::SaveCamera(int camera) {

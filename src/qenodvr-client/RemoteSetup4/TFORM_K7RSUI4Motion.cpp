@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -196,7 +197,8 @@ void TFORM_K7RSUI4Motion::SetLanguage(int language) {
 
 void TFORM_K7RSUI4Motion::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+    if (DesktopCentred && screen()) move(screen()->availableGeometry().center() - rect().center());
+    else if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
     FormShow();
 }
 
@@ -227,6 +229,8 @@ namespace remotesetup4 {
 
 bool RunMotionDialog(const MotionDialogRun& run) {
     auto* dialog = new TFORM_K7RSUI4Motion(run.owner, run.server, run.tabs);
+    dialog->DesktopCentred = run.desktopCentred;
+    if (run.desktopCentred) dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     QPointer<TFORM_K7RSUI4Motion> guard(dialog);
     FORM_K7RSUI4Motion = dialog;
     dialog->SetLanguage(run.language);

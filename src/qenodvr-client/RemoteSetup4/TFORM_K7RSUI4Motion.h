@@ -61,6 +61,9 @@ public:
     void RADIOBUTTON_SetAreaClick();
     void COMBOBOX_StatusChange();
 
+    // Centred on the desktop instead of on its owner.
+    bool DesktopCentred = false;
+
     // Pictures handed to the area editor so far.
     int PicturesReceived() const { return pictures_; }
 
@@ -91,6 +94,8 @@ struct MotionDialogRun {
     bool cameraMode = false;
     // The note under the motion settings.
     bool note = false;
+    // Centred on the desktop and on top, not centred on its owner.
+    bool desktopCentred = false;
     // The camera's attribute; and the write of one.
     std::function<std::string(const char* attr)> get;
     std::function<void(const char* attr, const std::string& value)> set;

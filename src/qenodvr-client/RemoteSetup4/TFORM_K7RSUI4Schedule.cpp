@@ -137,7 +137,8 @@ void TFORM_K7RSUI4Schedule::SetLanguage(int language) {
 
 void TFORM_K7RSUI4Schedule::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+    if (DesignedPosition) move(*DesignedPosition);
+    else if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
     FormShow();
 }
 
@@ -202,37 +203,3 @@ void TFORM_K7RSUI4Schedule::LISTVIEW_ScheduleSelectItem() {
     BITBTN_Modify->setEnabled(selected);
     BITBTN_Delete->setEnabled(selected);
 }
-
-namespace remotesetup4 {
-
-ScheduleRules ReadScheduleRules(RemoteSetup4& setup, long camera) {
-    long count = 0;
-    if (FAILED(setup.GetScheduleRuleCount(camera, &count))) count = 0;
-    ScheduleRules rules;
-    for (long i = 0; i < count; ++i) {
-        auto rule = std::make_unique<ScheduleRuleData>();
-        setup.GetScheduleRule(camera, i, rule.get());
-        rules.push_back(*rule);
-    }
-    return rules;
-}
-
-void WriteScheduleRules(RemoteSetup4& setup, long camera, const ScheduleRules& rules) {
-    // By the numbers the rules carry, not by position: a DVR's rules
-    // numbered beyond their count would otherwise stay beside the list. A
-    // rule no number deletes stops the clearing; the writes then replace
-    // the rules left from the first.
-    long left = 0;
-    setup.GetScheduleRuleCount(camera, &left);
-    for (long guard = left; left > 0 && guard > 0; --guard) {
-        auto rule = std::make_unique<ScheduleRuleData>();
-        if (FAILED(setup.GetScheduleRule(camera, 0, rule.get())) ||
-            FAILED(setup.DeleteScheduleRule(camera, rule->RuleNo - 1))) {
-            break;
-        }
-        setup.GetScheduleRuleCount(camera, &left);
-    }
-    for (std::size_t j = 0; j < rules.size(); ++j) setup.SetScheduleRule(camera, long(j), rules[j]);
-}
-
-}  // namespace remotesetup4

@@ -6,8 +6,10 @@
 // generation's own: the list gets it as a function. GUI thread only.
 
 #include <QDialog>
+#include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +56,8 @@ public:
 
     ScheduleRules m_ScheduleRules;
     int m_MaxFrameRate = 30;
+    // Where the list opens; none: centred on its owner.
+    std::optional<QPoint> DesignedPosition;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,9 +72,39 @@ extern TFORM_K7RSUI4Schedule* FORM_K7RSUI4Schedule;
 
 namespace remotesetup4 {
 
-// The camera's rules as the setup object holds them, in order.
-ScheduleRules ReadScheduleRules(RemoteSetup4& setup, long camera);
+// The camera's rules as the setup object (of generation 4 or 3) holds
+// them, in order.
+template <class Setup>
+ScheduleRules ReadScheduleRules(Setup& setup, long camera) {
+    long count = 0;
+    if (FAILED(setup.GetScheduleRuleCount(camera, &count))) count = 0;
+    ScheduleRules rules;
+    for (long i = 0; i < count; ++i) {
+        auto rule = std::make_unique<ScheduleRuleData>();
+        setup.GetScheduleRule(camera, i, rule.get());
+        rules.push_back(*rule);
+    }
+    return rules;
+}
+
 // Replaces all the camera's rules, whatever their numbers, by `rules`.
-void WriteScheduleRules(RemoteSetup4& setup, long camera, const ScheduleRules& rules);
+template <class Setup>
+void WriteScheduleRules(Setup& setup, long camera, const ScheduleRules& rules) {
+    // By the numbers the rules carry, not by position: a DVR's rules
+    // numbered beyond their count would otherwise stay beside the list. A
+    // rule no number deletes stops the clearing; the writes then replace
+    // the rules left from the first.
+    long left = 0;
+    setup.GetScheduleRuleCount(camera, &left);
+    for (long guard = left; left > 0 && guard > 0; --guard) {
+        auto rule = std::make_unique<ScheduleRuleData>();
+        if (FAILED(setup.GetScheduleRule(camera, 0, rule.get())) ||
+            FAILED(setup.DeleteScheduleRule(camera, rule->RuleNo - 1))) {
+            break;
+        }
+        setup.GetScheduleRuleCount(camera, &left);
+    }
+    for (std::size_t j = 0; j < rules.size(); ++j) setup.SetScheduleRule(camera, long(j), rules[j]);
+}
 
 }  // namespace remotesetup4

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +29,9 @@
 #include "controls/TImageBtn.h"
 #include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
 #include "qenodvr-client/RemoteSetup3/TDVRRemoteSetup.h"
+#include "qenodvr-client/RemoteSetup3/TFORM_ScheduleDialog.h"
+#include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4Motion.h"
+#include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4Schedule.h"
 #include "qenodvr-client/libqenodvr/DeviceCall.h"
 #include "qenodvr-client/libqenodvr/TFORM_Popupwindow.h"
 #include "qenodvr-client/libqenodvr/TFMotionSetup.h"
@@ -54,6 +58,17 @@ public:
     }
     int Exec(QDialog& dialog) override {
         questions.push_back(dialog.objectName().toStdString());
+        // A dialog of the form's own is worked by the next step; a question
+        // is answered by the next answer.
+        if (!steps.empty() && !qobject_cast<QMessageBox*>(&dialog)) {
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            QTimer::singleShot(0, &dialog, [&dialog, step] {
+                const int result = step(dialog);
+                if (dialog.isVisible()) dialog.done(result);
+            });
+            return dialog.exec();
+        }
         int answer = QMessageBox::No;
         if (!answers.empty()) {
             answer = answers.front();
@@ -69,6 +84,7 @@ public:
     std::vector<std::string> held;
     std::vector<std::string> questions;
     std::deque<int> answers;
+    std::deque<std::function<int(QDialog&)>> steps;
     std::function<void(const std::string&)> onMessage;
 };
 
@@ -484,10 +500,14 @@ TEST_F(RemoteSetup3Form, TheRecordPageFollowsTheApiVersion) {
         EXPECT_EQ(form->m_newQuality, !c.percentQuality);
         EXPECT_EQ(form->COMBOBOX_Quality->isVisible(), c.percentQuality);
         EXPECT_EQ(form->COMBOBOX_Quality_new->isVisible(), !c.percentQuality);
-        if (c.percentQuality) EXPECT_EQ(form->COMBOBOX_Quality->currentText(), "80");
+        if (c.percentQuality) {
+            EXPECT_EQ(form->COMBOBOX_Quality->currentText(), "80");
+        }
         EXPECT_EQ(form->COMBOBOX_Format->isVisible(), c.signalEditable);
         EXPECT_EQ(form->LABEL_Format->isVisible(), !c.signalEditable);
-        if (!c.signalEditable) EXPECT_EQ(form->LABEL_Format->text(), form->COMBOBOX_Format->currentText());
+        if (!c.signalEditable) {
+            EXPECT_EQ(form->LABEL_Format->text(), form->COMBOBOX_Format->currentText());
+        }
         EXPECT_EQ(form->COMBOBOX_SDS->isVisible(), c.enhancement);
         EXPECT_EQ(!form->PANEL_expire->isHidden(), c.expiry);
     }
@@ -664,6 +684,200 @@ TEST_F(RemoteSetup2Page, ThePaintingModeAndTheAreaButtons) {
     Click(Two().BUTTON_ClearAll);
     ClickTab(4);
     EXPECT_EQ(CamOf(*form, 0, "sensor"), std::string(300, '0'));
+}
+
+}  // namespace
+
+namespace {
+
+// Generation 3's dialogs over a 1.41 DVR, driven through their controls.
+class RemoteSetup3Dialogs : public RemoteSetup3Form {
+protected:
+    TDVRRemoteSetup& Three() { return static_cast<TDVRRemoteSetup&>(*form); }
+    void OpenThree(const char* api = "1.41", const char* signal = "ntsc") {
+        dvrsim::DeviceState s = Dvr3(api);
+        s.configTree.signalFormat = signal;
+        Open(Gen::kThree, s);
+        ASSERT_EQ(form->m_loadState, 4);
+    }
+    long RuleCount(int camera = 0) {
+        long n = -1;
+        form->RemoteSetup1->GetScheduleRuleCount(camera, &n);
+        return n;
+    }
+    // Runs the wizard of the list's Add (or Modify of row `row`) with
+    // `step`, then OK on the list.
+    void ThroughTheList(const std::function<int(TFORM_ScheduleDialog&)>& step, int row = -1) {
+        dialogs.steps.push_back([row](QDialog& d) {
+            auto& list = static_cast<TFORM_K7RSUI4Schedule&>(d);
+            if (row >= 0) {
+                list.LISTVIEW_Schedule->setCurrentItem(list.LISTVIEW_Schedule->topLevelItem(row));
+                QTest::mouseClick(list.BITBTN_Modify, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(list.BITBTN_Add, Qt::LeftButton);
+            }
+            QTest::mouseClick(list.BITBTN_Schedule_OK, Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        dialogs.steps.push_back([step](QDialog& d) { return step(static_cast<TFORM_ScheduleDialog&>(d)); });
+        Click(Three().Schedule);
+    }
+};
+
+TEST_F(RemoteSetup3Dialogs, DetectionClearedAndConfirmedWritesAnEmptyAreaWithoutAQuestion) {
+    OpenThree();
+    bool onTop = false, tabs = true;
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& motion = static_cast<TFORM_K7RSUI4Motion&>(d);
+        onTop = d.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        tabs = motion.PageControl1 != nullptr;
+        QTest::mouseClick(motion.BUTTON_ClearAll, Qt::LeftButton);
+        QTest::mouseClick(motion.BitBtn1, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    Click(Three().BITBTN_Detect);
+    EXPECT_EQ(dialogs.questions, std::vector<std::string>{"FORM_K7RSUI4Motion"});
+    EXPECT_TRUE(onTop);
+    EXPECT_FALSE(tabs) << "the motion and mask settings sit in group boxes";
+    EXPECT_EQ(CamOf(*form, 0, "sensor"), std::string(300, '0'));
+}
+
+TEST_F(RemoteSetup3Dialogs, AnAddedRuleHasTheWizardsDefaults) {
+    OpenThree();
+    // The DVR's own rules record every day around the clock.
+    remotesetup4::WriteScheduleRules(*form->RemoteSetup1, 0, {});
+    const long before = RuleCount();
+    ThroughTheList([](TFORM_ScheduleDialog& w) {
+        EXPECT_EQ(w.COMBOBOX_Week->currentText(), "week");
+        EXPECT_EQ(w.COMBOBOX_StartHour->currentText(), "0");
+        EXPECT_EQ(w.COMBOBOX_EndHour->currentText(), "24");
+        EXPECT_FALSE(w.COMBOBOX_EndMin->isEnabled());
+        EXPECT_EQ(w.COMBOBOX_Record->currentText(), "fully");
+        EXPECT_EQ(w.COMBOBOX_FPS->currentText(), "8");
+        EXPECT_EQ(w.COMBOBOX_hFPS->currentText(), "1");
+        EXPECT_EQ(w.COMBOBOX_lFPS->currentText(), "1");
+        EXPECT_EQ(w.COMBOBOX_PreRec->currentText(), "0");
+        EXPECT_EQ(w.COMBOBOX_PostRec->currentText(), "3");
+        EXPECT_EQ(w.pos(), QPoint(247, 162));
+        QTest::mouseClick(w.BITBTN_ScheduleType_Next, Qt::LeftButton);
+        QTest::mouseClick(w.CHECKBOX_Day[3], Qt::LeftButton, {}, QPoint(6, 10));
+        QTest::mouseClick(w.BITBTN_Week_Next, Qt::LeftButton);
+        QTest::mouseClick(w.BITBTN_FullRecording_OK, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_EQ(RuleCount(), before + 1);
+    EXPECT_TRUE(dialogs.boxes.empty()) << testing::PrintToString(dialogs.boxes);
+    auto rule = std::make_unique<ScheduleRuleData>();
+    form->RemoteSetup1->GetScheduleRule(0, before, rule.get());
+    EXPECT_EQ(rule->ScheduleType, 0);
+    EXPECT_EQ(rule->Days[3], 1);
+    EXPECT_EQ(rule->FullRecordRate, 8);
+    EXPECT_EQ(rule->EndTime.wHour, 24);
+    EXPECT_EQ(rule->PreRecNum, 11);
+    EXPECT_EQ(rule->PostRecNum, 10);
+    EXPECT_EQ(rule->EventNotOccurMode, 1);
+}
+
+TEST_F(RemoteSetup3Dialogs, AWeekRuleOverlapsOnlyOnItsOwnDays) {
+    OpenThree();
+    // The DVR's rules of camera 1: week rules replaced by Monday 8-12.
+    std::vector<ScheduleRuleData> monday(1);
+    monday[0].RuleNo = 1;
+    monday[0].ScheduleType = SCHEDULE_TYPE_WEEK;
+    monday[0].Days[1] = 1;
+    monday[0].StartTime.wHour = 8;
+    monday[0].EndTime.wHour = 12;
+    monday[0].PreRecNum = 1;
+    monday[0].PostRecNum = 1;
+    remotesetup4::WriteScheduleRules(*form->RemoteSetup1, 0, monday);
+    std::vector<std::string> warned;
+    dialogs.onMessage = [&](const std::string& text) { warned.push_back(text); };
+    ThroughTheList([](TFORM_ScheduleDialog& w) {
+        QTest::mouseClick(w.BITBTN_ScheduleType_Next, Qt::LeftButton);
+        w.COMBOBOX_StartHour->setCurrentText("9");
+        w.COMBOBOX_EndHour->setCurrentText("10");
+        QTest::mouseClick(w.CHECKBOX_Day[1], Qt::LeftButton, {}, QPoint(6, 10));
+        QTest::mouseClick(w.BITBTN_Week_Next, Qt::LeftButton);
+        EXPECT_EQ(w.PageControl->currentIndex(), 1) << "Monday overlaps";
+        QTest::mouseClick(w.CHECKBOX_Day[1], Qt::LeftButton, {}, QPoint(6, 10));
+        QTest::mouseClick(w.CHECKBOX_Day[2], Qt::LeftButton, {}, QPoint(6, 10));
+        QTest::mouseClick(w.BITBTN_Week_Next, Qt::LeftButton);
+        EXPECT_EQ(w.PageControl->currentIndex(), 3) << "Tuesday does not";
+        QTest::mouseClick(w.BITBTN_FullRecording_OK, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(warned, std::vector<std::string>{"Recording time overlap."});
+    EXPECT_EQ(RuleCount(), 2);
+}
+
+TEST_F(RemoteSetup3Dialogs, RatesFollowTheSignalAndModifyShowsTheRule) {
+    const struct {
+        const char* signal;
+        const char* beforeMax;
+    } cases[] = {{"pal", "20"}, {"ntsc", "25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        OpenThree("1.41", c.signal);
+        std::vector<ScheduleRuleData> one(1);
+        one[0].RuleNo = 1;
+        one[0].ScheduleType = SCHEDULE_TYPE_WEEK;
+        one[0].Days[1] = 1;
+        one[0].StartTime.wHour = 8;
+        one[0].EndTime.wHour = 12;
+        one[0].RecordType = ScheduleRecordMode(1);
+        one[0].Motion = 1;
+        one[0].EventOccurRate = 5;
+        one[0].EventNotOccurRate = 2;
+        one[0].PreRecNum = 0;
+        one[0].PostRecNum = 0;
+        remotesetup4::WriteScheduleRules(*form->RemoteSetup1, 0, one);
+        ThroughTheList(
+            [&](TFORM_ScheduleDialog& w) {
+                QStringList items;
+                for (int i = 0; i < w.COMBOBOX_FPS->count(); ++i) items << w.COMBOBOX_FPS->itemText(i);
+                EXPECT_EQ(items.mid(items.size() - 2), QStringList({c.beforeMax, "max"}));
+                EXPECT_EQ(w.COMBOBOX_StartHour->currentText(), "8");
+                EXPECT_EQ(w.COMBOBOX_StartMin->currentText(), "0");
+                EXPECT_EQ(w.COMBOBOX_EndHour->currentText(), "12");
+                EXPECT_EQ(w.COMBOBOX_EndMin->currentText(), "0");
+                EXPECT_EQ(w.COMBOBOX_hFPS->currentText(), "5");
+                EXPECT_EQ(w.COMBOBOX_lFPS->currentText(), "2");
+                EXPECT_EQ(w.COMBOBOX_PreRec->count(), 11) << "an empty list offers the built-in seconds";
+                return int(QDialog::Rejected);
+            },
+            0);
+    }
+}
+
+TEST_F(RemoteSetup3Dialogs, ARangeRuleIsConfirmedWithoutFind) {
+    OpenThree();
+    const long before = RuleCount();
+    ThroughTheList([](TFORM_ScheduleDialog& w) {
+        w.COMBOBOX_Week->setCurrentIndex(2);
+        QTest::mouseClick(w.BITBTN_ScheduleType_Next, Qt::LeftButton);
+        EXPECT_EQ(w.PageControl->tabText(2), "Range");
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(w.EDIT_Range_StartDate->text(), QString("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day()));
+        QTest::mouseClick(w.BITBTN_Range_Next, Qt::LeftButton);
+        EXPECT_EQ(w.PageControl->currentIndex(), 3);
+        QTest::mouseClick(w.BITBTN_FullRecording_OK, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(RuleCount(), before + 1);
+}
+
+TEST_F(RemoteSetup3Dialogs, BelowApi141TheListOpensEmptyAndKeepsNothing) {
+    OpenThree("1.35");
+    int rows = -1;
+    dialogs.steps.push_back([&rows](QDialog& d) {
+        auto& list = static_cast<TFORM_K7RSUI4Schedule&>(d);
+        rows = list.LISTVIEW_Schedule->topLevelItemCount();
+        EXPECT_EQ(list.pos(), QPoint(112, 103));
+        return int(QDialog::Accepted);
+    });
+    Click(Three().Schedule);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(RuleCount(), -1) << "the setup object keeps no rules below 1.41";
 }
 
 }  // namespace
