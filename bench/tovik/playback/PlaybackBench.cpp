@@ -170,6 +170,7 @@ double ThreadCpuSeconds() {
 struct CpuSeconds {
     double client = 0;
     double decoding = 0;
+    double container = 0;  // the thread that takes the pictures (this one)
 };
 CpuSeconds ClientCpuSeconds() {
     const double tick = double(sysconf(_SC_CLK_TCK));
@@ -188,6 +189,7 @@ CpuSeconds ClientCpuSeconds() {
         }
         total.client += ticks / tick;
         if (stat.compare(open + 1, 12, "tovik-decode") == 0) total.decoding += ticks / tick;
+        if (task.path().filename() == std::to_string(getpid())) total.container += ticks / tick;
     }
     return total;
 }
@@ -250,6 +252,21 @@ void HandOut(benchmark::State& state) {
     }
 }
 
+// Runs the events for `seconds` and gives the stream's average queue
+// filling: near its cap, the container's thread is what holds playback
+// back; near empty, fetching or decoding is.
+double RunSamplingQueue(Session& s, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    double sum = 0;
+    long samples = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        RunEvents([] { return false; }, std::chrono::milliseconds(20));
+        sum += double(s.stream->QueuedEntries());
+        ++samples;
+    }
+    return samples > 0 ? sum / double(samples) : 0;
+}
+
 void ReportDrift(int seconds) {
     if (seconds <= 0) return;
     std::printf("\nDrift of play time against wall time x speed over %d s:\n", seconds);
@@ -268,14 +285,17 @@ void ReportDrift(int seconds) {
         RunEvents([&] { return s.container->handed > 0; }, std::chrono::seconds(10));
         const long first = s.container->handed;
         const double playStart = s.container->lastTime;
+        const std::string loadBefore = LoadAverage();
         const auto started = std::chrono::steady_clock::now();
-        RunEvents([] { return false; }, std::chrono::seconds(seconds));
+        const double queued = RunSamplingQueue(s, seconds);
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         const double played = s.container->lastTime - playStart;
         const double wanted = wall * RemotePlaybackStream::SpeedFactor(r.speed);
-        std::printf("  %2d cameras at %.1fx: played %.1f s in %.1f s of wall time (%.1f s wanted): drift %+.2f %%, %ld pictures\n",
+        std::printf("  %2d cameras at %.1fx: played %.1f s in %.1f s of wall time (%.1f s wanted): drift %+.2f %%, %ld pictures,"
+                    " queue %.1f of %zu on average (load %s before, %s after)\n",
                     r.cameras, RemotePlaybackStream::SpeedFactor(r.speed), played / 1000, wall / 1000, wanted / 1000,
-                    100.0 * (played - wanted) / wanted, s.container->handed - first);
+                    100.0 * (played - wanted) / wanted, s.container->handed - first, queued,
+                    RemotePlaybackStream::kDecodedCap + 1, loadBefore.c_str(), LoadAverage().c_str());
         s.stream->Stop();
     }
 }
@@ -300,7 +320,7 @@ void ReportSpeed(int seconds) {
     const double playStart = s.container->lastTime;
     const CpuSeconds cpuStart = ClientCpuSeconds();
     const auto started = std::chrono::steady_clock::now();
-    RunEvents([] { return false; }, std::chrono::seconds(seconds));
+    const double queued = RunSamplingQueue(s, seconds);
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     const CpuSeconds cpuEnd = ClientCpuSeconds();
     const double cpu = cpuEnd.client - cpuStart.client;
@@ -315,6 +335,8 @@ void ReportSpeed(int seconds) {
     std::printf("  decoding threads' CPU %.1f s against %.1f s decoding the same pictures alone: %.2f (goal at most 1.3)\n",
                 decoding, bare, decoding / bare);
     std::printf("  the whole client (fetching, decoding, merging, drawing each picture) %.1f s: %.2f\n", cpu, cpu / bare);
+    std::printf("  the container's thread %.1f s; the stream's queue held %.1f of %zu entries on average\n",
+                cpuEnd.container - cpuStart.container, queued, RemotePlaybackStream::kDecodedCap + 1);
     s.stream->Stop();
 }
 
