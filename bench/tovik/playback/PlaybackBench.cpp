@@ -4,12 +4,15 @@
 //   speeds 1.0, 8.0 and unlimited, as a share of libavcodec decoding the
 //   same frames on one core in the same run;
 // - drift of play time against wall time x speed over a longer run
-//   (PLAYBACK_DRIFT_SECONDS, 300 unless set; 0 leaves it out);
+//   (PLAYBACK_DRIFT_SECONDS, 300 unless set; 0 leaves it out), with the
+//   machine's load before and after each run;
 // - the speed 16 cameras of 704x480 at 10 frames a second reach at 8x
 //   (PLAYBACK_SPEED_SECONDS, 60 unless set; 0 leaves it out), and the CPU
-//   time the decoding threads and the whole client side spend on it
-//   against decoding the same pictures alone on one thread (the
-//   simulator's own threads, named "dvrsim-...", left out);
+//   time the decoding threads (which also draw each picture) and the
+//   whole client side spend on it against decoding the same pictures alone
+//   on one thread (the simulator's own threads, named "dvrsim-...", left
+//   out), and how full the stream's queue stood (full: the container's
+//   thread holds playback back; low: fetching or decoding does);
 // - resident memory per playing camera.
 // PLAYBACK_SECONDS sets the length of each throughput run (5 unless set).
 
@@ -332,11 +335,15 @@ void ReportSpeed(int seconds) {
                 kRate, seconds, loadBefore.c_str(), LoadAverage().c_str(), std::thread::hardware_concurrency());
     std::printf("  speed reached %.2fx (goal at least 7.6x), %ld pictures, %.0f a second\n", played / wall, pictures,
                 pictures / (wall / 1000));
-    std::printf("  decoding threads' CPU %.1f s against %.1f s decoding the same pictures alone: %.2f (goal at most 1.3)\n",
-                decoding, bare, decoding / bare);
-    std::printf("  the whole client (fetching, decoding, merging, drawing each picture) %.1f s: %.2f\n", cpu, cpu / bare);
-    std::printf("  the container's thread %.1f s; the stream's queue held %.1f of %zu entries on average\n",
-                cpuEnd.container - cpuStart.container, queued, RemotePlaybackStream::kDecodedCap + 1);
+    const double container = cpuEnd.container - cpuStart.container;
+    auto perPicture = [&](double seconds) { return pictures > 0 ? 1000.0 * seconds / double(pictures) : 0.0; };
+    std::printf("  decoding threads' CPU (decoding and drawing each picture) %.1f s against %.1f s decoding the same"
+                " pictures alone: %.2f (goal at most 1.3); %.2f ms a picture against %.2f ms\n",
+                decoding, bare, decoding / bare, perPicture(decoding), perPicture(bare));
+    std::printf("  the whole client (fetching, decoding, drawing, merging, handing out) %.1f s: %.2f; %.2f ms a picture\n",
+                cpu, cpu / bare, perPicture(cpu));
+    std::printf("  the container's thread %.1f s (%.2f ms a picture); the stream's queue held %.1f of %zu entries on average\n",
+                container, perPicture(container), queued, RemotePlaybackStream::kDecodedCap + 1);
     s.stream->Stop();
 }
 

@@ -17,6 +17,8 @@ class CVideoFrameSink;
 
 namespace tovik {
 
+struct FramePainterPool;
+
 class FramePainter {
 public:
     FramePainter();
@@ -26,11 +28,14 @@ public:
 
     // The finished picture, null when the frame gives none. The frame's
     // YUV picture is freed: the finished one stands for it from here on.
+    // The picture's pixels come back to this painter once nobody holds
+    // the picture any more, whatever thread lets it go.
     QImage Paint(cm_camera_frame_t& frame, bool evenFieldOnly);
 
 private:
     // Made at the first frame: it needs the application's fonts.
     std::unique_ptr<CVideoFrameSink> sink_;
+    std::shared_ptr<FramePainterPool> pool_;
 };
 
 }  // namespace tovik

@@ -543,16 +543,15 @@ TEST_F(Stream, APictureAContainerHoldsKeepsItsPixels) {
     Picture a = Next();
     const int counterA = MarkedCounter(a.image);
     ASSERT_GE(counterA, 0);
-    Picture b = Next();
-    EXPECT_NE(b.image.constBits(), a.image.constBits()) << "the next picture goes elsewhere while the first is held";
-    EXPECT_EQ(MarkedCounter(a.image), counterA);
-    EXPECT_EQ(MarkedCounter(b.image), counterA + 1);
-    // The pictures are drawn ahead of the hand-out: letting go of the held
-    // ones changes nothing of those that follow.
-    a = Picture();
-    b = Picture();
-    Picture c = Next();
-    EXPECT_EQ(MarkedCounter(c.image), counterA + 2);
+    const QImage copyA = a.image.copy();
+    // The pixels of the pictures let go are drawn into again; never those
+    // of the one still held.
+    for (int i = 1; i <= 20; ++i) {
+        const Picture b = Next();
+        EXPECT_NE(b.image.constBits(), a.image.constBits()) << "picture " << i;
+        EXPECT_EQ(MarkedCounter(b.image), counterA + i) << "picture " << i;
+    }
+    EXPECT_EQ(a.image, copyA);
 }
 
 }  // namespace
