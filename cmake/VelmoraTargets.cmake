@@ -1,14 +1,5 @@
 # Helpers shared by every folder's CMakeLists.
 
-# Precompiled Qt headers for the targets that include many of them; keeps the
-# full build fast on two cores.
-function(velmora_qt_pch target)
-  target_precompile_headers(${target} PRIVATE
-    <QtCore/QtCore>
-    <QtGui/QtGui>
-    <QtWidgets/QtWidgets>)
-endfunction()
-
 # velmora_add_test(NAME name SOURCES ... LIBS ... [QT_WIDGETS] [LABELS ...]
 #                  [RESOURCE_LOCK name])
 # One GoogleTest executable; every test case becomes its own ctest test and
@@ -39,6 +30,9 @@ function(velmora_add_test)
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
+  foreach(label IN LISTS T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY VELMORA_LABEL_${label} ${T_NAME})
+  endforeach()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -65,6 +59,9 @@ endfunction()
 function(velmora_add_fuzzer)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${F_NAME} ${F_SOURCES})
+  # One or two files each: nothing to batch, and gcc breaks merging the
+  # replay entry point into a batch.
+  set_target_properties(${F_NAME} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${F_NAME} PRIVATE velmora_fuzz_support ${F_LIBS})
   if(VELMORA_FUZZ)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
@@ -75,6 +72,19 @@ function(velmora_add_fuzzer)
     if(EXISTS ${corpus})
       add_test(NAME fuzz_replay.${F_NAME} COMMAND ${F_NAME} ${corpus})
       set_tests_properties(fuzz_replay.${F_NAME} PROPERTIES TIMEOUT 120 LABELS fuzz)
+      set_property(GLOBAL APPEND PROPERTY VELMORA_LABEL_fuzz ${F_NAME})
     endif()
   endif()
+endfunction()
+
+# velmora_label_targets(label ...): a target tests_<label> that builds just
+# the tests of that ctest label, for running part of the suite in a build of
+# its own (the address-sanitizer part of CI). Call once every test is added.
+function(velmora_label_targets)
+  foreach(label IN LISTS ARGN)
+    get_property(targets GLOBAL PROPERTY VELMORA_LABEL_${label})
+    if(targets)
+      add_custom_target(tests_${label} DEPENDS ${targets})
+    endif()
+  endforeach()
 endfunction()

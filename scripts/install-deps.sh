@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   # user interface (qt6-base-dev also brings Qt's printing, PrintSupport)
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   libx11-dev

@@ -3,6 +3,9 @@
 # profile window; while the DVRs' recordings download at 300 KB/s, the main
 # window's five lower pages, the DVR page with its pie, the camera page with
 # its area chart and a day's files; then view mode on one DVR's database.
+# Then the dialogs, from fennick's roads: the schedule list and Modify, the
+# files check with its choice, the Options menu's dialogs, the disk alarm's
+# box, the log viewer and the closing panel.
 # fennick and two simulated DVRs run under their own Xvfb with throw-away
 # user folders; nothing is kept but the pictures.
 #   scripts/screenshot-fennick.sh [folder]
@@ -119,3 +122,6 @@ click item TREEVIEW_Main "[01] Gate"
 xdotool key Right Down Down Right Down
 sleep 2
 grab "$OUT/fennick-view.png"
+
+# The dialogs as the roads leave them on the screen.
+road_pictures 'FennickTools.*' fennick

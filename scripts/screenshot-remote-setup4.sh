@@ -3,8 +3,10 @@
 # in velmora ("Setup", "DVR(S) Setup", the DVR, "Setup") under its own Xvfb
 # over simulated DVRs: the connecting box (the DVR holds the configuration
 # for a few seconds), the System page at API 6.99 and 7.00, the Network page
-# with the share panel, and the copy dialog. Throw-away user folders;
-# nothing is kept but the pictures.
+# with the share panel, the copy dialog, and on a DVR of 16 cameras the
+# User page with its grid, the add dialog, the Alarm page with a rule's
+# tree, the rule settings and the event matrix of each kind. Throw-away
+# user folders; nothing is kept but the pictures.
 #   scripts/screenshot-remote-setup4.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +22,7 @@ require_built velmora dvrsim
 require_tools Xvfb xdotool ffmpeg python3 curl
 
 start_xvfb
-read -r OLD NEW ADMIN < <(free_ports 3)
+read -r OLD NEW GRID ADMIN < <(free_ports 4)
 share='{"path": "dvrinfo\\samba", "attribute": "enable", "value": "1"},
        {"path": "dvrinfo\\samba", "attribute": "exports", "value": "1010"}'
 daylight='{"path": "dvrinfo\\timezone", "attribute": "daylight", "value": "1"}'
@@ -31,14 +33,17 @@ cat > "$TMP/fleet.json" <<JSON
    "config_tree": {"edits": [$share]}},
   {"name": "New", "port": $NEW, "user": "admin", "password": "admin", "channels": 4, "api_version": "7.00",
    "camera_models": ["HX31", "HX31", "HX31", "HX31"],
-   "config_tree": {"edits": [$share, $daylight]}}
+   "config_tree": {"edits": [$share, $daylight]}},
+  {"name": "Grid", "port": $GRID, "user": "admin", "password": "admin", "channels": 16, "api_version": "7.00",
+   "camera_models": ["HX31", "HX31", "Null Camera", "HX31", "HX31", "HX31", "HX31", "HX31",
+                     "HX31", "HX31", "HX31", "Null Camera", "HX31", "HX31", "HX31", "HX31"]}
 ]}
 JSON
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 50); do curl -s "http://127.0.0.1:$ADMIN/dvrs" >/dev/null 2>&1 && break; sleep 0.2; done
 
 autologin_profile <<XML
-$(dvr_xml Old "$OLD" uuid-0 1 4)$(dvr_xml New "$NEW" uuid-1 1 4)
+$(dvr_xml Old "$OLD" uuid-0 1 4)$(dvr_xml New "$NEW" uuid-1 1 4)$(dvr_xml Grid "$GRID" uuid-2 1 16)
 XML
 
 export VELMORA_UI_DUMP=$TMP/ui.txt
@@ -145,3 +150,50 @@ grab "$OUT/remote-setup4-system-700.png"
 click DVRRemoteSetup4 qt_tabwidget_tabbar tab4
 settle
 grab "$OUT/remote-setup4-network.png"
+leave_remote_setup
+settle 2
+
+# Users and alarm rules on the DVR of 16 cameras.
+open_remote_setup Grid
+find_control DVRRemoteSetup4 BUTTON_Save >/dev/null
+settle 3
+click DVRRemoteSetup4 qt_tabwidget_tabbar tab1
+settle
+click DVRRemoteSetup4 LISTVIEW_User operator
+settle
+grab "$OUT/remote-setup4-users.png"
+click DVRRemoteSetup4 BUTTON_AddNewUser
+settle
+grab "$OUT/remote-setup4-add-user.png"
+click K7RSUI4User BITBTN_Cancel
+settle
+click DVRRemoteSetup4 qt_tabwidget_tabbar tab2
+settle
+click DVRRemoteSetup4 LISTVIEW_AlarmRuleList "Camera Motion -> Camera PTZ"
+settle
+grab "$OUT/remote-setup4-alarm.png"
+click DVRRemoteSetup4 LISTVIEW_AlarmRuleList "Front door"
+click DVRRemoteSetup4 BITBTN_AlarmModify
+settle
+grab "$OUT/remote-setup4-rule.png"
+click K7RSUI4AlarmRule BITBTN_Cencel
+settle
+# A new rule of each kind the matrix edits, up to its matrix.
+matrix() {  # type picture
+  click DVRRemoteSetup4 BITBTN_AlarmAdd
+  settle
+  click K7RSUI4AlarmRule COMBOBOX_Type
+  settle 1
+  click QComboBoxPrivateContainer "" "$1"
+  settle 1
+  click K7RSUI4AlarmRule BITBTN_Next
+  settle
+  grab "$OUT/$2"
+  click K7RSUI4AlarmEventNormal BITBTN_Cancel
+  settle
+}
+matrix "DI -> DO" remote-setup4-matrix-di-do.png
+matrix "Camera Motion -> DO" remote-setup4-matrix-motion-do.png
+matrix "DI -> Camera Recording" remote-setup4-matrix-di-recording.png
+matrix "System Event -> DO" remote-setup4-matrix-system-do.png
+leave_remote_setup

@@ -34,12 +34,13 @@ start_xvfb() {
 }
 grab() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; echo "saved $1"; }
 
-# Runs the operator's roads FILTER names (gtest filter) of velmora_roads, which
-# drive the real velmora through its own buttons, and keeps the screens they
-# save in $OUT.
-road_pictures() {  # filter
-  require_built velmora velmora_roads
-  VELMORA_ROAD_PICTURES=$(mkdir -p "$OUT" && cd "$OUT" && pwd) "$BIN/velmora_roads" --gtest_filter="$1" >/dev/null 2>&1 \
+# Runs the operator's roads FILTER names (gtest filter) of PROGRAM's roads
+# (velmora by default; PROGRAM_roads), which drive the real program through
+# its own buttons, and keeps the screens they save in $OUT.
+road_pictures() {  # filter [program]
+  local program=${2:-velmora}
+  require_built "$program" "${program}_roads"
+  VELMORA_ROAD_PICTURES=$(mkdir -p "$OUT" && cd "$OUT" && pwd) "$BIN/${program}_roads" --gtest_filter="$1" >/dev/null 2>&1 \
     || { echo "the road $1 failed" >&2; exit 1; }
   echo "saved the pictures of $1 in $OUT"
 }

@@ -8,7 +8,7 @@ namespace {
 
 // Entries of the profile manager's table, kept with the one function that
 // uses them.
-const platform::TextTableRegistration kTexts("TFORM_Profile", {
+const platform::TextTableRegistration kProfileNameTexts("TFORM_Profile", {
     {"IDS_24", "Project name could not contain \\\\ \\/ : * ? \" < > |"},
     {"IDS_25", "Last character could not be space"},
     {"IDS_129", "Profile name could not over 50 chars."},

@@ -17,7 +17,7 @@ namespace {
 
 namespace logic = cmsmain::dvrsetup;
 
-const platform::TextTableRegistration kTexts("TFORM_AddServer", {
+const platform::TextTableRegistration kAddServerTexts("TFORM_AddServer", {
     {"Caption", "Add new DVR"},
     {"IDS_0", "No DVR name!"},
     {"IDS_1", "Warning.."},

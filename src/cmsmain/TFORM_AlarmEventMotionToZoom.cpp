@@ -15,7 +15,7 @@
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_AlarmEventMotionToZoom", {
+const platform::TextTableRegistration kAlarmEventMotionToZoomTexts("TFORM_AlarmEventMotionToZoom", {
     {"IDS_0", "Camera Motion -> Camera Zoom In"},
     {"IDS_1", "DI -> Camera Zoom In"},
     {"IDS_2", "Camera"},

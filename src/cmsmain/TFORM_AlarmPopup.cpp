@@ -21,7 +21,7 @@ TFORM_AlarmPopup* FORM_AlarmPopup = nullptr;
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_AlarmPopup", {
+const platform::TextTableRegistration kAlarmPopupTexts("TFORM_AlarmPopup", {
     {"IDS_2", "No available server"},
     {"IDS_6", "Velmora"},
 });

@@ -27,7 +27,7 @@
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_CMSSetup", {
+const platform::TextTableRegistration kCMSSetupTexts("TFORM_CMSSetup", {
     {"IDS_0", "Do you want to quit ?"},
     {"IDS_1", "Message"},
     {"IDS_2", "No Audio Output Devices"},
@@ -483,9 +483,11 @@ void TFORM_CMSSetup::Button1Click() {
 }
 
 void TFORM_CMSSetup::BrowseSound(QLineEdit* path) {
+    // The field is held across the file dialog, which may outlive the form.
+    const QPointer<QLineEdit> field(path);
     const std::optional<std::string> chosen = cmsmain::ChooseOpenFile(this, "Open", "WAV (*.wav)", "wav");
-    if (!chosen) return;
-    path->setText(QString::fromStdString(*chosen));
+    if (!chosen || !field) return;
+    field->setText(QString::fromStdString(*chosen));
     if (platform::sound::CurrentBackend().HasOutputDevice()) {
         platform::sound::PlaySoundFile(*chosen);
     } else {

@@ -6,7 +6,7 @@ TFORM_Event* FORM_Event = nullptr;
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Event", {
+const platform::TextTableRegistration kEventTexts("TFORM_Event", {
     {"IDS_0", "Databases fix error"},
     {"IDS_1", "Database Error .. need reconstruct."},
     {"IDS_2", "ADOCommandExecute Exception"},
@@ -123,16 +123,18 @@ bool TFORM_Event::MarkCurrentPopped(const cms::EventRow& current) {
 bool TFORM_Event::MarkAllPopped() { return database_->MarkAllPopped(); }
 
 void TFORM_Event::ShowDatabaseError(const cms::EventDbError& error) {
-    std::string text;
+    // Writes happen inside every kind of handler (a device's event, a
+    // timer, a grid's update): the box comes after the handler is done.
     if (error.kind == cms::EventDbError::Kind::kReplaced) {
-        cmsmain::ShowMessage(nullptr, siLang1.Format("IDS_Replaced", {error.message}), siLang1("IDS_67"),
+        cmsmain::PostMessage(nullptr, siLang1.Format("IDS_Replaced", {error.message}), siLang1("IDS_67"),
                              cmsmain::Dialogs::Icon::kWarning);
         return;
     }
+    std::string text;
     if (error.kind == cms::EventDbError::Kind::kRepairFailed) {
         text = siLang1("IDS_0") + "\n" + error.message;
     } else {
         text = siLang1("IDS_2") + "\n, " + error.message + "\n, " + error.operation;
     }
-    cmsmain::ShowMessage(nullptr, text, siLang1("IDS_67"), cmsmain::Dialogs::Icon::kError);
+    cmsmain::PostMessage(nullptr, text, siLang1("IDS_67"), cmsmain::Dialogs::Icon::kError);
 }

@@ -5,6 +5,7 @@
 #include "cmsmain/TFORM_Main.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCursor>
 #include <QDropEvent>
 #include <QLabel>
@@ -391,7 +392,8 @@ void TFORM_Main::VCL_MonitorDragDrop() {
     const int dvr = m_SelectedDvr;
     if (dvr >= 0 && dvr < MAX_SERVERS && (*dvrList_)[dvr].ENABLED != 0 &&
         m_Live.StreamStateOf(dvr) == STREAM_STATE_CONNECTING) {
-        cmsmain::ShowMessage(this, "DVR Connecting,please wait..", "Velmora");
+        // After the drop: its data lives only while the view handles it.
+        cmsmain::PostMessage(this, "DVR Connecting,please wait..", "Velmora");
         return;
     }
     m_CurrentDvr = m_SelectedDvr;

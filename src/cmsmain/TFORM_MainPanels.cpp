@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -117,11 +118,18 @@ void TFORM_Main::DOControl1Click() {
 }
 
 void TFORM_Main::OnDeviceCameraDoStatusInfo(CDvrDevice*, int32_t status, int32_t, int32_t) {
-    // While the box of an earlier answer is open, later ones show nothing.
-    if (TopLevelWindowTitled(kDoErrorTitle)) return;
     const char* text = qenodvr::DoStatusTextId(status);
     if (!text) return;
-    cmsmain::ShowMessage(this, siLang1(text), siLang1("IDS_212"));
+    // Not inside the device's event: its devices may change while the box
+    // is up. While the box of an earlier answer is open, later ones show
+    // nothing.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            if (TopLevelWindowTitled(kDoErrorTitle)) return;
+            cmsmain::ShowMessage(this, siLang1(text), siLang1("IDS_212"));
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- de-interlacing ----
@@ -186,8 +194,10 @@ void TFORM_Main::TIMER_SystemStorageTimer() {
     const std::int64_t free =
         services_.diskFreeBytes ? services_.diskFreeBytes(folder) : GetDiskFreeBytes(folder);
     if (const auto warning = cmsmain::StorageWarningFor(free)) {
+        const QPointer<TFORM_Main> self(this);
         cmsmain::ShowMessage(this, siLang1(warning->text), siLang1(warning->caption),
                              warning->quit ? cmsmain::Dialogs::Icon::kError : cmsmain::Dialogs::Icon::kWarning);
+        if (!self) return;
         if (warning->quit) QuitMainWindow(false);
     }
     SetTimerEnabled(cmsmain::kTimerSystemStorage, true, cmsmain::kSystemStorageTimerMs);

@@ -562,8 +562,10 @@ bool TFORM_Main::AppMessageHook(QObject* watched, QEvent* event) {
         case cmsmain::HookAction::kLeaveFullScreen: LeaveFullScreen(); break;
         case cmsmain::HookAction::kStopSequencer: StopSequencer(); break;
         case cmsmain::HookAction::kShowVersion: {
+            // Not inside the filter: the key's receiver may go while the
+            // box is up.
             const std::string text = "Velmora " + GetProductVersion() + " (" + GetBuildDate() + ")";
-            cmsmain::ShowMessage(this, text, "Velmora");
+            cmsmain::PostMessage(this, text, "Velmora");
             break;
         }
         case cmsmain::HookAction::kShowAlarmPopup:

@@ -21,7 +21,7 @@ namespace dz = qenodvr::digital_zoom;
 
 namespace {
 
-constexpr const char* kTag = "Tag";
+constexpr const char* kZoomTag = "Tag";
 
 void RegisterZoomTexts() {
     platform::RegisterTexts("TFORM_Main", {
@@ -119,7 +119,7 @@ int TFORM_Main::ZoomChannel() const {
 }
 
 bool TFORM_Main::ZoomPageActive() const {
-    return PANEL_Control && PANEL_Control->property(kTag).toInt() == 1 && PAGECONTROL_Control &&
+    return PANEL_Control && PANEL_Control->property(kZoomTag).toInt() == 1 && PAGECONTROL_Control &&
            PAGECONTROL_Control->currentWidget() == TABSHEET_DigitalZoom && !m_FullScreen;
 }
 

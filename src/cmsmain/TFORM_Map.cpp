@@ -29,7 +29,7 @@ namespace {
 using cmsmain::EmapIcon;
 namespace marks = cmsmain::emapmarks;
 
-const platform::TextTableRegistration kTexts("TFORM_Map", {
+const platform::TextTableRegistration kMapTexts("TFORM_Map", {
     {"IDS_11", "%s Link to MAP ->%s"},
     {"IDS_14", "[Not Set]"},
     {"IDS_15", "DVR: %s    CAMERA: %s"},
@@ -567,10 +567,17 @@ void TFORM_Map::IMAGE_IconrefMouseDown(QObject* sender) {
     // A camera of no DVR of the profile has no address to ask.
     if (dvr < 0) return;
     const DVR_CONFIG& slot = (*m_DvrList)[static_cast<std::size_t>(dvr)];
-    auto monitor = std::make_unique<TFORM_Monitor>(this, slot.IP, slot.PORT, slot.USER_NAME, slot.USER_PASSWD,
-                                                   camera.DeviceNo());
-    monitor->SetLanguage(siLang1.language());
-    cmsmain::CurrentDialogs().Exec(*monitor);
+    // The window runs from a queued call, after the icon's own press
+    // handling: marks that change meanwhile lay the icons out again.
+    QMetaObject::invokeMethod(
+        this,
+        [this, ip = slot.IP, port = slot.PORT, user = slot.USER_NAME, password = slot.USER_PASSWD,
+         device = camera.DeviceNo()] {
+            cmsmain::OwnedDialog<TFORM_Monitor> monitor(this, ip, port, user, password, device);
+            monitor->SetLanguage(siLang1.language());
+            cmsmain::CurrentDialogs().Exec(*monitor);
+        },
+        Qt::QueuedConnection);
 }
 
 int TFORM_Map::FindDvrByUuid(const std::string& uuid) const {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_MultiScreenSetup", {
+const platform::TextTableRegistration kMultiScreenSetupTexts("TFORM_MultiScreenSetup", {
     {"IDS_0", "Velmora"},
     {"IDS_1", "Tag name empty"},
     {"IDS_2", "Tag name duplicated!"},

@@ -11,7 +11,7 @@
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_PackagePassword", {
+const platform::TextTableRegistration kPackagePasswordTexts("TFORM_PackagePassword", {
     {"IDS_Caption", "Package Password"},
     {"IDS_Export", "The DVR passwords travel encrypted under this password. Enter it twice; it is asked "
                    "again when the package is imported."},

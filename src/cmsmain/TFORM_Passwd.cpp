@@ -18,7 +18,7 @@
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Passwd", {
+const platform::TextTableRegistration kPasswdTexts("TFORM_Passwd", {
     {"IDS_4", "Profile name exist, please change another one."},
     {"IDS_5", "R/W password not the same"},
     {"IDS_6", "Read only password not the same"},

@@ -1,6 +1,7 @@
 #include "cmsmain/TFORM_Profile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -42,7 +43,7 @@ TFORM_Profile* FORM_Profile = nullptr;
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Profile", {
+const platform::TextTableRegistration kProfileTexts("TFORM_Profile", {
     {"IDS_0", "Open"},
     {"IDS_1", "Password Error"},
     {"IDS_2", "Please Select Profile"},

@@ -22,7 +22,7 @@ TFORM_QueryLog* FORM_QueryLog = nullptr;
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_QueryLog", {
+const platform::TextTableRegistration kQueryLogTexts("TFORM_QueryLog", {
     {"IDS_0", "Velmora"},
     {"IDS_1", "No Record"},
     {"IDS_4", "No available server"},

@@ -53,6 +53,8 @@ void TFORM_QuickTag::Button2Click() { reject(); }
 
 void TFORM_QuickTag::EDIT_NameChange() {
     if (!qenodvr::IsReservedViewName(EDIT_Name->text().toStdString(), localLast_)) return;
-    cmsmain::ShowMessage(this, "System resverd word, try other", "Velmora");
+    // The edit is cleared at once; the box waits until its key handling is
+    // done.
     EDIT_Name->clear();
+    cmsmain::PostMessage(this, "System resverd word, try other", "Velmora");
 }

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
@@ -35,7 +36,7 @@ namespace logic = cmsmain::dvrsetup;
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Setup", {
+const platform::TextTableRegistration kSetupTexts("TFORM_Setup", {
     {"IDS_0", "DVR(s) reach limited"},
     {"IDS_2", "Name"},
     {"IDS_3", "DO NOT LEAVE ANY ITEMS BLANK"},
@@ -94,7 +95,7 @@ constexpr int kIconRole = Qt::UserRole + 2;
 constexpr long kFail = static_cast<long>(0x80004005u);
 constexpr int kResultNo = 7;
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength) {
+QLineEdit* SetupEdit(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaxLength(maxLength);
@@ -107,7 +108,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
     return b;
 }
 
-std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
+std::string EditText(const QLineEdit* e) { return e->text().toStdString(); }
 
 // Marks a handler that may wait on a DVR; a close asked meanwhile is carried
 // out when the outermost one ends.
@@ -235,11 +236,11 @@ void TFORM_Setup::BuildDvrPage() {
     TABSHEET_Dvr->setObjectName("TABSHEET_Dvr");
     PAGECONTROL_Setup->addTab(TABSHEET_Dvr, "&DVR Configuration");
 
-    EDIT_Name = Edit(TABSHEET_Dvr, "EDIT_Name", logic::kFieldMaxCharacters);
-    EDIT_IP = Edit(TABSHEET_Dvr, "EDIT_IP", logic::kFieldMaxCharacters);
-    EDIT_Port = Edit(TABSHEET_Dvr, "EDIT_Port", logic::kPortMaxDigits);
-    EDIT_User = Edit(TABSHEET_Dvr, "EDIT_User", logic::kFieldMaxCharacters);
-    EDIT_Password = Edit(TABSHEET_Dvr, "EDIT_Password", logic::kFieldMaxCharacters);
+    EDIT_Name = SetupEdit(TABSHEET_Dvr, "EDIT_Name", logic::kFieldMaxCharacters);
+    EDIT_IP = SetupEdit(TABSHEET_Dvr, "EDIT_IP", logic::kFieldMaxCharacters);
+    EDIT_Port = SetupEdit(TABSHEET_Dvr, "EDIT_Port", logic::kPortMaxDigits);
+    EDIT_User = SetupEdit(TABSHEET_Dvr, "EDIT_User", logic::kFieldMaxCharacters);
+    EDIT_Password = SetupEdit(TABSHEET_Dvr, "EDIT_Password", logic::kFieldMaxCharacters);
     EDIT_Password->setEchoMode(QLineEdit::Password);
     LABEL_Status = new QLabel(TABSHEET_Dvr);
     LABEL_Status->setObjectName("LABEL_Status");
@@ -467,7 +468,11 @@ void TFORM_Setup::RefreshServerList(RefreshMode mode, int index) {
             node->setData(0, kSlotRole, slot);
             SetNodeIcon(node, logic::kNodeUnchecked);
             // The list is kept packed; a hole means the file was edited by hand.
-            if (gap) cmsmain::ShowMessage(this, Text("IDS_12"), Text("IDS_29"));
+            if (gap) {
+                const QPointer<TFORM_Setup> alive(this);
+                cmsmain::ShowMessage(this, Text("IDS_12"), Text("IDS_29"));
+                if (!alive) return;
+            }
         }
         for (int slot = 0; slot < MAX_SERVERS && !closeAsked_; ++slot) {
             if (!Slot(slot)->NAME.empty()) CheckDvr(slot);
@@ -653,11 +658,11 @@ bool TFORM_Setup::StoreDvrSettings() {
     if (!loaded_) return false;
     DVR_CONFIG* slot = Slot(current_);
     logic::DvrFields fields;
-    fields.name = ::Text(EDIT_Name);
-    fields.address = ::Text(EDIT_IP);
-    fields.user = ::Text(EDIT_User);
-    fields.password = ::Text(EDIT_Password);
-    fields.port = ::Text(EDIT_Port);
+    fields.name = EditText(EDIT_Name);
+    fields.address = EditText(EDIT_IP);
+    fields.user = EditText(EDIT_User);
+    fields.password = EditText(EDIT_Password);
+    fields.port = EditText(EDIT_Port);
     fields.passwordKept = !passwordEdited_ && slot->PasswordUnreadable();
     for (int r = 1; r <= std::clamp(slot->CAM_COUNT, 0, cms::kMaxChannels); ++r) {
         fields.cameraAliases.push_back(AliasAt(STRINGGRID_Camera, r, slot->ALIAS_NAME));
@@ -695,18 +700,19 @@ void TFORM_Setup::MarkChanged(Change change) {
 }
 
 void TFORM_Setup::EDIT_NameChange() {
-    const logic::CleanedText cleaned = logic::RemoveForbiddenCharacters(::Text(EDIT_Name));
+    const logic::CleanedText cleaned = logic::RemoveForbiddenCharacters(EditText(EDIT_Name));
     if (cleaned.Changed()) {
         EDIT_Name->setText(QString::fromStdString(cleaned.text));
         EDIT_Name->setCursorPosition(EDIT_Name->text().size());
-        for (std::size_t i = 0; i < cleaned.kinds.size(); ++i) cmsmain::ShowMessage(this, Text("IDS_16"), Text("IDS_29"));
+        // After the edit's own key handling, as for the alias editor.
+        PostForbiddenCharacterBoxes(int(cleaned.kinds.size()));
     }
     MarkChanged(Change::kKeepsSetup);
 }
 
 void TFORM_Setup::EDIT_PortChange() {
-    const std::string digits = logic::KeepDigits(::Text(EDIT_Port));
-    if (digits != ::Text(EDIT_Port)) {
+    const std::string digits = logic::KeepDigits(EditText(EDIT_Port));
+    if (digits != EditText(EDIT_Port)) {
         EDIT_Port->setText(QString::fromStdString(digits));
         EDIT_Port->setCursorPosition(EDIT_Port->text().size());
     }

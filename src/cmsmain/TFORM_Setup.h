@@ -255,6 +255,10 @@ private:
     // no such row (a check may have added cameras since the grid was filled).
     std::string AliasAt(const QTableWidget* grid, int row, const cms::PerChannel<std::string>& stored) const;
     void AliasEdited(QTableWidget* grid, QLineEdit* editor);
+    // One "Don't use characters" box per forbidden character typed, shown
+    // from a queued call once the typing handler is done.
+    void PostForbiddenCharacterBoxes(int count);
+    void ShowForbiddenCharacterBoxes();
     void FillAlarmPage();
     void LoadAlarmItem(cmsmain::dvrsetup::SourceKind kind, int item);
     void StoreAlarmSwitches();
@@ -297,6 +301,7 @@ private:
     std::array<int, 3> alarmItem_{-1, -1, -1};
     bool fillingAlarms_ = false;
     bool fillingAliases_ = false;
+    int forbiddenBoxesDue_ = 0;  // one per forbidden character typed, shown from a queued call
 
     std::array<std::unique_ptr<cmsmain::RemoteSetupForm>, 5> remoteForms_;
 

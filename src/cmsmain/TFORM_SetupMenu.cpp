@@ -17,7 +17,7 @@ TFORM_Setup* FORM_Setup = nullptr;
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_SetupMenu", {
+const platform::TextTableRegistration kSetupMenuTexts("TFORM_SetupMenu", {
     {"Caption", "CMS System Setup Menu"},
     {"IDS_0", "< Multi-screen > Svae File Error."},
     {"IDS_1", "None"},

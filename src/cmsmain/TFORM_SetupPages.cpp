@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
@@ -37,7 +38,7 @@ namespace {
 constexpr const char* kHealthPath = "/qaxil/info/health-check.php";
 constexpr std::size_t kHealthLimit = 100000;
 
-QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
+QCheckBox* SetupCheck(QWidget* parent, const char* name, const char* text) {
     auto* c = new QCheckBox(text, parent);
     c->setObjectName(name);
     return c;
@@ -118,27 +119,27 @@ void TFORM_Setup::BuildAlarmPage() {
     // Cameras
     QWidget* cameras = page("Camera", "LISTBOX_Camera", LISTBOX_Camera);
     auto* popup = new QGroupBox("Alarm Popup Support", cameras);
-    CHECKBOX_PopupMotion = Check(popup, "CHECKBOX_PopupMotion", "Motion");
-    CHECKBOX_PopupNoSignal = Check(popup, "CHECKBOX_PopupNoSignal", "No Signal");
-    CHECKBOX_PopupCaptureFail = Check(popup, "CHECKBOX_PopupCaptureFail", "Capture Fail");
-    CHECKBOX_PopupExtMsg = Check(popup, "CHECKBOX_PopupExtMsg", "Ext Message Support");
+    CHECKBOX_PopupMotion = SetupCheck(popup, "CHECKBOX_PopupMotion", "Motion");
+    CHECKBOX_PopupNoSignal = SetupCheck(popup, "CHECKBOX_PopupNoSignal", "No Signal");
+    CHECKBOX_PopupCaptureFail = SetupCheck(popup, "CHECKBOX_PopupCaptureFail", "Capture Fail");
+    CHECKBOX_PopupExtMsg = SetupCheck(popup, "CHECKBOX_PopupExtMsg", "Ext Message Support");
     auto* popupRow = new QHBoxLayout(popup);
     for (QCheckBox* c : {CHECKBOX_PopupMotion, CHECKBOX_PopupNoSignal, CHECKBOX_PopupCaptureFail, CHECKBOX_PopupExtMsg}) {
         popupRow->addWidget(c);
     }
     auto* motion = new QGroupBox("Motion Detect", cameras);
-    CHECKBOX_MotionEnabled = Check(motion, "CHECKBOX_MotionEnabled", "Enabled");
+    CHECKBOX_MotionEnabled = SetupCheck(motion, "CHECKBOX_MotionEnabled", "Enabled");
     (new QHBoxLayout(motion))->addWidget(CHECKBOX_MotionEnabled);
     auto* audio = new QGroupBox("Alarm Audio Support", cameras);
-    CHECKBOX_AudioMotion = Check(audio, "CHECKBOX_AudioMotion", "Motion");
-    CHECKBOX_AudioNoSignal = Check(audio, "CHECKBOX_AudioNoSignal", "No Signal");
-    CHECKBOX_AudioCaptureFail = Check(audio, "CHECKBOX_AudioCaptureFail", "Capture Fail");
+    CHECKBOX_AudioMotion = SetupCheck(audio, "CHECKBOX_AudioMotion", "Motion");
+    CHECKBOX_AudioNoSignal = SetupCheck(audio, "CHECKBOX_AudioNoSignal", "No Signal");
+    CHECKBOX_AudioCaptureFail = SetupCheck(audio, "CHECKBOX_AudioCaptureFail", "Capture Fail");
     auto* audioRow = new QHBoxLayout(audio);
     for (QCheckBox* c : {CHECKBOX_AudioMotion, CHECKBOX_AudioNoSignal, CHECKBOX_AudioCaptureFail}) audioRow->addWidget(c);
     auto* log = new QGroupBox("Save to Log", cameras);
-    CHECKBOX_LogMotion = Check(log, "CHECKBOX_LogMotion", "Motion");
-    CHECKBOX_LogNoSignal = Check(log, "CHECKBOX_LogNoSignal", "No Signal");
-    CHECKBOX_LogCaptureFail = Check(log, "CHECKBOX_LogCaptureFail", "Capture Fail");
+    CHECKBOX_LogMotion = SetupCheck(log, "CHECKBOX_LogMotion", "Motion");
+    CHECKBOX_LogNoSignal = SetupCheck(log, "CHECKBOX_LogNoSignal", "No Signal");
+    CHECKBOX_LogCaptureFail = SetupCheck(log, "CHECKBOX_LogCaptureFail", "Capture Fail");
     auto* logRow = new QHBoxLayout(log);
     for (QCheckBox* c : {CHECKBOX_LogMotion, CHECKBOX_LogNoSignal, CHECKBOX_LogCaptureFail}) logRow->addWidget(c);
     MEMO_Camera = Memo(cameras, "MEMO_Camera");
@@ -160,13 +161,13 @@ void TFORM_Setup::BuildAlarmPage() {
                       QPushButton*& copy) {
         QWidget* sheet = page(title, listName, list);
         auto* p = new QGroupBox("Alarm Popup Support", sheet);
-        popupBox = Check(p, popupName, "Enabled");
-        extBox = Check(p, extName, "Ext Message Support");
+        popupBox = SetupCheck(p, popupName, "Enabled");
+        extBox = SetupCheck(p, extName, "Ext Message Support");
         auto* row = new QHBoxLayout(p);
         row->addWidget(popupBox);
         row->addWidget(extBox);
         auto* l = new QGroupBox("Save to Log", sheet);
-        logBox = Check(l, logName, "Enabled");
+        logBox = SetupCheck(l, logName, "Enabled");
         (new QHBoxLayout(l))->addWidget(logBox);
         memo = Memo(sheet, memoName);
         copy = new QPushButton("Copy To", sheet);
@@ -329,7 +330,9 @@ void TFORM_Setup::AliasEdited(QTableWidget* grid, QLineEdit* editor) {
     if (!text.isEmpty()) {
         int caret = editor->cursorPosition();
         const logic::CleanedText cleaned = logic::RemoveForbiddenCharacters(text.toStdString());
-        for (std::size_t i = 0; i < cleaned.kinds.size(); ++i) cmsmain::ShowMessage(this, Text("IDS_16"), Text("IDS_29"));
+        // The box takes focus, and the grid closes and deletes this editor
+        // on focus-out: it comes once the handler is done with the editor.
+        PostForbiddenCharacterBoxes(int(cleaned.kinds.size()));
         if (cleaned.Changed()) {
             const QString before = text.left(caret);
             caret -= before.size() - QString::fromStdString(logic::RemoveForbiddenCharacters(before.toStdString()).text).size();
@@ -348,6 +351,24 @@ void TFORM_Setup::AliasEdited(QTableWidget* grid, QLineEdit* editor) {
     }
     const int row = grid->currentRow();
     if (row > 0) SetCellText(grid, row, 2, text);
+}
+
+void TFORM_Setup::PostForbiddenCharacterBoxes(int count) {
+    if (count <= 0) return;
+    if (forbiddenBoxesDue_ == 0) {
+        QMetaObject::invokeMethod(this, &TFORM_Setup::ShowForbiddenCharacterBoxes, Qt::QueuedConnection);
+    }
+    forbiddenBoxesDue_ += count;
+}
+
+void TFORM_Setup::ShowForbiddenCharacterBoxes() {
+    // One box after the other, not stacked: characters typed while a box is
+    // up add to this run instead of posting another.
+    const QPointer<TFORM_Setup> self(this);
+    while (self && forbiddenBoxesDue_ > 0) {
+        cmsmain::ShowMessage(this, Text("IDS_16"), Text("IDS_29"));
+        if (self) --forbiddenBoxesDue_;
+    }
 }
 
 void TFORM_Setup::MENUITEM_RestoreClick() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace cmsmain {
 
@@ -32,9 +33,9 @@ public:
             case Icon::kError: qicon = QMessageBox::Critical; break;
             case Icon::kNone: break;
         }
-        QMessageBox box(qicon, QString::fromStdString(caption), QString::fromStdString(text),
-                        QMessageBox::Ok, owner);
-        RunModal(box);
+        OwnedDialog<QMessageBox> box(qicon, QString::fromStdString(caption), QString::fromStdString(text),
+                                     QMessageBox::Ok, owner);
+        RunModal(*box);
     }
     int Exec(QDialog& dialog) override { return RunModal(dialog); }
 };
@@ -54,17 +55,27 @@ void ShowMessage(QWidget* owner, const std::string& text, const std::string& cap
     CurrentDialogs().Message(owner, text, caption, icon);
 }
 
+void PostMessage(QWidget* owner, const std::string& text, const std::string& caption, Dialogs::Icon icon) {
+    if (!owner) {
+        QMetaObject::invokeMethod(
+            qApp, [text, caption, icon] { ShowMessage(nullptr, text, caption, icon); }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        owner, [owner, text, caption, icon] { ShowMessage(owner, text, caption, icon); }, Qt::QueuedConnection);
+}
+
 bool AskYesNo(QWidget* owner, const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No, owner);
-    box.setDefaultButton(QMessageBox::Yes);
-    return CurrentDialogs().Exec(box) == QMessageBox::Yes;
+    OwnedDialog<QMessageBox> box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+                           QMessageBox::Yes | QMessageBox::No, owner);
+    box->setDefaultButton(QMessageBox::Yes);
+    return CurrentDialogs().Exec(*box) == QMessageBox::Yes;
 }
 
 int AskAbortRetryIgnore(QWidget* owner, const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, owner);
-    const int answer = CurrentDialogs().Exec(box);
+    OwnedDialog<QMessageBox> box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
+                           QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, owner);
+    const int answer = CurrentDialogs().Exec(*box);
     if (answer == QMessageBox::Retry || answer == QMessageBox::Ignore) return answer;
     return QMessageBox::Abort;
 }
@@ -85,24 +96,28 @@ bool AskOkCancel(QWidget* owner, const std::string& text, const std::string& cap
 
 std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& caption, const std::string& filter,
                                           const std::string& defaultSuffix) {
-    QFileDialog dialog(owner, QString::fromStdString(caption));
-    dialog.setObjectName("OpenDialog");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromStdString(filter));
-    dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
-    if (CurrentDialogs().Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    OwnedDialog<QFileDialog> dialog(owner, QString::fromStdString(caption));
+    dialog->setObjectName("OpenDialog");
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QString::fromStdString(filter));
+    dialog->setDefaultSuffix(QString::fromStdString(defaultSuffix));
+    if (CurrentDialogs().Exec(*dialog) != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog->selectedFiles().first().toStdString();
 }
 
 std::optional<std::string> ChooseFolder(QWidget* owner, const std::string& caption) {
-    QFileDialog dialog(owner, QString::fromStdString(caption));
-    dialog.setObjectName("FolderDialog");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    if (CurrentDialogs().Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    OwnedDialog<QFileDialog> dialog(owner, QString::fromStdString(caption));
+    dialog->setObjectName("FolderDialog");
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    if (CurrentDialogs().Exec(*dialog) != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog->selectedFiles().first().toStdString();
 }
 
 uint32_t ColourValue(const QColor& colour) {
@@ -112,12 +127,12 @@ uint32_t ColourValue(const QColor& colour) {
 QColor ColourOfValue(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) {
-    QColorDialog dialog(ColourOfValue(initial), owner);
-    dialog.setObjectName("ColorDialog");
-    if (CurrentDialogs().Exec(dialog) != QDialog::Accepted) return std::nullopt;
+    OwnedDialog<QColorDialog> dialog(ColourOfValue(initial), owner);
+    dialog->setObjectName("ColorDialog");
+    if (CurrentDialogs().Exec(*dialog) != QDialog::Accepted || !dialog) return std::nullopt;
     // A scripted answer sets the current colour without the dialog's own
     // accept, which is what fills selectedColor().
-    const QColor chosen = dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor();
+    const QColor chosen = dialog->selectedColor().isValid() ? dialog->selectedColor() : dialog->currentColor();
     return ColourValue(chosen);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QColor;
 class QDialog;
@@ -10,9 +13,16 @@ class QWidget;
 
 // How velmora's forms and the device layer's dialogs show message boxes and
 // run modal dialogs. Production code uses the Qt boxes; tests install a
-// recorder that answers without a nested event loop. GUI thread only. The
-// namespace is the program's: velmora installs the hook, every dialog of the
-// process follows it.
+// stand-in that runs the same modal loop and takes focus the same way, and
+// only scripts the answer (tests/support/ModalDialogs.h). GUI thread only.
+// The namespace is the program's: velmora installs the hook, every dialog of
+// the process follows it.
+//
+// Whatever runs a box runs a nested event loop: the box takes focus (a
+// grid's editor closes and is deleted), posted calls and timers run, and the
+// window that asked may close. A handler of a short-lived widget posts its
+// box instead (PostMessage); code after an inline box holds the form in a
+// QPointer and no raw pointer to a child widget.
 namespace cmsmain {
 
 class Dialogs {
@@ -20,11 +30,32 @@ public:
     enum class Icon { kNone, kInformation, kWarning, kError };
 
     virtual ~Dialogs() = default;
-    // A box with one OK button; returns when it is closed.
+    // A box with one OK button; returns when it is closed. The box is a
+    // child of `owner` (on the heap: an owner that goes takes it along).
     virtual void Message(QWidget* owner, const std::string& text, const std::string& caption,
                          Icon icon) = 0;
     // Runs the dialog modally; its result (QDialog::Accepted or Rejected).
     virtual int Exec(QDialog& dialog) = 0;
+};
+
+// A dialog run inline, made on the heap as a child of its owner: when the
+// owner closes while the dialog runs, the owner deletes it and this lets it
+// be (false then); otherwise it goes with this object. A dialog on the
+// stack would be deleted twice.
+template <typename T>
+class OwnedDialog {
+public:
+    template <typename... Args>
+    explicit OwnedDialog(Args&&... args) : dialog_(new T(std::forward<Args>(args)...)) {}
+    ~OwnedDialog() { delete dialog_.data(); }
+    OwnedDialog(const OwnedDialog&) = delete;
+    OwnedDialog& operator=(const OwnedDialog&) = delete;
+    T* operator->() const { return dialog_.data(); }
+    T& operator*() const { return *dialog_; }
+    explicit operator bool() const { return !dialog_.isNull(); }
+
+private:
+    QPointer<T> dialog_;
 };
 
 // The dialogs in force: the Qt ones unless a test installed its own.
@@ -34,6 +65,11 @@ void InstallDialogs(Dialogs* dialogs);
 
 // Shorthand for CurrentDialogs().Message.
 void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                 Dialogs::Icon icon = Dialogs::Icon::kNone);
+// The same box from a queued call, once the caller's handler has returned:
+// for handlers of widgets the box's focus change would close (an item
+// editor, a menu). Dropped when `owner` is gone by then.
+void PostMessage(QWidget* owner, const std::string& text, const std::string& caption,
                  Dialogs::Icon icon = Dialogs::Icon::kNone);
 
 // The boxes and pickers below are built here and run through

@@ -9,6 +9,22 @@
 
 namespace platform {
 
+namespace {
+
+thread_local int waitsRunningHere = 0;
+
+class CountedEventLoopWait {
+public:
+    CountedEventLoopWait() { ++waitsRunningHere; }
+    ~CountedEventLoopWait() { --waitsRunningHere; }
+    CountedEventLoopWait(const CountedEventLoopWait&) = delete;
+    CountedEventLoopWait& operator=(const CountedEventLoopWait&) = delete;
+};
+
+}  // namespace
+
+int WaitsRunning() { return waitsRunningHere; }
+
 bool RunPendingEvents() {
     bool ran = false;
     if (ThreadMessageQueue* queue = ThreadMessageQueue::Current()) {
@@ -28,6 +44,7 @@ bool RunPendingEvents() {
 }
 
 void WaitRunningEvents(const std::function<bool()>& done, std::chrono::milliseconds poll) {
+    const CountedEventLoopWait counted;
     while (!done()) {
         // Events that keep coming are run back to back; a quiet thread
         // sleeps a little between looks at the worker.
@@ -50,6 +67,7 @@ void WaitWakeup::Sleep(std::chrono::milliseconds time) {
 }
 
 void WaitRunningEvents(const std::function<bool()>& done, WaitWakeup& wakeup, std::chrono::milliseconds poll) {
+    const CountedEventLoopWait counted;
     while (!done()) {
         if (!RunPendingEvents() && !done()) wakeup.Sleep(poll);
     }

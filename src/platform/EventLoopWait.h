@@ -36,6 +36,13 @@ bool RunPendingEvents();
 void WaitRunningEvents(const std::function<bool()>& done,
                        std::chrono::milliseconds poll = std::chrono::milliseconds(2));
 
+// The waits in WaitRunningEvents under way on the calling thread, nested
+// ones included. Something queued to run at one loop's level (a scripted
+// answer to a dialog) compares this with what it saw when that loop began:
+// a higher count means it was picked up by a wait the loop's own events
+// started, below which it must not block.
+int WaitsRunning();
+
 // A worker's word to a thread in WaitRunningEvents that its `done` may hold
 // now, so the wait need not sleep out its poll: a worker whose exchange
 // takes a fraction of a millisecond is not made to look slow by the wait.

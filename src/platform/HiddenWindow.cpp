@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/Log.h"
+#include "platform/ThreadHandover.h"
 #include "platform/ThreadMessageQueue.h"
 
 namespace platform {
@@ -92,7 +93,9 @@ bool HiddenWindow::Post(WindowHandle window, UINT message, WPARAM wParam, LPARAM
         if (it == Windows().end()) return false;
         if (!it->second.queued) {
             // Under the lock, so the window cannot be destroyed meanwhile.
-            QCoreApplication::postEvent(it->second.window, new MessageEvent(std::move(msg)));
+            auto* event = new MessageEvent(std::move(msg));
+            MarkHandedOver(event);
+            QCoreApplication::postEvent(it->second.window, event);
             return true;
         }
         queue = it->second.queue.lock();
@@ -134,6 +137,7 @@ LRESULT HiddenWindow::OnMessage(Message& msg) { return handler_ ? handler_(msg) 
 
 bool HiddenWindow::event(QEvent* e) {
     if (e->type() == kMessageEvent) {
+        MarkTakenOver(e);
         Deliver(static_cast<MessageEvent*>(e)->msg);
         return true;  // the window may be gone now
     }

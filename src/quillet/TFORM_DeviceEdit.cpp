@@ -12,7 +12,7 @@
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_DeviceEdit", {
+const platform::TextTableRegistration kDeviceEditTexts("TFORM_DeviceEdit", {
     {"IDS_0", "Message"},
     {"IDS_1", "The name is duplicate"},
     {"IDS_2", "Please input device name"},

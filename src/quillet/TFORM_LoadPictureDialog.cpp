@@ -13,7 +13,7 @@
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_LoadPictureDialog", {
+const platform::TextTableRegistration kLoadPictureDialogTexts("TFORM_LoadPictureDialog", {
     {"IDS_0", "Filename:"},
     {"IDS_2", "Size:%dx%d"},
     {"IDS_3", "Map size must > 100 x 100"},

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDrag>
+#include <QPointer>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -42,7 +44,7 @@ namespace {
 
 using quillet::EditorIcon;
 
-const platform::TextTableRegistration kTexts("TFORM_Map", {
+const platform::TextTableRegistration kMapTexts("TFORM_Map", {
     {"IDS_0", "NAME: %s\nSize: %dx%d\nNote: %s\n"},
     {"IDS_1", "Name:%s"},
     {"IDS_4", "%s Link to MAP ->%s"},
@@ -854,8 +856,14 @@ void TFORM_Map::RunDrag(const char* mime, const QByteArray& data, const QImage& 
     drag->setMimeData(content);
     if (!picture.isNull()) drag->setPixmap(QPixmap::fromImage(picture));
     drag->exec(Qt::CopyAction);
-    endDrag(dropTarget_, dropPoint_.x(), dropPoint_.y());
+    drag->deleteLater();
+    // What the drop asks for (a dialog) comes after the press that started
+    // the drag is handled, from a call dropped if the window goes first.
+    const QPointer<QObject> target = dropTarget_;
+    const QPoint at = dropPoint_;
     dropTarget_ = nullptr;
+    QMetaObject::invokeMethod(
+        this, [endDrag, target, at] { endDrag(target.data(), at.x(), at.y()); }, Qt::QueuedConnection);
 }
 
 void TFORM_Map::TREEVIEW_ServerEndDrag(QObject* target, int x, int y) {
@@ -877,13 +885,19 @@ void TFORM_Map::TREEVIEW_ServerEndDrag(QObject* target, int x, int y) {
     const std::string uuid = quillet::Guid();
     const std::string proposed = group == 0 ? dvr.ALIAS_NAME[static_cast<std::size_t>(index)]
                                             : std::string(kGroupText[group]) + std::to_string(index + 1);
-    TFORM_DeviceEdit dialog(this);
-    dialog.SetLanguage(siLang1.language());
-    dialog.Setup(this, m_EmapGraph.get(), 1, proposed, group, map);
-    if (cmsmain::CurrentDialogs().Exec(dialog) == QDialog::Accepted) {
-        std::string name = dialog.GetName();
+    // Across the dialog the window may go and the tree may be filled
+    // again: nothing is kept but the window and the entry's place.
+    const QPointer<TFORM_Map> self(this);
+    cmsmain::OwnedDialog<TFORM_DeviceEdit> dialog(this);
+    dialog->SetLanguage(siLang1.language());
+    dialog->Setup(this, m_EmapGraph.get(), 1, proposed, group, map);
+    const bool accepted = cmsmain::CurrentDialogs().Exec(*dialog) == QDialog::Accepted;
+    if (!self) return;
+    entry = DeviceEntryAt(slot, group, index);
+    if (accepted && dialog && entry && map == ShownMap()) {
+        std::string name = dialog->GetName();
         if (name.empty()) name = entry->text(0).toStdString();
-        const TFORM_DeviceEdit::Icon icon = dialog.GetIcon();
+        const TFORM_DeviceEdit::Icon icon = dialog->GetIcon();
         x = quillet::ClampToPicture(x, picture.width(), icon.width);
         y = quillet::ClampToPicture(y, picture.height(), icon.height);
         CEmapNode* node = nullptr;
@@ -901,6 +915,12 @@ void TFORM_Map::TREEVIEW_ServerEndDrag(QObject* target, int x, int y) {
     }
     DrawMapIcons();
     MarkPlacedDevices();
+}
+
+QTreeWidgetItem* TFORM_Map::DeviceEntryAt(int slot, int group, int index) const {
+    QTreeWidgetItem* dvr = TREEVIEW_Server->topLevelItem(slot);
+    QTreeWidgetItem* kind = dvr ? dvr->child(group) : nullptr;
+    return kind ? kind->child(index) : nullptr;
 }
 
 void TFORM_Map::TREEVIEW_ServerExit() { TREEVIEW_Server->clearSelection(); }
@@ -945,12 +965,14 @@ void TFORM_Map::Select_LinkMap(int status, int x, int y) {
     CEmapNodeContainer* map = ShownMap();
     if (!map) return;
     CEmapNode* link = status == 0 ? EntryNode(m_TREEVIEW_MapSelectedNode) : nullptr;
-    TFORM_SelectMap dialog(this, link, map, m_EmapGraph.get());
-    dialog.SetLanguage(siLang1.language());
-    if (cmsmain::CurrentDialogs().Exec(dialog) != QDialog::Accepted) return;
-    const std::string name = dialog.GetName();
-    const std::string target = dialog.GetTargetUuid();
-    if (status == 0 && link) {
+    const QPointer<TFORM_Map> self(this);
+    cmsmain::OwnedDialog<TFORM_SelectMap> dialog(this, link, map, m_EmapGraph.get());
+    dialog->SetLanguage(siLang1.language());
+    if (cmsmain::CurrentDialogs().Exec(*dialog) != QDialog::Accepted || !self || !dialog) return;
+    const std::string name = dialog->GetName();
+    const std::string target = dialog->GetTargetUuid();
+    // The entry is looked up again: the tree may have been filled anew.
+    if (status == 0 && link && EntryNode(m_TREEVIEW_MapSelectedNode) == link) {
         link->SetLinkMap(target.c_str());
         link->SetName(name.c_str());
         m_TREEVIEW_MapSelectedNode->setText(0, QString::fromStdString(link->Name()));

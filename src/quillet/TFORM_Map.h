@@ -142,6 +142,8 @@ public:
 
     // Moving icons.
     void IMAGE_IconrefMouseDown(QObject* sender, int x, int y);
+    // The device list's entry of a DVR slot's camera, input or output.
+    QTreeWidgetItem* DeviceEntryAt(int slot, int group, int index) const;
     void IMAGE_IconrefMouseMove(QObject* sender, int x, int y);
     void IMAGE_IconrefMouseUp(QObject* sender);
     void IMAGE_MapMouseMove(int x, int y);

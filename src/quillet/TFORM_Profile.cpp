@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(lcQuilletProfile, "velmora.quillet.profile")
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Profile", {
+const platform::TextTableRegistration kProfileTexts("TFORM_Profile", {
     {"IDS_0", "Open"},
     {"IDS_1", "Password Error"},
     {"IDS_2", "Server list empty"},

@@ -14,7 +14,7 @@
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_SelectMap", {
+const platform::TextTableRegistration kSelectMapTexts("TFORM_SelectMap", {
     {"IDS_0", "Please select map"},
     {"IDS_1", "Don't select current map"},
     {"IDS_2", "Name is dulpicated."},

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/TextTable.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 using namespace cmsmain_test;
@@ -107,6 +108,8 @@ TEST(EventForm, TellsThatADamagedLogWasReplaced) {
     fs::path folder = velmora::test::MakeTempDir();
     platform::WriteFileAtomic(folder / "cmslog.mdb", std::string(8192, 'x'));
     EXPECT_EQ(form.OpenEventDatabase(folder), cms::OpenOutcome::kRepaired);
+    // The database's callback posts its box.
+    ASSERT_TRUE(velmora::test::WaitFor([&] { return !dialogs.boxes.empty(); }));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_NE(dialogs.boxes[0].text.find((folder / "cmslog.mdb.bad").string()), std::string::npos)
         << dialogs.boxes[0].text;

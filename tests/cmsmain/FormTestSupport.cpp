@@ -21,13 +21,14 @@
 #include "libcms/config/ProfilePassword.h"
 #include "libcms/config/ServerXml.h"
 #include "libcms/eventdb/EventDatabase.h"
+#include "support/ModalDialogs.h"
 #include "support/TempHome.h"
 
 namespace fs = std::filesystem;
 
 namespace cmsmain_test {
 
-int ScriptedDialogs::Exec(QDialog& dialog) {
+int ScriptedDialogs::Answer(QDialog& dialog) {
     if (inside) inside(dialog);
     auto* prompt = qobject_cast<TFORM_Prompt*>(&dialog);
     if (!prompt) {
@@ -90,8 +91,7 @@ ScriptedDialogs::Script ChooseFile(const std::filesystem::path& file) {
     return [file](QDialog& dialog) {
         auto* d = qobject_cast<QFileDialog*>(&dialog);
         if (!d) throw std::runtime_error("not a file dialog");
-        d->setDirectory(QString::fromStdString(file.parent_path().string()));
-        d->selectFile(QString::fromStdString(file.string()));
+        velmora::test::ChooseInFileDialog(*d, QString::fromStdString(file.string()));
         return static_cast<int>(QDialog::Accepted);
     };
 }

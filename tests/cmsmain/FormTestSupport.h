@@ -14,6 +14,7 @@
 #include "cmsmain/Dialogs.h"
 #include "cmsmain/MainWindow.h"
 #include "cmsmain/TFORM_Profile.h"
+#include "support/ModalDialogs.h"
 #include "libcms/eventdb/EventTypes.h"
 
 class QProcess;
@@ -23,8 +24,9 @@ struct CMS_CONFIG;
 
 namespace cmsmain_test {
 
-// Message boxes and modal dialogs answered by script, without nested loops.
-class ScriptedDialogs final : public cmsmain::Dialogs {
+// Message boxes and modal dialogs answered by script, each from inside its
+// own modal loop.
+class ScriptedDialogs final : public velmora::test::ModalDialogs {
 public:
     struct Box {
         std::string text;
@@ -45,13 +47,8 @@ public:
     // Runs one dialog other than the prompt; its result.
     using Script = std::function<int(QDialog&)>;
 
-    ScriptedDialogs() { cmsmain::InstallDialogs(this); }
-    ~ScriptedDialogs() override { cmsmain::InstallDialogs(nullptr); }
-
-    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
-        boxes.push_back({text, caption});
-    }
-    int Exec(QDialog& dialog) override;
+    void OnMessage(const std::string& text, const std::string& caption) override { boxes.push_back({text, caption}); }
+    int Answer(QDialog& dialog) override;
 
     std::vector<Box> boxes;
     std::deque<std::optional<PromptAnswer>> answers;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QString>
+
 #include "FormTestSupport.h"
 #include "cmsmain/Startup.h"
 #include "cmsmain/TFORM_AlarmPopup.h"
@@ -27,7 +29,10 @@ TEST(Startup, SecondCopyOnlyTellsThatOneRuns) {
     ASSERT_TRUE(other.TryAcquire());
     testing::internal::CaptureStderr();
     EXPECT_EQ(cmsmain::RunVelmora(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Velmora Already running\n");
+    // The box is a real one: the offscreen platform says its piece about it.
+    QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    said.remove("This plugin does not support propagateSizeHints()\n");
+    EXPECT_EQ(said.toStdString(), "Velmora Already running\n");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Velmora Already running");
     EXPECT_EQ(FORM_Profile, nullptr);

@@ -15,20 +15,20 @@ using controls::test::Solid;
 namespace {
 
 const QColor kGrey(90, 90, 90);
-const QColor kBackground(255, 0, 255);
+const QColor kPanelBackground(255, 0, 255);
 
 }  // namespace
 
 TEST(ImagePlus, AutoSizeFollowsThePictureButAnEmptyPictureKeepsTheSize) {
     Host host;
     TImagePlus plus(&host);
-    SetBackground(plus, kBackground);
+    SetBackground(plus, kPanelBackground);
     plus.setGeometry(10, 10, 50, 20);
     host.ShowAndWait();
 
     plus.SetAutoSize(true);
     EXPECT_EQ(plus.size(), QSize(50, 20));
-    EXPECT_EQ(Shown(plus, QPoint(25, 10)), kBackground) << "an empty picture draws nothing";
+    EXPECT_EQ(Shown(plus, QPoint(25, 10)), kPanelBackground) << "an empty picture draws nothing";
 
     plus.SetStretch(true);
     plus.SetNormalImage(Solid({30, 5}, kGrey));
@@ -37,7 +37,7 @@ TEST(ImagePlus, AutoSizeFollowsThePictureButAnEmptyPictureKeepsTheSize) {
 
     plus.SetNormalImage(QImage());
     EXPECT_EQ(plus.size(), QSize(30, 5));
-    EXPECT_EQ(Shown(plus, QPoint(3, 2)), kBackground);
+    EXPECT_EQ(Shown(plus, QPoint(3, 2)), kPanelBackground);
 }
 
 TEST(ImagePlus, PixelsWrittenByAFormShowAfterDraw) {

@@ -21,24 +21,22 @@ namespace fs = std::filesystem;
 
 namespace quillet_test {
 
-int Script::Exec(QDialog& dialog) {
-    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-        questions.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
-    }
+int Script::Answer(QDialog& dialog) {
     // Steps act on the dialog until it closes itself or a step answers for
     // it; a refused OK leaves it open for the next step.
-    dialog.setResult(kOpen);
-    for (;;) {
-        if (steps.empty()) {
-            unexpected.push_back(dialog.metaObject()->className());
-            return QDialog::Rejected;
+    if (!dialog.property("scriptAsked").toBool()) {
+        dialog.setProperty("scriptAsked", true);
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            questions.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
         }
-        Step step = std::move(steps.front());
-        steps.pop_front();
-        const int answer = step(dialog);
-        if (dialog.result() != kOpen) return dialog.result();
-        if (answer != kOpen) return answer;
     }
+    if (steps.empty()) {
+        unexpected.push_back(dialog.metaObject()->className());
+        return QDialog::Rejected;
+    }
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    return step(dialog);
 }
 
 Script& Script::Profile(const std::string& name) {

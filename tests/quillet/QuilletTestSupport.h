@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/Dialogs.h"
 #include "libcms/config/CmsConfig.h"
 #include "quillet/TFORM_Map.h"
+#include "support/ModalDialogs.h"
 
 class TFORM_DeviceEdit;
 class TFORM_LoadPictureDialog;
@@ -24,21 +24,16 @@ class TFORM_SelectMap;
 
 namespace quillet_test {
 
-// Each modal run takes the next step of the script; a run with no step left
-// is cancelled and noted. Message boxes are written down.
-class Script final : public cmsmain::Dialogs {
+// Each turn of a modal run takes the next step of the script; a run with no
+// step left is cancelled and noted. Message boxes are written down.
+class Script final : public velmora::test::ModalDialogs {
 public:
     // A step's answer when the dialog stays open for the next step.
-    static constexpr int kOpen = -1;
+    static constexpr int kOpen = kKeepOpen;
     using Step = std::function<int(QDialog&)>;
 
-    Script() { cmsmain::InstallDialogs(this); }
-    ~Script() override { cmsmain::InstallDialogs(nullptr); }
-
-    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
-        boxes.push_back(caption + ": " + text);
-    }
-    int Exec(QDialog& dialog) override;
+    void OnMessage(const std::string& text, const std::string& caption) override { boxes.push_back(caption + ": " + text); }
+    int Answer(QDialog& dialog) override;
 
     Script& Then(Step step) {
         steps.push_back(std::move(step));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <chrono>
@@ -453,6 +454,513 @@ TEST(FennickTools, TheScheduleIsOpenedAndKeptAndALostCopyIsFoundAndFetchedAgain)
         if (fennick.Get(Find("").In("QMessageBox")).has_value()) fennick.Key("Return");
         return !fennick.Running();
     })) << "the program ends after the quit";
+}
+
+}  // namespace
+
+namespace {
+
+// Sets a date or time picker the way the operator does without its arrows:
+// a click in the field, the first section selected from its start and the
+// whole value typed as digits (each full section moves on to the next).
+// True when the picker then shows `shown`.
+bool SetScheduleMoment(roads::Program& fennick, const QString& picker, int firstSection, const QString& digits,
+                       const QString& shown) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<Control> field = fennick.Get(Find(picker).In("FORM_Modify"));
+        if (!field || !field->enabled) return false;
+        fennick.ClickAt(QPoint(field->rect.left() + 12, field->rect.center().y()));
+        fennick.Key("Home");
+        fennick.Key(QStringList(firstSection, "shift+Right").join(' '));
+        fennick.Type(digits);
+        if (fennick.WaitText(Find(picker).In("FORM_Modify"), [&](const QString& t) { return t == shown; },
+                             std::chrono::seconds(5))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A new schedule made the operator's way on a fresh profile of two DVRs:
+// Backup Schedule Setup, Modify on the first DVR, two cameras copied once
+// over a custom window of the DVR's day into a folder chosen in the
+// chooser, at most 200 KB/s; OK. server.xml keeps it, the window's files
+// arrive in their dated folders no faster than the cap, and the files
+// check finds every copy healthy.
+TEST(FennickTools, AScheduleMadeInModifyIsKeptDownloadedUnderItsCapAndCheckedHealthy) {
+    if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
+    roads::Display x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    roads::Simulator gate({4, "admin", "2024-03-09", 1, ""});
+    roads::Simulator yard({4, "admin", "2024-03-09", 1, ""});
+    for (roads::Simulator* dvr : {&gate, &yard})
+        dvr->server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
+    roads::Profile profile;
+    profile.Add("Gate", gate);
+    profile.Add("Yard", yard);
+    ASSERT_TRUE(profile.Write());
+    const fs::path serverXml = profile.Folder() / "server.xml";
+    {
+        cms::EventDatabase root;
+        const cms::OpenOutcome opened = root.OpenEventDatabase(profile.Folder().parent_path());
+        ASSERT_TRUE(opened == cms::OpenOutcome::kCreated || opened == cms::OpenOutcome::kOpened);
+        ASSERT_TRUE(root.SetBackupConfig("AutoLogin", profile.name()));
+    }
+    ASSERT_TRUE(platform::Autostart("Fennick").Write(FENNICK_BIN));
+    const fs::path target = fs::path(velmora::test::MakeTempDir("target"));
+
+    roads::Program fennick(x, FENNICK_BIN);
+    ASSERT_TRUE(fennick.Started());
+    ASSERT_TRUE(fennick.Wait(Find("MAINMENU").In("FORM_Main"))) << fennick.Describe();
+
+    // The list names both DVRs; Modify opens the first one's schedule and
+    // reads its recorded days.
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Backup Schedule Setup"))) << fennick.Describe();
+    const std::optional<Control> row = fennick.Wait(Find("STRINGGRID_DVRList").AnyItem().In("FORM_DVRList"),
+                                                    [](const Control& c) { return c.text.contains("Gate"); });
+    ASSERT_TRUE(row) << fennick.Describe("FORM_DVRList");
+    EXPECT_TRUE(fennick.Wait(Find("STRINGGRID_DVRList").AnyItem().In("FORM_DVRList"),
+                             [](const Control& c) { return c.text.contains("Yard"); }))
+        << fennick.Describe("FORM_DVRList");
+    fennick.Picture("fennick-schedule-list");
+    fennick.ClickAt(row->Centre());
+    ASSERT_TRUE(fennick.ClickFor(Find("BUTTON_Modify").In("FORM_DVRList"), Find("FORM_Modify")))
+        << fennick.Describe("FORM_DVRList");
+    ASSERT_TRUE(fennick.Wait(Find("TREEVIEW_FileDate").AnyItem().In("FORM_Modify"))) << fennick.Describe("FORM_Modify");
+    ASSERT_TRUE(fennick.Wait(Find("CHECKBOX_Cam1").In("FORM_Modify"), [](const Control& c) { return c.enabled; }))
+        << "the dialog takes input once the DVR has answered" << fennick.Describe("FORM_Modify");
+    EXPECT_TRUE(fennick.Get(Find("EDIT_TaskName").In("FORM_Modify").Text("Gate")));
+
+    // Cameras 1 and 2 (the box's left, its alias lies over the rest).
+    for (const char* camera : {"CHECKBOX_Cam1", "CHECKBOX_Cam2"}) {
+        const std::optional<Control> box = fennick.Get(Find(camera).In("FORM_Modify"));
+        ASSERT_TRUE(box);
+        fennick.ClickAt(QPoint(box->rect.left() + 7, box->rect.center().y()));
+        ASSERT_TRUE(fennick.Wait(Find(camera).In("FORM_Modify"), [](const Control& c) { return c.checked == "1"; }))
+            << fennick.Describe("FORM_Modify");
+    }
+    ASSERT_TRUE(fennick.WaitText(Find("COMBOBOX_SelectedCam").In("FORM_Modify"),
+                                 [](const QString& t) { return t == "[01] Camera 1"; }))
+        << fennick.Describe("FORM_Modify");
+
+    // Each camera: Once (a new camera's kind), over 12:00 to 12:15 of the
+    // DVR's day.
+    auto customWindow = [&] {
+        EXPECT_TRUE(fennick.Get(Find("COMBOBOX_TaskType").In("FORM_Modify").Text("Once")));
+        EXPECT_TRUE(fennick.Click(Find("RADIOBUTTON_BackupCustom").In("FORM_Modify")));
+        EXPECT_TRUE(fennick.Wait(Find("DATETIMEPICKER_FromDate").In("FORM_Modify"),
+                                 [](const Control& c) { return c.enabled; }))
+            << fennick.Describe("FORM_Modify");
+        EXPECT_TRUE(SetScheduleMoment(fennick, "DATETIMEPICKER_FromDate", 4, "20240309", "2024/03/09"))
+            << fennick.Describe("FORM_Modify");
+        EXPECT_TRUE(SetScheduleMoment(fennick, "DATETIMEPICKER_FromTime", 2, "120000", "12:00:00"))
+            << fennick.Describe("FORM_Modify");
+        EXPECT_TRUE(SetScheduleMoment(fennick, "DATETIMEPICKER_ToDate", 4, "20240309", "2024/03/09"))
+            << fennick.Describe("FORM_Modify");
+        EXPECT_TRUE(SetScheduleMoment(fennick, "DATETIMEPICKER_ToTime", 2, "121500", "12:15:00"))
+            << fennick.Describe("FORM_Modify");
+    };
+    customWindow();
+    ASSERT_FALSE(HasFailure());
+    // The second camera from the list: its own setting shows.
+    ASSERT_TRUE(fennick.Click(Find("COMBOBOX_SelectedCam").In("FORM_Modify")));
+    const std::optional<Control> second = fennick.Wait(Find("").AnyItem().Text("[02] Camera 2"));
+    ASSERT_TRUE(second) << fennick.Describe();
+    fennick.ClickAt(second->Centre());
+    ASSERT_TRUE(fennick.WaitText(Find("COMBOBOX_SelectedCam").In("FORM_Modify"),
+                                 [](const QString& t) { return t == "[02] Camera 2"; }))
+        << fennick.Describe("FORM_Modify");
+    ASSERT_TRUE(fennick.Wait(Find("RADIOBUTTON_BackupFullTime").In("FORM_Modify"),
+                             [](const Control& c) { return c.checked == "1"; }))
+        << "camera 2 shows its own full-time setting" << fennick.Describe("FORM_Modify");
+    customWindow();
+    ASSERT_FALSE(HasFailure());
+
+    // The folder: the advice about the system disk, then the chooser.
+    ASSERT_TRUE(fennick.Click(Find("BUTTON_Browse").In("FORM_Modify")));
+    ASSERT_TRUE(fennick.Wait(Find("qt_msgbox_label").In("QMessageBox"))) << fennick.Describe();
+    fennick.Key("Return");
+    ASSERT_TRUE(fennick.Wait(Find("fileNameEdit").In("FolderDialog"), [](const Control& c) { return c.current; }))
+        << "the folder chooser asks" << fennick.Describe();
+    fennick.Type(QString::fromStdString(target.string()));
+    fennick.Key("Return");
+    ASSERT_TRUE(fennick.WaitText(Find("EDIT_Dir").In("FORM_Modify"),
+                                 [&](const QString& t) { return t == QString::fromStdString(target.string()); }))
+        << fennick.Describe();
+
+    // 200 KB/s over the shown 0.
+    ASSERT_TRUE(fennick.Click(Find("EDIT_Bandwidth").In("FORM_Modify")));
+    fennick.Key("ctrl+a");
+    fennick.Type("200");
+    ASSERT_TRUE(fennick.WaitText(Find("EDIT_Bandwidth").In("FORM_Modify"), [](const QString& t) { return t == "200"; }))
+        << fennick.Describe("FORM_Modify");
+    fennick.Picture("fennick-modify");
+
+    ASSERT_TRUE(fennick.Click(Find("Button2").In("FORM_Modify")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_Modify"))) << "OK takes the schedule" << fennick.Describe();
+    ASSERT_TRUE(fennick.Wait(Find("STRINGGRID_DVRList").AnyItem().In("FORM_DVRList"),
+                             [](const Control& c) { return c.text.contains("Gate"); }));
+    fennick.Picture("fennick-schedule-list-kept");
+    ASSERT_TRUE(fennick.Click(Find("BUTTON_Exit").In("FORM_DVRList")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_DVRList"))) << fennick.Describe();
+
+    // server.xml holds the schedule as set.
+    {
+        auto kept = std::make_unique<CMS_CONFIG>();
+        ASSERT_EQ(LoadDataFromXml(serverXml.string(), kept.get()), cms::ServerLoad::Read);
+        const REMOTE_BACKUP_SCHEDULE& s = kept->BACKUP_SCHEDULE[0];
+        EXPECT_EQ(s.BACKUP_ENABLE, "1");
+        EXPECT_EQ(s.DIR, target.string());
+        EXPECT_EQ(s.BACKUP_CAM.substr(0, 4), "1100");
+        EXPECT_EQ(s.BAND_WIDTH, 200);
+        ASSERT_GE(s.CAMERA_SETTINGS.size(), 2u);
+        for (std::size_t c = 0; c < 2; ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(s.CAMERA_SETTINGS[c].TASK_TYPE, 0);
+            EXPECT_EQ(s.CAMERA_SETTINGS[c].TIME_RANGE, 1);
+            // The whole minutes shown, whatever second the dialog opened at.
+            EXPECT_EQ(s.CAMERA_SETTINGS[c].FROM_DATE_TIME, "2024/03/09 12:00:00");
+            EXPECT_EQ(s.CAMERA_SETTINGS[c].TO_DATE_TIME, "2024/03/09 12:15:59");
+        }
+        EXPECT_EQ(s.CAMERA_SETTINGS[0].START_DATE_TIME, s.CAMERA_SETTINGS[1].START_DATE_TIME) << "one start per DVR";
+        EXPECT_NE(kept->BACKUP_SCHEDULE[1].BACKUP_ENABLE, "1") << "the other DVR is left as it was";
+    }
+
+    // The window's files of both cameras, whole, each in its camera's
+    // dated folder.
+    std::vector<std::pair<fs::path, std::string>> wanted;
+    gate.server().Update([&](dvrsim::DeviceState& state) {
+        for (int camera = 0; camera < 2; ++camera) {
+            for (const dvrsim::RecordingFile& f : dvrsim::RecordingStore(state).Files(camera)) {
+                // Every file of the window in part, as the DVR lists them.
+                if (f.EndMs() <= dvrsim::RecordingStore::WallMs(2024, 3, 9, 12, 0, 0) ||
+                    f.StartMs() > dvrsim::RecordingStore::WallMs(2024, 3, 9, 12, 15, 0)) {
+                    continue;
+                }
+                const std::string folder = camera == 0 ? "[001] Camera 1" : "[002] Camera 2";
+                wanted.emplace_back(target / "Gate" / folder / "2024-03-09" / f.Name(),
+                                    dvrsim::RecordedFileBody(dvrsim::RecordedFileBody::PlanFor(state, f)).All());
+            }
+        }
+    });
+    ASSERT_GE(wanted.size(), 2u);
+    const QString healthy = QString::number(wanted.size());
+    ASSERT_TRUE(roads::WaitFor(
+        [&] {
+            return std::all_of(wanted.begin(), wanted.end(), [](const auto& w) {
+                std::error_code ec;
+                return fs::file_size(w.first, ec) == w.second.size() && !ec;
+            });
+        },
+        std::chrono::seconds(150)))
+        << "the window is downloaded" << fennick.Describe("FORM_Main");
+    ASSERT_TRUE(fennick.WaitText(Find("STRINGGRID_TaskList").Item("0,2"),
+                                 [](const QString& t) { return t == "Finished"; }, std::chrono::seconds(60)))
+        << fennick.Describe("FORM_Main");
+    std::vector<std::pair<fs::file_time_type, std::int64_t>> done;
+    for (const auto& [path, body] : wanted) {
+        SCOPED_TRACE(path.string());
+        std::ifstream in(path, std::ios::binary);
+        const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(got == body);
+        done.emplace_back(fs::last_write_time(path), static_cast<std::int64_t>(body.size()));
+    }
+    std::size_t copies = 0;
+    for (const auto& e : fs::recursive_directory_iterator(target)) {
+        if (e.is_regular_file() && e.path().parent_path().filename() == "2024-03-09") ++copies;
+    }
+    EXPECT_EQ(copies, wanted.size()) << "nothing outside the window";
+    EXPECT_FALSE(fs::exists(target / "Yard")) << "the unscheduled DVR is not backed up";
+    // The rate: the files after the first over the time since, allowing
+    // for the one under way when the first ended.
+    std::sort(done.begin(), done.end());
+    std::int64_t after = 0, largest = 0;
+    for (std::size_t k = 1; k < done.size(); ++k) {
+        after += done[k].second;
+        largest = std::max(largest, done[k].second);
+    }
+    const double seconds = std::chrono::duration<double>(done.back().first - done.front().first).count();
+    ASSERT_GT(seconds, 3.0);
+    EXPECT_LE(static_cast<double>(after - largest) / seconds, 200000 * 1.05) << after << " bytes in " << seconds << " s";
+
+    // The files check: every copy healthy, nothing to choose.
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Files Check"))) << fennick.Describe();
+    ASSERT_TRUE(fennick.WaitText(Find("STRINGGRID_statistic").Item("0,3").In("FORM_FilesHealth"),
+                                 [&](const QString& t) { return t == healthy; }))
+        << "every copy healthy" << fennick.Describe("FORM_FilesHealth");
+    EXPECT_TRUE(fennick.Get(Find("STRINGGRID_statistic").Item("0,1").Text("Gate").In("FORM_FilesHealth")));
+    EXPECT_TRUE(fennick.Get(Find("STRINGGRID_statistic").Item("0,2").Text(healthy).In("FORM_FilesHealth")));
+    for (const char* column : {"0,4", "0,5", "0,6"}) {
+        EXPECT_TRUE(fennick.Get(Find("STRINGGRID_statistic").Item(column).Text("0").In("FORM_FilesHealth")))
+            << column << fennick.Describe("FORM_FilesHealth");
+    }
+    EXPECT_TRUE(fennick.Wait(Find("BUTTON_Adjust").In("FORM_FilesHealth"), [](const Control& c) { return !c.enabled; }))
+        << "nothing to modify" << fennick.Describe("FORM_FilesHealth");
+    EXPECT_FALSE(fennick.Get(Find("FORM_Reschedule")));
+    fennick.Picture("fennick-files-healthy");
+    ASSERT_TRUE(fennick.Click(Find("Button1").In("FORM_FilesHealth")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_FilesHealth"))) << fennick.Describe();
+
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Exit"))) << fennick.Describe();
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (fennick.Get(Find("").In("QMessageBox")).has_value()) fennick.Key("Return");
+        return !fennick.Running();
+    })) << "the program ends after the quit";
+}
+
+}  // namespace
+
+namespace {
+
+// A file system of its own for the backup folder, so the disk alarm has a
+// drive that is short of space whatever the machine's disks hold.
+class OptionsRoadDrive {
+public:
+    OptionsRoadDrive() : folder_(velmora::test::MakeTempDir("drive")) {
+        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=1000m") == 0;
+    }
+    ~OptionsRoadDrive() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const fs::path& folder() const { return folder_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+// The value of a spin box whose arrows the operator clicks: its up arrow,
+// until the box shows `want`.
+bool ClickUpTo(roads::Program& fennick, const Find& box, const QString& want) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<Control> spin = fennick.Get(box);
+        if (!spin || !spin->enabled) return false;
+        if (spin->text == want) return true;
+        fennick.ClickAt(QPoint(spin->rect.right() - 5, spin->rect.top() + spin->rect.height() / 4));
+        if (fennick.WaitText(box, [&](const QString& t) { return t == want; }, std::chrono::seconds(5))) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<CMS_CONFIG> OptionsRoadConfig(const fs::path& serverXml) {
+    auto config = std::make_unique<CMS_CONFIG>();
+    if (LoadDataFromXml(serverXml.string(), config.get()) != cms::ServerLoad::Read) return nullptr;
+    return config;
+}
+
+// The Options menu's four dialogs opened from the running fennick, each
+// showing what is stored and keeping what the operator sets; the disk
+// alarm's box once the alarm is on and the drive holds less than it asks;
+// the closing panel as the program ends.
+TEST(FennickTools, TheOptionsDialogsShowAndKeepTheirSettingsAndTheDiskAlarmWarns) {
+    if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
+    OptionsRoadDrive drive;
+    if (!drive.mounted()) GTEST_SKIP() << "no file system of its own can be mounted here (root is needed)";
+    roads::Display x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    roads::Simulator dvr({4, "admin", "2024-03-09", 1, ""});
+    dvr.server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
+    roads::Profile profile;
+    profile.Add("Gate", dvr);
+    ASSERT_TRUE(profile.Write());
+    const fs::path serverXml = profile.Folder() / "server.xml";
+    {
+        auto config = OptionsRoadConfig(serverXml);
+        ASSERT_TRUE(config);
+        // One short window of one camera: a drive with the alarm's space.
+        REMOTE_BACKUP_SCHEDULE& s = config->BACKUP_SCHEDULE[0];
+        s.BACKUP_ENABLE = "1";
+        s.DIR = drive.folder().string();
+        s.BACKUP_CAM = "1";
+        Camera_Backup_Setting camera;
+        camera.START_DATE_TIME = backup::DateTimeText(platform::DateFromTimePoint(std::chrono::system_clock::now()));
+        camera.TASK_TYPE = 0;
+        camera.TIME_RANGE = 1;
+        camera.FROM_DATE_TIME = "2024/3/9 12:00:00";
+        camera.TO_DATE_TIME = "2024/3/9 12:05:00";
+        camera.INTERVAL = "1 00:00:00";
+        s.CAMERA_SETTINGS = {camera};
+        config->BACKUP_GLOBAL.GC_ENABLE = "0";
+        config->BACKUP_GLOBAL.GC_START_SIZE = "300";
+        ASSERT_TRUE(SaveDataToXml(serverXml.string(), config.get()));
+    }
+    const fs::path rootFolder = profile.Folder().parent_path();
+    {
+        cms::EventDatabase root;
+        const cms::OpenOutcome opened = root.OpenEventDatabase(rootFolder);
+        ASSERT_TRUE(opened == cms::OpenOutcome::kCreated || opened == cms::OpenOutcome::kOpened);
+        ASSERT_TRUE(root.SetBackupConfig("AutoLogin", profile.name()));
+    }
+    ASSERT_TRUE(platform::Autostart("Fennick").Write(FENNICK_BIN));
+
+    roads::Program fennick(x, FENNICK_BIN);
+    ASSERT_TRUE(fennick.Started());
+    ASSERT_TRUE(fennick.Wait(Find("TREEVIEW_Main").AnyItem().Text("[01] Gate").In("FORM_Main"))) << fennick.Describe();
+    auto option = [&](const QString& entry, const QString& dialog) {
+        EXPECT_TRUE(fennick.Click(Find("").Part("").Text("Options").In("FORM_Main"))) << fennick.Describe();
+        EXPECT_TRUE(fennick.Click(Find("MENUITEM_Options1").Part("").Text(entry))) << fennick.Describe();
+        return fennick.Wait(Find(dialog)).has_value();
+    };
+    // A check box is clicked on its box: beside its text it takes no click.
+    auto tick = [&](const Find& box) {
+        const std::optional<Control> shown = fennick.Get(box);
+        EXPECT_TRUE(shown) << fennick.Describe();
+        if (shown) fennick.ClickAt(QPoint(shown->rect.left() + 7, shown->rect.center().y()));
+        return shown.has_value();
+    };
+    auto retype = [&](const Find& field, const QString& text) {
+        EXPECT_TRUE(fennick.Click(field));
+        fennick.Key("ctrl+a");
+        fennick.Type(text);
+    };
+
+    // Bandwidth Limit: the defaults of an empty record; 17 downloads at
+    // once are refused, 2 and a bandwidth typed with a stray letter kept.
+    ASSERT_TRUE(option("Bandwidth Limit", "FORM_Bandwidth")) << fennick.Describe();
+    EXPECT_TRUE(fennick.Get(Find("EDIT_MaxTask").In("FORM_Bandwidth").Text("4"))) << fennick.Describe("FORM_Bandwidth");
+    EXPECT_TRUE(fennick.Get(Find("EDIT_BandWidth").In("FORM_Bandwidth").Text("0")));
+    retype(Find("EDIT_MaxTask").In("FORM_Bandwidth"), "17");
+    ASSERT_TRUE(fennick.Click(Find("BUTTON_OK").In("FORM_Bandwidth")));
+    ASSERT_TRUE(fennick.Wait(Find("qt_msgbox_label").In("QMessageBox"), [](const Control& c) {
+        return c.text == "Max number of download must greater than 1 and less than 16.";
+    })) << fennick.Describe();
+    fennick.Picture("fennick-bandwidth-refused");
+    fennick.Key("Return");
+    ASSERT_TRUE(fennick.WaitGone(Find("").In("QMessageBox")));
+    // (Without a window manager nothing gives the dialog the keyboard
+    // back when the box goes: the operator clicks into it.)
+    retype(Find("EDIT_MaxTask").In("FORM_Bandwidth"), "2");
+    ASSERT_TRUE(fennick.WaitText(Find("EDIT_MaxTask").In("FORM_Bandwidth"), [](const QString& t) { return t == "2"; }))
+        << fennick.Describe("FORM_Bandwidth");
+    retype(Find("EDIT_BandWidth").In("FORM_Bandwidth"), "1a50");
+    ASSERT_TRUE(fennick.WaitText(Find("EDIT_BandWidth").In("FORM_Bandwidth"), [](const QString& t) { return t == "150"; }))
+        << fennick.Describe("FORM_Bandwidth");
+    fennick.Picture("fennick-bandwidth");
+    ASSERT_TRUE(fennick.Click(Find("BUTTON_OK").In("FORM_Bandwidth")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_Bandwidth"))) << fennick.Describe();
+    ASSERT_TRUE(roads::WaitFor([&] {
+        auto kept = OptionsRoadConfig(serverXml);
+        return kept && kept->BACKUP_GLOBAL.BACKUP_MAX_TASK == "2" && kept->BACKUP_GLOBAL.BACKUP_BW == "150";
+    })) << "server.xml keeps the limits";
+    ASSERT_TRUE(option("Bandwidth Limit", "FORM_Bandwidth")) << fennick.Describe();
+    EXPECT_TRUE(fennick.Get(Find("EDIT_MaxTask").In("FORM_Bandwidth").Text("2"))) << fennick.Describe("FORM_Bandwidth");
+    EXPECT_TRUE(fennick.Get(Find("EDIT_BandWidth").In("FORM_Bandwidth").Text("150")));
+    ASSERT_TRUE(fennick.Click(Find("BUTTON_Cancel").In("FORM_Bandwidth")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_Bandwidth"))) << fennick.Describe();
+
+    // Recycling: the stored 300 shows though the arrows start at 500; the
+    // switch frees the arrows, one click up gives 600.
+    ASSERT_TRUE(option("Recycling", "FORM_GC")) << fennick.Describe();
+    EXPECT_TRUE(fennick.Get(Find("LABEL_Remain").In("FORM_GC").Text("300"))) << fennick.Describe("FORM_GC");
+    const std::optional<Control> arrows = fennick.Get(Find("UPDOWN_HDRemainMB").In("FORM_GC"));
+    ASSERT_TRUE(arrows);
+    EXPECT_FALSE(arrows->enabled) << "recycling is off";
+    ASSERT_TRUE(tick(Find("CHECKBOX_GC").In("FORM_GC")));
+    ASSERT_TRUE(fennick.Wait(Find("UPDOWN_HDRemainMB").In("FORM_GC"), [](const Control& c) { return c.enabled; }))
+        << fennick.Describe("FORM_GC");
+    EXPECT_TRUE(fennick.Get(Find("UPDOWN_HDRemainMB").In("FORM_GC").Text("500")));
+    ASSERT_TRUE(ClickUpTo(fennick, Find("UPDOWN_HDRemainMB").In("FORM_GC"), "600")) << fennick.Describe("FORM_GC");
+    ASSERT_TRUE(fennick.WaitText(Find("LABEL_Remain").In("FORM_GC"), [](const QString& t) { return t == "600"; }));
+    fennick.Picture("fennick-recycling");
+    ASSERT_TRUE(fennick.Click(Find("BUTTON_OK").In("FORM_GC")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_GC"))) << fennick.Describe();
+    ASSERT_TRUE(roads::WaitFor([&] {
+        auto kept = OptionsRoadConfig(serverXml);
+        return kept && kept->BACKUP_GLOBAL.GC_ENABLE == "1" && kept->BACKUP_GLOBAL.GC_START_SIZE == "600";
+    })) << "server.xml keeps the recycling";
+
+    // Alarm: an empty size shows 2000; one click up, the alarm on. The
+    // drive holds less than 2100 MB free: the alarm's box warns, and the
+    // storage page names the alarm.
+    ASSERT_TRUE(option("Alarm", "FORM_AlarmSetup")) << fennick.Describe();
+    EXPECT_TRUE(fennick.Get(Find("EDIT_AlarmHDMB").In("FORM_AlarmSetup").Text("2000"))) << fennick.Describe("FORM_AlarmSetup");
+    EXPECT_TRUE(fennick.Get(Find("CHECKBOX_HDAlarm").In("FORM_AlarmSetup").Text("")));
+    EXPECT_EQ(fennick.Get(Find("CHECKBOX_HDAlarm").In("FORM_AlarmSetup"))->checked, "0");
+    ASSERT_TRUE(ClickUpTo(fennick, Find("UPDOWN_AlarmHDMB").In("FORM_AlarmSetup"), "2100"))
+        << fennick.Describe("FORM_AlarmSetup");
+    ASSERT_TRUE(fennick.WaitText(Find("EDIT_AlarmHDMB").In("FORM_AlarmSetup"), [](const QString& t) { return t == "2100"; }));
+    ASSERT_TRUE(tick(Find("CHECKBOX_HDAlarm").In("FORM_AlarmSetup")));
+    ASSERT_TRUE(fennick.Wait(Find("CHECKBOX_HDAlarm").In("FORM_AlarmSetup"), [](const Control& c) { return c.checked == "1"; }));
+    fennick.Picture("fennick-alarm-setup");
+    ASSERT_TRUE(fennick.Click(Find("Button2").In("FORM_AlarmSetup")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_AlarmSetup"))) << fennick.Describe();
+    ASSERT_TRUE(roads::WaitFor([&] {
+        auto kept = OptionsRoadConfig(serverXml);
+        return kept && kept->BACKUP_GLOBAL.ALARM_AUDIO_ENABLE == "1" && kept->BACKUP_GLOBAL.ALARM_AUDIO_ALARM_SIZE == "2100";
+    })) << "server.xml keeps the alarm";
+    const QString warning = "Alarm warning. Disk size < 2100 MB";
+    ASSERT_TRUE(fennick.Wait(Find("LABEL_Message").In("FORM_AlarmMessage").Text(warning))) << fennick.Describe();
+    EXPECT_TRUE(fennick.Get(Find("FORM_AlarmMessage").In("FORM_AlarmMessage").Text("Fennick Warning")))
+        << fennick.Describe("FORM_AlarmMessage");
+    fennick.Picture("fennick-alarm-message");
+    ASSERT_TRUE(fennick.Click(Find("BitBtn1").In("FORM_AlarmMessage")));
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_AlarmMessage"))) << fennick.Describe();
+    ASSERT_TRUE(fennick.ClickFor(Find("").Part("").Text("Storage Information").In("FORM_Main"),
+                                 Find("STRINGGRID_HDInfo")));
+    EXPECT_TRUE(fennick.WaitText(Find("STRINGGRID_HDInfo").Item("0,5"), [&](const QString& t) { return t == warning; }))
+        << fennick.Describe("FORM_Main");
+    EXPECT_FALSE(fennick.Get(Find("FORM_AlarmMessage"))) << "one box for one alarm";
+
+    // Auto Login: the profile opened by itself, so the box is ticked; off,
+    // and the start entry and the item go; on again, and both are back.
+    auto autoLogin = [&](const char* shown, bool keep) {
+        EXPECT_TRUE(option("Auto Login", "FORM_AutoLogin")) << fennick.Describe();
+        EXPECT_TRUE(fennick.Wait(Find("CHECKBOX_AutoLogin").In("FORM_AutoLogin"),
+                                 [&](const Control& c) { return c.checked == shown; }))
+            << fennick.Describe("FORM_AutoLogin");
+        EXPECT_TRUE(tick(Find("CHECKBOX_AutoLogin").In("FORM_AutoLogin")));
+        EXPECT_TRUE(fennick.Wait(Find("CHECKBOX_AutoLogin").In("FORM_AutoLogin"),
+                                 [&](const Control& c) { return c.checked != shown; }));
+        fennick.Picture("fennick-auto-login");
+        EXPECT_TRUE(fennick.Click(Find(keep ? "Button2" : "Button1").In("FORM_AutoLogin")));
+        EXPECT_TRUE(fennick.WaitGone(Find("FORM_AutoLogin"))) << fennick.Describe();
+    };
+    auto autoLoginItem = [&]() -> std::optional<std::string> {
+        cms::EventDatabase root;
+        root.OpenEventDatabase(rootFolder);
+        std::string value;
+        if (root.GetBackupConfig("AutoLogin", &value) != cms::LookupStatus::kFound) return std::nullopt;
+        return value;
+    };
+    autoLogin("1", true);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(roads::WaitFor([&] { return !platform::Autostart("Fennick").Present() && !autoLoginItem(); }))
+        << "off: no start entry, no item";
+    autoLogin("0", false);  // Cancel keeps it off
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(platform::Autostart("Fennick").Present());
+    autoLogin("0", true);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(roads::WaitFor([&] { return platform::Autostart("Fennick").Present() && autoLoginItem() == profile.name(); }))
+        << "on: the start entry and the item are back";
+
+    // The log viewer lists what the operator just did.
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Log Viewer"))) << fennick.Describe();
+    ASSERT_TRUE(fennick.Wait(Find("BUTTON_Query").In("FORM_HistoryLog"))) << fennick.Describe();
+    ASSERT_TRUE(fennick.ClickFor(Find("BUTTON_Query").In("FORM_HistoryLog"), Find("DBGrid1").AnyItem().In("FORM_HistoryLog")))
+        << "today's events so far are listed" << fennick.Describe("FORM_HistoryLog");
+    EXPECT_TRUE(fennick.WaitText(Find("LABEL_Total").In("FORM_HistoryLog"),
+                                 [](const QString& t) { return t.startsWith("Total count: (1/"); }))
+        << fennick.Describe("FORM_HistoryLog");
+    // The navigator's last row: the auto-login setup just left.
+    ASSERT_TRUE(fennick.ClickFor(Find("Last").In("FORM_HistoryLog"),
+                                 Find("DBGrid1").AnyItem().Text("Enter auto-login setup").In("FORM_HistoryLog")))
+        << fennick.Describe("FORM_HistoryLog");
+    fennick.Picture("fennick-log-viewer");
+    fennick.Key("Escape");
+    ASSERT_TRUE(fennick.WaitGone(Find("FORM_HistoryLog"))) << fennick.Describe();
+
+    // Quit, asked once.
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("File").In("FORM_Main")));
+    ASSERT_TRUE(fennick.Click(Find("").Part("").Text("Exit"))) << fennick.Describe();
+    ASSERT_TRUE(fennick.Wait(Find("qt_msgbox_label").In("QMessageBox").Text("Are you sure ?"))) << fennick.Describe();
+    fennick.Key("Return");
+    EXPECT_EQ(fennick.WaitExit(), 0);
 }
 
 }  // namespace

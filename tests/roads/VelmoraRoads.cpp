@@ -287,6 +287,91 @@ TEST_F(VelmoraRoad, TheDvrSetupOpensTheRemoteSetupWhoseSystemAndNetworkPagesShow
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
 
+TEST_F(VelmoraRoad, TheRemoteSetupsUserAndAlarmPagesShowTheDvrsAccountsAndRulesAndOpenTheirDialogs) {
+    const QString form = "DVRRemoteSetup4";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe(form);
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+
+    // "User": the DVR's accounts in its order, the first one shown; another
+    // chosen shows its own.
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab1"), Find("LISTVIEW_User").Item("1,1").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_User").Item("0,1").In(form), [](const QString& t) { return t == "admin"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("EDIT_Username").In(form), [](const QString& t) { return t == "admin"; }));
+    ASSERT_TRUE(velmora->Click(Find("LISTVIEW_User").Item("1,1").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("EDIT_Username").In(form), [](const QString& t) { return t == "operator"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("EDIT_Password").In(form), [](const QString& t) { return t == "1234"; }, std::chrono::seconds(5)))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->Wait(Find("CHECKBOX_5_1").In(form), [](const Control& c) { return c.enabled; }))
+        << "the operator's local playback may be changed";
+    // "Add" opens the add dialog; Cancel adds nothing.
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_AddNewUser").In(form), Find("EDIT_Username").In("K7RSUI4User")));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Title").In("K7RSUI4User"), [](const QString& t) { return t == "Add User"; }));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Cancel").In("K7RSUI4User")));
+    ASSERT_TRUE(velmora->WaitGone(Find("EDIT_Username").In("K7RSUI4User")));
+    EXPECT_FALSE(velmora->Get(Find("LISTVIEW_User").Item("2,1").In(form)).has_value());
+
+    // "Alarm": the DVR's rules and the first one's events.
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab2"), Find("LISTVIEW_AlarmRuleList").Item("0,1").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_AlarmRuleList").Item("0,1").In(form),
+                                  [](const QString& t) { return t == "Front door"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_AlarmRuleList").Item("0,3").In(form),
+                                  [](const QString& t) { return t == "All Events -> E-Mail"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("TREEVIEW_AlarmDetailTree").Item("0,0").In(form),
+                                  [](const QString& t) { return t == "Event:Camera Motion: 2"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("TREEVIEW_AlarmDetailTree").Item("0.0,0").In(form),
+                                  [](const QString& t) { return t == "Trigger:Email"; }));
+    // "Modify" opens the rule's settings; "Next" its events; their "Back"
+    // the settings again; Cancel leaves the rule.
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmModify").In(form), Find("EDIT_Name").In("K7RSUI4AlarmRule")));
+    EXPECT_TRUE(velmora->WaitText(Find("EDIT_Name").In("K7RSUI4AlarmRule"), [](const QString& t) { return t == "Front door"; }));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Next").In("K7RSUI4AlarmRule")));
+    ASSERT_TRUE(velmora->Wait(Find("BITBTN_Back").In("K7RSUI4AlarmEventAdvance"))) << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Back").In("K7RSUI4AlarmEventAdvance")));
+    ASSERT_TRUE(velmora->Wait(Find("BITBTN_Cencel").In("K7RSUI4AlarmRule")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Cencel").In("K7RSUI4AlarmRule")));
+    ASSERT_TRUE(velmora->WaitGone(Find("EDIT_Name").In("K7RSUI4AlarmRule")));
+    // "Configure" opens the alarm configuration.
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmConfig").In(form), Find("BitBtn2").In("K7RSUI4AlarmConfig")));
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In("K7RSUI4AlarmConfig")));
+    ASSERT_TRUE(velmora->WaitGone(Find("BitBtn2").In("K7RSUI4AlarmConfig")));
+
+    // "Add" a "DI -> DO" rule: DI 2 to DO 1 marked in its matrix.
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_AlarmAdd").In(form), Find("COMBOBOX_Type").In("K7RSUI4AlarmRule")));
+    ASSERT_TRUE(velmora->Click(Find("COMBOBOX_Type").In("K7RSUI4AlarmRule")));
+    // The list drops down in a window of its own.
+    const Find entry = Find("").AnyItem().Text("DI -> DO").In("QComboBoxPrivateContainer");
+    ASSERT_TRUE(velmora->Wait(entry)) << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(entry));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_Type").In("K7RSUI4AlarmRule"), [](const QString& t) { return t == "DI -> DO"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("CSPINEDIT_Interval").In("K7RSUI4AlarmRule"), [](const QString& t) { return t == "5"; }));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Next").In("K7RSUI4AlarmRule")));
+    const Find cell = Find("STRINGGRID_Normal").Item("2,1").In("K7RSUI4AlarmEventNormal");
+    ASSERT_TRUE(velmora->Wait(cell)) << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(cell));
+    ASSERT_TRUE(velmora->WaitText(cell, [](const QString& t) { return t == "Y"; }));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Ok").In("K7RSUI4AlarmEventNormal")));
+    ASSERT_TRUE(velmora->WaitGone(Find("STRINGGRID_Normal").In("K7RSUI4AlarmEventNormal")));
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_AlarmRuleList").Item("5,3").In(form),
+                                  [](const QString& t) { return t == "DI -> DO"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_AlarmRuleList").Item("5,0").In(form), [](const QString& t) { return t == "6"; }));
+
+    // "Back", and Yes to the question: nothing was sent.
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
+    EXPECT_TRUE(dvr.server().Requests("/qaxil/config/set-config.php").empty());
+}
+
 // velmora on a DVR of the third setup generation, whose firmware has no
 // remote DO control.
 class VelmoraRoad3 : public VelmoraRoad {

@@ -119,6 +119,41 @@ struct ConfigTreeSetup {
     };
     std::vector<Edit> edits;
 
+    // The generation-4 accounts after "admin" (always first, with every
+    // camera); none: one "operator". `userCount` above the list's size adds
+    // accounts "user<n>" up to that many in all.
+    struct Account {
+        std::string name;
+        std::string password;
+        bool admin = false;
+        bool expire = false;
+        int day = 30;
+        long long time = 1765000000;
+    };
+    std::vector<Account> accounts;
+    int userCount = 0;
+    // The security switches "monitor\\passwd" and "playback\\passwd".
+    bool monitorPasswd = true;
+    bool playbackPasswd = true;
+    // The alarm configuration's input and output counts.
+    int diCount = 4;
+    int doCount = 2;
+    // The alarm rules, numbered as listed; none: a rule of each event form.
+    struct AlarmEvent {
+        std::string source;  // a source word ("di", "camera_motion", "system_all")
+        int sourceArg = 0;
+        std::string action;  // an action word ("do", "camera_zoomin")
+        int actionArg = 0;
+        std::string mask;  // "Camera Motion -> Camera PTZ" events
+    };
+    struct AlarmRule {
+        int no = 0;
+        std::string desc;
+        std::string type;  // a type word ("di_to_do")
+        std::vector<AlarmEvent> events;
+    };
+    std::vector<AlarmRule> alarmRules;
+
     // The documents as the device keeps them, by part ("all", or "dvr",
     // "user" and "alarm"), and what they were built from: a change of the
     // model they depend on builds them anew.

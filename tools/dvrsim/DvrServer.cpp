@@ -97,8 +97,10 @@ int SocketPort(const sockaddr_storage& address) {
 int FindConnectionSocket(int serverPort, int clientPort) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        // The name outlives the parse: `end` points into it.
+        const std::string name = entry.path().filename().string();
         char* end = nullptr;
-        const long fd = std::strtol(entry.path().filename().c_str(), &end, 10);
+        const long fd = std::strtol(name.c_str(), &end, 10);
         if (!end || *end) continue;
         sockaddr_storage local{};
         sockaddr_storage peer{};

@@ -25,7 +25,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Main", {
+const platform::TextTableRegistration kFileStateUpdateTexts("TFORM_Main", {
     {"IDS_1", "Fennick"},
     {"IDS_68", "Target directory already exist :%s\n Please delete it."},
     {"IDS_69", "Rename Error"},

@@ -51,6 +51,10 @@ std::string MomentText(const QDate& date, const QTime& time) {
     return date.toString("yyyy/MM/dd ").toStdString() + time.toString("HH:mm:ss").toStdString();
 }
 
+QTime PeriodStart(const QTime& shown) { return QTime(shown.hour(), shown.minute(), 0); }
+
+QTime PeriodEnd(const QTime& shown) { return QTime(shown.hour(), shown.minute(), 59); }
+
 std::optional<QDateTime> ReadMoment(std::string_view text) {
     const auto date = backup::ParseDateTime(text);
     if (!date) return std::nullopt;

@@ -35,6 +35,14 @@ bool IsSettingComplete(const Camera_Backup_Setting& setting);
 
 // "yyyy/mm/dd hh:nn:ss" of a picker pair.
 std::string MomentText(const QDate& date, const QTime& time);
+
+// The period's pickers show hours and minutes only, so a period is made of
+// whole minutes as shown: it starts at the first second of its From minute
+// and ends with the last second of its To minute. Seconds the operator
+// cannot see would otherwise leave out the recordings of the first minute
+// shown.
+QTime PeriodStart(const QTime& shown);
+QTime PeriodEnd(const QTime& shown);
 // A stored date-time (blanks between date and time do not matter);
 // nullopt when it reads as none.
 std::optional<QDateTime> ReadMoment(std::string_view text);

@@ -19,7 +19,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_AlarmSetup", {
+const platform::TextTableRegistration kAlarmSetupTexts("TFORM_AlarmSetup", {
     {"IDS_0", "No Audio Output Devices"},
     {"IDS_1", "Can't Play"},
     {"IDS_2", "Can't be empty"},

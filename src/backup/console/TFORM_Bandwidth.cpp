@@ -16,7 +16,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Bandwidth", {
+const platform::TextTableRegistration kBandwidthTexts("TFORM_Bandwidth", {
     {"IDS_0", "Can't be empty!"},
     {"IDS_1", "Max number of download must greater than %d and less than %d."},
     {"IDS_7", "Fennick"},

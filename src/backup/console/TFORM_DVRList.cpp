@@ -16,7 +16,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_DVRList", {
+const platform::TextTableRegistration kDVRListTexts("TFORM_DVRList", {
     {"IDS_0", "[debug]: Servername size error"},
     {"IDS_1", "[debug]: size of aliascameraname error"},
     {"IDS_2", "No DVR "},

@@ -27,7 +27,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_FilesHealth", {
+const platform::TextTableRegistration kFilesHealthTexts("TFORM_FilesHealth", {
     {"IDS_0", "Checking"},
     {"IDS_1", "Processing DVR [%s] %d/%d (%.2f %%)"},
     {"IDS_7", "Lost"},

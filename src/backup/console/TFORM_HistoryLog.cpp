@@ -25,7 +25,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_HistoryLog", {
+const platform::TextTableRegistration kHistoryLogTexts("TFORM_HistoryLog", {
     {"IDS_1", "Total count: (%d/%d)"},
 });
 
@@ -33,8 +33,8 @@ const char* const kFields[] = {"cmstime", "dvrno", "camerano", "message"};
 const char* const kTitles[] = {"Date Time", "DVR", "Camera No", "Message", ""};
 const int kWidths[] = {124, 82, 92, 522, 0};
 constexpr int kHiddenColumn = 4;
-const QDate kFirstDate(1980, 1, 1);
-const QDate kLastDate(2099, 12, 31);
+const QDate kHistoryFirstDate(1980, 1, 1);
+const QDate kHistoryLastDate(2099, 12, 31);
 
 DATE Moment(const QDate& date, const QTime& time) {
     return platform::PartsToDate({date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(), 0})
@@ -120,7 +120,7 @@ TFORM_HistoryLog::TFORM_HistoryLog(QWidget* owner, backup::TFORM_ADODataSetCente
     DATETIMEPICKER_ToTime->setObjectName("DATETIMEPICKER_ToTime");
     for (QDateEdit* d : {DATETIMEPICKER_FromDate, DATETIMEPICKER_ToDate}) {
         d->setDisplayFormat("yyyy/MM/dd");
-        d->setDateRange(kFirstDate, kLastDate);
+        d->setDateRange(kHistoryFirstDate, kHistoryLastDate);
     }
     for (QTimeEdit* t : {DATETIMEPICKER_FromTime, DATETIMEPICKER_ToTime}) t->setDisplayFormat("HH:mm:ss");
     BUTTON_Query = new QPushButton("Query", lookup);

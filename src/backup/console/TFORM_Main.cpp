@@ -51,7 +51,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("fennick::TFORM_Main", {
+const platform::TextTableRegistration kConsoleMainTexts("fennick::TFORM_Main", {
     {"IDS_0", "No DVR.\n Setup DVR server first\n\n Press OK to close window."},
     {"IDS_1", "Fennick"},
     {"IDS_4", "Backup Information Tool"},
@@ -87,7 +87,7 @@ const platform::TextTableRegistration kTexts("fennick::TFORM_Main", {
     {"IDS_BadSchedule", "The backup schedule could not be read: %s"},
 });
 
-constexpr const char* kRunEntry = "Fennick";
+constexpr const char* kMainRunEntry = "Fennick";
 
 QTableWidget* MakeGrid(const char* name, QWidget* parent) {
     auto* grid = new QTableWidget(parent);
@@ -142,7 +142,7 @@ TFORM_Main::TFORM_Main(QWidget* owner, bool debugSwitch, const std::filesystem::
     if (!services_.hasSoundDevice) services_.hasSoundDevice = [] { return platform::sound::CurrentBackend().HasOutputDevice(); };
     if (!services_.playAlarm) services_.playAlarm = [](const std::string& file) { platform::sound::PlayAlarmSound(file); };
     if (!services_.autostart) {
-        ownAutostart_ = std::make_unique<platform::Autostart>(kRunEntry);
+        ownAutostart_ = std::make_unique<platform::Autostart>(kMainRunEntry);
         services_.autostart = ownAutostart_.get();
     }
     if (services_.programPath.empty()) services_.programPath = QCoreApplication::applicationFilePath().toStdString();

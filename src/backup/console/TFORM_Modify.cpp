@@ -42,7 +42,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Modify", {
+const platform::TextTableRegistration kModifyTexts("TFORM_Modify", {
     {"IDS_0", "Sync times: "},
     {"IDS_1", "Sync times: 0"},
     {"IDS_5", "Do you want to keep out of range backup data in database ? "},
@@ -65,14 +65,14 @@ const platform::TextTableRegistration kTexts("TFORM_Modify", {
 });
 
 constexpr int kRows = 64;
-const QDate kFirstDate(1980, 1, 1);
-const QDate kLastDate(2099, 12, 31);
+const QDate kModifyFirstDate(1980, 1, 1);
+const QDate kModifyLastDate(2099, 12, 31);
 
 QDateEdit* DatePicker(QWidget* parent, const char* name) {
     auto* p = new QDateEdit(parent);
     p->setObjectName(name);
     p->setDisplayFormat("yyyy/MM/dd");
-    p->setDateRange(kFirstDate, kLastDate);
+    p->setDateRange(kModifyFirstDate, kModifyLastDate);
     return p;
 }
 
@@ -518,8 +518,9 @@ void TFORM_Modify::EnableSettingControls(bool on) {
 
 bool TFORM_Modify::CheckCameraInput() {
     if (COMBOBOX_TaskType->currentIndex() == 1) return true;
-    const QDateTime from(DATETIMEPICKER_FromDate->date(), DATETIMEPICKER_FromTime->time());
-    const QDateTime to(DATETIMEPICKER_ToDate->date(), DATETIMEPICKER_ToTime->time());
+    // As shown: a To in the From's own minute is no period.
+    const QDateTime from(DATETIMEPICKER_FromDate->date(), schedule::PeriodStart(DATETIMEPICKER_FromTime->time()));
+    const QDateTime to(DATETIMEPICKER_ToDate->date(), schedule::PeriodStart(DATETIMEPICKER_ToTime->time()));
     if (from < to) return true;
     if (!Box(siLang1("IDS_8"))) return false;
     Refuse(DATETIMEPICKER_FromDate, siLang1("IDS_16"));
@@ -533,8 +534,10 @@ bool TFORM_Modify::StoreCameraSetting(int camera) {
     s.TASK_TYPE = COMBOBOX_TaskType->currentIndex();
     s.TIME_RANGE = RADIOBUTTON_BackupFullTime->isChecked() ? 0 : 1;
     s.START_DATE_TIME = schedule::MomentText(DATETIMEPICKER_StartDate->date(), DATETIMEPICKER_StartTime->time());
-    s.FROM_DATE_TIME = schedule::MomentText(DATETIMEPICKER_FromDate->date(), DATETIMEPICKER_FromTime->time());
-    s.TO_DATE_TIME = schedule::MomentText(DATETIMEPICKER_ToDate->date(), DATETIMEPICKER_ToTime->time());
+    s.FROM_DATE_TIME =
+        schedule::MomentText(DATETIMEPICKER_FromDate->date(), schedule::PeriodStart(DATETIMEPICKER_FromTime->time()));
+    s.TO_DATE_TIME =
+        schedule::MomentText(DATETIMEPICKER_ToDate->date(), schedule::PeriodEnd(DATETIMEPICKER_ToTime->time()));
     s.INTERVAL = schedule::IntervalText(EDIT_IntervalDay->text().toStdString(), DATETIMEPICKER_IntervalTime->time());
     return true;
 }

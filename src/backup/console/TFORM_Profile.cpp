@@ -37,7 +37,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcProfile, "velmora.fennick.profile")
 
-const platform::TextTableRegistration kTexts("fennick::TFORM_Profile", {
+const platform::TextTableRegistration kConsoleProfileTexts("fennick::TFORM_Profile", {
     {"IDS_1", "Permission Denied!!"},
     {"IDS_2", "Configuration not found"},
     {"IDS_3", "Setup DVR server first"},
@@ -90,7 +90,7 @@ constexpr LobbyEvent kBackupClosed{3, 1};      // 5310
 constexpr LobbyEvent kViewClosed{3, 2};        // 5320
 constexpr LobbyEvent kProgramEnd{7, 0};        // 5700
 
-constexpr const char* kRunEntry = "Fennick";
+constexpr const char* kProfileRunEntry = "Fennick";
 constexpr const char* kDebugKey = "SOFTWARE\\DVR\\DVR\\Fennick";
 
 // The two images of ImageList1, 43 x 43: a profile, and one set up for
@@ -151,7 +151,7 @@ TFORM_Profile::TFORM_Profile(QWidget* owner, backup::TFORM_ADODataSetCenter& dat
       services_(std::move(services)),
       m_Config(std::make_unique<CMS_CONFIG>()) {
     if (!services_.autostart) {
-        ownAutostart_ = std::make_unique<platform::Autostart>(kRunEntry);
+        ownAutostart_ = std::make_unique<platform::Autostart>(kProfileRunEntry);
         services_.autostart = ownAutostart_.get();
     }
     if (services_.versionFolderName.empty()) services_.versionFolderName = GetVersionFolderName();

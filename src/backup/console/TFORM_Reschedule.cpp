@@ -13,7 +13,7 @@ namespace fennick {
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Reschedule", {
+const platform::TextTableRegistration kRescheduleTexts("TFORM_Reschedule", {
     {"IDS_0", "Please Select"},
     {"IDS_1", "Fennick"},
 });

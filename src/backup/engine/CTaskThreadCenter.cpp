@@ -20,9 +20,6 @@ namespace backup {
 namespace {
 
 constexpr UINT_PTR kScheduleTimer = 1;
-// The recycling pass goes on here after each day, so the event loop runs
-// between days.
-constexpr UINT kMsgRecycleStep = WM_USER + 300;
 // A message for the main window, posted so that it arrives from the loop.
 constexpr UINT kMsgToOwner = WM_USER + 301;
 

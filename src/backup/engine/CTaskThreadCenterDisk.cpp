@@ -16,7 +16,6 @@ namespace backup {
 
 namespace {
 
-constexpr UINT kMsgRecycleStep = WM_USER + 300;
 constexpr int kCandidates = 100;
 constexpr std::int64_t kFixedThresholdMB = 100;
 constexpr int kRecycleMarginMB = 1000;

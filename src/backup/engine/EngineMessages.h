@@ -18,6 +18,9 @@ inline constexpr UINT kMsgNewFiles = WM_USER + 11;       // 1035: DVR index, 0 (
 inline constexpr UINT kMsgListDone = WM_USER + 15;       // 1039
 inline constexpr UINT kMsgLocalFileFailed = WM_USER + 60;  // 1084: slot, 6
 inline constexpr UINT kMsgDownloadResult = WM_USER + 99;   // 1123: slot, result
+// The scheduler's own: the recycling pass goes on after each day, so the
+// event loop runs between days.
+inline constexpr UINT kMsgRecycleStep = WM_USER + 300;
 
 // BackupStatusCode: the codes of 1030 that the engine raises.
 enum BackupStatusCode : int {

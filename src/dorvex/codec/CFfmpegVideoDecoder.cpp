@@ -175,9 +175,17 @@ bool CFfmpegVideoDecoder::CopyPicture(uint8_t* y, uint8_t* u, uint8_t* v, int yS
     SwsContext* sws = platform::PrepareSwsContext(&sws_, w, h, f->format, full, w, h, AV_PIX_FMT_YUV420P, full,
                                                   platform::ScaleFilter::Linear, true);
     if (!sws) return false;
-    uint8_t* const dst[4] = {y, u, v, nullptr};
-    const int dstStrides[4] = {yStride, cStride, cStride, 0};
-    return sws_scale(sws, f->data, f->linesize, 0, h, dst, dstStrides) == h;
+    platform::SwsTarget target;
+    target.data[0] = y;
+    target.data[1] = u;
+    target.data[2] = v;
+    target.stride[0] = yStride;
+    target.stride[1] = target.stride[2] = cStride;
+    target.rowBytes[0] = w;
+    target.rowBytes[1] = target.rowBytes[2] = w / 2;
+    target.rows[0] = h;
+    target.rows[1] = target.rows[2] = h / 2;
+    return platform::ScaleWithinRows(sws, f->data, f->linesize, h, target, swsScratch_);
 }
 
 }  // namespace dorvex

@@ -4,6 +4,7 @@
 // interfaces. Internal to dorvex.
 
 #include <cstdint>
+#include <vector>
 
 struct AVCodecContext;
 struct AVFrame;
@@ -60,6 +61,7 @@ private:
     AVPacket* packet_ = nullptr;
     AVBufferRef* input_ = nullptr;
     SwsContext* sws_ = nullptr;
+    std::vector<uint8_t> swsScratch_;  // the planes libswscale writes before they are copied out
     bool hasPicture_ = false;
     bool keyFrame_ = true;  // a fresh picture object counts as a key frame
 };

@@ -15,7 +15,7 @@ struct XvidState {
     int height = 0;
 };
 
-XvidState* StateOf(video_decoder_t* self) {
+XvidState* XvidStateOf(video_decoder_t* self) {
     return static_cast<XvidState*>(self->state);
 }
 
@@ -26,7 +26,7 @@ int XvidCodecId(video_decoder_t*) {
 int XvidDecode(video_decoder_t* self, video_decoder_io_t* io) {
     constexpr int kFlags = XVID_LOWDELAY | XVID_DEBLOCKY | XVID_DEBLOCKUV | XVID_DERINGY | XVID_DERINGUV;
     constexpr int kAttempts = 5;
-    XvidState* s = StateOf(self);
+    XvidState* s = XvidStateOf(self);
     iop_yuv420_t* const callers = io->image;
 
     s->decoder.Load(io->data, io->size);
@@ -59,7 +59,7 @@ int XvidDecode(video_decoder_t* self, video_decoder_io_t* io) {
 }
 
 void XvidDestroy(video_decoder_t** self) {
-    delete StateOf(*self);
+    delete XvidStateOf(*self);
     delete *self;
 }
 

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int kMinSide = 16;
-constexpr int kMaxWidth = 2560;
-constexpr int kMaxHeight = 1920;
+constexpr int kMinPictureSide = 16;
+constexpr int kMaxPictureWidth = 2560;
+constexpr int kMaxPictureHeight = 1920;
 
 // Freed picture blocks kept for the next picture of the same size: a live
 // stream decodes one picture per frame and frees it right after converting
@@ -56,7 +56,7 @@ PictureCache& Cache() {
     return *cache;
 }
 
-uint8_t* PlanesOf(iop_yuv420_t* block) {
+uint8_t* PlaneBlockStart(iop_yuv420_t* block) {
     const auto start = reinterpret_cast<std::uintptr_t>(block) + sizeof(iop_yuv420_t);
     return reinterpret_cast<uint8_t*>((start + 15) & ~std::uintptr_t(15));
 }
@@ -66,7 +66,7 @@ uint8_t* PlanesOf(iop_yuv420_t* block) {
 extern "C" {
 
 iop_yuv420_t* iop_yuv420_create(int width, int height) {
-    if (width < kMinSide || height < kMinSide || width > kMaxWidth || height > kMaxHeight) return nullptr;
+    if (width < kMinPictureSide || height < kMinPictureSide || width > kMaxPictureWidth || height > kMaxPictureHeight) return nullptr;
     if (width % 4 != 0 || height % 4 != 0) return nullptr;
     const int size = width * height * 3 / 2;
 
@@ -78,7 +78,7 @@ iop_yuv420_t* iop_yuv420_create(int width, int height) {
     }
     image->width = width;
     image->height = height;
-    image->data = PlanesOf(image);
+    image->data = PlaneBlockStart(image);
     image->size = size;
     std::memset(image->slot_data, 0, sizeof(image->slot_data));
     image->full_range = 0;

@@ -24,7 +24,7 @@ struct LabelScratch {
     std::vector<int> stack;
 };
 
-LabelScratch& Scratch() {
+LabelScratch& LabelScratchOfThread() {
     thread_local LabelScratch scratch;
     return scratch;
 }
@@ -58,7 +58,7 @@ void filter_bordering_box(iop_box_list_t* list, const iop_yuv420_t* picture, con
     if (!list->items || list->capacity < 1) return;
     const int W = picture->width;
     const int H = picture->height;
-    LabelScratch& s = Scratch();
+    LabelScratch& s = LabelScratchOfThread();
     const std::size_t n = std::size_t(W) * H;
     s.map.resize(n);
     const uint8_t* luma = picture->data;

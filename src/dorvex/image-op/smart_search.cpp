@@ -44,7 +44,7 @@ struct Working {
     std::vector<int> stack;
 };
 
-Working& Scratch() {
+Working& SearchScratch() {
     thread_local Working w;
     return w;
 }
@@ -221,7 +221,7 @@ int iop_smrt_sch_run(int format, int height, iop_smrt_sch_t* context, const uint
     if (c.region_mode == 0) return IOP_SMRT_SCH_MODE;
     if (format != 1) return IOP_SMRT_SCH_FORMAT_UNSUPPORTED;
 
-    Working& w = Scratch();
+    Working& w = SearchScratch();
     const std::size_t n = std::size_t(width) * height;
     w.map.resize(n);
     const uint8_t* mask = c.region_mode == 1 ? c.roi : c.area;
@@ -278,7 +278,7 @@ int iop_smrt_sch_labeling(uint8_t* labels, int width, int height, int x, int y, 
     }
     if (labels[std::size_t(y) * width + x] != 1) return IOP_SMRT_SCH_SIZE;
     const dorvex::iop::RegionBounds b =
-        dorvex::iop::GrowRegion(labels, width, height, x, y, uint8_t(label), Scratch().stack);
+        dorvex::iop::GrowRegion(labels, width, height, x, y, uint8_t(label), SearchScratch().stack);
     *box = iop_smrt_sch_box_t{uint16_t(b.minX), uint16_t(b.minY), uint16_t(b.Width()), uint16_t(b.Height())};
     return IOP_SMRT_SCH_OK;
 }

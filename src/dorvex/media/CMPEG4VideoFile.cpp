@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int kFrameMs = 33;
-constexpr int kMaxSide = 4096;
+constexpr int kMaxMpeg4Side = 4096;
 
 bool IsStartCode(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 1; }
 bool EndsUnit(const uint8_t* p) { return IsStartCode(p) && (p[3] == 0xB0 || p[3] == 0xB6); }
@@ -73,8 +73,8 @@ bool CMPEG4VideoFile::Open(const char* path) {
     in.data = unit.data();
     in.size = int(unit.size());
     codec_result_t out{};
-    if (m4vdec_decode(decoder_, &in, &out) != 1 || out.width <= 0 || out.height <= 0 || out.width > kMaxSide ||
-        out.height > kMaxSide) {
+    if (m4vdec_decode(decoder_, &in, &out) != 1 || out.width <= 0 || out.height <= 0 || out.width > kMaxMpeg4Side ||
+        out.height > kMaxMpeg4Side) {
         std::fputs("Decoder failed!\n", stdout);
         return false;
     }

@@ -16,7 +16,7 @@ namespace {
 
 enum VideoCodecId { kJpeg = 7, kMpeg4Xvid = 9, kMpeg4Ffmpeg = 10, kH264 = 36 };
 enum AudioCodecId { kG723 = 24, kPcm = 25, kMulaw = 31, kAlaw = 32, kG726 = 34 };
-constexpr int kMaxSide = 4096;
+constexpr int kMaxVq5Side = 4096;
 
 bool StartsWith(const uint8_t* p, uint32_t size, std::initializer_list<uint8_t> prefix) {
     return size >= prefix.size() && std::memcmp(p, prefix.begin(), prefix.size()) == 0;
@@ -78,7 +78,7 @@ bool CVQ5VideoFile::OpenVideo(CVQ5ReadStream* s) {
     const int height = codec->ImgHeight() < 0 ? -codec->ImgHeight() : codec->ImgHeight();
     // The size sizes every picture packet: a file's word is not taken for it
     // beyond what a decoder can produce.
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (width <= 0 || height <= 0 || width > kMaxVq5Side || height > kMaxVq5Side) return false;
     // With several video streams the last one is used.
     jpegdec_destroy(jpeg_);
     m4vdec_destroy(xvid_);

@@ -21,7 +21,7 @@ using namespace dorvex;
 
 namespace {
 
-constexpr int kBufferSize = 0x20000;
+constexpr int kReadBufferSize = 0x20000;
 // Frames beyond this many pixels a side are no camera's; the decoders would
 // allocate from these numbers.
 constexpr std::int32_t kMaxPictureSide = 32768;
@@ -58,7 +58,7 @@ std::size_t CVQ5ReadVideoV2Stream::ReadPayload(CByteIOContext* io, std::uint8_t*
 
 // ---- reader --------------------------------------------------------------
 
-CVQ5ReadFile::CVQ5ReadFile() : m_buffer(new std::uint8_t[kBufferSize]) {}
+CVQ5ReadFile::CVQ5ReadFile() : m_buffer(new std::uint8_t[kReadBufferSize]) {}
 
 CVQ5ReadFile::~CVQ5ReadFile() { Close(); }
 
@@ -89,7 +89,7 @@ void CVQ5ReadFile::Close() {
     m_dataPacketCount = 0;
     m_firstPacketTime = 0;
     m_fileLength = 0;
-    m_io.Init(m_buffer.get(), kBufferSize, false, -1);
+    m_io.Init(m_buffer.get(), kReadBufferSize, false, -1);
 }
 
 void CVQ5ReadFile::SetErrorText(const char* text) {
@@ -131,7 +131,7 @@ bool CVQ5ReadFile::Open(const char* path) {
     }
     struct stat st {};
     m_fileLength = ::fstat(m_fd, &st) == 0 ? st.st_size : 0;
-    m_io.Init(m_buffer.get(), kBufferSize, false, m_fd);
+    m_io.Init(m_buffer.get(), kReadBufferSize, false, m_fd);
     int result;
     try {
         result = Parse();

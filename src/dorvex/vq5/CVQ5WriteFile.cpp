@@ -18,7 +18,7 @@ using namespace dorvex;
 
 namespace {
 
-constexpr int kBufferSize = 0x20000;
+constexpr int kWriteBufferSize = 0x20000;
 constexpr std::uint64_t kIndexUpdateInterval = 2000;
 
 void CopyText(char* field, std::size_t fieldSize, const char* text) {
@@ -41,7 +41,7 @@ CVQ5WriteFile::CVQ5WriteFile(const char* path, Vq5Clock clock) {
         m_path = path ? path : "";
         // Zeroed, so that a header written before any frame leaves the
         // current index area all zero.
-        m_buffer = std::make_unique<std::uint8_t[]>(kBufferSize);
+        m_buffer = std::make_unique<std::uint8_t[]>(kWriteBufferSize);
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("Not enough memory.");
     }
@@ -50,7 +50,7 @@ CVQ5WriteFile::CVQ5WriteFile(const char* path, Vq5Clock clock) {
         int err = errno;
         throw std::runtime_error(Vq5FormatText("Open \"%s\" failed (%s)", m_path.c_str(), std::strerror(err)));
     }
-    m_io.Init(m_buffer.get(), kBufferSize, true, m_fd);
+    m_io.Init(m_buffer.get(), kWriteBufferSize, true, m_fd);
     start_time = clock ? clock() : Vq5SystemTimeMs();
 }
 

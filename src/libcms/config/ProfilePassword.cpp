@@ -14,8 +14,8 @@ namespace cms {
 
 namespace {
 
-constexpr std::string_view kPrefix = "$pbkdf2-sha256$";
-constexpr std::size_t kSaltBytes = 16;
+constexpr std::string_view kHashPrefix = "$pbkdf2-sha256$";
+constexpr std::size_t kHashSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 constexpr std::size_t kMaxDigestBytes = 64;
 // A stored iteration count is outside input: a huge one would stall the
@@ -30,7 +30,7 @@ struct HashForm {
     std::size_t bytes;
 };
 constexpr HashForm kForms[] = {
-    {kPrefix, EVP_sha256, 32},
+    {kHashPrefix, EVP_sha256, 32},
     {"$pbkdf2-sha512$", EVP_sha512, 64},
     {"$pbkdf2$", EVP_sha1, 20},
 };
@@ -105,12 +105,12 @@ bool HasProfilePasswordHashForm(std::string_view stored) { return FormOf(stored)
 
 std::optional<std::string> HashProfilePassword(std::string_view clear, int iterations) {
     if (iterations < 1 || iterations > kMaxIterations) return std::nullopt;
-    std::array<unsigned char, kSaltBytes> salt{};
+    std::array<unsigned char, kHashSaltBytes> salt{};
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) return std::nullopt;
     std::array<unsigned char, kHashBytes> hash{};
     std::string_view salt_view(reinterpret_cast<const char*>(salt.data()), salt.size());
     if (!Derive(clear, salt_view, iterations, kForms[0], hash.data())) return std::nullopt;
-    std::string out = std::string(kPrefix) + std::to_string(iterations) + "$" + Base64Encode(salt_view) + "$" +
+    std::string out = std::string(kHashPrefix) + std::to_string(iterations) + "$" + Base64Encode(salt_view) + "$" +
                       Base64Encode(std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()));
     OPENSSL_cleanse(hash.data(), hash.size());
     return out;

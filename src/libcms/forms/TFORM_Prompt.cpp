@@ -13,7 +13,7 @@ TFORM_Prompt* FORM_Prompt = nullptr;
 
 namespace {
 
-const platform::TextTableRegistration kTexts("TFORM_Prompt", {
+const platform::TextTableRegistration kPromptTexts("TFORM_Prompt", {
     {"IDS_0", "Enter R/W Password"},
     {"IDS_1", "Enter Password"},
 });

@@ -106,19 +106,19 @@ void ReadSlot(const DvrElement& e, DVR_CONFIG& d) {
 
 namespace cms {
 
-bool ReadLegacyDvrList(const CXMLParser& parser, std::array<DVR_CONFIG, MAX_SERVERS>& slots,
+bool ReadLegacyDvrList(const CXMLParser& parser, std::array<DVR_CONFIG, MAX_SERVERS>& dvrSlots,
                        std::array<std::string, MAX_SERVERS>& uuids, ConfigError* error) {
     for (std::string& u : uuids) u.clear();
     parser.GetAttributeList("DVR", "UUID", uuids);
     try {
-        for (std::size_t k = 0; k < slots.size(); ++k) {
-            ClearDvrSlot(slots[k]);
+        for (std::size_t k = 0; k < dvrSlots.size(); ++k) {
+            ClearDvrSlot(dvrSlots[k]);
             if (uuids[k].empty()) continue;
-            slots[k].UUID = CutUtf8(uuids[k], kUuidMax);
-            ReadSlot(DvrElement(parser, uuids[k]), slots[k]);
+            dvrSlots[k].UUID = CutUtf8(uuids[k], kUuidMax);
+            ReadSlot(DvrElement(parser, uuids[k]), dvrSlots[k]);
         }
     } catch (const ConfigError& e) {
-        for (DVR_CONFIG& d : slots) ClearDvrSlot(d);
+        for (DVR_CONFIG& d : dvrSlots) ClearDvrSlot(d);
         if (error) *error = e;
         return false;
     }

@@ -54,7 +54,7 @@ namespace cms {
 
 // The slots that an older server list's document describes; false (the slots
 // all free) when a value does not convert.
-bool ReadLegacyDvrList(const CXMLParser& parser, std::array<DVR_CONFIG, MAX_SERVERS>& slots,
+bool ReadLegacyDvrList(const CXMLParser& parser, std::array<DVR_CONFIG, MAX_SERVERS>& dvrSlots,
                        std::array<std::string, MAX_SERVERS>& uuids, ConfigError* error);
 
 }  // namespace cms

@@ -13,7 +13,8 @@ ImageResizer::~ImageResizer() {
 }
 
 bool ImageResizer::Resize(const uint8_t* src, int srcStride, int srcWidth, int srcHeight, uint8_t* dst, int dstStride,
-                          int dstWidth, int dstHeight, PackedFormat format, ScaleFilter filter) {
+                          int dstWidth, int dstHeight, PackedFormat format, ScaleFilter filter,
+                          std::size_t dstCapacity) {
     if (!src || !dst) return false;
     const int bpp = BytesPerPixel(format);
     if (srcWidth <= 0 || srcWidth > kMaxImageSide || dstWidth <= 0 || dstWidth > kMaxImageSide) return false;
@@ -26,9 +27,13 @@ bool ImageResizer::Resize(const uint8_t* src, int srcStride, int srcWidth, int s
 
     const uint8_t* const srcPlanes[4] = {src, nullptr, nullptr, nullptr};
     const int srcStrides[4] = {srcStride, 0, 0, 0};
-    uint8_t* const dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
-    const int dstStrides[4] = {dstStride, 0, 0, 0};
-    return sws_scale(ctx, srcPlanes, srcStrides, 0, srcHeight, dstPlanes, dstStrides) == dstHeight;
+    SwsTarget target;
+    target.data[0] = dst;
+    target.stride[0] = dstStride;
+    target.rowBytes[0] = dstWidth * bpp;
+    target.rows[0] = dstHeight;
+    target.capacity[0] = dstCapacity;
+    return ScaleWithinRows(ctx, srcPlanes, srcStrides, srcHeight, target, scratch_);
 }
 
 }  // namespace platform

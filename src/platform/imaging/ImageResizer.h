@@ -2,6 +2,10 @@
 
 #include "platform/imaging/PixelTypes.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 struct SwsContext;
 
 namespace platform {
@@ -16,14 +20,17 @@ public:
     ImageResizer(const ImageResizer&) = delete;
     ImageResizer& operator=(const ImageResizer&) = delete;
 
-    // False, with dst untouched, when an argument is missing or out of range
-    // (a stride shorter than its row, a side outside 1..kMaxImageSide) or
-    // libswscale refuses. Source and destination must not overlap.
+    // Writes nothing outside dst's dstHeight rows; `dstCapacity` as in
+    // Yuv420Converter::Convert. False, with dst untouched, when an argument
+    // is missing or out of range (a stride shorter than its row, a side
+    // outside 1..kMaxImageSide) or libswscale refuses. Source and
+    // destination must not overlap.
     bool Resize(const uint8_t* src, int srcStride, int srcWidth, int srcHeight, uint8_t* dst, int dstStride,
-                int dstWidth, int dstHeight, PackedFormat format, ScaleFilter filter);
+                int dstWidth, int dstHeight, PackedFormat format, ScaleFilter filter, std::size_t dstCapacity = 0);
 
 private:
     SwsContext* ctx_ = nullptr;
+    std::vector<uint8_t> scratch_;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -35,5 +36,21 @@ int BytesPerPixel(PackedFormat format);
 // The largest side any conversion accepts; anything bigger is refused
 // before libswscale sees it.
 inline constexpr int kMaxImageSide = 16384;
+
+// libswscale's vector code stores whole blocks, so it writes past the end of
+// a row, and of a picture's last row, by up to a block (60 bytes past a
+// packed row of exact length, 16 past the last of rows 64 bytes apart, on
+// the machines we measured). A destination whose rows are
+// kSwsRowAlignment-aligned and which has kSwsTailBytes after its last row
+// takes a conversion in place; any other gets its pixels through a padded
+// buffer of the converter's own.
+inline constexpr int kSwsRowAlignment = 64;
+inline constexpr std::size_t kSwsTailBytes = 256;
+
+// The row length of a padded destination `width` pixels wide.
+int PaddedRowBytes(int width, PackedFormat format);
+// The bytes a padded destination of width x height needs: its rows and the
+// tail.
+std::size_t PaddedPictureBytes(int width, int height, PackedFormat format);
 
 }  // namespace platform

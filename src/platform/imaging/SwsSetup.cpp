@@ -1,6 +1,7 @@
 #include "platform/imaging/SwsSetup.h"
 
 #include <algorithm>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -19,6 +20,15 @@ int BytesPerPixel(PackedFormat format) {
             return 4;
     }
     return 0;
+}
+
+int PaddedRowBytes(int width, PackedFormat format) {
+    const int bytes = width * BytesPerPixel(format);
+    return (bytes + kSwsRowAlignment - 1) / kSwsRowAlignment * kSwsRowAlignment;
+}
+
+std::size_t PaddedPictureBytes(int width, int height, PackedFormat format) {
+    return std::size_t(PaddedRowBytes(width, format)) * std::size_t(height) + kSwsTailBytes;
 }
 
 int ToAvPixelFormat(PackedFormat format) {
@@ -85,6 +95,50 @@ SwsContext* PrepareSwsContext(SwsContext** ctx, int srcWidth, int srcHeight, int
 void FreeSwsContext(SwsContext** ctx) {
     if (*ctx) sws_freeContext(*ctx);
     *ctx = nullptr;
+}
+
+bool ScaleWithinRows(SwsContext* ctx, const uint8_t* const src[4], const int srcStride[4], int srcHeight,
+                     const SwsTarget& target, std::vector<uint8_t>& scratch) {
+    if (!ctx) return false;
+    uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};
+    int strides[4] = {0, 0, 0, 0};
+    std::size_t offsets[4] = {0, 0, 0, 0};
+    bool copied[4] = {false, false, false, false};
+    std::size_t scratchBytes = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!target.data[i]) continue;
+        const std::size_t rows = std::size_t(std::max(target.rows[i], 0));
+        const bool padded = target.stride[i] % kSwsRowAlignment == 0 &&
+                            target.capacity[i] >= std::size_t(target.stride[i]) * rows + kSwsTailBytes;
+        if (padded) {
+            planes[i] = target.data[i];
+            strides[i] = target.stride[i];
+            continue;
+        }
+        copied[i] = true;
+        strides[i] = (target.rowBytes[i] + kSwsRowAlignment - 1) / kSwsRowAlignment * kSwsRowAlignment;
+        offsets[i] = scratchBytes;
+        scratchBytes += std::size_t(strides[i]) * rows + kSwsTailBytes;
+    }
+    if (scratchBytes > 0) {
+        // The planes start kSwsRowAlignment-aligned inside the buffer, as
+        // libswscale's aligned stores prefer.
+        if (scratch.size() < scratchBytes + kSwsRowAlignment) scratch.resize(scratchBytes + kSwsRowAlignment);
+        const auto base = reinterpret_cast<std::uintptr_t>(scratch.data());
+        const std::size_t skew = (kSwsRowAlignment - base % kSwsRowAlignment) % kSwsRowAlignment;
+        for (int i = 0; i < 4; ++i) {
+            if (copied[i]) planes[i] = scratch.data() + skew + offsets[i];
+        }
+    }
+    if (sws_scale(ctx, src, srcStride, 0, srcHeight, planes, strides) != target.rows[0]) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!copied[i]) continue;
+        for (int r = 0; r < target.rows[i]; ++r) {
+            std::memcpy(target.data[i] + std::ptrdiff_t(r) * target.stride[i], planes[i] + std::ptrdiff_t(r) * strides[i],
+                        std::size_t(target.rowBytes[i]));
+        }
+    }
+    return true;
 }
 
 }  // namespace platform

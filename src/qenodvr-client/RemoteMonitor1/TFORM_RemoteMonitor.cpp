@@ -622,9 +622,16 @@ void TFORM_RemoteMonitor::showEvent(QShowEvent* event) {
 bool TFORM_RemoteMonitor::FormShow() {
     const QRect primary = PrimaryDisplay();
     if (primary.width() < 1024 || primary.height() < 768) {
-        cmsmain::ShowMessage(this, siLang1("IDS_0"), siLang1("IDS_1"));
-        // The close request is refused: the window stays as it is.
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        // Not inside the show event: the box, then the close request (which
+        // is refused: the window stays as it is).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QPointer<TFORM_RemoteMonitor> self(this);
+                cmsmain::ShowMessage(this, siLang1("IDS_0"), siLang1("IDS_1"));
+                if (self) close();
+            },
+            Qt::QueuedConnection);
         return false;
     }
     setGeometry(0, 0, primary.width(), primary.height());

@@ -291,9 +291,13 @@ void TFORM_RemoteMonitor::MENUITEM_SeqSetupClick() {
     // groups reach the view file when the main window captures this view.
     seq::Groups groups = m_CurrentView.SEQUENCER_GROUP;
     int32_t split = m_CurrentView.SEQ_SPLIT;
-    TFORM_SequencerSetup setup(this, m_DvrDevices, &groups, &split);
-    setup.SetLanguage(siLang1.language());
-    if (cmsmain::CurrentDialogs().Exec(setup) != QDialog::Accepted) return;
+    // The monitor window may close while the dialog runs (its screen goes,
+    // velmora ends): the dialog is its child on the heap, and the window is
+    // checked before it is written to.
+    const QPointer<TFORM_RemoteMonitor> self(this);
+    cmsmain::OwnedDialog<TFORM_SequencerSetup> setup(this, m_DvrDevices, &groups, &split);
+    setup->SetLanguage(siLang1.language());
+    if (cmsmain::CurrentDialogs().Exec(*setup) != QDialog::Accepted || !self) return;
     m_CurrentView.SEQUENCER_GROUP = groups;
     m_CurrentView.SEQ_SPLIT = split;
 }
@@ -301,9 +305,9 @@ void TFORM_RemoteMonitor::MENUITEM_SeqSetupClick() {
 // ---- outputs, de-interlacing, two-way audio ----
 
 void TFORM_RemoteMonitor::DOControl1Click() {
-    TFORM_DoControl dialog(this, m_DvrDevices, clock_);
-    dialog.SetLanguage(siLang1.language());
-    cmsmain::CurrentDialogs().Exec(dialog);
+    cmsmain::OwnedDialog<TFORM_DoControl> dialog(this, m_DvrDevices, clock_);
+    dialog->SetLanguage(siLang1.language());
+    cmsmain::CurrentDialogs().Exec(*dialog);
 }
 
 void TFORM_RemoteMonitor::SetDeinterlace(int32_t type) {
@@ -321,8 +325,8 @@ void TFORM_RemoteMonitor::Deinterlace_DisableClick() { SetDeinterlace(CAMERA_DEI
 void TFORM_RemoteMonitor::VoiceCallClick() {
     const CDvrDevice* device = m_Live.Device(m_MenuDvr);
     if (!device) return;
-    TFORM_VoiceCall call(this, device->name, device->host, device->user, device->password,
-                         qenodvr::VoiceCallFactory(qenodvr::CreateVoiceCall), clock_);
-    call.siLang1.SetLanguage(siLang1.language());
-    cmsmain::CurrentDialogs().Exec(call);
+    cmsmain::OwnedDialog<TFORM_VoiceCall> call(this, device->name, device->host, device->user, device->password,
+                                               qenodvr::VoiceCallFactory(qenodvr::CreateVoiceCall), clock_);
+    call->siLang1.SetLanguage(siLang1.language());
+    cmsmain::CurrentDialogs().Exec(*call);
 }

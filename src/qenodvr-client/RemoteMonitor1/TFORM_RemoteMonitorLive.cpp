@@ -297,7 +297,8 @@ void TFORM_RemoteMonitor::VCL_MonitorDragDrop() {
     long window = -1;
     VCL_Monitor->GetMousePosCH(&pos, &window);
     if (m_Live.StreamStateOf(m_PreviewDvr) != STREAM_STATE_READY) {
-        cmsmain::ShowMessage(this, siLang1("IDS_19"), siLang1("IDS_192"));
+        // After the drop: its data lives only while the view handles it.
+        cmsmain::PostMessage(this, siLang1("IDS_19"), siLang1("IDS_192"));
         return;
     }
     if (window < 0 || window >= TOVIK_MAX_CHANNEL) return;

@@ -410,12 +410,18 @@ void TFORM_RemoteMonitor::ShowFlowCounting(CDvrDevice* device, int32_t camera) {
 }
 
 void TFORM_RemoteMonitor::HandleDoStatus(CDvrDevice*, int32_t status, int32_t, int32_t) {
-    // While the box of an earlier answer is open (found by its translated
-    // caption), later ones show nothing.
-    if (qenodvr::TopLevelWindowTitled(siLang1.q("IDS_212"))) return;
     const char* text = qenodvr::DoStatusTextId(status);
     if (!text) return;
-    cmsmain::ShowMessage(this, siLang1(text), siLang1("IDS_212"));
+    // Not inside the device's event: its devices may change while the box
+    // is up. While the box of an earlier answer is open (found by its
+    // translated caption), later ones show nothing.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            if (qenodvr::TopLevelWindowTitled(siLang1.q("IDS_212"))) return;
+            cmsmain::ShowMessage(this, siLang1(text), siLang1("IDS_212"));
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- the event list's clicks and the lists' menus ----

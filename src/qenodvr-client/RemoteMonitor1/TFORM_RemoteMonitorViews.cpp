@@ -208,15 +208,17 @@ void TFORM_RemoteMonitor::BUTTON_PTZGOClick() {
 
 void TFORM_RemoteMonitor::EDIT_PresetKeyDown(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+    // Its box may run while the window closes.
+    const QPointer<TFORM_RemoteMonitor> self(this);
     BUTTON_PTZGOClick();
-    EDIT_Preset->setFocus();
+    if (self) EDIT_Preset->setFocus();
 }
 
 void TFORM_RemoteMonitor::IMAGEBTN_SnapShotClick() {
-    TFORM_SnapShot snapshot(this);
-    snapshot.siLang1.SetLanguage(siLang1.language());
-    snapshot.Init(VCL_Monitor.get());
-    cmsmain::CurrentDialogs().Exec(snapshot);
+    cmsmain::OwnedDialog<TFORM_SnapShot> snapshot(this);
+    snapshot->siLang1.SetLanguage(siLang1.language());
+    snapshot->Init(VCL_Monitor.get());
+    cmsmain::CurrentDialogs().Exec(*snapshot);
 }
 
 void TFORM_RemoteMonitor::IMAGEBTN_SetupClick() {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -451,11 +452,11 @@ void TFORM_Download::QueryRecordList1Status(QUERY_LIST_STATUS status) {
     case QUERY_LIST_INIT: LABEL_Waiting->setText(siLang1.q("IDS_9")); break;
     case QUERY_LIST_CONNECTING: LABEL_Waiting->setText(siLang1.q("IDS_10")); break;
     case QUERY_LIST_NO_LIST:
-        cmsmain::ShowMessage(this, siLang1("IDS_11"), siLang1("IDS_12"));
         LISTVIEW_Channel->clear();
         LISTVIEW_MonoDownload->clear();
         LABEL_Waiting->setText(siLang1.q("IDS_13"));
         DisableTimeControls();
+        cmsmain::PostMessage(this, siLang1("IDS_11"), siLang1("IDS_12"));
         break;
     case QUERY_LIST_SUCESSFUL:
         for (QWidget* w : std::initializer_list<QWidget*>{COMBOBOX_CamName, ComboBox_CameraName, BUTTON_SelAll, BUTTON_SelNone})
@@ -469,16 +470,25 @@ void TFORM_Download::QueryRecordList1Status(QUERY_LIST_STATUS status) {
         LABEL_Waiting->setText(siLang1.q("IDS_14"));
         break;
     case QUERY_LIST_ERR_NETWROK:
-        cmsmain::ShowMessage(this, siLang1("IDS_15"), siLang1("IDS_12"));
         LABEL_Waiting->setText(siLang1.q("IDS_15"));
-        closing_ = true;
-        done(QDialog::Rejected);
         DisableTimeControls();
+        // The box, and the close after it, come once the query's event is
+        // over: the query goes with the window.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QPointer<TFORM_Download> self(this);
+                cmsmain::ShowMessage(this, siLang1("IDS_15"), siLang1("IDS_12"));
+                if (!self) return;
+                closing_ = true;
+                done(QDialog::Rejected);
+            },
+            Qt::QueuedConnection);
         break;
     default:
-        cmsmain::ShowMessage(this, siLang1("IDS_16"), siLang1("IDS_12"));
         LABEL_Waiting->setText(siLang1.q("IDS_17"));
         DisableTimeControls();
+        cmsmain::PostMessage(this, siLang1("IDS_16"), siLang1("IDS_12"));
         break;
     }
 }
@@ -585,8 +595,15 @@ void TFORM_Download::IMAGEBTN_SaveClick() {
 void TFORM_Download::DownloadNextFile() {
     PANEL_DownloadStatus->show();
     if (FileQueue.empty()) {
-        cmsmain::ShowMessage(this, "Download Finished!\n", kDownloadEvent);
-        CloseAfterDownload();
+        // From a queued call: the last file's event is still under way.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QPointer<TFORM_Download> self(this);
+                cmsmain::ShowMessage(this, "Download Finished!\n", kDownloadEvent);
+                if (self) CloseAfterDownload();
+            },
+            Qt::QueuedConnection);
         return;
     }
     const std::string file = FileQueue.back();
@@ -647,8 +664,8 @@ void TFORM_Download::DownloadRecord1Status(DL_RECORD_STATUS status) {
     case DL_RECORD_ERR_SAVEFILE: problem = "Save Problem Error!\n"; break;
     default: problem = "Unknow Error!\n"; break;
     }
-    cmsmain::ShowMessage(this, problem, kDownloadEvent);
     ResetAfterDownload();
+    cmsmain::PostMessage(this, problem, kDownloadEvent);
 }
 
 void TFORM_Download::DownloadRecord1RecevieBytes(long bytes) {

@@ -19,7 +19,7 @@ namespace dl = playback::download;
 
 namespace {
 
-constexpr const char* kDownloadEvent = "Download Event";
+constexpr const char* kRangeDownloadEvent = "Download Event";
 
 // Why a time-range capture saved nothing, for the operator.
 std::string CaptureProblem(VQ5_CAPTURE_RESULT result, const std::string& file) {
@@ -124,7 +124,7 @@ void TFORM_Download::StartRange() {
     TargetFile = (std::filesystem::path(TargetFolder) / dl::SafePathPart(name)).string();
     std::error_code error;
     if (std::filesystem::exists(TargetFile, error) && !std::filesystem::remove(TargetFile, error)) {
-        cmsmain::ShowMessage(this, "Duplication file name!\n", kDownloadEvent);
+        cmsmain::ShowMessage(this, "Duplication file name!\n", kRangeDownloadEvent);
         ExitRange();
         Running = false;
         IMAGEBUTTON_Exit->setToolTip("Exit");
@@ -212,7 +212,7 @@ void TFORM_Download::DownloadViewDownloadStatus(DOWNLOAD_EXECSTATE status) {
             const std::string problem = CaptureProblem(result, file);
             if (!problem.empty()) {
                 LABEL_Waiting->setText(QString::fromStdString(problem).section('\n', 0, 0));
-                cmsmain::ShowMessage(this, problem, kDownloadEvent);
+                cmsmain::PostMessage(this, problem, kRangeDownloadEvent);
             }
         }
         return;

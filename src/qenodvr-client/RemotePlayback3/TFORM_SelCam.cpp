@@ -27,11 +27,11 @@ void RegisterSelCamTexts() {
     });
 }
 
-constexpr int kStripWidth = 300;
-constexpr int kStripHeight = 5;
+constexpr int kSelCamStripWidth = 300;
+constexpr int kSelCamStripHeight = 5;
 constexpr int kRowStep = 24;
 // The node that says no hour holds recordings.
-constexpr int kNoDataNode = -1;
+constexpr int kSelCamNoDataNode = -1;
 // "CHECKBOX_cam" is twelve characters; the camera's number follows.
 constexpr int kBoxNumberAt = 12;
 
@@ -55,7 +55,7 @@ TFORM_SelCam::TFORM_SelCam(QWidget* owner, IRemotePlaybackStream* stream, const 
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName("ScrollBox1");
-    ScrollBox1->setFixedSize(kStripWidth + 60, 400);
+    ScrollBox1->setFixedSize(kSelCamStripWidth + 60, 400);
     ScrollContents = new QWidget;
     ScrollContents->setObjectName("ScrollContents");
     ScrollContents->setAutoFillBackground(true);
@@ -103,7 +103,7 @@ TFORM_SelCam::TFORM_SelCam(QWidget* owner, IRemotePlaybackStream* stream, const 
     long count = 0;
     if (stream_ && FAILED(stream_->get_CameraCount(&count))) count = 0;
     cameraCount_ = static_cast<int>(std::clamp<long>(count, 0, playback::kMaxCameras));
-    QImage background(kStripWidth, kStripHeight, QImage::Format_RGB32);
+    QImage background(kSelCamStripWidth, kSelCamStripHeight, QImage::Format_RGB32);
     background.fill(Qt::black);
     const QFontMetrics metrics(font());
     for (int i = 0; i < cameraCount_; ++i) {
@@ -117,12 +117,12 @@ TFORM_SelCam::TFORM_SelCam(QWidget* owner, IRemotePlaybackStream* stream, const 
         auto* strip = new TImagePlus(ScrollContents);
         strip->setObjectName(QString("IMAGE_Track%1").arg(i + 1));
         strip->SetNormalImage(background);
-        strip->setGeometry(30, 10 + kRowStep * i + 17, kStripWidth, kStripHeight);
+        strip->setGeometry(30, 10 + kRowStep * i + 17, kSelCamStripWidth, kSelCamStripHeight);
         strip->Draw();
         CHECKBOX_cam.push_back(box);
         IMAGE_Track.push_back(strip);
     }
-    ScrollContents->resize(kStripWidth + 40, 10 + kRowStep * cameraCount_ + 10);
+    ScrollContents->resize(kSelCamStripWidth + 40, 10 + kRowStep * cameraCount_ + 10);
 
     std::vector<long> permission;
     const bool answered = stream_ && SUCCEEDED(stream_->CameraPermission(&permission));
@@ -223,14 +223,14 @@ void TFORM_SelCam::LoadHourTree() {
     }
     if (hours.empty()) {
         auto* node = new QTreeWidgetItem(TREEVIEW_Union, {siLang1.q("IDS_0")});
-        node->setData(0, Qt::UserRole, kNoDataNode);
+        node->setData(0, Qt::UserRole, kSelCamNoDataNode);
     }
     TREEVIEW_Union->setCurrentItem(nullptr);
     treeHooked_ = true;
 }
 
 void TFORM_SelCam::TREEVIEW_UnionChange(QTreeWidgetItem* node) {
-    if (!node || node->data(0, Qt::UserRole).toInt() == kNoDataNode) return;
+    if (!node || node->data(0, Qt::UserRole).toInt() == kSelCamNoDataNode) return;
     ShowHourMinutes(node->text(0).left(2).toInt());
 }
 

@@ -637,7 +637,7 @@ void Thxrplaybackcm::OnVersion(std::uint64_t query, int server, bool known, int 
         return;
     }
     // The version stays 0, so the next opening of this DVR asks again.
-    cmsmain::ShowMessage(this, siLang1("IDS_13"), siLang1("IDS_4"), cmsmain::Dialogs::Icon::kError);
+    cmsmain::PostMessage(this, siLang1("IDS_13"), siLang1("IDS_4"), cmsmain::Dialogs::Icon::kError);
 }
 
 // --- the stream's states ---
@@ -901,10 +901,11 @@ void Thxrplaybackcm::IMAGEBTN_SaveClick() {
     const cams& names = Servers.CameraNames(COMBOBOX_Server->currentIndex());
     const std::vector<std::string> cameraNames(names.name.begin(),
                                                names.name.begin() + std::clamp(names.count, 0, playback::kMaxCameras));
-    TFORM_Download dialog(this, server->host, server->port, server->user, server->password, FCalendar1->DateText(),
-                          ShownCameras, cameraNames);
-    dialog.SetLanguage(siLang1.language());
-    cmsmain::CurrentDialogs().Exec(dialog);
+    // On the heap: the playback window may close while the dialog runs.
+    cmsmain::OwnedDialog<TFORM_Download> dialog(this, server->host, server->port, server->user, server->password,
+                                                FCalendar1->DateText(), ShownCameras, cameraNames);
+    dialog->SetLanguage(siLang1.language());
+    cmsmain::CurrentDialogs().Exec(*dialog);
 }
 
 void Thxrplaybackcm::IMAGEBTN_CloseClick() { close(); }

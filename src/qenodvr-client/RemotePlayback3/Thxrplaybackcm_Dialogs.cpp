@@ -29,31 +29,35 @@ void Thxrplaybackcm::BUTTON_selcamClick() {
                                 ShownCameras.begin() + std::min<std::ptrdiff_t>(std::max(windows, 0L),
                                                                                  ShownCameras.size()));
     int hour = CurrentHourNumber();
-    TFORM_SelCam dialog(this, RemotePlaybackStream1.get(), Servers.CameraNames(COMBOBOX_Server->currentIndex()), day,
-                        selection, static_cast<int>(windows), hour);
-    dialog.siLang1.SetLanguage(siLang1.language());
-    if (cmsmain::CurrentDialogs().Exec(dialog) != QDialog::Accepted) return;
+    // The playback window may close while the dialog runs: the dialog is its
+    // child on the heap, and the window is checked before it is used.
+    const QPointer<Thxrplaybackcm> self(this);
+    cmsmain::OwnedDialog<TFORM_SelCam> dialog(this, RemotePlaybackStream1.get(),
+                                              Servers.CameraNames(COMBOBOX_Server->currentIndex()), day, selection,
+                                              static_cast<int>(windows), hour);
+    dialog->siLang1.SetLanguage(siLang1.language());
+    if (cmsmain::CurrentDialogs().Exec(*dialog) != QDialog::Accepted || !self) return;
     ApplyCameraSelection(selection, hour);
 }
 
 void Thxrplaybackcm::IMAGEBTN_SnapShotClick() {
     long windows = 1;
     if (CMultiChannelPlaybackView1) CMultiChannelPlaybackView1->GetSplitWindows(&windows);
-    TSaveImage dialog(this, ShownCameras, static_cast<int>(windows));
-    dialog.siLang1.SetLanguage(siLang1.language());
-    dialog.ArrangeSlots();
+    cmsmain::OwnedDialog<TSaveImage> dialog(this, ShownCameras, static_cast<int>(windows));
+    dialog->siLang1.SetLanguage(siLang1.language());
+    dialog->ArrangeSlots();
     if (ShownCameras.empty()) {
-        dialog.IMAGE_Snapshot[0]->Tag = 1;
+        dialog->IMAGE_Snapshot[0]->Tag = 1;
         cmsmain::ShowMessage(this, siLang1("IDS_100"), siLang1("IDS_8"));
         return;
     }
-    for (std::size_t k = 0; k < ShownCameras.size() && k < dialog.IMAGE_Snapshot.size(); ++k) {
+    for (std::size_t k = 0; k < ShownCameras.size() && k < dialog->IMAGE_Snapshot.size(); ++k) {
         const long camera = ShownCameras[k];
         long w = 0;
         long h = 0;
         if (CMultiChannelPlaybackView1) CMultiChannelPlaybackView1->SnapShotEx(camera, nullptr, &w, &h);
-        TImagePlus* slot = dialog.IMAGE_Snapshot[k];
-        TImagePlus* twin = dialog.IMAGE_SnapshotTwin[k];
+        TImagePlus* slot = dialog->IMAGE_Snapshot[k];
+        TImagePlus* twin = dialog->IMAGE_SnapshotTwin[k];
         if (w <= 0 || h <= 0) {
             slot->Tag = 1;
             continue;
@@ -71,7 +75,7 @@ void Thxrplaybackcm::IMAGEBTN_SnapShotClick() {
         slot->SetNormalImage(picture);
         twin->SetNormalImage(picture);
     }
-    cmsmain::CurrentDialogs().Exec(dialog);
+    cmsmain::CurrentDialogs().Exec(*dialog);
 }
 
 void Thxrplaybackcm::IMAGEBTN_EventQueryClick() {

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int kStripWidth = 300;
+constexpr int kTimeMapStripWidth = 300;
 constexpr int kStripHeight = 5;
-constexpr int kNoDataNode = -1;
+constexpr int kTimeMapNoDataNode = -1;
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void Thxrplaybackcm::BuildTimeMap(QWidget* parent) {
     TRACKBAR_Track->setSingleStep(1);
     TRACKBAR_Track->setPageStep(1);
     TRACKBAR_Track->setTickInterval(5);
-    TRACKBAR_Track->setFixedWidth(kStripWidth);
+    TRACKBAR_Track->setFixedWidth(kTimeMapStripWidth);
     TRACKBAR_Track->installEventFilter(this);
     grid->addWidget(TRACKBAR_Track, 0, 1);
     for (int k = 0; k < 4; ++k) {
@@ -48,10 +48,10 @@ void Thxrplaybackcm::BuildTimeMap(QWidget* parent) {
         LABEL_ch[k]->setFixedHeight(12);
         IMAGE_Track[k] = new TImagePlus(parent);
         IMAGE_Track[k]->setObjectName(QString("IMAGE_Track%1").arg(k + 1));
-        QImage strip(kStripWidth, kStripHeight, QImage::Format_RGB32);
+        QImage strip(kTimeMapStripWidth, kStripHeight, QImage::Format_RGB32);
         strip.fill(Qt::black);
         IMAGE_Track[k]->SetNormalImage(strip);
-        IMAGE_Track[k]->setFixedSize(kStripWidth, kStripHeight);
+        IMAGE_Track[k]->setFixedSize(kTimeMapStripWidth, kStripHeight);
         grid->addWidget(LABEL_ch[k], k + 1, 0);
         grid->addWidget(IMAGE_Track[k], k + 1, 1, Qt::AlignVCenter);
     }
@@ -148,7 +148,7 @@ void Thxrplaybackcm::LoadHourTree() {
     }
     if (HourDstTypes.empty()) {
         auto* node = new QTreeWidgetItem(TREEVIEW_Show, {siLang1.q("IDS_44")});
-        node->setData(0, Qt::UserRole, kNoDataNode);
+        node->setData(0, Qt::UserRole, kTimeMapNoDataNode);
     }
     hourTreeHooked_ = true;
 }
@@ -159,7 +159,7 @@ void Thxrplaybackcm::SelectCurrentHour() {
     const int hour = CurrentHourNumber();
     for (int i = 0; i < TREEVIEW_Show->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = TREEVIEW_Show->topLevelItem(i);
-        if (node->data(0, Qt::UserRole).toInt() == kNoDataNode) break;
+        if (node->data(0, Qt::UserRole).toInt() == kTimeMapNoDataNode) break;
         if (node->text(0).left(2).toInt() == hour) {
             TREEVIEW_Show->setCurrentItem(node);
             break;
@@ -169,7 +169,7 @@ void Thxrplaybackcm::SelectCurrentHour() {
 }
 
 void Thxrplaybackcm::TREEVIEW_ShowChange(QTreeWidgetItem* node) {
-    if (!node || node->data(0, Qt::UserRole).toInt() == kNoDataNode) return;
+    if (!node || node->data(0, Qt::UserRole).toInt() == kTimeMapNoDataNode) return;
     CurrentHour = std::to_string(node->text(0).left(2).toInt());
     TRACKBAR_Track->setValue(0);
     CurrentMinute = 0;

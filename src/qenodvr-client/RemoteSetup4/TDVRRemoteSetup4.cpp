@@ -61,7 +61,8 @@ TDVRRemoteSetup4::TDVRRemoteSetup4(QWidget* owner) : qenodvr::RemoteSetupFrame(k
              [this] { return WriteBackRecord(); }});
     AddPage({TabSheet3, "User", [this] { TabSheet3Show(); }, [this] { ShowUser(); },
              [this] { return SaveUser() == 0; }});
-    AddPage({TABSHEET_Alarm, "Alarm", [this] { TABSHEET_AlarmShow(); }, nullptr, nullptr});
+    // After a load the rows stand for rules of the model the load replaced.
+    AddPage({TABSHEET_Alarm, "Alarm", [this] { TABSHEET_AlarmShow(); }, [this] { FillAlarmRuleList(); }, nullptr});
     AddPage({TabSheet5, "System", [this] { TabSheet5Show(); }, [this] { TabSheet5Show(); },
              [this] { return SaveSystem(); }});
     AddPage({TabSheet2, "Network", [this] { TabSheet2Show(); }, [this] { TabSheet2Show(); },

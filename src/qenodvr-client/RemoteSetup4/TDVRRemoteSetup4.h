@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
 #include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
 #include "qenodvr-client/libqenodvr/TFRAME_SelectDevice.h"
+#include "tovik/typelib/SetupTypes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +24,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
+class QTreeWidget;
 class QWidget;
 class RemoteSetup4;
 class TCSpinEdit;
@@ -46,9 +50,46 @@ public:
     QComboBox* COMBOBOX_Audio = nullptr;
     QPushButton* BUTTON_CopyCam = nullptr;
 
-    // Users (page 1) and alarm (page 2).
+    // Users (page 1); "Remote DO Control" (CHECKBOX_remoteevent) and the
+    // Remote Control column's header (LABEL_PTZ) are the frame's members.
     QWidget* TabSheet3 = nullptr;
+    QTreeWidget* LISTVIEW_User = nullptr;
+    QLineEdit* EDIT_Username = nullptr;
+    QLineEdit* EDIT_Password = nullptr;
+    QLineEdit* EDIT_RePassword = nullptr;
+    QComboBox* COMBOBOX_UserType = nullptr;
+    QCheckBox* CHECKBOX_DialInAccess = nullptr;
+    QCheckBox* CHECKBOX_Export = nullptr;
+    QCheckBox* CHECKBOX_expire = nullptr;
+    QLabel* LABEL_day = nullptr;
+    // The expiry days; its arrows are the up-down (1 to 365).
+    TCSpinEdit* EDIT_day = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QWidget* Panel65 = nullptr;
+    QWidget* Panel66 = nullptr;
+    QLabel* Panel67 = nullptr;
+    // The column headers, in the order of m_permissionBox's columns.
+    std::array<QLabel*, 6> LABEL_Column{};
+    std::array<QWidget*, remotesetup4::kMaxCameras> PANEL_USER{};
+    std::array<QLabel*, remotesetup4::kMaxCameras> LABEL_0{};
+    QPushButton* BUTTON_AddNewUser = nullptr;
+    QPushButton* BUTTON_DeleteUser = nullptr;
+    QPushButton* BUTTON_ModifyUser = nullptr;
+    QPushButton* BUTTON_Default = nullptr;
+    // The grid's boxes by column (Remote Monitor, Remote Playback, Remote
+    // Control, Local Monitor, Local Playback, Local Export) and camera.
+    std::array<std::array<QCheckBox*, remotesetup4::kMaxCameras>, 6> m_permissionBox{};
+    int m_userIndex = 0;
+
+    // Alarm (page 2).
     QWidget* TABSHEET_Alarm = nullptr;
+    QPushButton* BITBTN_AlarmAdd = nullptr;
+    QPushButton* BITBTN_AlarmModify = nullptr;
+    QPushButton* BITBTN_AlarmDel = nullptr;
+    QPushButton* BITBTN_AlarmConfig = nullptr;
+    QTreeWidget* LISTVIEW_AlarmRuleList = nullptr;
+    QGroupBox* GROUPBOX_AlarmDetail = nullptr;
+    QTreeWidget* TREEVIEW_AlarmDetailTree = nullptr;
 
     // System (page 3).
     QWidget* TabSheet5 = nullptr;
@@ -109,8 +150,37 @@ public:
     void TabSheet3Show();
     void ShowUser();
     int SaveUser();
+    int CheckUser();
+    void LISTVIEW_UserClick();
+    // The selection is about to move from the selected row.
+    void LISTVIEW_UserChanging();
+    void LISTVIEW_UserChange();
+    void LISTVIEW_UserDblClick();
+    void EDIT_PasswordEnter();
+    void EDIT_RePasswordEnter();
+    void BUTTON_AddNewUserClick();
+    void BUTTON_DeleteUserClick();
+    void COMBOBOX_UserTypeChange();
+    void CHECKBOX_expireClick();
+    // A click on the header of grid column `column` (0..5).
+    void LABEL_ColumnClick(int column);
+    void SetColumnChecked(int column, bool value);
     // Page 2.
     void TABSHEET_AlarmShow();
+    void LISTVIEW_AlarmRuleListChange();
+    void BITBTN_AlarmAddClick();
+    void BITBTN_AlarmModifyClick();
+    void BITBTN_AlarmDelClick();
+    void BITBTN_AlarmConfigClick();
+    // Runs the wizard on `rule`, a new rule or a copy the model does not
+    // hold; finishing adds it, or puts it in place of the rule at
+    // `replacing` (from 0) when given.
+    void RunAlarmRuleWizard(_ALARM* alarm, ALARM_RULE* rule, int replacing = -1);
+    int GetSourceIndex(const ALARM_RULE* rule, const std::string& name) const;
+    // Before the record page stores `mask` as camera m_selCamera's motion
+    // area: asks whether "Camera Motion -> Camera PTZ" rules whose areas it
+    // cuts may go, and deletes them on Yes. True when the mask may be stored.
+    bool CheckMotionMaskChange(const std::string& mask);
     // Page 3.
     void TabSheet5Show();
     bool SaveSystem();
@@ -139,6 +209,26 @@ private:
     void BuildAlarmSheet();
     void BuildSystemSheet();
     void BuildNetworkSheet();
+
+    // The users page's pieces.
+    void LayoutUserGrid(int widestName);
+    void FillUserRow(const USER_INFO_DATA& user, int index);
+    bool UserSecurity(DvrSecurity& security);
+    // The selected row, -1 for none.
+    int UserRow() const;
+    // The day count the controls hold: the account's own while the box
+    // still shows it.
+    int UserShownDayValue() const;
+    // The camera type of channel `n` (from 0); none past the form's table.
+    int UserCameraType(int n) const;
+    bool userFilling_ = false;
+    bool userDeleting_ = false;
+    bool userChangePending_ = false;
+    int userShownDay_ = 0;
+    // The alarm page's rule list without its page switch.
+    void FillAlarmRuleList();
+    // The wizard's steps: the result of the step run for `rule`.
+    int RunAlarmZoomInStep(ALARM_RULE* rule);
 
     using Events = qenodvr::SetupFrameEvents<_IRemoteSetup4Events>;
     platform::ComPtr<Events> events_;

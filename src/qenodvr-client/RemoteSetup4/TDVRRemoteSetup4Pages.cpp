@@ -1,5 +1,6 @@
 // The pages of the generation-4 setup form: the sheets, the record page's
-// camera list and copy button, and the system and network pages.
+// camera list and copy button, and the system and network pages (the users
+// and alarm pages have files of their own).
 #include "qenodvr-client/RemoteSetup4/TDVRRemoteSetup4.h"
 
 #include <QCheckBox>
@@ -88,20 +89,6 @@ void TDVRRemoteSetup4::BuildRecordSheet() {
     PANEL_NoCam->setObjectName("PANEL_NoCam");
     static_cast<QLabel*>(PANEL_NoCam)->setAlignment(Qt::AlignCenter);
     PANEL_NoCam->hide();
-}
-
-void TDVRRemoteSetup4::BuildUserSheet() {
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName("TabSheet3");
-    CHECKBOX_remoteevent = new QCheckBox("Remote DO Control", TabSheet3);
-    CHECKBOX_remoteevent->setObjectName("CHECKBOX_remoteevent");
-    CHECKBOX_remoteevent->setGeometry(12, 12, 200, 20);
-    CHECKBOX_remoteevent->hide();
-}
-
-void TDVRRemoteSetup4::BuildAlarmSheet() {
-    TABSHEET_Alarm = new QWidget;
-    TABSHEET_Alarm->setObjectName("TABSHEET_Alarm");
 }
 
 void TDVRRemoteSetup4::BuildSystemSheet() {
@@ -266,20 +253,6 @@ void TDVRRemoteSetup4::COMBOBOX_CamnoChange() {
     SaveCamera(m_pageCamera);
     ShowCamera(m_selCamera);
 }
-
-// ---- pages 1 and 2: users and alarm ----
-
-void TDVRRemoteSetup4::TabSheet3Show() {
-    BeginPageShow(1);
-    if (m_loadState == 4) ShowUser();
-    EndPageShow();
-}
-
-void TDVRRemoteSetup4::ShowUser() {}
-
-int TDVRRemoteSetup4::SaveUser() { return 0; }
-
-void TDVRRemoteSetup4::TABSHEET_AlarmShow() { SwitchPage(2); }
 
 // ---- page 3: system ----
 

@@ -8,7 +8,7 @@ namespace qenodvr {
 
 namespace {
 
-bool IsChannel(int c) { return c >= 0 && c < TOVIK_MAX_CHANNEL; }
+bool IsZoomChannel(int c) { return c >= 0 && c < TOVIK_MAX_CHANNEL; }
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void EventZoom::ApplyRules(const RulePassInputs& in) {
 }
 
 void EventZoom::ZoomCameraByRule(int dvr, int camera, int duration) {
-    if (!grid_ || dvr < 0 || dvr >= MAX_SERVERS || !IsChannel(camera)) return;
+    if (!grid_ || dvr < 0 || dvr >= MAX_SERVERS || !IsZoomChannel(camera)) return;
     if (grid_->m_CameraWindow[std::size_t(dvr)][std::size_t(camera)] != 0) {
         // Already up: not extended.
         if (view_) view_->PosSelectCH(-1);
@@ -127,7 +127,7 @@ int EventZoom::ExclusiveChannel() const {
 }
 
 void EventZoom::ZoomCameraAuto(int dvr, int camera) {
-    if (!grid_ || !view_ || dvr < 0 || dvr >= MAX_SERVERS || !IsChannel(camera)) return;
+    if (!grid_ || !view_ || dvr < 0 || dvr >= MAX_SERVERS || !IsZoomChannel(camera)) return;
     if (dvr == grid_->m_ExclusiveDvr && camera == grid_->m_ExclusiveCamera) return;
     const int exclusive = ExclusiveChannel();
     for (int step = 0; step < kAutoSmallWindows && exclusive >= 0 &&
@@ -147,7 +147,7 @@ void EventZoom::ZoomCameraAuto(int dvr, int camera) {
             view_->SwapWindow(0, r);
             target = grid_->PosCH(0);
         }
-        if (!IsChannel(target)) return;
+        if (!IsZoomChannel(target)) return;
         const int32_t held = grid_->m_WindowCamera[std::size_t(target)];
         if (HoldsCamera(held)) grid_->RemoveCameraFromWindow(CodeDvr(held), CodeCamera(held));
         grid_->AssignCameraToWindow(dvr, camera, grid_->CameraAlias(dvr, camera), target);
@@ -166,7 +166,7 @@ void EventZoom::ZoomCameraAuto(int dvr, int camera) {
     // The streams learn the new window sizes.
     for (int p = 1; p <= kAutoSmallWindows; ++p) {
         const int w = grid_->PosCH(p);
-        if (!IsChannel(w)) continue;
+        if (!IsZoomChannel(w)) continue;
         const int32_t held = grid_->m_WindowCamera[std::size_t(w)];
         if (!HoldsCamera(held)) continue;
         if (CDvrDevice* device = grid_->Device(CodeDvr(held))) device->UpdateMonitorChannel(CodeCamera(held));
@@ -178,20 +178,20 @@ void EventZoom::HandleZoomExpired(int dvr, int camera) {
 }
 
 void EventZoom::Lock(int channel) {
-    if (!view_ || !grid_ || !IsChannel(channel)) return;
+    if (!view_ || !grid_ || !IsZoomChannel(channel)) return;
     const int32_t code = grid_->m_WindowCamera[std::size_t(channel)];
     view_->SetMotion2ZoomLock(CodeDvr(code), CodeCamera(code), channel);
 }
 
 void EventZoom::Unlock(int channel) {
-    if (!view_ || !grid_ || !IsChannel(channel)) return;
+    if (!view_ || !grid_ || !IsZoomChannel(channel)) return;
     const int32_t code = grid_->m_WindowCamera[std::size_t(channel)];
     view_->SetMotion2ZoomUnlock(CodeDvr(code), CodeCamera(code), channel);
 }
 
 bool EventZoom::Locked(int channel) const {
     long status = 0;
-    return view_ && IsChannel(channel) && SUCCEEDED(view_->GetMotion2ZoomLockPosCH(channel, &status)) && status == 1;
+    return view_ && IsZoomChannel(channel) && SUCCEEDED(view_->GetMotion2ZoomLockPosCH(channel, &status)) && status == 1;
 }
 
 }  // namespace qenodvr

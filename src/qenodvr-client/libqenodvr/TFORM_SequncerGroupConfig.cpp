@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -234,22 +235,29 @@ void TFORM_SequncerGroupConfig::StringGrid1SelectCell(int column, int row) {
             return;
         }
         if (!split.empty()) {
-            QMessageBox ask(QMessageBox::Information, siLang1.q("IDS_ReplaceCaption"), siLang1.q("IDS_Replace"),
-                            QMessageBox::Ok | QMessageBox::Cancel, this);
-            ask.setObjectName("ASK_Replace");
-            if (cmsmain::CurrentDialogs().Exec(ask) != QMessageBox::Ok) return;
+            // Everything after the box may find the window gone, or its rows
+            // changed.
+            const QPointer<TFORM_SequncerGroupConfig> self(this);
+            cmsmain::OwnedDialog<QMessageBox> ask(QMessageBox::Information, siLang1.q("IDS_ReplaceCaption"),
+                                                  siLang1.q("IDS_Replace"), QMessageBox::Ok | QMessageBox::Cancel,
+                                                  this);
+            ask->setObjectName("ASK_Replace");
+            if (cmsmain::CurrentDialogs().Exec(*ask) != QMessageBox::Ok || !self) return;
+            if (row >= StringGrid1->rowCount()) return;
         }
         SetRow(row, kTicked, std::to_string(seq::kMinDwell), own);
     } else if (column == kDuration) {
         const std::string current = Cell(kDuration, row);
         if (current.empty()) return;
-        QInputDialog input(this);
-        input.setObjectName("INPUT_Duration");
-        input.setWindowTitle(siLang1.q("IDS_Caption"));
-        input.setLabelText(siLang1.q("IDS_Input"));
-        input.setTextValue(QString::fromStdString(current));
-        const std::string answer =
-            cmsmain::CurrentDialogs().Exec(input) == QDialog::Accepted ? input.textValue().toStdString() : current;
+        const QPointer<TFORM_SequncerGroupConfig> self(this);
+        cmsmain::OwnedDialog<QInputDialog> input(this);
+        input->setObjectName("INPUT_Duration");
+        input->setWindowTitle(siLang1.q("IDS_Caption"));
+        input->setLabelText(siLang1.q("IDS_Input"));
+        input->setTextValue(QString::fromStdString(current));
+        const bool accepted = cmsmain::CurrentDialogs().Exec(*input) == QDialog::Accepted;
+        if (!self || row >= StringGrid1->rowCount()) return;
+        const std::string answer = accepted && input ? input->textValue().toStdString() : current;
         SetCell(kDuration, row, seq::CheckDwellInput(answer));
     }
 }

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kKeyWordOffset = 145;
 constexpr std::size_t kHeaderTextLimit = 60;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsCrpBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The text as the C library sees it: up to the first zero byte.
 std::string_view CText(std::string_view text) {
@@ -32,7 +32,7 @@ public:
 
     bool Number(int& out) {
         std::size_t i = pos_;
-        while (i < text_.size() && IsBlank(text_[i])) ++i;
+        while (i < text_.size() && IsCrpBlank(text_[i])) ++i;
         std::size_t digits = i;
         if (digits < text_.size() && (text_[digits] == '+' || text_[digits] == '-')) ++digits;
         if (digits >= text_.size() || text_[digits] < '0' || text_[digits] > '9') return false;
@@ -59,9 +59,9 @@ public:
     // Up to `limit` characters other than blanks, after any blanks.
     bool Word(std::string_view& out, std::size_t limit) {
         std::size_t i = pos_;
-        while (i < text_.size() && IsBlank(text_[i])) ++i;
+        while (i < text_.size() && IsCrpBlank(text_[i])) ++i;
         std::size_t end = i;
-        while (end < text_.size() && end - i < limit && !IsBlank(text_[end])) ++end;
+        while (end < text_.size() && end - i < limit && !IsCrpBlank(text_[end])) ++end;
         if (end == i) return false;
         out = text_.substr(i, end - i);
         pos_ = end;
@@ -138,7 +138,7 @@ std::int64_t HeaderNumber(std::string_view field, bool isSigned) {
     return negative ? -value : value;
 }
 
-std::string Format(const char* format, auto... args) {
+std::string CrpFormat(const char* format, auto... args) {
     char buffer[256];
     const int n = std::snprintf(buffer, sizeof buffer, format, args...);
     return n < 0 ? std::string() : std::string(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
@@ -237,16 +237,16 @@ bool ParseCrpReply(std::string_view body, CrpFrame& out) {
 }
 
 std::string CrpSeekRequest(int camera, const SEEK_TIME& start) {
-    return Format("/qaxil/crp/seek?dir=NEXT+cam=%03d+ymd=%02d%02d%02d+hms=%02d-%02d-%02d+daylight=%s", camera, start.Year,
+    return CrpFormat("/qaxil/crp/seek?dir=NEXT+cam=%03d+ymd=%02d%02d%02d+hms=%02d-%02d-%02d+daylight=%s", camera, start.Year,
                   start.Month, start.Day, start.Hour, start.Minute, start.Second, start.DstIn ? "in" : "out");
 }
 
 std::string CrpReadRequest(std::string_view index, std::uint32_t frame) {
-    return "/qaxil/crp/read?idx=" + QueryValueText(index) + Format("+frame=%u", frame);
+    return "/qaxil/crp/read?idx=" + QueryValueText(index) + CrpFormat("+frame=%u", frame);
 }
 
 std::string CrpSeekSecondsRequest(int camera, std::uint32_t seconds) {
-    return Format("/qaxil/crp/seek?dir=NEXT+cam=%03u+sec=%u", static_cast<unsigned>(camera), seconds);
+    return CrpFormat("/qaxil/crp/seek?dir=NEXT+cam=%03u+sec=%u", static_cast<unsigned>(camera), seconds);
 }
 
 CrpNext NextCrpRequest(const CrpFrame& frame, int camera) {

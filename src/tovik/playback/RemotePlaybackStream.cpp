@@ -26,7 +26,7 @@ namespace {
 constexpr int kSecondGenerationApi = 640;
 constexpr int kPcmRate = 8000;
 
-bool ValidCamera(long camera) { return camera >= 0 && camera < TOVIK_MAX_CHANNEL; }
+bool ValidPlaybackCamera(long camera) { return camera >= 0 && camera < TOVIK_MAX_CHANNEL; }
 
 RMPB_STATE StateOfNotice(LPARAM value) {
     switch (value) {
@@ -300,7 +300,7 @@ HRESULT RemotePlaybackStream::get_CameraState(long Camera, RMPB_CAMERA_STATE* pV
 }
 
 HRESULT RemotePlaybackStream::CameraConfig(long Camera, long Enabled) {
-    if (stopWaiting_ || !InPlayStates() || !ValidCamera(Camera)) return E_FAIL;
+    if (stopWaiting_ || !InPlayStates() || !ValidPlaybackCamera(Camera)) return E_FAIL;
     speed_ = 1.0;
     PostToWorker(kWorkerCamera, static_cast<WPARAM>(Camera), Enabled != 0 ? 1 : 0);
     return S_OK;
@@ -390,7 +390,7 @@ HRESULT RemotePlaybackStream::get_DownloadVq5Result(VQ5_CAPTURE_RESULT* pResult,
 }
 
 HRESULT RemotePlaybackStream::put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE newVal) {
-    if (!ValidCamera(Camera)) return E_FAIL;
+    if (!ValidPlaybackCamera(Camera)) return E_FAIL;
     // Pictures already drawn ahead keep the way they were drawn.
     deinterlace_[static_cast<std::size_t>(Camera)].store(newVal, std::memory_order_relaxed);
     return S_OK;
@@ -557,7 +557,7 @@ void RemotePlaybackStream::OnNotice(platform::Message& msg) {
         break;
     }
     case 3: {
-        if (!ValidCamera(notice->camera)) break;
+        if (!ValidPlaybackCamera(notice->camera)) break;
         int state;
         {
             std::lock_guard<std::mutex> handlers(handlersMutex_);
@@ -674,7 +674,7 @@ void RemotePlaybackStream::OnWorkerMessage(platform::Message& msg) {
         if (const SEEK_TIME* record = platform::PayloadAs<SEEK_TIME>(msg); record && playing) SeekAll(*record);
         break;
     case kWorkerCamera:
-        if (playing && ValidCamera(static_cast<long>(msg.wParam))) ConfigureCamera(static_cast<int>(msg.wParam), msg.lParam != 0);
+        if (playing && ValidPlaybackCamera(static_cast<long>(msg.wParam))) ConfigureCamera(static_cast<int>(msg.wParam), msg.lParam != 0);
         break;
     case kWorkerPlay:
         if (workerState_ == kPaused) PostToWorker(kWorkerStartBuffering);
@@ -964,7 +964,7 @@ void RemotePlaybackStream::DestroyHandlers() {
 }
 
 tovik::CRecordFetcher* RemotePlaybackStream::Handler(int camera) {
-    if (!ValidCamera(camera)) return nullptr;
+    if (!ValidPlaybackCamera(camera)) return nullptr;
     std::lock_guard<std::mutex> handlers(handlersMutex_);
     return handlers_[static_cast<std::size_t>(camera)].get();
 }

@@ -12,9 +12,9 @@ namespace {
 
 // The worker's notices to the object's window: wParam says which.
 constexpr UINT kQueryMessage = WM_USER + 1;
-constexpr WPARAM kRecord = 1;     // payload: the EVENT_LOG_RECORD
-constexpr WPARAM kEnded = 2;      // the whole log was read
-constexpr WPARAM kFailed = 3;     // payload: QueryFailure
+constexpr WPARAM kQueryRecord = 1;     // payload: the EVENT_LOG_RECORD
+constexpr WPARAM kQueryEnded = 2;      // the whole log was read
+constexpr WPARAM kQueryFailed = 3;     // payload: QueryFailure
 
 struct QueryFailure {
     QUERY_RESULT result;
@@ -119,14 +119,14 @@ void CRemoteQuery::JoinWorker() {
 void CRemoteQuery::Run(const Job& job) {
     bool hadRecords = false;
     auto fail = [&](QUERY_RESULT result) {
-        platform::HiddenWindow::Post(job.window, kQueryMessage, kFailed, 0,
+        platform::HiddenWindow::Post(job.window, kQueryMessage, kQueryFailed, 0,
                                      platform::MakePayload<QueryFailure>(QueryFailure{result, hadRecords}));
     };
     if (job.port <= 0 || job.port > 65535) return fail(QUERY_ERR_NETWORK);
 
     CQueryContentHandler handler([&](EVENT_LOG_RECORD&& record) {
         hadRecords = true;
-        platform::HiddenWindow::Post(job.window, kQueryMessage, kRecord, 0,
+        platform::HiddenWindow::Post(job.window, kQueryMessage, kQueryRecord, 0,
                                      platform::MakePayload<EVENT_LOG_RECORD>(std::move(record)));
     });
 
@@ -156,7 +156,7 @@ void CRemoteQuery::Run(const Job& job) {
     if (handler.Failed() || tooLarge) return fail(QUERY_ERR_UNKNOW);
     if (!response.ok()) return fail(QUERY_ERR_NETWORK);
     if (!handler.Finish()) return fail(QUERY_ERR_UNKNOW);
-    platform::HiddenWindow::Post(job.window, kQueryMessage, kEnded, 0);
+    platform::HiddenWindow::Post(job.window, kQueryMessage, kQueryEnded, 0);
 }
 
 LRESULT CRemoteQuery::OnMessage(platform::Message& msg) {
@@ -164,18 +164,18 @@ LRESULT CRemoteQuery::OnMessage(platform::Message& msg) {
     // A sink may release the object from inside the event.
     platform::ComPtr<IUnknown> hold(static_cast<IRemoteQuery*>(this));
     switch (msg.wParam) {
-    case kRecord:
+    case kQueryRecord:
         if (EVENT_LOG_RECORD* record = platform::PayloadAs<EVENT_LOG_RECORD>(msg); record && !queries_.empty()) {
             auto& records = queries_.front().records;
             records.push_back(std::move(*record));
             if ((pageCounter_ + 1) * refreshCount_ == static_cast<long long>(records.size())) Fire(QUERY_UPDATE);
         }
         break;
-    case kEnded:
+    case kQueryEnded:
         // The last, partial page.
         Fire(QUERY_UPDATE);
         break;
-    case kFailed:
+    case kQueryFailed:
         if (const QueryFailure* failure = platform::PayloadAs<QueryFailure>(msg)) {
             if (failure->hadRecords) Fire(QUERY_UPDATE);
             Fire(failure->result);

@@ -17,7 +17,7 @@ namespace {
 constexpr int kWatchdogSeconds = 5;
 // Far above any reply a DVR sends here (a year of dates of 64 cameras is
 // well below a megabyte), far below what would strain the process.
-constexpr std::size_t kMaxReplyBytes = 8u << 20;
+constexpr std::size_t kMaxInfoReplyBytes = 8u << 20;
 // Posted by the asynchronous worker with its final status in wParam.
 constexpr UINT kWorkerDone = WM_USER + 1;
 constexpr const char* kPairPath = "supervision\\dvr\\dido\\pair";
@@ -46,7 +46,7 @@ RemoteInfo::RemoteInfo()
       }) {
     events_ = &AddConnectionPoint(DIID__IRemoteInfoEvents);
     link_.SetWatchdogSeconds(kWatchdogSeconds);
-    link_.SetMaxReplyBytes(kMaxReplyBytes);
+    link_.SetMaxReplyBytes(kMaxInfoReplyBytes);
 }
 
 RemoteInfo::~RemoteInfo() {

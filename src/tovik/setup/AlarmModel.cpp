@@ -12,9 +12,9 @@ namespace tovik::setup {
 
 namespace {
 
-constexpr std::size_t kMaxListText = 1023;
-constexpr int kListSlots = 16;
-constexpr int kSourceSlots = 20;
+using alarm::kListSlots;
+using alarm::kMaxListText;
+using alarm::kSourceSlots;
 // A new event's mask: 300 characters and the terminator.
 constexpr std::size_t kNewMaskSize = 301;
 

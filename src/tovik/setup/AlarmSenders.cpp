@@ -13,8 +13,6 @@ namespace {
 
 using namespace alarm;
 
-constexpr int kListSlots = 16;
-
 TiXmlElement* Append(TiXmlElement* parent, const char* name) {
     return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
 }

@@ -17,10 +17,6 @@ namespace {
 
 using namespace alarm;
 
-constexpr int kListSlots = 16;
-constexpr int kSourceSlots = 20;
-constexpr std::size_t kMaxListText = 1023;
-
 // The API versions that move the lists: below 6.21 a rule carries its own
 // type list, below 6.30 it is written back with it (6.01 to 6.29 with the
 // properties too), up to 6.20 with the PTZ action, and below 7.00 the
@@ -63,14 +59,14 @@ void ReadStatus(const TiXmlElement* e, int32_t& field) {
     if (position >= 0) field = position;
 }
 
-TiXmlElement* Append(TiXmlElement* parent, const char* name) {
+TiXmlElement* AppendRuleChild(TiXmlElement* parent, const char* name) {
     return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
 }
 
 const char* StatusWord(int32_t status) { return status == 1 ? "enable" : "disable"; }
 
 template <std::size_t N>
-void WriteText(TiXmlElement* e, const char* name, const char (&field)[N]) {
+void WriteRuleText(TiXmlElement* e, const char* name, const char (&field)[N]) {
     e->SetAttribute(name, TextOfField(field).c_str());
 }
 
@@ -333,7 +329,7 @@ std::string AlarmModel::MaskText(const ALARM_EVENT& event) const {
 void AlarmModel::WriteRule(const ALARM_RULE& rule, TiXmlElement* e, int apiVersion) const {
     const RULE_INFO& info = rule.RuleInfo;
     e->SetAttribute("no", info.No);
-    WriteText(e, "desc", info.RuleName);
+    WriteRuleText(e, "desc", info.RuleName);
     e->SetAttribute("stat", StatusWord(info.StatusIndex));
     const char* type = SlotWord(info.TypeDesc, info.TypeDescCount, info.TypeIndex, kRuleTypes);
     e->SetAttribute("type", type ? type : "");
@@ -346,7 +342,7 @@ void AlarmModel::WriteRule(const ALARM_RULE& rule, TiXmlElement* e, int apiVersi
     }
 
     const RULE_TRIGGER& t = rule.Trigger;
-    TiXmlElement* trigger = Append(e, "trigger");
+    TiXmlElement* trigger = AppendRuleChild(e, "trigger");
     trigger->SetAttribute("mode", t.StatusIndex == 1 ? "edge" : "level");
     trigger->SetAttribute("interval", t.Interval);
     trigger->SetAttribute("max_count", t.IntervalMaxCount);
@@ -357,47 +353,47 @@ void AlarmModel::WriteRule(const ALARM_RULE& rule, TiXmlElement* e, int apiVersi
     trigger->SetAttribute("interval_step", t.IntervalStep);
 
     const ACTION_CONFIG& a = rule.ActionConfig;
-    TiXmlElement* config = Append(e, "action_config");
-    TiXmlElement* email = Append(config, "email");
+    TiXmlElement* config = AppendRuleChild(e, "action_config");
+    TiXmlElement* email = AppendRuleChild(config, "email");
     email->SetAttribute("enable", StatusWord(a.EmailStatus));
     for (int i = 0; i < 3; ++i)
         email->SetAttribute(("mailto" + std::to_string(i + 1)).c_str(), TextOfField(a.EmailMotion[i], 128).c_str());
     email->SetAttribute("enable_list", kStatusList);
-    TiXmlElement* ftp = Append(config, "ftp");
+    TiXmlElement* ftp = AppendRuleChild(config, "ftp");
     ftp->SetAttribute("enable", StatusWord(a.FtpStatus));
-    WriteText(ftp, "upload_dir", a.FtpUploadDir);
+    WriteRuleText(ftp, "upload_dir", a.FtpUploadDir);
     ftp->SetAttribute("enable_list", kStatusList);
-    TiXmlElement* sms = Append(config, "sms");
+    TiXmlElement* sms = AppendRuleChild(config, "sms");
     sms->SetAttribute("enable", StatusWord(a.SmsStatus));
     for (int i = 0; i < 3; ++i)
         sms->SetAttribute(("smsto" + std::to_string(i + 1)).c_str(), TextOfField(a.SmsTo[i], 128).c_str());
-    WriteText(sms, "content", a.SmsContent);
+    WriteRuleText(sms, "content", a.SmsContent);
     sms->SetAttribute("enable_list", kStatusList);
-    TiXmlElement* dialer = Append(config, "voicedialer");
+    TiXmlElement* dialer = AppendRuleChild(config, "voicedialer");
     dialer->SetAttribute("enable", StatusWord(a.DialStatus));
     for (int i = 0; i < 3; ++i)
         dialer->SetAttribute(("voicedialerto" + std::to_string(i + 1)).c_str(), TextOfField(a.DialerTo[i], 128).c_str());
     dialer->SetAttribute("enable_list", kStatusList);
     if (apiVersion <= kPtzWrittenUpTo) {
-        TiXmlElement* ptz = Append(config, "ptz");
+        TiXmlElement* ptz = AppendRuleChild(config, "ptz");
         ptz->SetAttribute("enable", StatusWord(a.PtzStatus));
         ptz->SetAttribute("camera", a.PtzCamera);
         ptz->SetAttribute("preset_id", a.PtzPresetId);
         ptz->SetAttribute("enable_list", kStatusList);
     }
-    TiXmlElement* beep = Append(config, "beep");
+    TiXmlElement* beep = AppendRuleChild(config, "beep");
     beep->SetAttribute("enable", StatusWord(a.BeepStatus));
     beep->SetAttribute("duration", a.BeepDuration);
     beep->SetAttribute("enable_list", kStatusList);
     beep->SetAttribute("duration_min", a.BeepMin);
     beep->SetAttribute("duration_max", a.BeepMax);
     beep->SetAttribute("duration_step", a.BeepStep);
-    TiXmlElement* popup = Append(config, "popupwindow");
+    TiXmlElement* popup = AppendRuleChild(config, "popupwindow");
     popup->SetAttribute("enable", StatusWord(a.PopupWindowStatus));
-    WriteText(popup, "content", a.PopupwindowContent);
+    WriteRuleText(popup, "content", a.PopupwindowContent);
     popup->SetAttribute("enable_list", kStatusList);
 
-    TiXmlElement* list = Append(e, "rule_list");
+    TiXmlElement* list = AppendRuleChild(e, "rule_list");
     if (apiVersion < kDeviceListsVersion) {
         const ALARM_EVENT_SET& set = rule.AlarmEventSet;
         list->SetAttribute("source_type_list", JoinWords(set.SourceDesc, set.SourceDescCount, kSources).c_str());
@@ -427,7 +423,7 @@ void AlarmModel::WriteEvents(const ALARM_RULE& rule, TiXmlElement* list, int api
     switch (form) {
     case EventForm::Generic:
         for (const ALARM_EVENT* event : events->items) {
-            TiXmlElement* e = Append(list, "rule");
+            TiXmlElement* e = AppendRuleChild(list, "rule");
             e->SetAttribute("no", event->No);
             e->SetAttribute("source_type", SourceWord(rule, event->SourceIndex, apiVersion).c_str());
             e->SetAttribute("source_arg", event->SourceArg);
@@ -438,7 +434,7 @@ void AlarmModel::WriteEvents(const ALARM_RULE& rule, TiXmlElement* list, int api
     case EventForm::MotionPtz:
     case EventForm::DiPtz:
         for (const ALARM_EVENT* event : events->items) {
-            TiXmlElement* e = Append(list, "rule");
+            TiXmlElement* e = AppendRuleChild(list, "rule");
             e->SetAttribute("source_type", SourceWord(rule, event->SourceIndex, apiVersion).c_str());
             e->SetAttribute("source_arg", event->SourceArg);
             if (form == EventForm::MotionPtz) {
@@ -467,7 +463,7 @@ void AlarmModel::WriteEvents(const ALARM_RULE& rule, TiXmlElement* list, int api
         for (int input = 0; input < kCallInputs; ++input) {
             if (duration[input] <= 0) continue;
             if (std::all_of(std::begin(camera[input]), std::end(camera[input]), [](int c) { return c < 0; })) continue;
-            TiXmlElement* e = Append(list, "rule");
+            TiXmlElement* e = AppendRuleChild(list, "rule");
             e->SetAttribute("di_no", input);
             e->SetAttribute("duration", duration[input]);
             for (int m = 0; m < kMonitorCount; ++m) {
@@ -487,7 +483,7 @@ void AlarmModel::WriteEvents(const ALARM_RULE& rule, TiXmlElement* list, int api
             if (!cameras[m].empty()) cameras[m] += ',';
             cameras[m] += std::to_string(event->ActionArg);
         }
-        TiXmlElement* e = Append(list, "rule");
+        TiXmlElement* e = AppendRuleChild(list, "rule");
         e->SetAttribute("duration", duration);
         for (int m = 0; m < kMonitorCount; ++m) e->SetAttribute(kMonitors[m], cameras[m].c_str());
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -53,6 +54,12 @@ const char* FixedSystemEventList(int apiVersion);
 // list of the version names the sources; null past its end. From 7.00 the
 // rule's own list names them.
 const char* FixedSourceWord(int apiVersion, int i);
+
+// Slots of a descriptor list (the sources' lists have more), and the
+// longest list text read.
+inline constexpr int kListSlots = 16;
+inline constexpr int kSourceSlots = 20;
+inline constexpr std::size_t kMaxListText = 1023;
 
 // The fixed lists the sender section is written with.
 inline constexpr const char* kInputStateList = "disable,nc,no";

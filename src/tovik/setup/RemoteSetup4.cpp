@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kGetAllPath = "/qaxil/config/get-config.php?config=all";
 constexpr const char* kSetAllPath = "/qaxil/config/set-config.php?config=all";
 constexpr const char* kImportPath = "/qaxil/config/set-config.php?config=all&flag=force";
-constexpr const char* kProductInfoPath = "/qaxil/info/productinfo.php";
+constexpr const char* kSetup4ProductInfoPath = "/qaxil/info/productinfo.php";
 
 // The tree's version that sends the client to the product information.
 constexpr int kVersionInProductInfo = 100;
@@ -105,7 +105,7 @@ bool RemoteSetup4::ReadVersion(std::optional<long>& event) {
     version_ = VersionTextToNumber(version);
     if (version_ != kVersionInProductInfo) return true;
 
-    Exchange exchange = session_.Link().Get(kProductInfoPath, LoadTarget::ProductInfo);
+    Exchange exchange = session_.Link().Get(kSetup4ProductInfoPath, LoadTarget::ProductInfo);
     if (!session_.Take(exchange, &product_)) {
         event = session_.LoadResult(false);
         return false;

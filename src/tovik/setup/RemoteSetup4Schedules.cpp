@@ -19,14 +19,14 @@ namespace {
 constexpr int kAnalyticsVersion = 640;
 constexpr int kObjectSourcesVersion = 700;
 constexpr int kPreRateVersion = 642;
-constexpr int kCameraListsVersion = 740;
+constexpr int kScheduleListsInCameraVersion = 740;
 
 constexpr int kMaxListEntries = 128;
-constexpr std::size_t kMaxListText = 1023;
+constexpr std::size_t kScheduleMaxListText = 1023;
 
 const char* const kDays[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
 
-bool PreRateCarried(int version) { return version == kPreRateVersion || version >= kCameraListsVersion; }
+bool PreRateCarried(int version) { return version == kPreRateVersion || version >= kScheduleListsInCameraVersion; }
 
 TiXmlElement* Schedule(TiXmlDocument* doc, long camera) {
     if (camera < 0 || camera > INT_MAX) return nullptr;
@@ -91,7 +91,7 @@ void WriteTime(TiXmlElement* rule, const char* path, const _TOVIKSYSTEMTIME& t) 
 void ReadList(const char* text, int32_t* list, int32_t* count) {
     *count = 0;
     if (!text) return;
-    const std::string cut = CutUtf8Text(text, kMaxListText);
+    const std::string cut = CutUtf8Text(text, kScheduleMaxListText);
     std::size_t start = 0;
     while (start < cut.size() && *count < kMaxListEntries) {
         std::size_t comma = cut.find(',', start);
@@ -198,7 +198,7 @@ HRESULT GetScheduleRule4(const Tree4& tree, long CamIndex, long RuleIndex, Sched
     // The values the DVR offers: in its first rule, or in the camera from
     // 7.40.
     d.PreRecNum = d.PreFrameRateNum = d.PostRecNum = 0;
-    if (version >= kCameraListsVersion) {
+    if (version >= kScheduleListsInCameraVersion) {
         const int cam = static_cast<int>(CamIndex);
         ReadList(CameraGetAttribute(tree.doc, cam, "pre_rec_sec", "list"), d.PreRecList, &d.PreRecNum);
         ReadList(CameraGetAttribute(tree.doc, cam, "pre_rec_fps", "list"), d.PreFrameRateList, &d.PreFrameRateNum);
@@ -251,7 +251,7 @@ HRESULT SetScheduleRule4(const Tree4& tree, long CamIndex, long RuleIndex, const
     if (PreRateCarried(version)) Set(rule, kNotOccur, "preframerate", std::to_string(d.PreFrameRate));
     Set(rule, kNotOccur, "postrec", std::to_string(d.PostRec));
     // From 7.40 the lists are the camera's, which the DVR keeps itself.
-    if (version < kCameraListsVersion) {
+    if (version < kScheduleListsInCameraVersion) {
         Set(rule, kNotOccur, "prerec_list", ListText(d.PreRecList, d.PreRecNum));
         Set(rule, kNotOccur, "preframerate_list", ListText(d.PreFrameRateList, d.PreFrameRateNum));
         Set(rule, kNotOccur, "postrec_list", ListText(d.PostRecList, d.PostRecNum));

@@ -14,7 +14,7 @@ namespace tovik::view {
 
 namespace {
 
-bool OutOfRange(long v) { return static_cast<unsigned long>(v) >= static_cast<unsigned long>(kWindowCount); }
+bool OutOfPlaybackRange(long v) { return static_cast<unsigned long>(v) >= static_cast<unsigned long>(kWindowCount); }
 
 bool SameObject(IUnknown* a, IUnknown* b) {
     platform::ComPtr<IUnknown> ua;
@@ -53,7 +53,7 @@ bool PlaybackSplitView::SettableMode(int mode) const { return mode >= 0 && mode 
 void PlaybackSplitView::LayOut(int mode) { BuildPlaybackLayout(mode, layout_); }
 
 void PlaybackSplitView::DrawPicture(QPainter& p, int ch, int W, int H) {
-    if (OutOfRange(ch)) {
+    if (OutOfPlaybackRange(ch)) {
         p.fillRect(QRect(0, 0, W, H), Qt::black);
         return;
     }
@@ -96,7 +96,7 @@ void PlaybackSplitView::OnStreamFrameReady() {
         compose_ = QSize(w, h);
         update();
     }
-    if (!OutOfRange(camera)) bitmaps_[camera].CopyFrom(image);
+    if (!OutOfPlaybackRange(camera)) bitmaps_[camera].CopyFrom(image);
     RepaintChannel(static_cast<int>(camera));
     FireTo(events_, [&](PlaybackViewEvents& s) { s.OnReceivedImage(camera, image); });
 }
@@ -170,7 +170,7 @@ HRESULT PlaybackSplitView::Snapshot() {
     snapshot_ = BlankPicture(640, 480);
     QImage compose = BlankPicture(compose_.width(), compose_.height());
     const auto composeCamera = [&](int ch) {
-        if (OutOfRange(ch)) {
+        if (OutOfPlaybackRange(ch)) {
             compose.fill(Qt::black);
         } else {
             bitmaps_[ch].BlitTo(compose);
@@ -202,7 +202,7 @@ HRESULT PlaybackSplitView::SaveSnapshotPic(const std::string& savePath, SNAPSHOT
 }
 
 HRESULT PlaybackSplitView::SnapShotEx(long Camera, QImage* Picture, long* Width, long* Height) {
-    if (OutOfRange(Camera)) return E_FAIL;
+    if (OutOfPlaybackRange(Camera)) return E_FAIL;
     if (!Width || !Height) return E_POINTER;
     const COffscreenBitmap& bitmap = bitmaps_[Camera];
     if (!Picture) {
@@ -228,32 +228,32 @@ HRESULT PlaybackSplitView::SnapShotEx(long Camera, QImage* Picture, long* Width,
 // --- digital zoom ---
 
 HRESULT PlaybackSplitView::get_StretchImage(long Camera, VARIANT_BOOL* pVal) {
-    if (OutOfRange(Camera)) return E_FAIL;
+    if (OutOfPlaybackRange(Camera)) return E_FAIL;
     if (!pVal) return E_POINTER;
     *pVal = bitmaps_[Camera].zoom ? 1 : 0;
     return S_OK;
 }
 
 HRESULT PlaybackSplitView::SetStretchImage(long Camera, VARIANT_BOOL newVal) {
-    if (OutOfRange(Camera)) return E_FAIL;
+    if (OutOfPlaybackRange(Camera)) return E_FAIL;
     bitmaps_[Camera].zoom = newVal != 0;
     return S_OK;
 }
 
 HRESULT PlaybackSplitView::get_StretchImageRate(long Camera, long* percentageRate) {
-    if (OutOfRange(Camera)) return E_FAIL;
+    if (OutOfPlaybackRange(Camera)) return E_FAIL;
     if (percentageRate) *percentageRate = bitmaps_[Camera].zoomRate;
     return S_OK;
 }
 
 HRESULT PlaybackSplitView::SetStretchImageRate(long Camera, long percentageRate) {
-    if (OutOfRange(Camera)) return E_FAIL;
+    if (OutOfPlaybackRange(Camera)) return E_FAIL;
     if (percentageRate > 0) bitmaps_[Camera].zoomRate = static_cast<int32_t>(std::min<long>(percentageRate, INT32_MAX));
     return S_OK;
 }
 
 HRESULT PlaybackSplitView::ZoomCenterSet(long Camera, float percentageX, float percentageY) {
-    if (OutOfRange(Camera)) return E_FAIL;
+    if (OutOfPlaybackRange(Camera)) return E_FAIL;
     if (percentageX >= 0 && percentageY >= 0) {
         // Whole percentages, as the bitmap keeps them.
         bitmaps_[Camera].zoomX = static_cast<int32_t>(std::min(percentageX, static_cast<float>(INT32_MAX / 2)));
@@ -263,7 +263,7 @@ HRESULT PlaybackSplitView::ZoomCenterSet(long Camera, float percentageX, float p
 }
 
 HRESULT PlaybackSplitView::GetImagePos(long Camera, float* percentageX, float* percentageY) {
-    if (OutOfRange(Camera)) return E_FAIL;
+    if (OutOfPlaybackRange(Camera)) return E_FAIL;
     if (!percentageX || !percentageY) return E_POINTER;
     const QPoint at = Cursor().value_or(mapFromGlobal(QCursor::pos()));
     LayoutRect& shown = layout_.rect[kZoomEntry];
@@ -271,7 +271,7 @@ HRESULT PlaybackSplitView::GetImagePos(long Camera, float* percentageX, float* p
         // Nothing fitted yet: the selected window's picture at its own size.
         // Without a selected window there is no picture to fit.
         const int ch = ChannelAt(selected_);
-        if (OutOfRange(ch)) return E_FAIL;
+        if (OutOfPlaybackRange(ch)) return E_FAIL;
         shown = FitPicture(width(), height(), bitmaps_[ch].width(), bitmaps_[ch].height(),
                            zoomIndex_ == kFullZoomIndex);
     }

@@ -21,9 +21,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSplitView, "velmora.tovik.view")
 
-bool OutOfRange(long v) { return static_cast<unsigned long>(v) >= static_cast<unsigned long>(kWindowCount); }
+bool OutOfSplitRange(long v) { return static_cast<unsigned long>(v) >= static_cast<unsigned long>(kWindowCount); }
 
-QRect ToQRect(const PixelRect& r) { return QRect(r.x, r.y, r.w, r.h); }
+QRect ToSplitQRect(const PixelRect& r) { return QRect(r.x, r.y, r.w, r.h); }
 
 }  // namespace
 
@@ -99,7 +99,7 @@ std::optional<SplitView::Fitted> SplitView::FittedPicture() const {
 }
 
 LayoutRect SplitView::FittedRect(const Fitted& f) const {
-    const QSize size = OutOfRange(f.ch) ? QSize() : PictureSize(f.ch);
+    const QSize size = OutOfSplitRange(f.ch) ? QSize() : PictureSize(f.ch);
     if (size.isEmpty()) return {0, 0, 1, 1};
     return FitPicture(width(), height(), size.width() * f.factor, size.height() * f.factor, f.fullIndex);
 }
@@ -155,7 +155,7 @@ void SplitView::LeaveZoom() {
 }
 
 void SplitView::RepaintChannel(int ch) {
-    if (OutOfRange(ch)) return;
+    if (OutOfSplitRange(ch)) return;
     if (const std::optional<Fitted> f = FittedPicture()) {
         if (f->ch == ch) update();
         return;
@@ -177,7 +177,7 @@ HRESULT SplitView::ChangeScreenMode(long mode) {
 }
 
 HRESULT SplitView::SetPosCH(long Pos, long ch) {
-    if (Pos != kNoWindow && OutOfRange(Pos)) return E_FAIL;
+    if (Pos != kNoWindow && OutOfSplitRange(Pos)) return E_FAIL;
     const int32_t channel = static_cast<int32_t>(ch);
     if (Pos == kNoWindow) {
         const int hit = cursorKnown_ ? HitTest(cursor_) : -1;
@@ -199,7 +199,7 @@ HRESULT SplitView::SetPosCH(long Pos, long ch) {
 }
 
 HRESULT SplitView::get_PosCH(long Pos, long* ch) {
-    if (OutOfRange(Pos)) return E_FAIL;
+    if (OutOfSplitRange(Pos)) return E_FAIL;
     if (!ch) return E_POINTER;
     *ch = posMap_[Pos];
     return S_OK;
@@ -392,10 +392,10 @@ void SplitView::ComposeWindow(QPainter& p, const QRect& dest, int ch, Extra&& ex
 }
 
 void SplitView::PaintWindow(QPainter& p, int pos, const CellPlacement& cell) {
-    const QRect dest = ToQRect(cell.picture);
+    const QRect dest = ToSplitQRect(cell.picture);
     const int ch = posMap_[pos];
     if (!dest.isEmpty()) {
-        if (OutOfRange(ch) || PictureSize(ch).isEmpty()) {
+        if (OutOfSplitRange(ch) || PictureSize(ch).isEmpty()) {
             p.fillRect(dest, Qt::black);
         } else {
             ComposeWindow(p, dest, ch, [&](int W, int H) {
@@ -441,7 +441,7 @@ void SplitView::DrawZoomLabel(QPainter& p, int W, int H) {
 }
 
 void SplitView::PaintFitted(QPainter& p, const Fitted& f) {
-    if (OutOfRange(f.ch) || PictureSize(f.ch).isEmpty()) {
+    if (OutOfSplitRange(f.ch) || PictureSize(f.ch).isEmpty()) {
         p.fillRect(rect(), Qt::black);
         return;
     }
@@ -454,7 +454,7 @@ void SplitView::PaintFitted(QPainter& p, const Fitted& f) {
     p.fillRect(QRect(0, 0, cell.L, wh), Qt::black);
     p.fillRect(QRect(cell.R, 0, ww - cell.R, wh), Qt::black);
 
-    const QRect dest = ToQRect(cell.picture);
+    const QRect dest = ToSplitQRect(cell.picture);
     if (!dest.isEmpty()) {
         ComposeWindow(p, dest, f.ch, [&](int W, int H) {
             if (f.label && zoomLabel_) DrawZoomLabel(p, W, H);

@@ -223,6 +223,10 @@ TEST(ScheduleEditorRules, ReadAndWriteTheStoredTexts) {
     EXPECT_EQ(ReadMoment("2024/01/02 03:04:05")->time(), QTime(3, 4, 5));
     EXPECT_EQ(IntervalFloor("0", QTime(0, 0, 30)), QTime(0, 1, 0));
     EXPECT_EQ(IntervalFloor("1", QTime(0, 0, 30)), QTime(0, 0, 30));
+    // A period is the whole minutes its pickers show.
+    EXPECT_EQ(PeriodStart(QTime(12, 0, 54)), QTime(12, 0, 0));
+    EXPECT_EQ(PeriodEnd(QTime(12, 15, 0)), QTime(12, 15, 59));
+    EXPECT_EQ(PeriodEnd(QTime(23, 59, 59)), QTime(23, 59, 59));
 
     const Camera_Backup_Setting d = DefaultSetting(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
     EXPECT_EQ(d.START_DATE_TIME, "2024/05/06  07:08:09");

@@ -95,18 +95,18 @@ TEST(FileListReader, RowsUpToTheFirstBadOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<FileRow> rows;
-        EXPECT_EQ(ReadFileList(c.body, [&](const FileRow& r) {
+        std::vector<backup::lists::FileRow> rows;
+        EXPECT_EQ(ReadFileList(c.body, [&](const backup::lists::FileRow& r) {
                       rows.push_back(r);
                       return true;
                   }),
                   c.read);
         std::vector<std::string> names;
-        for (const FileRow& r : rows) names.push_back(r.name);
+        for (const backup::lists::FileRow& r : rows) names.push_back(r.name);
         EXPECT_EQ(names, c.names);
     }
-    std::vector<FileRow> rows;
-    ReadFileList("FILELIST#1\nbig:3000000000:1104537600:900\n", [&](const FileRow& r) {
+    std::vector<backup::lists::FileRow> rows;
+    ReadFileList("FILELIST#1\nbig:3000000000:1104537600:900\n", [&](const backup::lists::FileRow& r) {
         rows.push_back(r);
         return true;
     });

@@ -28,13 +28,13 @@
 #include "cmsmain/TFORM_Monitor.h"
 #include "cmsmain/TFORM_Wait.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
-#include "controls/Dialogs.h"
 #include "controls/TImageBtn.h"
 #include "libcms/emap/EmapFile.h"
 #include "libcms/forms/EmapTree.h"
 #include "libcms/forms/TShape.h"
 #include "platform/AtomicFile.h"
 #include "platform/ComBase.h"
+#include "support/ModalDialogs.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
 #include "tovik/live/stream/RemoteMonitorStream.h"
@@ -46,8 +46,8 @@ namespace fs = std::filesystem;
 using cmsmain::EmapMarkLayer;
 using velmora::test::WaitFor;
 
-constexpr uint32_t kRed = 0xFF0000;
-constexpr uint32_t kTeal = 0x008080;
+constexpr uint32_t kMarkRed = 0xFF0000;
+constexpr uint32_t kMarkTeal = 0x008080;
 
 std::string Jpeg(int width, int height, QColor colour) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -73,14 +73,10 @@ int ClosedPort() {
 }
 
 // Records every box and answers the single-camera window by script.
-class Answers final : public cmsmain::Dialogs {
+class Answers final : public velmora::test::ModalDialogs {
 public:
-    Answers() { cmsmain::InstallDialogs(this); }
-    ~Answers() override { cmsmain::InstallDialogs(nullptr); }
-    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
-        boxes.push_back(caption + ": " + text);
-    }
-    int Exec(QDialog& dialog) override {
+    void OnMessage(const std::string& text, const std::string& caption) override { boxes.push_back(caption + ": " + text); }
+    int Answer(QDialog& dialog) override {
         auto* monitor = qobject_cast<TFORM_Monitor*>(&dialog);
         if (!monitor) return QDialog::Rejected;
         ++monitors;
@@ -285,6 +281,8 @@ protected:
         ASSERT_GE(k, 0) << uuid;
         QTest::mousePress(v->m_IMAGE_MapIcons[static_cast<std::size_t>(k)], Qt::LeftButton, {}, QPoint(3, 3));
         QTest::mouseRelease(v->m_IMAGE_MapIcons[static_cast<std::size_t>(k)], Qt::LeftButton, {}, QPoint(3, 3));
+        // A camera's window opens from a call the press posted.
+        QApplication::processEvents();
     }
 
     Answers dialogs;
@@ -369,7 +367,7 @@ TEST_F(EmapViewer, MarksBlinkTheLiveStatesOfTheDevicesAtEachTick) {
     IconState motion = Icon(v, "{C0}");
     EXPECT_TRUE(motion.mark);
     EXPECT_EQ(motion.letter, 'E');
-    EXPECT_EQ(motion.frame, kRed);
+    EXPECT_EQ(motion.frame, kMarkRed);
     EXPECT_EQ(motion.label, "Motion");
     EXPECT_EQ(motion.labelColour, QColor(Qt::red));
     const QLabel* label = v->m_LABEL_MapIcons[static_cast<std::size_t>(IconOf(v, "{C0}"))];
@@ -386,20 +384,20 @@ TEST_F(EmapViewer, MarksBlinkTheLiveStatesOfTheDevicesAtEachTick) {
     const IconState input = Icon(v, "{I0}");
     EXPECT_TRUE(input.mark);
     EXPECT_EQ(input.letter, 0) << "an input shows only a frame";
-    EXPECT_EQ(input.frame, kRed);
+    EXPECT_EQ(input.frame, kMarkRed);
     EXPECT_EQ(input.label, "");
     EXPECT_FALSE(Icon(v, "{O0}").mark) << "output 1 is off";
     EXPECT_EQ(Icon(v, "{CR}").letter, 'X') << "a DVR refusing connections";
-    EXPECT_EQ(Icon(v, "{CR}").frame, kRed);
+    EXPECT_EQ(Icon(v, "{CR}").frame, kMarkRed);
     EXPECT_EQ(Icon(v, "{CH}").letter, 'C') << "a DVR holding its hello";
     EXPECT_FALSE(Icon(v, "{C-GONE}").mark) << "a device of an unknown DVR";
 
     // The next tick blinks teal; the shown pixels follow.
     v->TIMER_AlarmTimer();
     motion = Icon(v, "{C0}");
-    EXPECT_EQ(motion.frame, kTeal);
+    EXPECT_EQ(motion.frame, kMarkTeal);
     EXPECT_EQ(motion.labelColour, QColor(0, 128, 128));
-    EXPECT_EQ(Icon(v, "{I0}").frame, kTeal);
+    EXPECT_EQ(Icon(v, "{I0}").frame, kMarkTeal);
     const QImage shot = v->Marks->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(icon->x() + 1, icon->y() + 12)), QColor(0, 128, 128));
 

@@ -22,6 +22,7 @@
 #include "libcms/config/VelmoraXml.h"
 #include "platform/AtomicFile.h"
 #include "qenodvr-client/libqenodvr/RecordingStream.h"
+#include "support/ModalDialogs.h"
 #include "support/TempHome.h"
 
 namespace main_test {
@@ -32,14 +33,10 @@ using device_test::RecordingStream;
 
 // Message boxes are written down; a question is answered with Yes unless
 // `answer` says otherwise; other dialogs go to `dialog` (none: rejected).
-class Answers final : public cmsmain::Dialogs {
+class Answers final : public velmora::test::ModalDialogs {
 public:
-    Answers() { cmsmain::InstallDialogs(this); }
-    ~Answers() override { cmsmain::InstallDialogs(nullptr); }
-    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
-        boxes.push_back(caption + ": " + text);
-    }
-    int Exec(QDialog& d) override {
+    void OnMessage(const std::string& text, const std::string& caption) override { boxes.push_back(caption + ": " + text); }
+    int Answer(QDialog& d) override {
         auto* box = qobject_cast<QMessageBox*>(&d);
         if (!box) return dialog ? dialog(d) : QDialog::Rejected;
         boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -411,6 +412,7 @@ TEST(MainWindow, EveryScreenNeedsADisplayOfAtLeast1024By768AndFurtherOnesTheMult
             EXPECT_EQ(w->windowTitle(), "Desk");
             EXPECT_TRUE(f.dialogs.boxes.empty());
         } else {
+            EXPECT_TRUE(velmora::test::WaitFor([&] { return !f.dialogs.boxes.empty(); }));
             EXPECT_EQ(f.dialogs.boxes,
                       (std::vector<std::string>{
                           "Resolution: Please Adjust Monitor Resolution larger than 1024x768\nPress OK to Close CMS"}));
@@ -418,6 +420,11 @@ TEST(MainWindow, EveryScreenNeedsADisplayOfAtLeast1024By768AndFurtherOnesTheMult
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_FALSE(f.window) << "the window closed without asking";
             EXPECT_TRUE(cmsmain::TerminateRequested());
+            // The program's end asked Qt to leave every loop, which holds
+            // for each loop started after it; the next case is a program of
+            // its own, so one loop run of the application takes that back.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
         }
     }
 }

@@ -253,6 +253,8 @@ TEST(MainWindowLive, DragsAreJudgedByWhereTheyComeFromAndDropsOnAConnectingDvrAr
     EXPECT_TRUE(w->VCL_MonitorDragOver(w->STRINGGRID_MonitorEvent));
     f.Hover(3);
     w->VCL_MonitorDragDrop();
+    // The box comes once the drop's handler is done.
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return !f.dialogs.boxes.empty(); }));
     EXPECT_EQ(f.dialogs.boxes, (std::vector<std::string>{"Velmora: DVR Connecting,please wait.."}));
     EXPECT_EQ(w->m_WindowCamera[3], 0);
 
@@ -495,6 +497,8 @@ TEST(MainWindowLive, TheNameDialogRefusesEmptyAndReservedNames) {
     }
     tag.EDIT_Name->setText("[Dernier]");
     EXPECT_EQ(tag.EDIT_Name->text(), "[Dernier]");
+    // The reserved names' boxes come once the edit's handler is done.
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return dialogs.boxes.size() == 3; }));
     EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"Velmora: Tag name empty",
                                                        "Velmora: System resverd word, try other",
                                                        "Velmora: System resverd word, try other"}));

@@ -148,6 +148,8 @@ TEST(MainWindowLoopback, ADropWhileTheHelloIsHeldIsAskedToWait) {
     ASSERT_TRUE(w->VCL_MonitorDragOver(w->STRINGGRID_MonitorEvent));
     f.HoverAt(4);
     w->VCL_MonitorDragDrop();
+    // The box comes once the drop's handler is done.
+    EXPECT_TRUE(WaitFor([&] { return !f.dialogs.boxes.empty(); }));
     EXPECT_EQ(f.dialogs.boxes, (std::vector<std::string>{"Velmora: DVR Connecting,please wait.."}));
     EXPECT_EQ(w->m_WindowCamera[4], 0);
     f.servers[0]->Release();

@@ -163,7 +163,8 @@ TEST(MainWindowToolbar, CtrlQTellsTheVersionAndARightDoubleClickLeavesFullScreen
     ToolbarFixture f;
     TFORM_Main* w = f.Show();
     QTest::keyClick(w->LABEL_Time, Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_TRUE(f.Boxed("Velmora: Velmora " + GetProductVersion() + " (" + GetBuildDate() + ")"));
+    // The key filter posts its box.
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return f.Boxed("Velmora: Velmora " + GetProductVersion() + " (" + GetBuildDate() + ")"); }));
 
     w->IMAGEBTN_FullClick(w->IMAGEBTN_Full);
     EXPECT_TRUE(w->m_FullScreen);

@@ -40,13 +40,13 @@ namespace {
 // A camera's status word with the camera switched on.
 constexpr uint32_t kEnabled = 0x10;
 
-QString FindWindow(const QString& display, const QString& name) {
+QString FindDownWindow(const QString& display, const QString& name) {
     return XdoTool(display, {"search", "--onlyvisible", "--name", "^" + name}).section('\n', 0, 0);
 }
 
 // DVR i on 127.0.0.(i + 1), all on one port: views name DVRs by host.
-struct Fleet {
-    explicit Fleet(const std::vector<int>& channels) {
+struct DownFleet {
+    explicit DownFleet(const std::vector<int>& channels) {
         int port = 0;
         for (std::size_t i = 0; i < channels.size(); ++i) {
             dvrsim::DeviceState state;
@@ -60,7 +60,7 @@ struct Fleet {
             dvrs.push_back(std::move(dvr));
         }
     }
-    ~Fleet() { Wake(0); }
+    ~DownFleet() { Wake(0); }
     // Every request held from now on, and the open data flows stalled.
     void Silence(std::size_t i) {
         dvrsim::Fault hold;
@@ -90,7 +90,7 @@ fs::path Folder() { return Root() / "Site"; }
 
 // A profile of the fleet that opens by itself at full rights, with `last`
 // as its "[Last]" and `start` (or "[Last]") as its default view.
-void WriteProfile(const Fleet& fleet, const POS_SET_DATA& last, const POS_SET_DATA* start = nullptr) {
+void WriteProfile(const DownFleet& fleet, const POS_SET_DATA& last, const POS_SET_DATA* start = nullptr) {
     // The tests of this process share one data folder: each starts afresh.
     fs::remove_all(Root());
     fs::create_directories(Folder());
@@ -168,7 +168,7 @@ struct Velmora {
     }
     bool LaidOut() {
         return WaitFor([&] {
-            const QString window = FindWindow(display, "CMS Main");
+            const QString window = FindDownWindow(display, "CMS Main");
             return !window.isEmpty() &&
                    XdoTool(display, {"getwindowgeometry", window}).contains("Geometry: 1280x1024");
         });
@@ -185,7 +185,7 @@ struct Velmora {
         bool asked = false;
         return WaitFor([&] {
             if (!asked) {
-                const QString box = FindWindow(display, "System Message");
+                const QString box = FindDownWindow(display, "System Message");
                 if (!box.isEmpty()) {
                     XdoTool(display, {"windowfocus", "--sync", box, "key", "Return"});
                     asked = true;
@@ -254,7 +254,7 @@ bool NeedsTools() {
 
 TEST(ProgramDvrDown, AHealthyDvrsCamerasMoveAtOnceBesideASilentAndATricklingOneAndLastSurvivesTheQuit) {
     if (NeedsTools()) GTEST_SKIP() << "Xvfb, xdotool and ffmpeg are needed (scripts/install-deps.sh)";
-    Fleet fleet({4, 4, 4});
+    DownFleet fleet({4, 4, 4});
     fleet.Silence(1);
     fleet.Trickle(2);
     // "[Last]": the healthy DVR's four cameras, then one of each other DVR,
@@ -296,7 +296,7 @@ TEST(ProgramDvrDown, SixteenDvrsThatFellSilentCostTheCloseOneClosingLimitNotTheW
     if (NeedsTools()) GTEST_SKIP() << "Xvfb, xdotool and ffmpeg are needed (scripts/install-deps.sh)";
     std::vector<int> channels(17, 1);
     channels[0] = 4;
-    Fleet fleet(channels);
+    DownFleet fleet(channels);
     POS_SET_DATA last = EmptyLast();
     last.SPLIT_MODE = 1;
     for (int c = 0; c < 4; ++c) last.POS[c] = {"127.0.0.1", c};
@@ -324,7 +324,7 @@ TEST(ProgramDvrDown, SixteenDvrsThatFellSilentCostTheCloseOneClosingLimitNotTheW
 
 TEST(ProgramDvrDown, ATerminateSignalClosesAsTheQuitDoesWithoutItsQuestion) {
     if (NeedsTools()) GTEST_SKIP() << "Xvfb, xdotool and ffmpeg are needed (scripts/install-deps.sh)";
-    Fleet fleet({4, 4});
+    DownFleet fleet({4, 4});
     fleet.Silence(1);
     // "[Last]" is empty; the start view shows the healthy DVR's cameras and
     // one of the silent DVR, whose window waits.
@@ -342,7 +342,7 @@ TEST(ProgramDvrDown, ATerminateSignalClosesAsTheQuitDoesWithoutItsQuestion) {
     ASSERT_TRUE(WaitFor([&] { return fleet.dvrs[0]->Live().OpenFlowCount() > 0; }));
     // The operator's own quit question is open when the log-out comes.
     velmora.ClickQuit();
-    ASSERT_TRUE(WaitFor([&] { return !FindWindow(x.display(), "System Message").isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !FindDownWindow(x.display(), "System Message").isEmpty(); }));
     ASSERT_TRUE(velmora.Signal(SIGTERM));
 
     ASSERT_TRUE(velmora.Ended());
@@ -355,7 +355,7 @@ TEST(ProgramDvrDown, ATerminateSignalClosesAsTheQuitDoesWithoutItsQuestion) {
 
 TEST(ProgramDvrDown, AHangUpWithOnlyTheProfileManagerOpenEndsTheProgramQuietly) {
     if (NeedsTools()) GTEST_SKIP() << "Xvfb, xdotool and ffmpeg are needed (scripts/install-deps.sh)";
-    Fleet fleet({1});
+    DownFleet fleet({1});
     WriteProfile(fleet, EmptyLast());
     // No autologin: the profile manager waits for the operator.
     ASSERT_TRUE(platform::WriteFileAtomic(Root() / "profiles.xml",
@@ -364,7 +364,7 @@ TEST(ProgramDvrDown, AHangUpWithOnlyTheProfileManagerOpenEndsTheProgramQuietly) 
     XServer x;
     ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
     Velmora velmora(x.display());
-    ASSERT_TRUE(WaitFor([&] { return !FindWindow(x.display(), "Velmora").isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !FindDownWindow(x.display(), "Velmora").isEmpty(); }));
     ASSERT_TRUE(velmora.Signal(SIGHUP));
 
     ASSERT_TRUE(velmora.Ended());

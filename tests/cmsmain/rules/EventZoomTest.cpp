@@ -18,10 +18,10 @@
 #include "cmsmain/TFORM_Main.h"
 #include "cmsmain/TFORM_Wait.h"
 #include "cmsmain/alarmserver/CAlarmServer.h"
-#include "controls/Dialogs.h"
 #include "controls/TImageBtn.h"
 #include "libcms/config/VelmoraXml.h"
 #include "platform/ComBase.h"
+#include "support/ModalDialogs.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
 #include "tovik/live/stream/RemoteMonitorStream.h"
@@ -34,12 +34,9 @@ using qenodvr::CameraCode;
 using qenodvr::EventZoom;
 using velmora::test::WaitFor;
 
-class Quiet final : public cmsmain::Dialogs {
-public:
-    Quiet() { cmsmain::InstallDialogs(this); }
-    ~Quiet() override { cmsmain::InstallDialogs(nullptr); }
-    void Message(QWidget*, const std::string&, const std::string&, Icon) override {}
-    int Exec(QDialog&) override { return 0; }
+class Quiet final : public velmora::test::ModalDialogs {
+    void OnMessage(const std::string&, const std::string&) override {}
+    int Answer(QDialog&) override { return 0; }
 };
 
 CMS_ALARM_EVENT Ev(int source, int camera, int duration, const std::string& uuid) {

@@ -72,11 +72,21 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(velmora::test::WaitFor([&] { return Settled(); }));
     }
+    // Opens the current cell's editor again with a double click.
+    QLineEdit* ReopenCell(QTableWidget* grid, int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 2));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        return grid->viewport()->findChild<QLineEdit*>() ? grid->viewport()->findChild<QLineEdit*>()
+                                                         : grid->findChild<QLineEdit*>();
+    }
     // Types into a cell's in-place editor as the operator would.
     QLineEdit* EditCell(QTableWidget* grid, int row, const QString& typed) {
         ClickCell(grid, row, 2);
         auto* editor = grid->viewport()->findChild<QLineEdit*>();
         if (!editor) editor = grid->findChild<QLineEdit*>();
+        // A click on the cell that is already the current one opens no
+        // editor; the operator double-clicks it.
+        if (!editor) editor = ReopenCell(grid, row);
         if (editor) {
             editor->selectAll();
             QTest::keyClicks(editor, typed);

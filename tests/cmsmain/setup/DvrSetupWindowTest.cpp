@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +22,10 @@ namespace {
 using cmsmain::CellText;
 using setup_test::Drive;
 using velmora::test::WaitFor;
+
+namespace {
+const std::string kForbidden = "Velmora: Don't use characters: \\\\ / : * ? \" < > |";
+}  // namespace
 
 class DvrSetupWindow : public setup_test::DvrSetupFixture {};
 
@@ -111,7 +116,7 @@ TEST_F(DvrSetupWindow, TheNameKeepsNoForbiddenCharacterAndTheIoGridsFollowTheCou
     form->EDIT_Name->setCursorPosition(2);
     QTest::keyClicks(form->EDIT_Name, "/");
     EXPECT_EQ(form->EDIT_Name->text(), "Lobby");
-    EXPECT_EQ(Boxes("Velmora: Don't use characters: \\\\ / : * ? \" < > |"), 1);
+    EXPECT_TRUE(WaitFor([&] { return Boxes(kForbidden) == 1; }));
 
     EXPECT_EQ(form->STRINGGRID_Camera->rowCount(), 17);
     EXPECT_EQ(form->STRINGGRID_DI->rowCount(), 5);
@@ -136,12 +141,45 @@ TEST_F(DvrSetupWindow, AnAliasLosesSlashAndColonWithOneMessageEachAndStopsAtThir
     QLineEdit* editor = EditCell(form->STRINGGRID_Camera, 1, "a/b:c");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "abc");
-    EXPECT_EQ(Boxes("Velmora: Don't use characters: \\\\ / : * ? \" < > |"), 2);
+    // The boxes come once the typing is handled, one after the other; the
+    // first takes focus, which closes the editor with what it held.
+    ASSERT_TRUE(WaitFor([&] { return Boxes(kForbidden) == 2; }));
+    EXPECT_EQ(CellText(form->STRINGGRID_Camera, 1, 2), "abc");
+    editor = ReopenCell(form->STRINGGRID_Camera, 1);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
     QTest::keyClicks(editor, QString(40, 'x'));
-    EXPECT_EQ(editor->text().size(), 30) << "typing stops at thirty";
+    EXPECT_EQ(editor->text(), "abc" + QString(27, 'x')) << "typing stops at thirty";
     EXPECT_EQ(CellText(form->STRINGGRID_Camera, 1, 2), editor->text());
     EXPECT_EQ(CellText(form->STRINGGRID_Camera, 1, 1).toStdString(), Slot(0).CAM_NAME[0]);
     EXPECT_EQ(form->STRINGGRID_Camera->item(1, 1)->toolTip(), CellText(form->STRINGGRID_Camera, 1, 1));
+}
+
+// The box takes focus, the grid closes and deletes the cell's editor, and
+// the operator goes on typing: nothing of the editor is used after it went,
+// and what the session changed is kept.
+TEST_F(DvrSetupWindow, TypingOnAfterTheForbiddenCharacterBoxKeepsEveryAliasOfTheSession) {
+    Configure(0, Simulate(R"({"channels": 4})"), "Lobby");
+    Open();
+    form->PAGECONTROL_Setup->setCurrentWidget(form->TABSHEET_Alias);
+    ASSERT_NE(EditCell(form->STRINGGRID_Camera, 2, "Yard"), nullptr);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QLineEdit* editor = EditCell(form->STRINGGRID_Camera, 1, round % 2 ? "Gate:" : "Gate/");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return Boxes(kForbidden) == round + 1; }));
+        // On, into whatever has the focus now, as the keyboard would.
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClicks(focus ? focus : form->STRINGGRID_Camera->viewport(), "2");
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !form->STRINGGRID_Camera->findChild<QLineEdit*>(); }));
+    }
+    EXPECT_EQ(Boxes(kForbidden), 3);
+    Click(form->BUTTON_Apply);
+    EXPECT_EQ(Slot(0).ALIAS_NAME[1], "Yard");
+    EXPECT_FALSE(Slot(0).ALIAS_NAME[0].empty());
+    EXPECT_EQ(Slot(0).ALIAS_NAME[0].find_first_of("/:"), std::string::npos);
+    EXPECT_EQ(Slot(0).ALIAS_NAME[0], CellText(form->STRINGGRID_Camera, 1, 2).toStdString());
 }
 
 TEST_F(DvrSetupWindow, DeletingTheSecondOfThreeRelabelsTheThirdWithItsOwnStatus) {
@@ -332,6 +370,9 @@ protected:
             return form;
         };
     }
+    // The window lets its remote setup form go as it closes, and the form
+    // writes that into `calls`: the window goes while `calls` is still here.
+    ~RemoteSetupLaunch() override { form.reset(); }
     std::vector<std::string> calls;
     RemoteSetupStandIn* last = nullptr;
 };

@@ -11,7 +11,7 @@
 
 namespace setup_test {
 
-int Recorder::Exec(QDialog& dialog) {
+int Recorder::Answer(QDialog& dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
         boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
     } else {
@@ -34,8 +34,7 @@ Recorder::Script ChooseFile(const std::filesystem::path& file) {
     return [file](QDialog& dialog) {
         auto* d = qobject_cast<QFileDialog*>(&dialog);
         if (!d) throw std::runtime_error("not a file dialog");
-        d->setDirectory(QString::fromStdString(file.parent_path().string()));
-        d->selectFile(QString::fromStdString(file.string()));
+        velmora::test::ChooseInFileDialog(*d, QString::fromStdString(file.string()));
         return int(QDialog::Accepted);
     };
 }

@@ -7,24 +7,21 @@
 #include <vector>
 
 #include "cmsmain/Dialogs.h"
+#include "support/ModalDialogs.h"
 
 class QDialog;
 class QTableWidget;
 
 namespace setup_test {
 
-// Boxes and modal dialogs answered by script, without nested loops.
-class Recorder final : public cmsmain::Dialogs {
+// Boxes and modal dialogs answered by script, each from inside its own modal
+// loop.
+class Recorder final : public velmora::test::ModalDialogs {
 public:
     using Script = std::function<int(QDialog&)>;
 
-    Recorder() { cmsmain::InstallDialogs(this); }
-    ~Recorder() override { cmsmain::InstallDialogs(nullptr); }
-
-    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
-        boxes.push_back(caption + ": " + text);
-    }
-    int Exec(QDialog& dialog) override;
+    void OnMessage(const std::string& text, const std::string& caption) override { boxes.push_back(caption + ": " + text); }
+    int Answer(QDialog& dialog) override;
 
     // "caption: text" of every box, plain or question.
     std::vector<std::string> boxes;

@@ -47,14 +47,14 @@ uint8_t Flat(int, int, int c) { return c == 0 ? 200 : c == 1 ? 100 : 30; }  // R
 uint8_t Gray(int x, int, int) { return uint8_t(60 + (x % 2) * 0); }
 uint8_t Gradient(int x, int y, int c) { return uint8_t((x * 3 + y * 5 + c * 40) & 0xFF); }
 
-struct Decoded {
+struct DecodedJpeg {
     int result = 0;
     codec_result_t out{};
     std::vector<uint8_t> pixels;
 };
 
-Decoded Decode(jpegdec_t* dec, std::vector<uint8_t> jpeg, int format, int outputSize) {
-    Decoded d;
+DecodedJpeg Decode(jpegdec_t* dec, std::vector<uint8_t> jpeg, int format, int outputSize) {
+    DecodedJpeg d;
     d.pixels.assign(std::size_t(outputSize), 0xEE);
     codec_frame_t in{};
     in.data = jpeg.data();
@@ -75,19 +75,19 @@ TEST(JpegDecoder, WritesEachOutputOrder) {
     ASSERT_TRUE(dec);
     const auto jpeg = MakeJpeg(32, 16, 3, Flat);
 
-    Decoded bgr = Decode(dec, jpeg, CODEC_FRAME_BGR24, 32 * 16 * 3);
+    DecodedJpeg bgr = Decode(dec, jpeg, CODEC_FRAME_BGR24, 32 * 16 * 3);
     ASSERT_EQ(bgr.result, 1);
     EXPECT_EQ(bgr.out.frame_type, 0);
     EXPECT_EQ(bgr.out.width, 32);
     EXPECT_EQ(bgr.out.height, 16);
     EXPECT_TRUE(Near(bgr.pixels[0], 30) && Near(bgr.pixels[1], 100) && Near(bgr.pixels[2], 200));
 
-    Decoded rgb = Decode(dec, jpeg, CODEC_FRAME_RGB24, 32 * 16 * 3);
+    DecodedJpeg rgb = Decode(dec, jpeg, CODEC_FRAME_RGB24, 32 * 16 * 3);
     ASSERT_EQ(rgb.result, 1);
     const std::size_t last = std::size_t(32 * 16 * 3 - 3);
     EXPECT_TRUE(Near(rgb.pixels[last], 200) && Near(rgb.pixels[last + 1], 100) && Near(rgb.pixels[last + 2], 30));
 
-    Decoded yuv = Decode(dec, jpeg, CODEC_FRAME_I420, 32 * 16 * 3 / 2 + 1);
+    DecodedJpeg yuv = Decode(dec, jpeg, CODEC_FRAME_I420, 32 * 16 * 3 / 2 + 1);
     ASSERT_EQ(yuv.result, 1);
     // Full-range BT.601 of (200, 100, 30).
     EXPECT_TRUE(Near(yuv.pixels[0], 122));
@@ -100,11 +100,11 @@ TEST(JpegDecoder, WritesEachOutputOrder) {
 TEST(JpegDecoder, GrayscaleGivesGrayPixelsAndNeutralChroma) {
     jpegdec_t* dec = jpegdec_create(nullptr);
     const auto jpeg = MakeJpeg(16, 16, 1, Gray);
-    Decoded yuv = Decode(dec, jpeg, CODEC_FRAME_I420, 16 * 16 * 3 / 2);
+    DecodedJpeg yuv = Decode(dec, jpeg, CODEC_FRAME_I420, 16 * 16 * 3 / 2);
     ASSERT_EQ(yuv.result, 1);
     for (int i = 0; i < 256; ++i) ASSERT_TRUE(Near(yuv.pixels[std::size_t(i)], 60));
     for (int i = 256; i < 384; ++i) ASSERT_EQ(yuv.pixels[std::size_t(i)], 128);
-    Decoded bgr = Decode(dec, jpeg, CODEC_FRAME_BGR24, 16 * 16 * 3);
+    DecodedJpeg bgr = Decode(dec, jpeg, CODEC_FRAME_BGR24, 16 * 16 * 3);
     ASSERT_EQ(bgr.result, 1);
     EXPECT_EQ(bgr.pixels[0], bgr.pixels[1]);
     EXPECT_EQ(bgr.pixels[1], bgr.pixels[2]);
@@ -128,7 +128,7 @@ TEST(JpegDecoder, RefusesWhatItCannotWriteBeforeWritingAnything) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Decoded d = Decode(dec, *c.jpeg, c.format, c.outputSize);
+        DecodedJpeg d = Decode(dec, *c.jpeg, c.format, c.outputSize);
         EXPECT_EQ(d.result, 0);
         for (uint8_t b : d.pixels) ASSERT_EQ(b, 0xEE);
     }
@@ -141,7 +141,7 @@ TEST(JpegDecoder, TakesTheLargestPictureAndRefusesALargerOne) {
     jpegdec_t* dec = jpegdec_create(nullptr);
     const int bytes = 2600 * 1944 * 3;
     EXPECT_EQ(Decode(dec, MakeJpeg(2592, 1944, 1, Gray, 50), CODEC_FRAME_I420, bytes).result, 1);
-    Decoded wide = Decode(dec, MakeJpeg(2600, 1944, 1, Gray, 50), CODEC_FRAME_BGR24, bytes);
+    DecodedJpeg wide = Decode(dec, MakeJpeg(2600, 1944, 1, Gray, 50), CODEC_FRAME_BGR24, bytes);
     EXPECT_EQ(wide.result, 0);
     EXPECT_EQ(wide.pixels[0], 0xEE);
     EXPECT_EQ(Decode(dec, MakeJpeg(16, 1946, 1, Gray, 50), CODEC_FRAME_BGR24, bytes).result, 0);
@@ -161,7 +161,7 @@ TEST(JpegDecoder, CorruptAndTruncatedDataFailOrEndCleanly) {
     // marker, so the call returns (whatever it decided) and never reads past
     // the data.
     std::vector<uint8_t> cut(good.begin(), good.begin() + long(good.size() * 2 / 3));
-    Decoded c = Decode(dec, cut, CODEC_FRAME_BGR24, 64 * 48 * 3);
+    DecodedJpeg c = Decode(dec, cut, CODEC_FRAME_BGR24, 64 * 48 * 3);
     EXPECT_TRUE(c.result == 0 || c.result == 1);
 
     // A damaged frame header: a sampling factor of 0 is a libjpeg error.
@@ -177,7 +177,7 @@ TEST(JpegDecoder, CorruptAndTruncatedDataFailOrEndCleanly) {
     // After failures, as callers do: destroy, re-create, decode.
     jpegdec_destroy(dec);
     dec = jpegdec_create(nullptr);
-    Decoded again = Decode(dec, good, CODEC_FRAME_RGB24, 64 * 48 * 3);
+    DecodedJpeg again = Decode(dec, good, CODEC_FRAME_RGB24, 64 * 48 * 3);
     EXPECT_EQ(again.result, 1);
     EXPECT_TRUE(Near(again.pixels[3 * (10 * 64 + 10)], Gradient(10, 10, 0), 6));
     jpegdec_destroy(dec);
@@ -222,7 +222,7 @@ TEST(JpegDecoder, AWholePictureIsRefusedWhenItsDataIsCutOrSpoilt) {
         EXPECT_EQ(Decode(dec, c.jpeg, CODEC_FRAME_RGB24, 64 * 48 * 3).result, c.any);
     }
     // A refusal leaves the handle able to decode.
-    Decoded again = Decode(dec, good, CODEC_FRAME_I420 | CODEC_FRAME_WHOLE, 64 * 48 * 3 / 2);
+    DecodedJpeg again = Decode(dec, good, CODEC_FRAME_I420 | CODEC_FRAME_WHOLE, 64 * 48 * 3 / 2);
     EXPECT_EQ(again.result, 1);
     jpegdec_destroy(dec);
 }
@@ -263,7 +263,7 @@ TEST(JpegEncoder, QuantiserFollowsQualityAndPicturesRoundTrip) {
     jpegenc_destroy(enc);
 
     jpegdec_t* dec = jpegdec_create(nullptr);
-    Decoded back = Decode(dec, jpeg, CODEC_FRAME_I420, w * h * 3 / 2);
+    DecodedJpeg back = Decode(dec, jpeg, CODEC_FRAME_I420, w * h * 3 / 2);
     ASSERT_EQ(back.result, 1);
     for (int i = 0; i < w * h; i += 37) ASSERT_TRUE(Near(back.pixels[std::size_t(i)], picture[std::size_t(i)], 6)) << i;
     jpegdec_destroy(dec);

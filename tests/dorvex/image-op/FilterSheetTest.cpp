@@ -29,8 +29,8 @@ using namespace velmora::test;
 
 namespace {
 
-constexpr int W = 352;
-constexpr int H = 240;
+constexpr int kSheetWidth = 352;
+constexpr int kSheetHeight = 240;
 constexpr int kFrames = 4;
 
 // Frame `t` of a scene with a square moving right and (unless left out) a
@@ -45,7 +45,7 @@ Picture Scene(int t, bool withBar = true) {
     };
     auto u = [](int x, int) { return 118 + x / 16; };
     auto v = [](int, int y) { return 122 + y / 12; };
-    return MakePicture(W, H, luma, u, v);
+    return MakePicture(kSheetWidth, kSheetHeight, luma, u, v);
 }
 
 QImage ToImage(const iop_yuv420_t* p) {
@@ -107,22 +107,22 @@ std::vector<Tile> Tiles() {
     add("sharpen", filter_sharpen_create());
     {
         Picture small = RunOverScene(filter_resize_create(176, 120, IOP_RESIZE_SUPERSAMPLE));
-        tiles.push_back({"Resize to 176 x 120 (area)", ToImage(small.get()).scaled(W, H)});
+        tiles.push_back({"Resize to 176 x 120 (area)", ToImage(small.get()).scaled(kSheetWidth, kSheetHeight)});
     }
     {
         Picture codes = RunOverScene(filter_local_binary_pattern_create());
         uint8_t* y = LumaOf(codes.get());
-        for (int i = 0; i < W * H; ++i) y[i] = uint8_t(std::min(255, y[i] * 4));
-        std::fill(UOf(codes.get()), UOf(codes.get()) + W * H / 2, 128);
+        for (int i = 0; i < kSheetWidth * kSheetHeight; ++i) y[i] = uint8_t(std::min(255, y[i] * 4));
+        std::fill(UOf(codes.get()), UOf(codes.get()) + kSheetWidth * kSheetHeight / 2, 128);
         tiles.push_back({"Local Binary Pattern (x4)", ToImage(codes.get())});
     }
     {
-        const iop_size_t min{4, 4}, max{W - 20, H - 20};
+        const iop_size_t min{4, 4}, max{kSheetWidth - 20, kSheetHeight - 20};
         // Boxes of the bright parts: the luma thresholded first.
         Picture bright = Scene(kFrames - 1);
-        for (int i = 0; i < W * H; ++i) LumaOf(bright.get())[i] = LumaOf(bright.get())[i] > 150 ? 255 : 0;
+        for (int i = 0; i < kSheetWidth * kSheetHeight; ++i) LumaOf(bright.get())[i] = LumaOf(bright.get())[i] > 150 ? 255 : 0;
         filter_t* f = filter_bordering_box_create(&min, &max, 16);
-        Picture out(iop_yuv420_create(W, H));
+        Picture out(iop_yuv420_create(kSheetWidth, kSheetHeight));
         f->run(f, bright.get(), out.get());
         const auto* list = static_cast<const iop_box_list_t*>(out->slot_data[IOP_SLOT_BOX_LIST]);
         QImage image = ToImage(bright.get());
@@ -137,7 +137,7 @@ std::vector<Tile> Tiles() {
         tiles.push_back({std::string("Scene Change: ") + (flag ? "changed" : "same"), ToImage(changed.get())});
     }
     {
-        Picture background = MakePicture(W, H, [](int x, int y) { return 40 + (x / 4 + y / 3) % 40 + ((x * 7 + y * 13) % 9); });
+        Picture background = MakePicture(kSheetWidth, kSheetHeight, [](int x, int y) { return 40 + (x / 4 + y / 3) % 40 + ((x * 7 + y * 13) % 9); });
         // The square alone: crossing A at x = 120, then B at x = 240.
         const iop_line_t a{120, 10, 120, 230, 1}, b{240, 10, 240, 230, 1};
         filter_t* f = filter_line_crossing_create(background.get(), &a, &b);
@@ -166,13 +166,13 @@ std::vector<Tile> Tiles() {
         iop_smrt_sch_result_create(&result, 16);
         Picture reference = Scene(0);
         Picture now = Scene(kFrames - 1);
-        std::vector<uint8_t> roi(W * H, 1);
-        iop_smrt_sch_reference_set(1, W, H, ctx, LumaOf(reference.get()));
+        std::vector<uint8_t> roi(kSheetWidth * kSheetHeight, 1);
+        iop_smrt_sch_reference_set(1, kSheetWidth, kSheetHeight, ctx, LumaOf(reference.get()));
         iop_smrt_sch_sensitivity_set(ctx, 70);
         iop_smrt_sch_type_set(ctx, 1);
         iop_smrt_sch_region_mode_set(ctx, 1);
-        iop_smrt_sch_roi_set(W, H, ctx, roi.data(), H, 4, 4, W);
-        iop_smrt_sch_run(1, H, ctx, LumaOf(now.get()), W, result);
+        iop_smrt_sch_roi_set(kSheetWidth, kSheetHeight, ctx, roi.data(), kSheetHeight, 4, 4, kSheetWidth);
+        iop_smrt_sch_run(1, kSheetHeight, ctx, LumaOf(now.get()), kSheetWidth, result);
         std::vector<iop_box_t> boxes;
         for (int i = 0; i < result->count; ++i) {
             const auto& b = result->items[i];
@@ -194,15 +194,15 @@ TEST(FilterSheet, DrawsEveryFilterOnAnInterlacedMovingPicture) {
     constexpr int kColumns = 4;
     constexpr int kLabel = 22;
     const int rows = (int(tiles.size()) + kColumns - 1) / kColumns;
-    QImage sheet(kColumns * (W + 8) + 8, rows * (H + kLabel + 8) + 8, QImage::Format_RGB32);
+    QImage sheet(kColumns * (kSheetWidth + 8) + 8, rows * (kSheetHeight + kLabel + 8) + 8, QImage::Format_RGB32);
     sheet.fill(QColor(32, 32, 32));
     QPainter p(&sheet);
     p.setPen(Qt::white);
     for (int i = 0; i < int(tiles.size()); ++i) {
-        const int x = 8 + (i % kColumns) * (W + 8);
-        const int y = 8 + (i / kColumns) * (H + kLabel + 8);
-        ASSERT_EQ(tiles[i].image.size(), QSize(W, H)) << tiles[i].name;
-        p.drawText(QRect(x, y, W, kLabel), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(tiles[i].name));
+        const int x = 8 + (i % kColumns) * (kSheetWidth + 8);
+        const int y = 8 + (i / kColumns) * (kSheetHeight + kLabel + 8);
+        ASSERT_EQ(tiles[i].image.size(), QSize(kSheetWidth, kSheetHeight)) << tiles[i].name;
+        p.drawText(QRect(x, y, kSheetWidth, kLabel), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(tiles[i].name));
         p.drawImage(x, y + kLabel, tiles[i].image);
     }
     p.end();

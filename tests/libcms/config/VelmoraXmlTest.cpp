@@ -54,22 +54,22 @@ CMS_CONFIG_SET SampleSet() {
     return s;
 }
 
-struct Loaded {
+struct LoadedSet {
     ConfigSetLoad result;
     ConfigError error;
     CMS_CONFIG_SET set;
 };
 
-Loaded LoadText(const std::string& text, bool v1 = false) {
+LoadedSet LoadSetText(const std::string& text, bool v1 = false) {
     auto path = NewDir() / "Velmora.xml";
     WriteText(path, text);
-    Loaded out{ConfigSetLoad::Failed, {}, {}};
+    LoadedSet out{ConfigSetLoad::Failed, {}, {}};
     out.result = v1 ? LoadConfigSetFromXmlV1(path, &out.set, &out.error)
                     : LoadConfigSetFromXml(path, &out.set, &out.error);
     return out;
 }
 
-std::string Doc(const std::string& screens, const std::string& rest = "") {
+std::string SetDoc(const std::string& screens, const std::string& rest = "") {
     return "<?xml version=\"1.0\"?><Velmora CONFIG_VERSION=\"1.00\"><MULTI_SCREEN DEF_POS=\"v\">" + screens +
            "</MULTI_SCREEN>" + rest + "</Velmora>";
 }
@@ -158,12 +158,12 @@ TEST(VelmoraXml, WritesEveryWindowGroupAndRowButOnlyUsedSteps) {
 }
 
 TEST(VelmoraXml, OlderLayoutIsRefusedByTheCurrentReaderAndReadByV1) {
-    const std::string text = Doc(kV1Screens, kAlarm);
-    Loaded current = LoadText(text);
+    const std::string text = SetDoc(kV1Screens, kAlarm);
+    LoadedSet current = LoadSetText(text);
     EXPECT_EQ(current.result, ConfigSetLoad::UnknownLayout);
     EXPECT_TRUE(current.set.CONFIG_DATA.MONITOR_LIST.empty());
 
-    Loaded v1 = LoadText(text, true);
+    LoadedSet v1 = LoadSetText(text, true);
     ASSERT_EQ(v1.result, ConfigSetLoad::Read) << v1.error.Message();
     const auto& screens = v1.set.CONFIG_DATA.MONITOR_LIST;
     ASSERT_EQ(screens.size(), 2u);
@@ -185,7 +185,7 @@ TEST(VelmoraXml, OlderLayoutIsRefusedByTheCurrentReaderAndReadByV1) {
 
     // Falling back on the same record does not double what the first read kept.
     auto path = NewDir() / "Velmora.xml";
-    WriteText(path, Doc(Ap("<QUICK_SELECT_TAG NAME=\"new\"/>") + kV1Screens));
+    WriteText(path, SetDoc(Ap("<QUICK_SELECT_TAG NAME=\"new\"/>") + kV1Screens));
     CMS_CONFIG_SET set;
     EXPECT_EQ(LoadConfigSetFromXml(path, &set), ConfigSetLoad::UnknownLayout);
     EXPECT_EQ(set.CONFIG_DATA.MONITOR_LIST.size(), 1u);
@@ -202,7 +202,7 @@ TEST(VelmoraXml, OlderLayoutIsRefusedByTheCurrentReaderAndReadByV1) {
     EXPECT_EQ(set.ALARM, sample.ALARM);
 
     // A view element of neither layout inside QUICK_SELECT_TAG also gives 4.
-    EXPECT_EQ(LoadText(Doc(Ap("<QUICK_SELECT_TAG><POS_SET/><EXTRA/></QUICK_SELECT_TAG>"))).result,
+    EXPECT_EQ(LoadSetText(SetDoc(Ap("<QUICK_SELECT_TAG><POS_SET/><EXTRA/></QUICK_SELECT_TAG>"))).result,
               ConfigSetLoad::UnknownLayout);
 }
 
@@ -229,7 +229,7 @@ TEST(VelmoraXml, WordsOfStateTypeAndFlags) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Loaded l = LoadText(Doc(Ap("", k.screen_type),
+        LoadedSet l = LoadSetText(SetDoc(Ap("", k.screen_type),
                                 "<ALARM_SERVER ENABLE=\"" + k.enable + "\"/><ALARM><RULE_SET_LIST " + k.rule_attrs +
                                     "/></ALARM>"));
         ASSERT_EQ(l.result, ConfigSetLoad::Read) << l.error.Message();
@@ -238,7 +238,7 @@ TEST(VelmoraXml, WordsOfStateTypeAndFlags) {
         EXPECT_EQ(l.set.ALARM.RULE_LIST.at(0).RULE_INFO.TYPE, k.want_rule_type);
         EXPECT_EQ(l.set.GSM_DATA.ENABLE, k.want_enable);
     }
-    Loaded bad = LoadText(Doc("", "<ALARM_SERVER ENABLE=\"yes\"/>"));
+    LoadedSet bad = LoadSetText(SetDoc("", "<ALARM_SERVER ENABLE=\"yes\"/>"));
     EXPECT_EQ(bad.result, ConfigSetLoad::Failed);
     EXPECT_EQ(bad.error.kind, ConfigError::Kind::NotAFlag);
     EXPECT_EQ(bad.error.attribute, "ENABLE");
@@ -254,14 +254,14 @@ TEST(VelmoraXml, ResultCodesAndConversionErrors) {
     set = SampleSet();
     EXPECT_EQ(LoadConfigSetFromXml(dir / "Velmora.xml", &set), ConfigSetLoad::NoFile);
     EXPECT_EQ(set, CMS_CONFIG_SET{});
-    EXPECT_EQ(LoadText("<?xml version=\"1.0\"?>").result, ConfigSetLoad::NoRoot);
-    EXPECT_EQ(LoadText("", true).result, ConfigSetLoad::NoRoot);
+    EXPECT_EQ(LoadSetText("<?xml version=\"1.0\"?>").result, ConfigSetLoad::NoRoot);
+    EXPECT_EQ(LoadSetText("", true).result, ConfigSetLoad::NoRoot);
     EXPECT_EQ(SaveConfigSetToXml("", &set), ConfigSetSave::BadArguments);
     EXPECT_EQ(SaveConfigSetToXml(dir / "none" / "Velmora.xml", &set, &error), ConfigSetSave::Failed);
     EXPECT_EQ(error.kind, ConfigError::Kind::CannotWrite);
 
     // The root's name is not looked at.
-    Loaded other_root = LoadText("<Other><MULTI_SCREEN DEF_POS=\"x\"/></Other>");
+    LoadedSet other_root = LoadSetText("<Other><MULTI_SCREEN DEF_POS=\"x\"/></Other>");
     EXPECT_EQ(other_root.result, ConfigSetLoad::Read);
     EXPECT_EQ(other_root.set.CONFIG_DATA.DEF_POS, "x");
 
@@ -275,24 +275,24 @@ TEST(VelmoraXml, ResultCodesAndConversionErrors) {
     const std::vector<Case> cases = {
         {"no DEF_POS", "<Velmora><MULTI_SCREEN/></Velmora>", false, ConfigError::Kind::MissingAttribute,
          "DEF_POS"},
-        {"no NAME on a screen", Doc("<AP TYPE=\"Main\" SCREEN_ID=\"1\"/>"), false,
+        {"no NAME on a screen", SetDoc("<AP TYPE=\"Main\" SCREEN_ID=\"1\"/>"), false,
          ConfigError::Kind::MissingAttribute, "NAME"},
-        {"bad SCREEN_ID", Doc("<AP NAME=\"a\" SCREEN_ID=\"one\"/>"), false, ConfigError::Kind::NotANumber,
+        {"bad SCREEN_ID", SetDoc("<AP NAME=\"a\" SCREEN_ID=\"one\"/>"), false, ConfigError::Kind::NotANumber,
          "SCREEN_ID"},
-        {"bad CAM", Doc(Ap("<QUICK_SELECT_TAG><POS_SET><POS CAM=\"x\"/></POS_SET></QUICK_SELECT_TAG>")), false,
+        {"bad CAM", SetDoc(Ap("<QUICK_SELECT_TAG><POS_SET><POS CAM=\"x\"/></POS_SET></QUICK_SELECT_TAG>")), false,
          ConfigError::Kind::NotANumber, "CAM"},
-        {"V1 view without SEQ_MODE", Doc(Ap("<POS_SET NAME=\"a\" SPLIT_MODE=\"1\"/>")), true,
+        {"V1 view without SEQ_MODE", SetDoc(Ap("<POS_SET NAME=\"a\" SPLIT_MODE=\"1\"/>")), true,
          ConfigError::Kind::MissingAttribute, "SEQ_MODE"},
-        {"V1 window without CAM", Doc(Ap("<POS_SET NAME=\"a\" SPLIT_MODE=\"1\" SEQ_MODE=\"0\"><POS DVR=\"\"/>"
+        {"V1 window without CAM", SetDoc(Ap("<POS_SET NAME=\"a\" SPLIT_MODE=\"1\" SEQ_MODE=\"0\"><POS DVR=\"\"/>"
                                          "</POS_SET>")),
          true, ConfigError::Kind::MissingAttribute, "CAM"},
-        {"bad INTERVAL", Doc("", "<ALARM><RULE_SET_LIST><TRIGGER INTERVAL=\"1.5\"/></RULE_SET_LIST></ALARM>"),
+        {"bad INTERVAL", SetDoc("", "<ALARM><RULE_SET_LIST><TRIGGER INTERVAL=\"1.5\"/></RULE_SET_LIST></ALARM>"),
          false, ConfigError::Kind::NotANumber, "INTERVAL"},
         {"not XML", "<Velmora><MULTI_SCREEN></Velmora>", false, ConfigError::Kind::NotWellFormed, ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Loaded l = LoadText(k.text, k.v1);
+        LoadedSet l = LoadSetText(k.text, k.v1);
         EXPECT_EQ(l.result, ConfigSetLoad::Failed);
         EXPECT_EQ(l.error.kind, k.kind);
         EXPECT_EQ(l.error.attribute, k.attribute);
@@ -317,7 +317,7 @@ TEST(VelmoraXml, CountsFromTheFileAreBoundedByTheRecord) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Loaded l = LoadText(Doc(Ap("<QUICK_SELECT_TAG><DRAWER_SPLIT><DRAWER/><DRAWER VALUE=\"" + k.value +
+        LoadedSet l = LoadSetText(SetDoc(Ap("<QUICK_SELECT_TAG><DRAWER_SPLIT><DRAWER/><DRAWER VALUE=\"" + k.value +
                                    "\"/></DRAWER_SPLIT></QUICK_SELECT_TAG>")));
         ASSERT_EQ(l.result, ConfigSetLoad::Read);
         const auto& row = l.set.CONFIG_DATA.MONITOR_LIST.at(0).POS_SET_LIST.at(0).DRAWER_SPLIT[1];
@@ -334,7 +334,7 @@ TEST(VelmoraXml, CountsFromTheFileAreBoundedByTheRecord) {
     for (int i = 0; i < 65; ++i) steps += "<RULE DVR=\"s" + std::to_string(i) + "\"/>";
     for (int i = 0; i < 17; ++i) groups += "<SEQ_GROUP>" + steps + "</SEQ_GROUP>";
     for (int i = 0; i < 14; ++i) rows += "<DRAWER VALUE=\"" + std::to_string(i) + "\"/>";
-    Loaded l = LoadText(Doc(Ap("<QUICK_SELECT_TAG><POS_SET>" + windows + "</POS_SET><SEQ_SET>" + groups +
+    LoadedSet l = LoadSetText(SetDoc(Ap("<QUICK_SELECT_TAG><POS_SET>" + windows + "</POS_SET><SEQ_SET>" + groups +
                                "</SEQ_SET><DRAWER_SPLIT>" + rows + "</DRAWER_SPLIT></QUICK_SELECT_TAG>"),
                             "<ALARM><RULE_SET_LIST><RULE_LIST><RULE DVR_UUID=\"" + std::string(70, 'u') +
                                 "\"/></RULE_LIST></RULE_SET_LIST></ALARM>"));
@@ -348,7 +348,7 @@ TEST(VelmoraXml, CountsFromTheFileAreBoundedByTheRecord) {
     // Saved views beyond the limit are skipped; the screens stay.
     std::string tags;
     for (std::size_t i = 0; i < cms::kMaxSavedViews; ++i) tags += "<QUICK_SELECT_TAG/>";
-    Loaded capped = LoadText(Doc(Ap(tags) + Ap("<QUICK_SELECT_TAG/>")));
+    LoadedSet capped = LoadSetText(SetDoc(Ap(tags) + Ap("<QUICK_SELECT_TAG/>")));
     ASSERT_EQ(capped.result, ConfigSetLoad::Read);
     ASSERT_EQ(capped.set.CONFIG_DATA.MONITOR_LIST.size(), 2u);
     EXPECT_EQ(capped.set.CONFIG_DATA.MONITOR_LIST[0].POS_SET_LIST.size(), cms::kMaxSavedViews);

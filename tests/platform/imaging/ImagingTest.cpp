@@ -4,6 +4,7 @@
 #include "platform/imaging/Mirror.h"
 #include "platform/imaging/Yuv420Converter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,6 +95,81 @@ TEST(Yuv420Converter, KeepsRowPaddingAndScalesRows) {
     }
     for (int y : {0, 5, 10}) ExpectNear(PixelAt(dst, stride, 10, y, PackedFormat::Rgb32), {255, 255, 255}, 8);
     for (int y : {21, 26, 31}) ExpectNear(PixelAt(dst, stride, 10, y, PackedFormat::Rgb32), {0, 0, 0}, 8);
+}
+
+// libswscale's vector code writes whole blocks past the end of rows; into
+// pictures of exactly their size it wrote past their last row and broke the
+// heap (a view of 64 small windows of a 16-camera DVR within seconds). The
+// conversion writes nothing outside the rows it was given, at the sizes a
+// split view asks for, with and without the padding that lets it convert in
+// place. Guards are wide, so a write past them cannot go unseen here and hit
+// the heap instead.
+TEST(Yuv420Converter, WritesNothingOutsideItsRows) {
+    constexpr std::size_t kGuard = 4096;
+    constexpr uint8_t kUntouched = 0xAB;
+    std::vector<int> widths;
+    for (int w = 1; w <= 48; ++w) widths.push_back(w);
+    for (int w : {104, 131, 175, 238}) widths.push_back(w);
+    FlatYuv camera(352, 240, 120, 90, 160, false);
+    for (PackedFormat format : {PackedFormat::Rgb32, PackedFormat::Bgr24, PackedFormat::Gray8}) {
+        for (bool padded : {false, true}) {
+            for (int w : widths) {
+                for (int h : {1, 2, 17, 106}) {
+                    for (bool scaled : {true, false}) {
+                        SCOPED_TRACE(::testing::Message() << "format " << int(format) << (padded ? " padded" : " exact")
+                                                          << (scaled ? " scaled " : " same size ") << w << "x" << h);
+                        // A same-size source of w x h with its own padded
+                        // planes; the scaled one is a camera's frame.
+                        const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+                        std::vector<uint8_t> y(std::size_t(w + 64) * h, 100), u(std::size_t(cw + 64) * ch, 90),
+                            v(std::size_t(cw + 64) * ch, 160);
+                        const platform::Yuv420Planes own{y.data(), u.data(), v.data(), w + 64, cw + 64, cw + 64,
+                                                         w,        h,        false};
+                        const platform::Yuv420Planes& src = scaled ? camera.planes : own;
+                        const int stride = padded ? platform::PaddedRowBytes(w, format)
+                                                  : w * platform::BytesPerPixel(format);
+                        const std::size_t bytes = padded ? platform::PaddedPictureBytes(w, h, format)
+                                                         : std::size_t(stride) * h;
+                        std::vector<uint8_t> dst(bytes + kGuard, kUntouched);
+                        platform::Yuv420Converter converter;
+                        ASSERT_TRUE(converter.Convert(src, dst.data(), stride, w, h, format, ScaleFilter::Linear,
+                                                      padded ? bytes : 0));
+                        const auto outside =
+                            std::find_if(dst.begin() + std::ptrdiff_t(bytes), dst.end(), [](uint8_t b) { return b != kUntouched; });
+                        ASSERT_EQ(outside, dst.end()) << "written " << (outside - dst.begin()) - std::ptrdiff_t(bytes) + 1
+                                                      << " bytes past the destination";
+                        // A flat picture stays flat (but for rounding), the
+                        // last row's last pixel too: the pixels all
+                        // arrived. Judged for the live pictures' format:
+                        // gray is dithered, and libswscale leaves the last
+                        // pixels of some narrow BGR24 rows as they were.
+                        if (format != PackedFormat::Rgb32) continue;
+                        const int bpp = platform::BytesPerPixel(format);
+                        const uint8_t* last = dst.data() + std::size_t(stride) * (h - 1) + std::size_t(w - 1) * bpp;
+                        for (int i = 0; i < bpp; ++i) EXPECT_NEAR(last[i], dst[std::size_t(i)], 8) << "byte " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ImageResizer, WritesNothingOutsideItsRows) {
+    constexpr std::size_t kGuard = 4096;
+    for (PackedFormat format : {PackedFormat::Rgb32, PackedFormat::Bgr24, PackedFormat::Gray8}) {
+        const int bpp = platform::BytesPerPixel(format);
+        std::vector<uint8_t> src(std::size_t(352) * 240 * bpp, 77);
+        for (int w = 1; w <= 70; ++w) {
+            for (int h : {1, 3, 97}) {
+                SCOPED_TRACE(::testing::Message() << "format " << int(format) << " " << w << "x" << h);
+                std::vector<uint8_t> dst(std::size_t(w) * bpp * h + kGuard, 0xAB);
+                platform::ImageResizer resizer;
+                ASSERT_TRUE(resizer.Resize(src.data(), 352 * bpp, 352, 240, dst.data(), w * bpp, w, h, format,
+                                           ScaleFilter::Linear));
+                EXPECT_TRUE(std::all_of(dst.end() - std::ptrdiff_t(kGuard), dst.end(), [](uint8_t b) { return b == 0xAB; }));
+            }
+        }
+    }
 }
 
 TEST(Yuv420Converter, RefusesBadArguments) {

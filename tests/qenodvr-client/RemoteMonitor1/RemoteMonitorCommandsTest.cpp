@@ -21,7 +21,7 @@ namespace {
 using monitor_test::MonitorFixture;
 using qenodvr::CameraCode;
 
-constexpr uint32_t kOn = CHANNEL_SIGNAL_ENABLEFLAG;
+constexpr uint32_t kCommandsOn = CHANNEL_SIGNAL_ENABLEFLAG;
 
 // Two DVRs with UUIDs, 4 cameras each.
 MonitorFixture TwoDvrs() {
@@ -54,7 +54,7 @@ CMS_ALARM_RULE InputRule(const std::string& screen, std::vector<CMS_ALARM_EVENT>
 // The DVR's inputs change; the status pass and the rule pass run.
 void Inputs(MonitorFixture& f, int dvr, uint32_t inputs) {
     DEVICE_STATUS status{};
-    for (int c = 0; c < 4; ++c) status.ChannelStatus[c] = kOn;
+    for (int c = 0; c < 4; ++c) status.ChannelStatus[c] = kCommandsOn;
     status.Dido = inputs << 16;
     f.streams[dvr]->status = status;
     f.streams[dvr]->FireDeviceStatusChanged();
@@ -104,7 +104,7 @@ TEST(RemoteMonitorCommands, MotionDetectOffStopsMotionRulesAndAutoZoomForThatCam
     f.devices[0]->SetCameraMotion(2, 0);
     f.devices[0]->SetCameraMotion(1, 1);
     DEVICE_STATUS status{};
-    for (int c = 0; c < 4; ++c) status.ChannelStatus[c] = kOn;
+    for (int c = 0; c < 4; ++c) status.ChannelStatus[c] = kCommandsOn;
     f.streams[0]->status = status;
     f.streams[0]->FireDeviceStatusChanged();
     QApplication::processEvents();

@@ -108,11 +108,17 @@ TEST(RemoteMonitorLive, ADropOnAConnectingDvrChangesNothingAndAShownCameraMovesW
     f.streams[0]->state = STREAM_STATE_CONNECTING;
     f.Hover(7);
     w->VCL_MonitorDragDrop();
+    // The box comes once the drop's handler is done.
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return !f.dialogs.boxes.empty(); }));
     EXPECT_EQ(f.dialogs.boxes, (std::vector<std::string>{"Velmora: DVR Connecting,please wait.."}));
     EXPECT_EQ(f.Code(2), CameraCode(0, 3));
     EXPECT_EQ(f.Code(7), 0);
 
+    // The box ended that drag; the operator drags the camera again.
     f.streams[0]->state = STREAM_STATE_READY;
+    Tree(w)->setCurrentItem(node);
+    w->TREEVIEW_ServerStartDrag();
+    f.Hover(7);
     w->VCL_MonitorDragDrop();
     EXPECT_EQ(f.Code(2), 0) << "the old window is emptied first";
     EXPECT_EQ(f.Code(7), CameraCode(0, 3));

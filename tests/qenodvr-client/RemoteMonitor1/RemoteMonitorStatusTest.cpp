@@ -15,6 +15,7 @@
 #include "qenodvr-client/RemoteMonitor1/MonitorFixture.h"
 #include "qenodvr-client/libqenodvr/DvrTreeNodes.h"
 #include "qenodvr-client/libqenodvr/DvrTreeWidget.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -301,10 +302,15 @@ TEST(RemoteMonitorStatus, AnOutputErrorWhileADoErrorBoxIsOpenShowsNoSecondBox) {
     open.setWindowTitle("DO ERROR");
     open.show();
     f.streams[0]->FireDOStatusInfo(7, 0, 1);
+    // Boxes come from calls the status handler posts.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(f.dialogs.boxes.empty());
     open.hide();
     f.streams[0]->FireDOStatusInfo(7, 0, 1);
     f.streams[0]->FireDOStatusInfo(4096, 0, 1);
+    EXPECT_TRUE(velmora::test::WaitFor([&] { return !f.dialogs.boxes.empty(); }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.dialogs.boxes, (std::vector<std::string>{"DO ERROR: Event Interval Is  Small than 1 sec"}));
 }
 

@@ -8,6 +8,7 @@
 #include "dorvex/vq5/CVQ5ReadFile.h"
 #include "dorvex/vq5/Vq5DsCheck.h"
 #include "platform/ConnectionPoint.h"
+#include "support/ModalDialogs.h"
 #include "support/WaitFor.h"
 
 #include <QComboBox>
@@ -90,7 +91,7 @@ protected:
         script.Then([this](QDialog& d) {
             EXPECT_EQ(d.objectName(), "FolderDialog");
             EXPECT_EQ(d.windowTitle(), "Select Directory");
-            static_cast<QFileDialog&>(d).selectFile(folder.path());
+            velmora::test::ChooseInFileDialog(static_cast<QFileDialog&>(d), folder.path());
             return int(QDialog::Accepted);
         });
     }
@@ -437,7 +438,8 @@ TEST_F(RangeDownload, ACameraWithAnotherCodecSavesNothingAndSaysWhy) {
     Start(2, 0);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(dialog->LABEL_Waiting->text().left(29), "This camera does not record M");
-    ASSERT_FALSE(script.boxes.empty());
+    // The box comes from a call the download's status handler posted.
+    ASSERT_TRUE(WaitFor([&] { return !script.boxes.empty(); }));
     EXPECT_NE(script.boxes.back().find("does not record MPEG-4"), std::string::npos);
     EXPECT_TRUE(FilesIn(DayFolder()).isEmpty());
     EXPECT_TRUE(dialog->Running) << "Exit cancels, then closes";

@@ -8,6 +8,7 @@
 #include "qenodvr-client/RemotePlayback3/EventQueryLogic.h"
 #include "qenodvr-client/RemotePlayback3/TFORM_RemoteEventQuery.h"
 #include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4AlarmEventSetup.h"
+#include "support/ModalDialogs.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
 
@@ -288,7 +289,7 @@ TEST_F(EventQueryWindow, ExportsTheGridAsTextOrCsvLineByLine) {
         dialogs.Then([&, filter](QDialog& d) {
             auto& save = static_cast<QFileDialog&>(d);
             save.selectNameFilter(filter);
-            save.selectFile(QString::fromStdString(folder + "/log"));
+            velmora::test::ChooseInFileDialog(save, QString::fromStdString(folder + "/log"));
             return int(QDialog::Accepted);
         });
         query->IMAGEBTN_ExportClick();

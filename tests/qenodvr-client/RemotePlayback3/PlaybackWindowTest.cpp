@@ -20,7 +20,44 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace playback_test;
+
+namespace {
+
+// A DVR on 127.0.0.2 that takes the connection and never answers: the
+// download dialog stays up asking for its list while the operator looks at
+// it (a refused connection ends the dialog with its box at once).
+class SaveDialogSilentDvr {
+public:
+    SaveDialogSilentDvr() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = 0;
+        ::inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
+        socklen_t length = sizeof address;
+        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(socket_, 4) == 0 && ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~SaveDialogSilentDvr() {
+        if (socket_ >= 0) ::close(socket_);
+    }
+    SaveDialogSilentDvr(const SaveDialogSilentDvr&) = delete;
+    SaveDialogSilentDvr& operator=(const SaveDialogSilentDvr&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port_ = 0;
+};
+
+}  // namespace
 
 TEST_F(PlaybackWindow, OpensTheRequestedDvrCameraAndMomentOnceItsTimeMapIsThere) {
     EXPECT_TRUE(window->AddServer(99, "ignored", "h", 1, "u", "p"));
@@ -317,12 +354,15 @@ TEST_F(PlaybackWindow, ClosingHidesAndPausesAndDestroyingStops) {
 }
 
 TEST_F(PlaybackWindow, SaveOpensTheDownloadDialogForTheDvrAndTheCalendarsDay) {
+    SaveDialogSilentDvr silent;
+    ASSERT_NE(silent.Port(), 0);
+    ASSERT_TRUE(window->AddServer(2, "Shed", "127.0.0.2", silent.Port(), "admin", "pw"));
     cams names;
     names.name[0] = "Door";
     names.name[1] = "Hall";
     names.count = 2;
-    ASSERT_TRUE(window->Camname(1, names));
-    window->COMBOBOX_Server->setCurrentIndex(1);
+    ASSERT_TRUE(window->Camname(2, names));
+    window->COMBOBOX_Server->setCurrentIndex(2);
     window->COMBOBOX_ServerChange();
     Connected();
     window->ShownCameras = {1, 0};
@@ -334,7 +374,7 @@ TEST_F(PlaybackWindow, SaveOpensTheDownloadDialogForTheDvrAndTheCalendarsDay) {
         if (!download) return int(QDialog::Rejected);
         opened = true;
         EXPECT_EQ(download->Host, "127.0.0.2");
-        EXPECT_EQ(download->Port, 8081);
+        EXPECT_EQ(download->Port, silent.Port());
         EXPECT_EQ(download->UserName, "admin");
         EXPECT_EQ(download->Password, "pw");
         EXPECT_EQ(download->DayText, "240309");

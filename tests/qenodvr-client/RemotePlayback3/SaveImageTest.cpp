@@ -7,6 +7,7 @@
 #include "qenodvr-client/RemotePlayback3/SaveImageLogic.h"
 #include "qenodvr-client/RemotePlayback3/TSaveImage.h"
 #include "qenodvr-client/libqenodvr/SnapshotLayout.h"
+#include "support/ModalDialogs.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -156,7 +157,7 @@ TEST_F(SaveImageDialog, SavesTheSelectedSlotsNumberedAndAsksBeforeReplacingAFile
     }
     dialogs.Then([&](QDialog& d) {
         EXPECT_EQ(d.objectName(), "SAVEDIALOG_Save");
-        static_cast<QFileDialog&>(d).selectFile(chosen);
+        velmora::test::ChooseInFileDialog(static_cast<QFileDialog&>(d), chosen);
         return int(QDialog::Accepted);
     });
     std::string question;

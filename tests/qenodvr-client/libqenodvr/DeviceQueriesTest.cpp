@@ -12,7 +12,6 @@
 
 using namespace std::chrono_literals;
 using velmora::test::LateRescue;
-using velmora::test::WaitFor;
 
 namespace {
 
@@ -70,7 +69,7 @@ TEST_F(DeviceQueries, LettingGoOfTheQueriesAbortsTheQuestionUnderWay) {
             // A time-out that only the abort can beat.
             [address = Address()](std::stop_token stop) { return qenodvr::QueryApiVersion(address, stop, 600); },
             [&](std::optional<unsigned long>) { answered = true; });
-        ASSERT_TRUE(WaitFor([&] { return dvr->Waiting() == 1; })) << "the reply trickles";
+        ASSERT_TRUE(velmora::test::WaitFor([&] { return dvr->Waiting() == 1; })) << "the reply trickles";
         queries.Cancel();
         EXPECT_FALSE(rescue.Needed()) << "the DVR had to let go of the question";
 
@@ -81,7 +80,7 @@ TEST_F(DeviceQueries, LettingGoOfTheQueriesAbortsTheQuestionUnderWay) {
         queries.Run<std::optional<unsigned long>>(
             [address = Address()](std::stop_token stop) { return qenodvr::QueryApiVersion(address, stop); },
             [&](std::optional<unsigned long> v) { version = v; });
-        EXPECT_TRUE(WaitFor([&] { return version.has_value(); }));
+        EXPECT_TRUE(velmora::test::WaitFor([&] { return version.has_value(); }));
         EXPECT_EQ(version, std::optional<unsigned long>(743));
     }
     // Its result would have come before the second one.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Answers the device dialogs' boxes and modal dialogs without nested event
+// Answers the device dialogs' boxes and modal dialogs from inside their modal
 // loops: each modal run takes the next step of a script, which may work the
 // dialog (it is shown meanwhile) and says how it ends.
 
@@ -12,22 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "controls/Dialogs.h"
+#include "support/ModalDialogs.h"
 
 namespace dialog_test {
 
-class DialogScript final : public cmsmain::Dialogs {
+class DialogScript final : public velmora::test::ModalDialogs {
 public:
     using Step = std::function<int(QDialog&)>;
 
-    DialogScript() { cmsmain::InstallDialogs(this); }
-    ~DialogScript() override { cmsmain::InstallDialogs(nullptr); }
-
-    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
+    void OnMessage(const std::string& text, const std::string& caption) override {
         boxes.push_back(caption + ": " + text);
         if (onMessage) onMessage(text, caption);
     }
-    int Exec(QDialog& dialog) override {
+    int Answer(QDialog& dialog) override {
         runs.push_back(dialog.objectName().toStdString());
         if (steps.empty()) {
             unexpected.push_back(dialog.objectName().toStdString());
@@ -35,10 +32,7 @@ public:
         }
         Step step = std::move(steps.front());
         steps.pop_front();
-        dialog.show();
-        const int result = step(dialog);
-        dialog.hide();
-        return result;
+        return step(dialog);
     }
 
     void Then(Step step) { steps.push_back(std::move(step)); }

@@ -17,6 +17,7 @@
 #include "platform/IQtWidget.h"
 #include "qenodvr-client/libqenodvr/SnapshotLayout.h"
 #include "qenodvr-client/libqenodvr/TFORM_SnapShot.h"
+#include "support/ModalDialogs.h"
 #include "tovik/typelib/TovikTypeLib.h"
 
 using dialog_test::DialogScript;
@@ -167,7 +168,7 @@ TEST(SnapshotViewer, SavingAsksBeforeOverwritingAndStopsStayingOnTopMeanwhile) {
         EXPECT_FALSE(form.StaysOnTop()) << "the file box comes to the front";
         auto& save = dynamic_cast<QFileDialog&>(d);
         EXPECT_EQ(save.defaultSuffix(), "JPG");
-        save.selectFile(file);
+        velmora::test::ChooseInFileDialog(save, file);
         return int(QDialog::Accepted);
     };
     script.Then(chooseFile);

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "VoiceServer.h"
-#include "controls/Dialogs.h"
 #include "platform/sound/FakeSoundBackend.h"
 #include "qenodvr-client/libqenodvr/TFORM_VoiceCall.h"
+#include "support/ModalDialogs.h"
 #include "support/WaitFor.h"
 #include "tovik/voice/CVoiceCall.h"
 
@@ -18,14 +18,10 @@ using velmora::test::WaitFor;
 
 namespace {
 
-class BoxRecorder final : public cmsmain::Dialogs {
+class BoxRecorder final : public velmora::test::ModalDialogs {
 public:
-    BoxRecorder() { cmsmain::InstallDialogs(this); }
-    ~BoxRecorder() override { cmsmain::InstallDialogs(nullptr); }
-    void Message(QWidget*, const std::string& text, const std::string& caption, Icon) override {
-        boxes.push_back(caption + ": " + text);
-    }
-    int Exec(QDialog&) override { return 0; }
+    void OnMessage(const std::string& text, const std::string& caption) override { boxes.push_back(caption + ": " + text); }
+    int Answer(QDialog&) override { return 0; }
     std::vector<std::string> boxes;
 };
 

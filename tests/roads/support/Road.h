@@ -243,6 +243,8 @@ public:
     void Key(const QString& keys);
 
     const Display& display() const { return display_; }
+    // The program's process id (0 once it ended), for reading its memory.
+    qint64 Pid() const { return process_.processId(); }
 
 private:
     const Display& display_;

@@ -130,7 +130,7 @@ TEST(DataLink, SendsTheOpenRequestWithItsHeadersExactlyAsTheDevicesExpect) {
 TEST(DataLink, NamesLanguagesAndStreamModesWithTheDevicesWords) {
     const std::pair<MULTI_LANGUAGE, const char*> languages[] = {
         {MULTI_LANGUAGE_ENG, "eng"}, {MULTI_LANGUAGE_GRM, "grm"}, {MULTI_LANGUAGE_CHN_T, "chn"}, {MULTI_LANGUAGE_JPN, "jpn"},
-        {MULTI_LANGUAGE_FRN, "frn"}, {MULTI_LANGUAGE_PTG, "ptg"}, {MULTI_LANGUAGE_SPN, "spn"}, {MULTI_LANGUAGE(9), "eng"}};
+        {MULTI_LANGUAGE_FRN, "frn"}, {MULTI_LANGUAGE_PTG, "ptg"}, {MULTI_LANGUAGE_SPN, "spn"}, {MULTI_LANGUAGE(7), "eng"}};
     for (const auto& [language, word] : languages) EXPECT_STREQ(CDataLink::LanguageCode(language), word);
     EXPECT_STREQ(CDataLink::StreamModeText(0), "bandwidth");
     EXPECT_STREQ(CDataLink::StreamModeText(1), "fullspeed");

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Sink = SetupSink<_IRemoteSetup4Events>;
+using Setup4Sink = SetupSink<_IRemoteSetup4Events>;
 
 class RemoteSetup4Test : public ::testing::Test {
 protected:
@@ -37,8 +37,8 @@ protected:
         return object;
     }
 
-    static platform::ComPtr<Sink> Listen(IUnknown* object) {
-        auto heard = platform::MakeComObject<Sink>();
+    static platform::ComPtr<Setup4Sink> Listen(IUnknown* object) {
+        auto heard = platform::MakeComObject<Setup4Sink>();
         DWORD cookie = 0;
         EXPECT_EQ(platform::AdviseSink(object, DIID__IRemoteSetup4Events, heard.get(), &cookie), S_OK);
         return heard;
@@ -59,7 +59,7 @@ protected:
 
     std::unique_ptr<dvrsim::DvrServer> dvr;
     platform::ComPtr<RemoteSetup4> setup;
-    platform::ComPtr<Sink> sink;
+    platform::ComPtr<Setup4Sink> sink;
 };
 
 TEST_F(RemoteSetup4Test, LoadsTheWholeTreeWithItsVersionAndAudioCounts) {

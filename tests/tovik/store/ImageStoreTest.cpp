@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -437,4 +438,40 @@ TEST_F(ImageStoreTest, LendingOnOneThreadWhileStoringOnAnother) {
     reader.join();
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(store.LiveImageCount(), 1);
+}
+
+// A picture's pixels go back to the pool only when its last copy goes, on
+// the thread that lets it go, and never to a pool that is gone: a view may
+// keep a window's last picture past the stream's end.
+TEST(CameraImagePool, PixelsComeBackWithTheirLastCopyOnAnyThreadAndOutliveThePool) {
+    auto pool = std::make_unique<tovik::CCameraImagePool>();
+    CAMERA_IMAGE* a = pool->Acquire(131, 106);
+    ASSERT_NE(a, nullptr);
+    a->picture.fill(Qt::red);
+    QImage shown = a->picture;  // what a window keeps
+    pool->Recycle(a);
+    EXPECT_EQ(pool->FreePixelBuffers(), 0) << "a window still shows them";
+
+    CAMERA_IMAGE* b = pool->Acquire(131, 106);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->picture.constBits(), shown.constBits()) << "pixels a window shows are never written";
+    b->picture.fill(Qt::blue);
+    EXPECT_EQ(shown.pixel(130, 105), QColor(Qt::red).rgb());
+    EXPECT_EQ(pool->PixelBuffersMade(), 2);
+
+    std::thread([&] { shown = QImage(); }).join();
+    EXPECT_EQ(pool->FreePixelBuffers(), 1) << "back from the thread that let the last copy go";
+    CAMERA_IMAGE* c = pool->Acquire(131, 106);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(pool->PixelBuffersMade(), 2) << "reused";
+    EXPECT_EQ(pool->FreePixelBuffers(), 0);
+
+    // The stream ends while a window still shows a picture.
+    shown = c->picture;
+    pool->Recycle(c);
+    pool->Recycle(b);
+    pool.reset();
+    shown.fill(Qt::green);  // still the window's own memory
+    EXPECT_EQ(shown.pixel(130, 105), QColor(Qt::green).rgb());
+    shown = QImage();  // freed, not returned to a pool that is gone
 }

@@ -25,11 +25,11 @@ using tovik::view::MultiChannelView;
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
-const QRgb kWhite = qRgb(255, 255, 255);
-const QRgb kBlack = qRgb(0, 0, 0);
+const QColor kViewBlue(0, 0, 255);
+const QRgb kViewWhite = qRgb(255, 255, 255);
+const QRgb kViewBlack = qRgb(0, 0, 0);
 
-struct Recorder : tovik::view::MultiChannelViewEvents {
+struct ViewRecorder : tovik::view::MultiChannelViewEvents {
     std::vector<std::string> log;
     void Add(const std::string& name, long a) { log.push_back(name + " " + std::to_string(a)); }
     void Add(const std::string& name, long a, long b) {
@@ -96,7 +96,7 @@ protected:
 
     platform::ManualClock clock;
     MultiChannelView view{nullptr, clock};
-    Recorder events;
+    ViewRecorder events;
 };
 
 }  // namespace
@@ -333,7 +333,7 @@ TEST_F(MultiChannelViewTest, OutOfRangeArgumentsFailWithoutChangingState) {
     float x = 0, y = 0;
     double d = 0;
     QImage img;
-    const DEVICE_IMAGE picture = MakeDeviceImage(SolidPicture(8, 8, kBlue));
+    const DEVICE_IMAGE picture = MakeDeviceImage(SolidPicture(8, 8, kViewBlue));
     for (long bad : {-1L, 64L, 1000L}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(view.SetCHStatus(bad, STATUS_WAIT), E_FAIL);
@@ -488,7 +488,7 @@ TEST_F(MultiChannelViewTest, AFailingSinkLeavesTheViewWorking) {
 }
 
 TEST_F(MultiChannelViewTest, SnapshotsRenderPicturesWithoutFrames) {
-    Play(1, SolidPicture(352, 240, kBlue));
+    Play(1, SolidPicture(352, 240, kViewBlue));
     Click(1);  // selected: the screen shows a red frame, snapshots do not
     double l = 0, r = 0, t = 0, b = 0;
     QImage shot;
@@ -498,13 +498,13 @@ TEST_F(MultiChannelViewTest, SnapshotsRenderPicturesWithoutFrames) {
     EXPECT_DOUBLE_EQ(t, 0.0);
     EXPECT_DOUBLE_EQ(b, 0.5);
     ASSERT_EQ(shot.size(), QSize(352, 240));
-    EXPECT_EQ(shot.pixel(2, 2), kBlue.rgb());
+    EXPECT_EQ(shot.pixel(2, 2), kViewBlue.rgb());
 
     // The caller's copy survives the next snapshot.
     Play(2, SolidPicture(352, 240, Qt::green));
     QImage other;
     view.SnapShotEx(2, &l, &r, &t, &b, &other);
-    EXPECT_EQ(shot.pixel(2, 2), kBlue.rgb());
+    EXPECT_EQ(shot.pixel(2, 2), kViewBlue.rgb());
 
     QImage full(400, 300, QImage::Format_RGB32);
     full.fill(Qt::white);
@@ -512,41 +512,41 @@ TEST_F(MultiChannelViewTest, SnapshotsRenderPicturesWithoutFrames) {
         QPainter p(&full);
         ASSERT_EQ(view.SnapshotFullView(&p, 400, 300), S_OK);
     }
-    EXPECT_EQ(full.pixel(300, 75), kBlue.rgb());
+    EXPECT_EQ(full.pixel(300, 75), kViewBlue.rgb());
     EXPECT_EQ(full.pixel(100, 225), QColor(Qt::green).rgb());
-    EXPECT_EQ(full.pixel(1, 1), kBlack);  // window 0 stopped: black with its text
+    EXPECT_EQ(full.pixel(1, 1), kViewBlack);  // window 0 stopped: black with its text
 }
 
 TEST_F(MultiChannelViewTest, SeparatorsOfTheFourWindows) {
     // Window 0 touches the top and left edges: lines on all four sides.
     // Window 3: right and bottom lines only.
-    ExpectProbes(Grab(), {{0, 150, kWhite, "window 0, left line"},
-                          {150, 0, kWhite, "window 0, top line"},
-                          {399, 150, kWhite, "window 0, right line"},
-                          {150, 299, kWhite, "window 0, bottom line"},
-                          {1, 1, kBlack, "window 0, inside"},
-                          {799, 450, kWhite, "window 3, right line"},
-                          {600, 599, kWhite, "window 3, bottom line"},
-                          {400, 450, kBlack, "window 3, no left line"},
-                          {600, 300, kBlack, "window 3, no top line"}});
+    ExpectProbes(Grab(), {{0, 150, kViewWhite, "window 0, left line"},
+                          {150, 0, kViewWhite, "window 0, top line"},
+                          {399, 150, kViewWhite, "window 0, right line"},
+                          {150, 299, kViewWhite, "window 0, bottom line"},
+                          {1, 1, kViewBlack, "window 0, inside"},
+                          {799, 450, kViewWhite, "window 3, right line"},
+                          {600, 599, kViewWhite, "window 3, bottom line"},
+                          {400, 450, kViewBlack, "window 3, no left line"},
+                          {600, 300, kViewBlack, "window 3, no top line"}});
 }
 
 TEST_F(MultiChannelViewTest, ZoomModeFramesThePictureWithBlackBands) {
-    Play(0, SolidPicture(320, 240, kBlue));
+    Play(0, SolidPicture(320, 240, kViewBlue));
     Click(0);
     DoubleClick(Centre(0));
     ASSERT_EQ(view.ScreenMode(), 9);
     // Factor 2.0: 640 x 480 centred in 800 x 600.
-    ExpectProbes(Grab(), {{40, 300, kBlack, "left band"},
-                          {400, 30, kBlack, "top band"},
-                          {760, 300, kBlack, "right band"},
-                          {400, 570, kBlack, "bottom band"},
-                          {80, 300, kWhite, "left line"},
-                          {719, 300, kWhite, "right line"},
-                          {400, 60, kWhite, "top line"},
-                          {400, 539, kWhite, "bottom line"},
-                          {100, 300, kBlue.rgb(), "picture"},
-                          {700, 520, kBlue.rgb(), "picture"}});
+    ExpectProbes(Grab(), {{40, 300, kViewBlack, "left band"},
+                          {400, 30, kViewBlack, "top band"},
+                          {760, 300, kViewBlack, "right band"},
+                          {400, 570, kViewBlack, "bottom band"},
+                          {80, 300, kViewWhite, "left line"},
+                          {719, 300, kViewWhite, "right line"},
+                          {400, 60, kViewWhite, "top line"},
+                          {400, 539, kViewWhite, "bottom line"},
+                          {100, 300, kViewBlue.rgb(), "picture"},
+                          {700, 520, kViewBlue.rgb(), "picture"}});
 
     // The point under the cursor, in percent of the picture.
     float x = 0, y = 0;
@@ -568,25 +568,25 @@ TEST_F(MultiChannelViewTest, ZoomModeFramesThePictureWithBlackBands) {
     Keypad(Qt::Key_Plus);
     EXPECT_EQ(view.ZoomIndex(), 8);
     EXPECT_TRUE(view.IsZoomFull());
-    ExpectProbes(Grab(), {{40, 300, kBlue.rgb(), "picture over the former band"}, {0, 300, kWhite, "left line"}});
+    ExpectProbes(Grab(), {{40, 300, kViewBlue.rgb(), "picture over the former band"}, {0, 300, kViewWhite, "left line"}});
 }
 
 TEST_F(MultiChannelViewTest, SelectionAndHoverFrames) {
-    Play(1, SolidPicture(320, 240, kBlue));
-    Play(3, SolidPicture(320, 240, kBlue));
+    Play(1, SolidPicture(320, 240, kViewBlue));
+    Play(3, SolidPicture(320, 240, kViewBlue));
     QTest::mousePress(&view, Qt::LeftButton, {}, Centre(1));
     QTest::mouseMove(&view, Centre(3));
     ExpectProbes(Grab(), {{403, 150, qRgb(255, 0, 0), "window 1 selected"},
                           {402, 450, qRgb(255, 255, 0), "window 3 under the drag"},
-                          {420, 450, kBlue.rgb(), "window 3 inside its frame"}});
+                          {420, 450, kViewBlue.rgb(), "window 3 inside its frame"}});
     QTest::mouseRelease(&view, Qt::LeftButton, {}, Centre(3));
     ExpectProbes(Grab(), {{402, 450, qRgb(255, 0, 0), "window 3 selected"},
-                          {403, 150, kBlue.rgb(), "window 1 without frame"}});
+                          {403, 150, kViewBlue.rgb(), "window 1 without frame"}});
 }
 
 TEST_F(MultiChannelViewTest, ChangesRepaintOnlyTheirWindow) {
     view.ChangeScreenMode(7);
-    Play(6, SolidPicture(320, 240, kBlue));
+    Play(6, SolidPicture(320, 240, kViewBlue));
     QApplication::processEvents();
 
     struct PaintSpy : QObject {

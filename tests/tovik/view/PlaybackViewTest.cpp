@@ -22,10 +22,10 @@ using tovik::view::PlaybackSplitView;
 
 namespace {
 
-const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kPlaybackBlack = qRgb(0, 0, 0);
+const QRgb kPlaybackWhite = qRgb(255, 255, 255);
 
-struct Recorder : tovik::view::PlaybackViewEvents {
+struct PlaybackRecorder : tovik::view::PlaybackViewEvents {
     std::vector<std::string> log;
     std::function<void(long)> onImage;
     void Add(const std::string& name, long a, long b) {
@@ -95,7 +95,7 @@ protected:
 
     platform::ManualClock clock;
     PlaybackSplitView view{nullptr, clock};
-    Recorder events;
+    PlaybackRecorder events;
     platform::ComPtr<FakePlaybackStream> stream;
 };
 
@@ -196,12 +196,12 @@ TEST_F(PlaybackViewTest, Mode0CentresTheCameraAtTheComposeSizeWithBlackBands) {
     EXPECT_EQ(shot.pixel(400, 300), qRgb(0, 0, 255));
     EXPECT_EQ(shot.pixel(241, 181), qRgb(0, 0, 255));
     EXPECT_EQ(shot.pixel(558, 418), qRgb(0, 0, 255));
-    EXPECT_EQ(shot.pixel(240, 300), kWhite);
-    EXPECT_EQ(shot.pixel(559, 300), kWhite);
-    EXPECT_EQ(shot.pixel(400, 180), kWhite);
-    EXPECT_EQ(shot.pixel(400, 419), kWhite);
+    EXPECT_EQ(shot.pixel(240, 300), kPlaybackWhite);
+    EXPECT_EQ(shot.pixel(559, 300), kPlaybackWhite);
+    EXPECT_EQ(shot.pixel(400, 180), kPlaybackWhite);
+    EXPECT_EQ(shot.pixel(400, 419), kPlaybackWhite);
     for (QPoint band : {QPoint(100, 300), QPoint(700, 300), QPoint(400, 50), QPoint(400, 550), QPoint(5, 5)}) {
-        EXPECT_EQ(shot.pixel(band), kBlack) << band.x() << "," << band.y();
+        EXPECT_EQ(shot.pixel(band), kPlaybackBlack) << band.x() << "," << band.y();
     }
 }
 
@@ -316,7 +316,7 @@ TEST_F(PlaybackViewTest, BindingConnectsOnceAndClearingPausesDisablesAndResets) 
     EXPECT_EQ(other->disabledCameras, 64);
     EXPECT_EQ(other->Sinks(), 0u);
     EXPECT_FALSE(view.IsBound());
-    EXPECT_EQ(view.Bitmap(9).bitmap().pixel(10, 10), kBlack);
+    EXPECT_EQ(view.Bitmap(9).bitmap().pixel(10, 10), kPlaybackBlack);
     long ch = -1;
     view.get_PosCH(0, &ch);
     EXPECT_EQ(ch, 0);

@@ -10,12 +10,6 @@ namespace dvrsim::config {
 
 namespace {
 
-void Set(pugi::xml_node node, const char* name, const std::string& value) {
-    node.append_attribute(name) = value.c_str();
-}
-
-pugi::xml_node Child(pugi::xml_node parent, const char* name) { return parent.append_child(name); }
-
 // The rule types of these DVRs; from 6.40 also one the setup object has no
 // word for.
 std::string Types(int api) {
@@ -51,27 +45,27 @@ std::string Actions(int api) {
     return actions;
 }
 
-void Configuration(pugi::xml_node alarm) {
+void Configuration(pugi::xml_node alarm, const ConfigTreeSetup& c) {
     pugi::xml_node configuration = Child(alarm, "configuration");
     pugi::xml_node di = Child(configuration, "di");
-    Set(di, "di_count", "4");
+    Set(di, "di_count", std::to_string(c.diCount));
     Set(di, "stat_list", "disable,nc,no");
     const char* inputs[] = {"nc", "no", "disable", "nc"};
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= c.diCount; ++n) {
         pugi::xml_node input = Child(di, "di");
         Set(input, "no", std::to_string(n));
-        Set(input, "stat", inputs[n - 1]);
+        Set(input, "stat", inputs[(n - 1) % 4]);
     }
     pugi::xml_node dout = Child(configuration, "do");
-    Set(dout, "do_count", "2");
+    Set(dout, "do_count", std::to_string(c.doCount));
     Set(dout, "stat_list", "disable,enable");
     Set(dout, "duration_list", "5,10,30,60,120,300,600,1800,3600");
     const char* durations[] = {"10", "60"};
-    for (int n = 1; n <= 2; ++n) {
+    for (int n = 1; n <= c.doCount; ++n) {
         pugi::xml_node output = Child(dout, "do");
         Set(output, "no", std::to_string(n));
         Set(output, "stat", n == 1 ? "enable" : "disable");
-        Set(output, "duration", durations[n - 1]);
+        Set(output, "duration", durations[(n - 1) % 2]);
     }
     pugi::xml_node email = Child(configuration, "email");
     Set(email, "ip", "mail.dvr.test");
@@ -195,7 +189,32 @@ void AlarmSection(TreeParts& parts) {
     }
 
     pugi::xml_node alarm = Child(dvr, "alarm");
-    Configuration(alarm);
+    const ConfigTreeSetup& c = parts.State().configTree;
+    Configuration(alarm, c);
+    if (!c.alarmRules.empty()) {
+        for (const ConfigTreeSetup::AlarmRule& r : c.alarmRules) {
+            pugi::xml_node list = Rule(alarm, api, r.no, r.desc.c_str(), r.type.c_str());
+            int no = 0;
+            for (const ConfigTreeSetup::AlarmEvent& e : r.events) {
+                pugi::xml_node event = Child(list, "rule");
+                Set(event, "no", std::to_string(++no));
+                Set(event, "source_type", e.source);
+                Set(event, "source_arg", std::to_string(e.sourceArg));
+                if (!e.mask.empty()) Set(event, "mask", e.mask);
+                Set(event, "action_type", e.action);
+                if (e.action == "camera_ptz") {
+                    Set(event, "cam", std::to_string(e.actionArg));
+                    Set(event, "preset_point", "1");
+                    Set(event, "duration", "10");
+                    Set(event, "return_position", "1");
+                    Set(event, "autopan", "0");
+                } else {
+                    Set(event, "action_arg", std::to_string(e.actionArg));
+                }
+            }
+        }
+        return;
+    }
     pugi::xml_node generic = Rule(alarm, api, 1, "Front door", "anything_to_email");
     pugi::xml_node event = Child(generic, "rule");
     Set(event, "no", "1");

@@ -11,12 +11,6 @@ namespace dvrsim::config {
 
 namespace {
 
-void Set(pugi::xml_node node, const char* name, const std::string& value) {
-    node.append_attribute(name) = value.c_str();
-}
-
-pugi::xml_node Child(pugi::xml_node parent, const char* name) { return parent.append_child(name); }
-
 // A motion area with every cell of the left half in use: 300 hexadecimal
 // characters, as the motion editor reads them.
 std::string MotionMask() {

@@ -168,6 +168,19 @@ std::string BuildKey(const DeviceState& state) {
     for (const ConfigTreeSetup::Edit& edit : c.edits) {
         key += edit.path + '@' + edit.attribute + '=' + (edit.value ? "'" + *edit.value + "'" : "(none)") + '\n';
     }
+    for (const ConfigTreeSetup::Account& a : c.accounts) {
+        key += a.name + '\n' + a.password + '\n' + std::to_string(a.admin) + std::to_string(a.expire) + ',' +
+               std::to_string(a.day) + ',' + std::to_string(a.time) + '\n';
+    }
+    key += state.user + '\n' + state.password + '\n' + std::to_string(c.userCount) + ',' + std::to_string(c.monitorPasswd) + std::to_string(c.playbackPasswd) +
+           ',' + std::to_string(c.diCount) + ',' + std::to_string(c.doCount) + '\n';
+    for (const ConfigTreeSetup::AlarmRule& r : c.alarmRules) {
+        key += std::to_string(r.no) + ':' + r.desc + ':' + r.type + '\n';
+        for (const ConfigTreeSetup::AlarmEvent& e : r.events) {
+            key += e.source + ',' + std::to_string(e.sourceArg) + ',' + e.action + ',' + std::to_string(e.actionArg) +
+                   ',' + e.mask + '\n';
+        }
+    }
     return key;
 }
 

@@ -27,6 +27,12 @@
 // Sections().
 namespace dvrsim::config {
 
+// What every section writes with: an attribute, a child element.
+inline void Set(pugi::xml_node node, const char* name, const std::string& value) {
+    node.append_attribute(name) = value.c_str();
+}
+inline pugi::xml_node Child(pugi::xml_node parent, const char* name) { return parent.append_child(name); }
+
 // The places one build writes into.
 class TreeParts {
 public:

@@ -9,12 +9,6 @@ namespace dvrsim::config {
 
 namespace {
 
-void Set(pugi::xml_node node, const char* name, const std::string& value) {
-    node.append_attribute(name) = value.c_str();
-}
-
-pugi::xml_node Child(pugi::xml_node parent, const char* name) { return parent.append_child(name); }
-
 // A right with its default and list, as the device writes each one.
 void Right(pugi::xml_node node, const std::string& name, bool on) {
     Set(node, name.c_str(), on ? "enable" : "disable");
@@ -22,22 +16,23 @@ void Right(pugi::xml_node node, const std::string& name, bool on) {
     Set(node, (name + "_list").c_str(), "disable,enable");
 }
 
-void User(pugi::xml_node list, const TreeParts& parts, const char* name, bool admin, int cameras) {
+void User(pugi::xml_node list, const TreeParts& parts, const ConfigTreeSetup::Account& account, int cameras) {
+    const bool admin = account.admin;
     pugi::xml_node user = Child(list, "user");
-    Set(user, "name", name);
-    Set(user, "password", "");
+    Set(user, "name", account.name);
+    Set(user, "password", account.password);
     Right(user, "admin", admin);
     if (parts.Api() >= 700) Right(user, "default_login", admin);
     Right(Child(user, "export"), "log", admin);
     Right(Child(user, "dial_in"), "stat", false);
     pugi::xml_node expire = Child(user, "expire");
-    Right(expire, "stat", !admin);
-    Set(expire, "day", admin ? "1" : "30");
+    Right(expire, "stat", account.expire);
+    Set(expire, "day", std::to_string(account.day));
     Set(expire, "day_default", "1");
     Set(expire, "day_min", "1");
     Set(expire, "day_max", "365");
     Set(expire, "day_step", "1");
-    Set(expire, "time", "1765000000");
+    Set(expire, "time", std::to_string(account.time));
     Right(Child(user, "remote_control"), "stat", admin);
     pugi::xml_node camera = Child(user, "camera");
     for (int c = 1; c <= cameras; ++c) {
@@ -114,8 +109,17 @@ bool OwnAudio(const std::string& model) { return model == "HX59" || model == "HX
 void UserSection(TreeParts& parts) {
     if (!parts.Generation4()) return;
     pugi::xml_node list = Child(parts.User(), "user_list");
-    User(list, parts, "admin", true, static_cast<int>(parts.State().cameras.size()));
-    User(list, parts, "operator", false, 16);
+    const ConfigTreeSetup& c = parts.State().configTree;
+    const int cameras = static_cast<int>(parts.State().cameras.size());
+    // The device reports each account's password; the administrator's is
+    // the one the simulator logs in with.
+    const std::string adminPassword = parts.State().user == "admin" ? parts.State().password : "admin";
+    User(list, parts, {"admin", adminPassword, true, false, 1, 1765000000}, cameras);
+    std::vector<ConfigTreeSetup::Account> accounts = c.accounts;
+    if (accounts.empty()) accounts.push_back({"operator", "1234", false, true, 30, 1765000000});
+    for (int n = static_cast<int>(accounts.size()) + 1; n < c.userCount; ++n)
+        accounts.push_back({"user" + std::to_string(n), "pw" + std::to_string(n), false, false, 1, 1765000000});
+    for (const ConfigTreeSetup::Account& account : accounts) User(list, parts, account, account.admin ? cameras : 16);
 }
 
 void SystemSection(TreeParts& parts) {
@@ -182,10 +186,10 @@ void SystemSection(TreeParts& parts) {
 
     pugi::xml_node security = Child(dvr, "security");
     Set(security, "enable", "1");
-    Set(Child(security, "playback"), "passwd", "enable");
+    Set(Child(security, "playback"), "passwd", s.configTree.playbackPasswd ? "enable" : "disable");
     Set(Child(security, "reboot"), "remote", "disable");
     Set(Child(security, "camera"), "color_adjust", "disable");
-    Set(Child(security, "monitor"), "passwd", "enable");
+    Set(Child(security, "monitor"), "passwd", s.configTree.monitorPasswd ? "enable" : "disable");
 }
 
 }  // namespace dvrsim::config

@@ -18,11 +18,6 @@ namespace dvrsim {
 
 namespace {
 
-void NotFound(httplib::Response& res) {
-    res.status = 404;
-    res.set_content("404 Not Found", "text/plain");
-}
-
 // "H-M-S" with or without leading zeros, as seconds of the day.
 std::optional<int> SecondOfDay(const QueryParams& q, const char* name) {
     auto it = q.find(name);

@@ -42,11 +42,6 @@ bool FlowParametersUsable(const httplib::Request& req) {
            req.get_header_value("HX-KeepAlive") == "1" && req.get_header_value_count("HX-Auth") == 1;
 }
 
-void BadRequest(httplib::Response& res) {
-    res.status = 400;
-    res.set_content("400 Bad Request", "text/plain");
-}
-
 }  // namespace
 
 void AddLiveRoutes(DvrServer& dvr) {

@@ -33,18 +33,6 @@ constexpr std::size_t kOversize = 0x100000 + 4096;
 
 using Payload = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-void NotFound(httplib::Response& res) {
-    res.status = 404;
-    res.set_content("404 Not Found", "text/plain");
-}
-
-// A request the device cannot read: a parameter missing, malformed, or one
-// the request does not take.
-void BadRequest(httplib::Response& res) {
-    res.status = 400;
-    res.set_content("400 Bad Request", "text/plain");
-}
-
 bool Daylight(const std::map<std::string, std::string>& q) {
     auto it = q.find("daylight");
     return it != q.end() && (it->second == "in" || it->second == "out");
@@ -83,7 +71,7 @@ void PutLe(std::string& out, std::size_t at, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-void PutText(std::string& out, std::size_t at, const std::string& text, std::size_t field) {
+void PutRecordText(std::string& out, std::size_t at, const std::string& text, std::size_t field) {
     std::memcpy(&out[at], text.data(), std::min(text.size(), field - 1));
 }
 
@@ -156,11 +144,11 @@ std::string Gen1Body(const Gen1Plan& p) {
     }
     std::string header(128, '\0');
     std::memcpy(&header[0], p.noHxrp ? "HXRQ" : "HXRP", 4);
-    PutText(header, 4, (p.awkward ? kAwkwardPrefix : "") + p.place.file.Name(), 64);
-    PutText(header, 68, std::to_string(p.indexField), 16);
-    PutText(header, 84, std::to_string(payload.size() + (p.pastEnd ? 100 : 0)), 16);
-    PutText(header, 100, std::to_string(p.time / 1000), 20);
-    PutText(header, 120, std::to_string((p.time % 1000) * 1000), 8);
+    PutRecordText(header, 4, (p.awkward ? kAwkwardPrefix : "") + p.place.file.Name(), 64);
+    PutRecordText(header, 68, std::to_string(p.indexField), 16);
+    PutRecordText(header, 84, std::to_string(payload.size() + (p.pastEnd ? 100 : 0)), 16);
+    PutRecordText(header, 100, std::to_string(p.time / 1000), 20);
+    PutRecordText(header, 120, std::to_string((p.time % 1000) * 1000), 8);
     std::string body = InfoRecord(p) + header + payload;
     if (p.oversized) body.resize(kOversize, '\0');
     return body;
@@ -306,7 +294,7 @@ std::string Gen2Body(const Gen2Plan& p) {
         // the picture's marks readable.
         body[90] = 1;
         body[91] = 2;
-        PutText(body, 92, p.cameraName, 64);
+        PutRecordText(body, 92, p.cameraName, 64);
         PutLe(body, 156, static_cast<std::uint32_t>(p.zone), 4);
         PutLe(body, 160, c.status, 4);
         if (c.mask) {
@@ -316,7 +304,7 @@ std::string Gen2Body(const Gen2Plan& p) {
             }
         }
     }
-    PutText(body, 5, CursorText(p.next, p.awkward), 64);
+    PutRecordText(body, 5, CursorText(p.next, p.awkward), 64);
     PutLe(body, 73, static_cast<std::uint64_t>(p.time), 8);
     body += payload;
     std::size_t length = body.size() - 5;

@@ -34,6 +34,16 @@ void ReplyText(httplib::Response& response, const std::string& text) {
     response.set_content(text, "text/plain; charset=utf-8");
 }
 
+void NotFound(httplib::Response& response) {
+    response.status = 404;
+    response.set_content("404 Not Found", "text/plain");
+}
+
+void BadRequest(httplib::Response& response) {
+    response.status = 400;
+    response.set_content("400 Bad Request", "text/plain");
+}
+
 std::optional<int> IntParam(const httplib::Request& request, const char* name) {
     if (!request.has_param(name)) return std::nullopt;
     const std::string text = request.get_param_value(name);

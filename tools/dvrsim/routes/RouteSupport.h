@@ -18,6 +18,11 @@ std::string XmlEscape(std::string_view text);
 
 void ReplyXml(httplib::Response& response, const std::string& document);
 void ReplyText(httplib::Response& response, const std::string& text);
+// 404: nothing of that name or number here.
+void NotFound(httplib::Response& response);
+// 400: a request the device cannot read: a parameter missing, malformed, or
+// one the request does not take.
+void BadRequest(httplib::Response& response);
 
 // A query parameter read as a decimal number; nullopt when it is missing or
 // not a number.

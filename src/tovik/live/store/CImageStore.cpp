@@ -205,7 +205,8 @@ bool CImageStore::ConvertInto(Camera& cam, const iop_yuv420_t& picture, CAMERA_I
     // and costs the read thread a fraction of the finer ones.
     return cam.converter.Convert(planes, out.bits(), int(out.bytesPerLine()), out.width(), out.height(),
                                  platform::PackedFormat::Rgb32,
-                                 scaled ? platform::ScaleFilter::Linear : platform::ScaleFilter::Lanczos);
+                                 scaled ? platform::ScaleFilter::Linear : platform::ScaleFilter::Lanczos,
+                                 image->capacity);
 }
 
 CAMERA_IMAGE* CImageStore::CreateCameraImage(int width, int height, int64_t timeSeconds, int featureFlags) {
@@ -252,6 +253,8 @@ ImageBorrow CImageStore::DeviceImageGet(int camera, DEVICE_IMAGE* out) {
     CAMERA_RECORD_STATUS recordStatus = CAMERA_RECORD_NOSUPPORT;
     status_.CameraMarks(camera, &eventFlags, &recordStatus);
     image->refCount.fetch_add(1);
+    // Lent as a copy of the record's picture: the pixels stay out of the
+    // pool for as long as the container keeps any copy of it.
     out->Source = image;
     out->Camera = camera;
     out->FeatureFlags = image->featureFlags;
@@ -268,8 +271,6 @@ bool CImageStore::DeviceImageRelease(DEVICE_IMAGE* image) {
     if (!image) return false;
     CAMERA_IMAGE* source = image->Source;
     image->Source = nullptr;
-    // Dropped first, so that the pool finds the pixels unshared when the
-    // record comes back to it.
     image->Image = QImage();
     ReleaseCameraImage(source);
     return true;

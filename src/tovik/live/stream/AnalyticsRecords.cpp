@@ -30,12 +30,12 @@ uint32_t Count(const uint8_t* p, std::size_t offset, uint32_t room) {
     return std::min(qFromLittleEndian<quint32>(p + offset), room);
 }
 
-bool ValidCamera(int32_t camera) { return camera >= 0 && camera < TOVIK_MAX_CHANNEL; }
+bool ValidAnalyticsCamera(int32_t camera) { return camera >= 0 && camera < TOVIK_MAX_CHANNEL; }
 
 template <typename Record>
 bool ReadObjectAreas(const uint8_t* packet, std::size_t size, Record& out) {
     const uint8_t* p = Payload(packet, size, kObjectAreasBytes);
-    if (!p || !ValidCamera(Int(p, 0))) return false;
+    if (!p || !ValidAnalyticsCamera(Int(p, 0))) return false;
     Record r{};
     r.Camera = Int(p, 0);
     for (std::size_t i = 0; i < kMaxAreas; ++i) {
@@ -51,7 +51,7 @@ bool ReadObjectAreas(const uint8_t* packet, std::size_t size, Record& out) {
 
 bool ReadLineCrossing(const uint8_t* packet, std::size_t size, LINE_CROSSING_INFO& out) {
     const uint8_t* p = Payload(packet, size, kLineCrossingBytes);
-    if (!p || !ValidCamera(Int(p, 0))) return false;
+    if (!p || !ValidAnalyticsCamera(Int(p, 0))) return false;
     out = LINE_CROSSING_INFO{Int(p, 0),  Int(p, 4),  p[8],       Int(p, 9),  Int(p, 13), Int(p, 17),
                              Int(p, 21), p[25],      Int(p, 26), Int(p, 30), Int(p, 34), Int(p, 38)};
     return true;
@@ -67,7 +67,7 @@ bool ReadUnattendedObjects(const uint8_t* packet, std::size_t size, UNATTENDED_O
 
 bool ReadFlowCounting(const uint8_t* packet, std::size_t size, FLOW_COUNTING_INFO& out) {
     const uint8_t* p = Payload(packet, size, kFlowCountingBytes);
-    if (!p || !ValidCamera(Int(p, 0))) return false;
+    if (!p || !ValidAnalyticsCamera(Int(p, 0))) return false;
     FLOW_COUNTING_INFO r{};
     r.Camera = Int(p, 0);
     for (std::size_t i = 0; i < kMaxLines; ++i) {

@@ -1,0 +1,406 @@
+// velmora under a long operator's load, for scripts/soak.sh (never ctest):
+// four simulated DVRs of 16 cameras at 352x240 and 10 frames a second on
+// addresses of their own, velmora on a profile of them with the monitor
+// window on the second monitor (monitor window in automatic
+// events-to-zoom), driven through X for VELMORA_SOAK_MINUTES minutes. Every
+// two seconds the main window goes to the next split layout; in each minute
+// a window is enlarged and back, a tour runs, motion calls cameras up on the
+// monitor window, a view is saved and applied, the DVR setup's alias editor
+// gets "/" and ":", and one DVR drops and comes back. At each minute it
+// writes the resident memory and whether every window that shows a camera
+// moved; at the end velmora quits through its own button and question.
+// What it found goes to VELMORA_SOAK_REPORT, one "key value..." a line.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "DvrServer.h"
+#include "LiveHub.h"
+#include "cmsmain/RegistryConfig.h"
+#include "platform/RegistryKey.h"
+#include "roads/support/Road.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using roads::Control;
+using roads::Find;
+using namespace std::chrono_literals;
+
+constexpr int kDvrs = 4;
+constexpr int kCameras = 16;
+constexpr uint32_t kMotionWord = 0x30;
+// The main window's layouts by Shift and a digit: 1 .. 9, then 0 (the 64
+// windows).
+const char* const kSplitKeys[] = {"shift+1", "shift+2", "shift+3", "shift+4", "shift+5",
+                                  "shift+6", "shift+7", "shift+8", "shift+9", "shift+0"};
+constexpr const char* kSixteenKey = "shift+7";
+
+int SoakMinutes() {
+    bool ok = false;
+    const int m = qEnvironmentVariableIntValue("VELMORA_SOAK_MINUTES", &ok);
+    return ok && m > 0 ? m : 30;
+}
+
+long ResidentKiB(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// The report, written as it goes so a soak that is stopped still tells.
+class Report {
+public:
+    Report() : file_(qEnvironmentVariable("VELMORA_SOAK_REPORT", "soak-report.txt")) {
+        file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    }
+    void Line(const QString& line) {
+        QTextStream(&file_) << line << '\n';
+        file_.flush();
+        std::printf("soak: %s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+
+private:
+    QFile file_;
+};
+
+// One simulated DVR that can drop off the network and come back on the
+// same address and port.
+class SoakDvr {
+public:
+    SoakDvr(int index) : address_("127.0.0." + std::to_string(index + 1)) {
+        state_.name = "Site " + std::to_string(index + 1);
+        state_.channels = kCameras;
+        state_.live.videoWidth = 352;
+        state_.live.videoHeight = 240;
+        state_.live.frameRate = 10;
+        Start(0);
+    }
+    void Drop() {
+        if (server_) server_->Stop();
+        server_.reset();
+    }
+    bool Back() { return Start(port_); }
+    dvrsim::DvrServer* server() { return server_.get(); }
+    int port() const { return port_; }
+    const std::string& address() const { return address_; }
+    const std::string& name() const { return state_.name; }
+
+private:
+    bool Start(int port) {
+        server_ = std::make_unique<dvrsim::DvrServer>(state_, port, address_);
+        if (!server_->Start()) {
+            server_.reset();
+            return false;
+        }
+        port_ = server_->Port();
+        return true;
+    }
+
+    dvrsim::DeviceState state_;
+    std::string address_;
+    int port_ = 0;
+    std::unique_ptr<dvrsim::DvrServer> server_;
+};
+
+class Soak : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
+        twoMonitors = roads::HaveTools(true);
+        x = std::make_unique<roads::Display>(twoMonitors ? roads::Display::Kind::kTwoMonitors
+                                                         : roads::Display::Kind::kOneMonitor);
+        ASSERT_TRUE(x->ok()) << "no X server";
+        for (int d = 0; d < kDvrs; ++d) {
+            dvrs.push_back(std::make_unique<SoakDvr>(d));
+            ASSERT_TRUE(dvrs.back()->server()) << "DVR " << d << " did not start";
+        }
+        ASSERT_TRUE(WriteProfile());
+        velmora = std::make_unique<roads::Program>(*x, VELMORA_BIN);
+        ASSERT_TRUE(velmora->Started());
+        ASSERT_TRUE(velmora->Wait(Find("VCL_Monitor").In("FORM_Main"))) << "the main window opens by auto-login";
+        if (twoMonitors) {
+            ASSERT_TRUE(velmora->Wait(Find("VCL_Monitor").In("FORM_RemoteMonitor"))) << "the monitor window opens";
+        }
+    }
+
+    // The sample profile's writer with this fleet: the first DVR's cameras
+    // in the main window's default view, the last DVR's on the monitor
+    // window in automatic events-to-zoom.
+    bool WriteProfile() {
+        const QString fleet = QString::fromStdString(velmora::test::MakeTempDir("fleet")) + "/fleet.json";
+        {
+            std::ostringstream json;
+            json << R"({"dvrs": [)";
+            for (std::size_t d = 0; d < dvrs.size(); ++d) {
+                json << (d ? "," : "") << R"({"name": ")" << dvrs[d]->name() << R"(", "address": ")"
+                     << dvrs[d]->address() << R"(", "port": )" << dvrs[d]->port()
+                     << R"(, "user": "admin", "password": "admin", "channels": )" << kCameras << "}";
+            }
+            json << "]}";
+            std::ofstream(fleet.toStdString()) << json.str();
+        }
+        QStringList args = {"--simulator", fleet, "--name", "Soak"};
+        if (twoMonitors) args << "--monitor-screen" << "--events-to-zoom";
+        if (QProcess::execute(SAMPLE_PROFILE_BIN, args) != 0) return false;
+        if (!twoMonitors) return true;
+        platform::RegistryKey key;
+        if (!key.Create(platform::HKEY_CURRENT_USER, kVelmoraSettingsKey)) return false;
+        key.WriteString("EnableMultiscreen", "Y");
+        return true;
+    }
+
+    // Runs `step`, and notes in the report when it did not get through;
+    // the soak goes on either way.
+    void Step(const char* name, const std::function<bool()>& step) {
+        if (!velmora->Running()) return;
+        if (step()) {
+            ++done[name];
+        } else {
+            ++failed[name];
+            report.Line(QString("step-failed %1 minute %2").arg(name).arg(minute));
+            // Whatever the step left open goes with Escape.
+            velmora->Key("Escape");
+        }
+    }
+
+    // The cells of a grid's layout of `n` x `n` windows.
+    static std::vector<QRect> Cells(const QRect& grid, int n) {
+        std::vector<QRect> out;
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < n; ++c) {
+                const QRect cell(grid.x() + grid.width() * c / n, grid.y() + grid.height() * r / n, grid.width() / n,
+                                 grid.height() / n);
+                out.push_back(cell.adjusted(cell.width() / 5, cell.height() / 5, -cell.width() / 5, -cell.height() / 5));
+            }
+        }
+        return out;
+    }
+
+    // Windows whose picture did not change within 20 s.
+    int StillWindows(const QString& window, int n) {
+        const std::optional<Control> grid = velmora->Get(Find("VCL_Monitor").In(window));
+        if (!grid) return -1;
+        const std::vector<QRect> cells = Cells(grid->rect, n);
+        std::vector<QImage> before;
+        for (const QRect& c : cells) before.push_back(x->Grab(c));
+        std::vector<bool> moved(cells.size(), false);
+        roads::WaitFor(
+            [&] {
+                bool all = true;
+                for (std::size_t i = 0; i < cells.size(); ++i) {
+                    if (!moved[i]) moved[i] = roads::Differ(x->Grab(cells[i]), before[i]);
+                    all = all && moved[i];
+                }
+                return all;
+            },
+            20s);
+        return int(std::count(moved.begin(), moved.end(), false));
+    }
+
+    void Measure() {
+        const long rss = ResidentKiB(velmora->Pid());
+        rssKiB.push_back(rss);
+        // The main window's default view: the first DVR's 16 cameras in 16
+        // windows; the monitor window's 9, whichever cameras it called up.
+        velmora->Key(kSixteenKey);
+        std::this_thread::sleep_for(3s);
+        const int mainStill = StillWindows("FORM_Main", 4);
+        const int monitorStill = twoMonitors ? StillWindows("FORM_RemoteMonitor", 3) : 0;
+        if (mainStill != 0 || monitorStill != 0) ++stillMinutes;
+        report.Line(QString("minute %1 rss_kib %2 still_main %3 still_monitor %4")
+                        .arg(minute)
+                        .arg(rss)
+                        .arg(mainStill)
+                        .arg(monitorStill));
+    }
+
+    bool EnlargeAndBack() {
+        const std::optional<Control> grid = velmora->Get(Find("VCL_Monitor").In("FORM_Main"));
+        if (!grid) return false;
+        const QPoint first(grid->rect.x() + grid->rect.width() / 8, grid->rect.y() + grid->rect.height() / 8);
+        velmora->DoubleClickAt(first);
+        std::this_thread::sleep_for(1500ms);
+        velmora->DoubleClickAt(grid->rect.center());
+        return true;
+    }
+
+    bool Tour() {
+        velmora->Key("shift+grave");
+        std::this_thread::sleep_for(8s);
+        velmora->Key("shift+grave");
+        return true;
+    }
+
+    // Motion on two of the last DVR's cameras: the monitor window's
+    // events-to-zoom calls them up.
+    bool Motion() {
+        dvrsim::DvrServer* dvr = dvrs.back()->server();
+        if (!dvr) return false;
+        const int a = (minute * 2) % 8;
+        dvr->Live().SetStatusWord(a, kMotionWord);
+        dvr->Live().SetStatusWord(a + 1, kMotionWord);
+        std::this_thread::sleep_for(4s);
+        dvr->Live().SetStatusWord(a, 0);
+        dvr->Live().SetStatusWord(a + 1, 0);
+        return true;
+    }
+
+    // Saves the layout as a view, then applies the profile's default view
+    // from the quick list.
+    bool SaveAndApplyView() {
+        if (!velmora->Click(Find("Button_Save").In("FORM_Main"))) return false;
+        if (!velmora->Click(Find("EDIT_Name").In("FORM_QuickTag"))) return false;
+        velmora->Key("ctrl+a BackSpace");
+        const QString name = QString("Soak %1").arg(minute % 5);
+        velmora->Type(name);
+        if (!velmora->Click(Find("Button1").In("FORM_QuickTag"))) return false;
+        // Saving over a view of the same name asks first.
+        roads::WaitFor(
+            [&] {
+                if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("Return");
+                return !velmora->Get(Find("FORM_QuickTag"));
+            },
+            10s);
+        if (!velmora->WaitText(Find("COMBOBOX_QuickSelect"), [&](const QString& t) { return t == name; }, 10s)) {
+            return false;
+        }
+        if (!velmora->Click(Find("COMBOBOX_QuickSelect"))) return false;
+        velmora->Key("Home Return");
+        return velmora->WaitText(Find("COMBOBOX_QuickSelect"), [&](const QString& t) { return t != name; }, 10s);
+    }
+
+    // The DVR setup's alias editor: "/" and ":" typed into a camera's alias,
+    // the box answered, typing on; then Cancel.
+    bool AliasEditor() {
+        if (!velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main"))) return false;
+        if (!velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu"))) return false;
+        if (!velmora->Wait(Find("PAGECONTROL_Setup").In("FORM_Setup"))) return false;
+        const std::optional<Control> tab = velmora->Wait(
+            Find("qt_tabwidget_tabbar").In("FORM_Setup").Part(""), [](const Control& c) { return c.text == "&Alias name"; });
+        bool typed = false;
+        if (tab) {
+            velmora->ClickAt(tab->Centre());
+            for (const char* forbidden : {"slash", "colon"}) {
+                const std::optional<Control> cell = velmora->Wait(Find("STRINGGRID_Camera").Item("1,2"), {}, 10s);
+                if (!cell) break;
+                velmora->DoubleClickAt(cell->Centre());
+                std::this_thread::sleep_for(500ms);
+                velmora->Key(QString("End %1").arg(forbidden));
+                const bool box = velmora->Wait(Find("").In("QMessageBox"), {}, 10s).has_value();
+                velmora->Key("Return");
+                velmora->Type("x");
+                velmora->Key("Return");
+                typed = box;
+                if (!box) break;
+            }
+        }
+        velmora->Click(Find("BUTTON_Cancel").In("FORM_Setup"));
+        // Leaving may ask whether to keep the changes: no.
+        roads::WaitFor(
+            [&] {
+                if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("n");
+                return !velmora->Get(Find("FORM_Setup"));
+            },
+            30s);
+        velmora->Click(Find("BITBTN_Close").In("FORM_SetupMenu"));
+        return typed && velmora->WaitGone(Find("FORM_SetupMenu"), 20s);
+    }
+
+    bool Quit() {
+        if (!velmora->Click(Find("IMAGEBTN_Close").In("FORM_Main"))) return false;
+        return roads::WaitFor(
+            [&] {
+                if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("Return");
+                return !velmora->Running();
+            },
+            120s);
+    }
+
+    bool twoMonitors = false;
+    std::unique_ptr<roads::Display> x;
+    std::vector<std::unique_ptr<SoakDvr>> dvrs;
+    std::unique_ptr<roads::Program> velmora;
+    Report report;
+    int minute = 0;
+    int stillMinutes = 0;
+    std::vector<long> rssKiB;
+    std::map<std::string, int> done;
+    std::map<std::string, int> failed;
+};
+
+TEST_F(Soak, VelmoraRunsTheWholeLoadAndQuits) {
+    const int minutes = SoakMinutes();
+    report.Line(QString("start minutes %1 monitors %2").arg(minutes).arg(twoMonitors ? 2 : 1));
+    QElapsedTimer clock;
+    clock.start();
+    int split = 0;
+    for (minute = 0; minute < minutes && velmora->Running(); ++minute) {
+        const qint64 minuteStart = clock.elapsed();
+        auto at = [&](int second) { return clock.elapsed() - minuteStart >= second * 1000; };
+        auto layouts = [&](int untilSecond) {
+            while (!at(untilSecond) && velmora->Running()) {
+                velmora->Key(kSplitKeys[split++ % 10]);
+                std::this_thread::sleep_for(2s);
+            }
+        };
+        SoakDvr& dropping = *dvrs[std::size_t(minute % kDvrs)];
+        Step("drop", [&] {
+            dropping.Drop();
+            return true;
+        });
+        layouts(6);
+        Step("back", [&] { return dropping.Back(); });
+        layouts(10);
+        Step("enlarge", [&] { return EnlargeAndBack(); });
+        layouts(14);
+        Step("tour", [&] { return Tour(); });
+        layouts(24);
+        if (twoMonitors) Step("motion", [&] { return Motion(); });
+        Step("view", [&] { return SaveAndApplyView(); });
+        Step("alias", [&] { return AliasEditor(); });
+        layouts(30);
+        Measure();
+        layouts(60);
+    }
+    const bool ranThrough = velmora->Running();
+    const bool quit = ranThrough && Quit();
+    const std::optional<int> exit = velmora->WaitExit(10s);
+    report.Line(QString("end ran_through %1 quit %2 exit %3").arg(ranThrough).arg(quit).arg(exit ? *exit : -1));
+    for (const auto& [name, count] : done) report.Line(QString("step %1 done %2 failed %3").arg(name.c_str()).arg(count).arg(failed[name]));
+    // Memory of the last 15 minutes (all of a shorter soak's last half)
+    // stays within 5 % of its mean.
+    const std::size_t tail = std::min<std::size_t>(15, std::max<std::size_t>(1, rssKiB.size() / 2));
+    long low = LONG_MAX, high = 0;
+    for (std::size_t i = rssKiB.size() - std::min(tail, rssKiB.size()); i < rssKiB.size(); ++i) {
+        low = std::min(low, rssKiB[i]);
+        high = std::max(high, rssKiB[i]);
+    }
+    const double spread = high > 0 ? double(high - low) / double(high) : 0;
+    report.Line(QString("rss_tail_minutes %1 low_kib %2 high_kib %3 spread %4").arg(tail).arg(low).arg(high).arg(spread, 0, 'f', 3));
+    EXPECT_TRUE(ranThrough) << "velmora ended by itself";
+    EXPECT_TRUE(quit) << "velmora did not end through its Quit";
+    EXPECT_EQ(exit, std::optional<int>(0));
+    EXPECT_EQ(stillMinutes, 0) << "minutes with a window that did not move";
+    EXPECT_LE(spread, 0.05) << "resident memory of the last minutes";
+}
+
+}  // namespace
