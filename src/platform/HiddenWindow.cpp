@@ -136,8 +136,10 @@ LRESULT HiddenWindow::Deliver(Message& msg) { return OnMessage(msg); }
 LRESULT HiddenWindow::OnMessage(Message& msg) { return handler_ ? handler_(msg) : 0; }
 
 bool HiddenWindow::event(QEvent* e) {
+    // Before anything of the event is read: its type too was written by the
+    // thread that posted it (for events of others this marks nothing).
+    MarkTakenOver(e);
     if (e->type() == kMessageEvent) {
-        MarkTakenOver(e);
         Deliver(static_cast<MessageEvent*>(e)->msg);
         return true;  // the window may be gone now
     }
