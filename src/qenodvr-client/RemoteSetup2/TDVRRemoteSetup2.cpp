@@ -1,5 +1,6 @@
 #include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 
@@ -52,17 +53,10 @@ TDVRRemoteSetup2::TDVRRemoteSetup2(QWidget* owner) : RemoteSetup3Frame(kProfile,
     RegisterSetup2FormTexts();
     setObjectName("DVRRemoteSetup2");
     BuildRecordFrame();
-    TFMOTIONSETUP_Preview = new TFMotionSetup(Panel3);
-    TFMOTIONSETUP_Preview->setObjectName("TFMOTIONSETUP_Preview");
-    TFMOTIONSETUP_Preview->setGeometry(10, 12, 320, 240);
-    // The pictures go to the area editor, not to the frame's own face.
-    TFRAME_DvrSnapshot1->hide();
+    BuildRecordPage();
     TFRAME_DvrSnapshot1->OnReceiveImage = [this](QObject*, const QImage& picture) {
         DVRSnapshot1ReceiveImage(picture);
     };
-    IMAGE_ScheduleSetup = new QLabel(TabSheet1);
-    IMAGE_ScheduleSetup->setObjectName("IMAGE_ScheduleSetup");
-    IMAGE_ScheduleSetup->setGeometry(12, 330, 408, 86);
     AddPages();
     m_weekHour.fill('\0');
     m_scheduleMode = 0;
