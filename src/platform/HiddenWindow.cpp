@@ -140,8 +140,8 @@ LRESULT HiddenWindow::Deliver(Message& msg) { return OnMessage(msg); }
 LRESULT HiddenWindow::OnMessage(Message& msg) { return handler_ ? handler_(msg) : 0; }
 
 bool HiddenWindow::event(QEvent* e) {
-    // Taken over before anything of it is read, its type included: a
-    // message event was made and written on the posting thread.
+    // Before anything of the event is read: its type too was written by the
+    // thread that posted it (for events of others this marks nothing).
     MarkTakenOver(e);
     if (e->type() == kMessageEvent) {
         Deliver(static_cast<MessageEvent*>(e)->msg);

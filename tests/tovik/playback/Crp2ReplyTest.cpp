@@ -3,6 +3,8 @@
 // budget both generations count against.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "ReplyFixtures.h"
 #include "tovik/playback/CDataHandler2.h"
 #include "tovik/playback/Crp2Reply.h"
@@ -15,8 +17,12 @@ namespace {
 const std::string kMpeg4Key = std::string("\x00\x00\x01\xB0\x01\x00\x00\x01\xB5", 9) + std::string(20, 'v');
 const std::string kMpeg4Predicted = std::string("\x00\x00\x01\xB6\x40", 5) + std::string(20, 'v');
 
-Crp2Reply Parse(const std::string& body) {
-    return ParseCrp2Reply(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+// A reply points into the body it was read from, so each body is kept for
+// the rest of the program, not only until the call that parsed it ends.
+Crp2Reply Parse(std::string body) {
+    static std::deque<std::string> crp2Bodies;
+    const std::string& kept = crp2Bodies.emplace_back(std::move(body));
+    return ParseCrp2Reply(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
 }
 
 TEST(Crp2Reply, KindsAndFields) {
