@@ -3,10 +3,13 @@
 # in velmora ("Setup", "DVR(S) Setup", the DVR, "Setup") under its own Xvfb
 # over simulated DVRs: the connecting box (the DVR holds the configuration
 # for a few seconds), the System page at API 6.99 and 7.00, the Network page
-# with the share panel, the copy dialog, and on a DVR of 16 cameras the
-# User page with its grid, the add dialog, the Alarm page with a rule's
-# tree, the rule settings and the event matrix of each kind. Throw-away
-# user folders; nothing is kept but the pictures.
+# with the share panel, the copy dialog, the Record Setup page with its
+# snapshot and OSD preview, the no-camera panel, the detection dialog over a
+# picture with marks, the schedule list and each page of the schedule
+# wizard with its date picker, and on a DVR of 16 cameras the User page
+# with its grid, the add dialog, the Alarm page with a rule's tree, the rule
+# settings and the event matrix of each kind. Throw-away user folders;
+# nothing is kept but the pictures.
 #   scripts/screenshot-remote-setup4.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,10 +25,14 @@ require_built velmora dvrsim
 require_tools Xvfb xdotool ffmpeg python3 curl
 
 start_xvfb
-read -r OLD NEW GRID ADMIN < <(free_ports 4)
+read -r OLD NEW GRID REC EMPTY ADMIN < <(free_ports 6)
 share='{"path": "dvrinfo\\samba", "attribute": "enable", "value": "1"},
        {"path": "dvrinfo\\samba", "attribute": "exports", "value": "1010"}'
 daylight='{"path": "dvrinfo\\timezone", "attribute": "daylight", "value": "1"}'
+# The record page's camera 1: a sensitivity of its list, the name at the
+# bottom right of the picture.
+record='{"path": "dvrinfo\\camera\\cam#0\\motion\\sensitive", "attribute": "level", "value": "60"},
+        {"path": "dvrinfo\\camera\\cam#0\\osd", "attribute": "name", "value": "bottom-right"}'
 cat > "$TMP/fleet.json" <<JSON
 {"admin_port": $ADMIN, "dvrs": [
   {"name": "Old", "port": $OLD, "user": "admin", "password": "admin", "channels": 4, "api_version": "6.99",
@@ -36,14 +43,19 @@ cat > "$TMP/fleet.json" <<JSON
    "config_tree": {"edits": [$share, $daylight]}},
   {"name": "Grid", "port": $GRID, "user": "admin", "password": "admin", "channels": 16, "api_version": "7.00",
    "camera_models": ["HX31", "HX31", "Null Camera", "HX31", "HX31", "HX31", "HX31", "HX31",
-                     "HX31", "HX31", "HX31", "Null Camera", "HX31", "HX31", "HX31", "HX31"]}
+                     "HX31", "HX31", "HX31", "Null Camera", "HX31", "HX31", "HX31", "HX31"]},
+  {"name": "Rec", "port": $REC, "user": "admin", "password": "admin", "channels": 4, "api_version": "7.43",
+   "camera_models": ["HX31", "HX55", "DVR", "HX31"],
+   "config_tree": {"audio_counts": [1, 2], "edits": [$record]}},
+  {"name": "Empty", "port": $EMPTY, "user": "admin", "password": "admin", "channels": 4, "api_version": "7.00",
+   "camera_models": ["Null Camera", "Null Camera", "Null Camera", "Null Camera"]}
 ]}
 JSON
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 50); do curl -s "http://127.0.0.1:$ADMIN/dvrs" >/dev/null 2>&1 && break; sleep 0.2; done
 
 autologin_profile <<XML
-$(dvr_xml Old "$OLD" uuid-0 1 4)$(dvr_xml New "$NEW" uuid-1 1 4)$(dvr_xml Grid "$GRID" uuid-2 1 16)
+$(dvr_xml Old "$OLD" uuid-0 1 4)$(dvr_xml New "$NEW" uuid-1 1 4)$(dvr_xml Grid "$GRID" uuid-2 1 16)$(dvr_xml Rec "$REC" uuid-3 1 4)$(dvr_xml Empty "$EMPTY" uuid-4 1 4)
 XML
 
 export VELMORA_UI_DUMP=$TMP/ui.txt
@@ -196,4 +208,71 @@ matrix "DI -> DO" remote-setup4-matrix-di-do.png
 matrix "Camera Motion -> DO" remote-setup4-matrix-motion-do.png
 matrix "DI -> Camera Recording" remote-setup4-matrix-di-recording.png
 matrix "System Event -> DO" remote-setup4-matrix-system-do.png
+
+leave_remote_setup
+settle 2
+
+# 7.43: the record page, the detection dialog and the schedule screens.
+open_remote_setup Rec
+find_control DVRRemoteSetup4 BUTTON_Save >/dev/null
+# A few of the camera's pictures.
+settle 4
+grab "$OUT/remote-setup4-record.png"
+click DVRRemoteSetup4 BITBTN_Detect
+find_control FORM_K7RSUI4Motion FMOTIONSETUP_Preview >/dev/null
+settle 4
+grab "$OUT/remote-setup4-detection.png"
+click FORM_K7RSUI4Motion BitBtn2
+settle
+click DVRRemoteSetup4 Schedule
+find_control FORM_K7RSUI4Schedule LISTVIEW_Schedule >/dev/null
+settle
+grab "$OUT/remote-setup4-schedule-list.png"
+wizard=FORM_K7RSUI4ScheduleDialog
+click FORM_K7RSUI4Schedule BITBTN_Add
+find_control $wizard COMBOBOX_Week >/dev/null
+settle
+grab "$OUT/remote-setup4-wizard-type.png"
+click $wizard BITBTN_ScheduleType_Next
+click $wizard CHECKBOX_Day1
+# 19:00 to the end of the day, after the DVR's own 8:00-18:30 rule.
+click $wizard CSPINEDIT_StartHour
+xdotool key ctrl+a type 19
+settle 1
+grab "$OUT/remote-setup4-wizard-week.png"
+click $wizard BITBTN_Week_Next
+find_control $wizard BITBTN_EventRecording_OK >/dev/null
+settle 1
+grab "$OUT/remote-setup4-wizard-event.png"
+click $wizard BITBTN_EventRecording_Back
+click $wizard BITBTN_Week_Back
+click $wizard COMBOBOX_Week
+xdotool key Down Down Return
+settle 1
+click $wizard BITBTN_ScheduleType_Next
+find_control $wizard EDIT_Range_StartDate >/dev/null
+click $wizard COMBOBOX_Record
+xdotool key Up Return
+settle 1
+grab "$OUT/remote-setup4-wizard-range.png"
+click $wizard BITBTN_EndTime
+find_control FORM_K7RSUI4DateSelect MonthCalendar1 >/dev/null
+settle 1
+grab "$OUT/remote-setup4-date-select.png"
+click FORM_K7RSUI4DateSelect BITBTN_FullRecording_OK
+click $wizard BITBTN_Range_Next
+find_control $wizard COMBOBOX_FPS >/dev/null
+settle 1
+grab "$OUT/remote-setup4-wizard-full.png"
+click $wizard BITBTN_FullRecording_Cancel
+click FORM_K7RSUI4Schedule BITBTN_Schedule_Cancel
+settle
+leave_remote_setup
+settle 2
+
+# No camera on the DVR: the panel in place of the page.
+open_remote_setup Empty
+find_control DVRRemoteSetup4 PANEL_NoCam >/dev/null
+settle 2
+grab "$OUT/remote-setup4-no-camera.png"
 leave_remote_setup

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <thread>
 
@@ -203,6 +204,8 @@ void BM_ThreeDvrsUnderOneCap(benchmark::State& state) {
     QDir().mkpath(resultsDir);
     std::ofstream csv((resultsDir + "/backup-download.csv").toStdString());
     csv << "second,dvr0_bytes,dvr1_bytes,dvr2_bytes\n";
+    // Whole bytes: the stream's default six digits would round them.
+    csv << std::fixed << std::setprecision(0);
     for (std::size_t i = 0; i < perSecond.size(); ++i)
         csv << i + 1 << "," << perSecond[i][0] << "," << perSecond[i][1] << "," << perSecond[i][2] << "\n";
 }

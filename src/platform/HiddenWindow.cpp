@@ -56,7 +56,11 @@ HiddenWindow::HiddenWindow(Handler handler, Clock& clock)
     if (!queue_) {
         if (clock_.IsManual()) {
             listener_ = clock_.AddListener([this] {
-                if (!checkPosted_.exchange(true)) QCoreApplication::postEvent(this, new QEvent(kCheckTimersEvent));
+                if (checkPosted_.exchange(true)) return;
+                // The clock may be advanced on another thread.
+                auto* check = new QEvent(kCheckTimersEvent);
+                MarkHandedOver(check);
+                QCoreApplication::postEvent(this, check);
             });
         } else {
             tick_ = new QTimer(this);
@@ -136,8 +140,10 @@ LRESULT HiddenWindow::Deliver(Message& msg) { return OnMessage(msg); }
 LRESULT HiddenWindow::OnMessage(Message& msg) { return handler_ ? handler_(msg) : 0; }
 
 bool HiddenWindow::event(QEvent* e) {
+    // Before anything of the event is read: its type too was written by the
+    // thread that posted it (for events of others this marks nothing).
+    MarkTakenOver(e);
     if (e->type() == kMessageEvent) {
-        MarkTakenOver(e);
         Deliver(static_cast<MessageEvent*>(e)->msg);
         return true;  // the window may be gone now
     }

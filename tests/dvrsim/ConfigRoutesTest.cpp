@@ -293,6 +293,39 @@ TEST(ConfigTreeJson, EditsChangeTheBuiltTreeAndNamesThatAreNoXmlAreRefused) {
     }
 }
 
+TEST(ConfigTreeJson, AccountsSecurityAndInputCountsShapeTheUsersAndAlarmParts) {
+    dvrsim::DeviceState s;
+    s.apiVersion = "7.00";
+    s.channels = 4;
+    s.Normalize();
+    std::string error;
+    ASSERT_TRUE(dvrsim::ApplyStateJson(
+        R"({"config_tree": {"accounts": [{"name": "guest_1", "password": "p_1", "expire": true, "day": 12,
+                                           "time": 1700000000}, {"name": "boss", "admin": true}],
+            "user_count": 5, "security": [false, true], "di_do_count": [0, 2]}})",
+        s, &error))
+        << error;
+    const std::string tree = dvrsim::config::BuildParts(s).at("all");
+    for (const char* expected :
+         {"name=\"admin\" password=\"admin\"", "name=\"guest_1\" password=\"p_1\"", "name=\"boss\"",
+          "name=\"user4\"", "day=\"12\"", "time=\"1700000000\"", "<monitor passwd=\"disable\"/>",
+          "<playback passwd=\"enable\"/>", "di_count=\"0\"", "do_count=\"2\""}) {
+        EXPECT_NE(tree.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(tree.find("name=\"user5\""), std::string::npos) << "five accounts in all";
+    EXPECT_EQ(tree.find("name=\"operator\""), std::string::npos) << "the listed accounts replace the operator";
+    const char* refused[] = {
+        R"({"config_tree": {"accounts": [{"password": "x"}]}})",
+        R"({"config_tree": {"accounts": [{"name": "a", "day": 400}]}})",
+        R"({"config_tree": {"security": [true]}})",
+        R"({"config_tree": {"di_do_count": [65, 2]}})",
+    };
+    for (const char* json : refused) {
+        SCOPED_TRACE(json);
+        EXPECT_FALSE(dvrsim::ApplyStateJson(json, s, &error));
+    }
+}
+
 TEST(ConfigTreeJson, TheAdminPortShowsStoredPartsAndUploads) {
     dvrsim::FleetConfig config;
     std::string error;

@@ -49,6 +49,9 @@
 #include "qenodvr-client/RemotePlayback3/TSaveImage.h"
 #include "qenodvr-client/RemotePlayback3/Thxrplaybackcm.h"
 #include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4AlarmEventSetup.h"
+#include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4Motion.h"
+#include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4Schedule.h"
+#include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4ScheduleDialog.h"
 #include "qenodvr-client/libqenodvr/TFORM_CopyCam.h"
 #include "qenodvr-client/libqenodvr/TFORM_DoControl.h"
 #include "qenodvr-client/libqenodvr/TFORM_Popupwindow.h"
@@ -96,6 +99,27 @@ std::unique_ptr<DVR_LIST> SomeDvrs() {
         }
     }
     return dvrs;
+}
+
+// A week rule on events and a fully recording range rule.
+std::vector<ScheduleRuleData> FormScheduleRules() {
+    std::vector<ScheduleRuleData> rules(2);
+    for (int r = 0; r < 2; ++r) {
+        ScheduleRuleData& rule = rules[std::size_t(r)];
+        rule.RuleNo = r + 1;
+        rule.ScheduleType = r == 0 ? SCHEDULE_TYPE_WEEK : SCHEDULE_TYPE_RANGE;
+        for (int d = 1; d < 6 && r == 0; ++d) rule.Days[d] = 1;
+        rule.StartTime = {2024, 3, 0, 9, 8, 5, 0, 0};
+        rule.EndTime = {2024, 3, 0, 11, 24, 0, 0, 0};
+        rule.RecordType = r == 0 ? SCHEDULE_EVENT_RECORD : SCHEDULE_FULL_RECORD;
+        rule.Motion = rule.Di = 1;
+        rule.EventNotOccurMode = SCHEDULE_PRE_POST_REC;
+        rule.PreRec = 5;
+        rule.PostRec = 3;
+        rule.PreRecNum = rule.PostRecNum = 11;
+        for (int i = 0; i < 11; ++i) rule.PreRecList[i] = rule.PostRecList[i] = i;
+    }
+    return rules;
 }
 
 std::vector<USER_MONITOR_DATA> SomeScreens() {
@@ -398,6 +422,21 @@ std::vector<FormOpener> Forms() {
                 for (int i = 0; i < 16; ++i) (*items)[std::size_t(i)].Caption = "Camera " + std::to_string(i + 1);
                 return Shown(bag.Make<TFORM_K7RSUI4AlarmEventSetup>(nullptr, items->data(), 16));
             }),
+        Row("detection",
+            [](FormBag& bag) {
+                return Shown(bag.Make<TFORM_K7RSUI4Motion>(nullptr, remotesetup4::SERVER_INFO{"127.0.0.1", 9, "admin", "admin"}));
+            }),
+        Row("schedule list",
+            [](FormBag& bag) {
+                auto* list = bag.Make<TFORM_K7RSUI4Schedule>(nullptr, FormScheduleRules(), 30, nullptr);
+                return Shown(list);
+            }),
+        Row("schedule wizard",
+            [](FormBag& bag) {
+                // An event rule of 7.00: every event box on the last page.
+                return Shown(bag.Make<TFORM_K7RSUI4ScheduleDialog>(nullptr, FormScheduleRules(), 0, 1, 30, 0, 700, nullptr));
+            }),
+        Row("date select", [](FormBag& bag) { return Shown(bag.Make<TFORM_K7RSUI4DateSelect>(nullptr)); }),
         Row("copy cameras", [](FormBag& bag) { return Shown(bag.Make<TFORM_CopyCam>(nullptr)); }),
         Row("outputs",
             [](FormBag& bag) {

@@ -3,6 +3,7 @@
 // pointer and the keys, checked by what it shows.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sys/mount.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "RecordedFileBody.h"
@@ -333,8 +335,7 @@ TEST(FennickTools, TheScheduleIsOpenedAndKeptAndALostCopyIsFoundAndFetchedAgain)
     if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
     roads::Display x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    roads::Simulator dvr({1, "admin", "2024-03-09", 1, ""});
-    dvr.server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
+    roads::Simulator dvr({.channels = 1, .calendarEnd = "2024-03-09", .calendarDays = 1, .firmware = "4213.00"});
     roads::Profile profile;
     profile.Add("Gate", dvr);
     ASSERT_TRUE(profile.Write());
@@ -491,10 +492,10 @@ TEST(FennickTools, AScheduleMadeInModifyIsKeptDownloadedUnderItsCapAndCheckedHea
     if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
     roads::Display x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    roads::Simulator gate({4, "admin", "2024-03-09", 1, ""});
-    roads::Simulator yard({4, "admin", "2024-03-09", 1, ""});
-    for (roads::Simulator* dvr : {&gate, &yard})
-        dvr->server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
+    // Firmware whose recordings the backup engine lists through the time map.
+    const roads::DvrSetup recorded{.calendarEnd = "2024-03-09", .calendarDays = 1, .firmware = "4213.00"};
+    roads::Simulator gate(recorded);
+    roads::Simulator yard(recorded);
     roads::Profile profile;
     profile.Add("Gate", gate);
     profile.Add("Yard", yard);
@@ -576,6 +577,14 @@ TEST(FennickTools, AScheduleMadeInModifyIsKeptDownloadedUnderItsCapAndCheckedHea
         << "camera 2 shows its own full-time setting" << fennick.Describe("FORM_Modify");
     customWindow();
     ASSERT_FALSE(HasFailure());
+    // The DVR's one start, a little ahead: the backup waits for it.
+    const QDateTime startAt = QDateTime::currentDateTime().addSecs(30);
+    ASSERT_TRUE(SetScheduleMoment(fennick, "DATETIMEPICKER_StartDate", 4, startAt.toString("yyyyMMdd"),
+                                  startAt.toString("yyyy/MM/dd")))
+        << fennick.Describe("FORM_Modify");
+    ASSERT_TRUE(SetScheduleMoment(fennick, "DATETIMEPICKER_StartTime", 2, startAt.toString("HHmmss"),
+                                  startAt.toString("HH:mm:ss")))
+        << fennick.Describe("FORM_Modify");
 
     // The folder: the advice about the system disk, then the chooser.
     ASSERT_TRUE(fennick.Click(Find("BUTTON_Browse").In("FORM_Modify")));
@@ -623,8 +632,16 @@ TEST(FennickTools, AScheduleMadeInModifyIsKeptDownloadedUnderItsCapAndCheckedHea
             EXPECT_EQ(s.CAMERA_SETTINGS[c].FROM_DATE_TIME, "2024/03/09 12:00:00");
             EXPECT_EQ(s.CAMERA_SETTINGS[c].TO_DATE_TIME, "2024/03/09 12:15:59");
         }
-        EXPECT_EQ(s.CAMERA_SETTINGS[0].START_DATE_TIME, s.CAMERA_SETTINGS[1].START_DATE_TIME) << "one start per DVR";
+        EXPECT_EQ(s.CAMERA_SETTINGS[0].START_DATE_TIME, startAt.toString("yyyy/MM/dd HH:mm:ss").toStdString());
+        EXPECT_EQ(s.CAMERA_SETTINGS[1].START_DATE_TIME, s.CAMERA_SETTINGS[0].START_DATE_TIME) << "one start per DVR";
         EXPECT_NE(kept->BACKUP_SCHEDULE[1].BACKUP_ENABLE, "1") << "the other DVR is left as it was";
+    }
+
+    // Nothing is listed before the start.
+    while (QDateTime::currentDateTime() < startAt.addSecs(-2)) {
+        for (const dvrsim::JournalEntry& e : gate.server().Requests())
+            ASSERT_NE(e.path, "/qaxil/crp/listfile") << "a list before the start";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 
     // The window's files of both cameras, whole, each in its camera's
@@ -762,8 +779,7 @@ TEST(FennickTools, TheOptionsDialogsShowAndKeepTheirSettingsAndTheDiskAlarmWarns
     if (!drive.mounted()) GTEST_SKIP() << "no file system of its own can be mounted here (root is needed)";
     roads::Display x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    roads::Simulator dvr({4, "admin", "2024-03-09", 1, ""});
-    dvr.server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
+    roads::Simulator dvr({.calendarEnd = "2024-03-09", .calendarDays = 1, .firmware = "4213.00"});
     roads::Profile profile;
     profile.Add("Gate", dvr);
     ASSERT_TRUE(profile.Write());

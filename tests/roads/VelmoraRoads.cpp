@@ -287,6 +287,52 @@ TEST_F(VelmoraRoad, TheDvrSetupOpensTheRemoteSetupWhoseSystemAndNetworkPagesShow
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
 
+TEST_F(VelmoraRoad, TheRecordSetupShowsTheCameraAndOpensItsDetectionAndScheduleDialogs) {
+    const QString form = "DVRRemoteSetup4";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    // The first camera's settings, with its name and the DVR's time in the
+    // preview of the picture's corners.
+    const std::optional<Control> name =
+        velmora->Wait(Find("EDIT_Cameraname").In(form), [](const Control& c) { return !c.text.isEmpty(); });
+    ASSERT_TRUE(name) << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_LT1").In(form), [](const QString& t) { return t == "2026/12/17 12:00:00"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_LB2").In(form), [&](const QString& t) { return t == "[1] " + name->text; }));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_TimePos").In(form), [](const QString& t) { return t == "Top Left"; }));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
+
+    // Detection: the motion area over the camera's picture; Cancel.
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_Detect").In(form), Find("FMOTIONSETUP_Preview").In("FORM_K7RSUI4Motion")))
+        << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("RADIOBUTTON_SetArea").In("FORM_K7RSUI4Motion"),
+                              [](const Control& c) { return c.checked == "1"; }));
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In("FORM_K7RSUI4Motion")));
+    EXPECT_TRUE(velmora->WaitGone(Find("FORM_K7RSUI4Motion")));
+
+    // Schedule: the camera's rules; Add opens the wizard, Cancel leaves both.
+    const QString list = "FORM_K7RSUI4Schedule";
+    ASSERT_TRUE(velmora->ClickFor(Find("Schedule").In(form), Find("LISTVIEW_Schedule").In(list))) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Schedule").Item("0,0").In(list), [](const Control& c) { return c.text == "001"; }))
+        << velmora->Describe(list);
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Schedule").Item("1,1").In(list), [](const Control& c) { return c.text == "routine"; }));
+    const QString wizard = "FORM_K7RSUI4ScheduleDialog";
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_Add").In(list), Find("COMBOBOX_Week").In(wizard))) << velmora->Describe();
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_ScheduleType_Next").In(wizard), Find("CHECKBOX_Day1").In(wizard)));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Week_Cancel").In(wizard)));
+    EXPECT_TRUE(velmora->WaitGone(Find(wizard)));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Schedule_Cancel").In(list)));
+    EXPECT_TRUE(velmora->WaitGone(Find(list)));
+
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
+}
+
 TEST_F(VelmoraRoad, TheRemoteSetupsUserAndAlarmPagesShowTheDvrsAccountsAndRulesAndOpenTheirDialogs) {
     const QString form = "DVRRemoteSetup4";
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
@@ -493,7 +539,7 @@ protected:
     VelmoraRoad3() : VelmoraRoad(Generation3()) {}
 };
 
-TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCamerasAndFirmware) {
+TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCamerasDialogsAndFirmware) {
     const QString form = "DVRRemoteSetup";
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
     ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
@@ -507,6 +553,27 @@ TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCameras
     for (const char* page : {"Record Setup", "User", "DIDO", "Alarm Notice", "System", "Network"}) {
         EXPECT_TRUE(velmora->Get(Find(tabs).Part("").Text(page)).has_value()) << page << velmora->Describe(form);
     }
+    // Detection: the motion area over the camera's picture; Cancel.
+    const QString motion = "FORM_K7RSUI4Motion";
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_Detect").In(form), Find("FMOTIONSETUP_Preview").In(motion)))
+        << velmora->Describe();
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In(motion)));
+    EXPECT_TRUE(velmora->WaitGone(Find(motion)));
+    // Schedule: the camera's rules; Add opens generation 3's wizard, whose
+    // pages only go forward; Cancel leaves both.
+    const QString list = "FORM_Schedule";
+    ASSERT_TRUE(velmora->ClickFor(Find("Schedule").In(form), Find("LISTVIEW_Schedule").In(list))) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Schedule").Item("0,0").In(list), [](const Control& c) { return c.text == "001"; }))
+        << velmora->Describe(list);
+    const QString wizard = "FORM_ScheduleDialog";
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_Add").In(list), Find("COMBOBOX_Week").In(wizard))) << velmora->Describe();
+    ASSERT_TRUE(velmora->ClickFor(Find("BITBTN_ScheduleType_Next").In(wizard), Find("CHECKBOX_Day1").In(wizard)));
+    EXPECT_TRUE(velmora->Wait(Find("COMBOBOX_EndHour").In(wizard), [](const Control& c) { return c.text == "24"; }));
+    EXPECT_FALSE(velmora->Get(Find("BITBTN_Week_Back").In(wizard)).has_value()) << "no way back";
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Week_Cancel").In(wizard)));
+    EXPECT_TRUE(velmora->WaitGone(Find(wizard)));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_Schedule_Cancel").In(list)));
+    EXPECT_TRUE(velmora->WaitGone(Find(list)));
     // The users page of a firmware before 4030: PTZ by its old name, no
     // remote DO control.
     ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab1"), Find("LABEL_PTZ").In(form)));

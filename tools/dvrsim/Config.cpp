@@ -152,10 +152,13 @@ bool ApplyHealth(const QJsonObject& o, HealthSetup& h, std::string* error) {
 // "config_tree": {"results": {kind: number | null, ...}, "tree_version": text,
 //                 "audio_channel": number | null, "signal_format": text,
 //                 "audio_counts": [onboard, card],
-//                 "edits": [{"path": text, "attribute": text, "value": text | null}, ...]}
+//                 "edits": [{"path": text, "attribute": text, "value": text | null}, ...],
+//                 "accounts": [{"name": text, "password": text, "admin": bool, "expire": bool,
+//                               "day": number, "time": number}, ...], "user_count": number,
+//                 "security": [monitor password on, playback password on], "di_do_count": [di, do]}
 bool ApplyConfigTree(const QJsonObject& o, ConfigTreeSetup& c, std::string* error) {
     static const std::set<QString> kKeys = {"results", "tree_version", "audio_channel", "signal_format", "audio_counts",
-                                            "edits"};
+                                            "edits", "accounts", "user_count", "security", "di_do_count"};
     static const std::set<std::string> kKinds = {"productinfo", "get_all",   "get_dvr",   "get_user",  "get_alarm",
                                                  "set_all",     "set_dvr",   "set_user",  "set_alarm", "import"};
     for (auto it = o.begin(); it != o.end(); ++it) {
@@ -219,6 +222,43 @@ bool ApplyConfigTree(const QJsonObject& o, ConfigTreeSetup& c, std::string* erro
             }
             c.edits.push_back(std::move(edit));
         }
+    }
+    if (o.contains("accounts")) {
+        if (!Expect("config_tree.accounts", o["accounts"].isArray(), "a list", error)) return false;
+        c.accounts.clear();
+        for (const QJsonValue& v : o["accounts"].toArray()) {
+            const QJsonObject a = v.toObject();
+            qint64 day = 30, time = 1765000000;
+            const bool ok = v.isObject() && a["name"].isString() && !a["name"].toString().isEmpty() &&
+                            (!a.contains("password") || a["password"].isString()) &&
+                            (!a.contains("admin") || a["admin"].isBool()) && (!a.contains("expire") || a["expire"].isBool());
+            if (!Expect("config_tree.accounts", ok, "{name, password, admin, expire, day, time} entries", error))
+                return false;
+            if (a.contains("day") && !Whole(a, "day", 0, 365, day, error)) return false;
+            if (a.contains("time") && !Whole(a, "time", 0, 2147483647, time, error)) return false;
+            c.accounts.push_back({Text(a["name"]), Text(a["password"]), a["admin"].toBool(), a["expire"].toBool(),
+                                  static_cast<int>(day), time});
+        }
+    }
+    if (o.contains("user_count")) {
+        qint64 n = 0;
+        if (!Whole(o, "user_count", 0, 1000, n, error)) return false;
+        c.userCount = static_cast<int>(n);
+    }
+    if (o.contains("security")) {
+        const QJsonArray on = o["security"].toArray();
+        const bool ok = o["security"].isArray() && on.size() == 2 && on[0].isBool() && on[1].isBool();
+        if (!Expect("config_tree.security", ok, "[monitor password on, playback password on]", error)) return false;
+        c.monitorPasswd = on[0].toBool();
+        c.playbackPasswd = on[1].toBool();
+    }
+    if (o.contains("di_do_count")) {
+        const QJsonArray counts = o["di_do_count"].toArray();
+        const bool ok = o["di_do_count"].isArray() && counts.size() == 2 && counts[0].toInt(-1) >= 0 &&
+                        counts[0].toInt(-1) <= 64 && counts[1].toInt(-1) >= 0 && counts[1].toInt(-1) <= 64;
+        if (!Expect("config_tree.di_do_count", ok, "[inputs, outputs] of 0..64", error)) return false;
+        c.diCount = counts[0].toInt();
+        c.doCount = counts[1].toInt();
     }
     return true;
 }

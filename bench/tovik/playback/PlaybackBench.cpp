@@ -4,12 +4,15 @@
 //   speeds 1.0, 8.0 and unlimited, as a share of libavcodec decoding the
 //   same frames on one core in the same run;
 // - drift of play time against wall time x speed over a longer run
-//   (PLAYBACK_DRIFT_SECONDS, 300 unless set; 0 leaves it out);
+//   (PLAYBACK_DRIFT_SECONDS, 300 unless set; 0 leaves it out), with the
+//   machine's load before and after each run;
 // - the speed 16 cameras of 704x480 at 10 frames a second reach at 8x
 //   (PLAYBACK_SPEED_SECONDS, 60 unless set; 0 leaves it out), and the CPU
-//   time the decoding threads and the whole client side spend on it
-//   against decoding the same pictures alone on one thread (the
-//   simulator's own threads, named "dvrsim-...", left out);
+//   time the decoding threads (which also draw each picture) and the
+//   whole client side spend on it against decoding the same pictures alone
+//   on one thread (the simulator's own threads, named "dvrsim-...", left
+//   out), and how full the stream's queue stood (full: the container's
+//   thread holds playback back; low: fetching or decoding does);
 // - resident memory per playing camera.
 // PLAYBACK_SECONDS sets the length of each throughput run (5 unless set).
 
@@ -170,6 +173,7 @@ double ThreadCpuSeconds() {
 struct CpuSeconds {
     double client = 0;
     double decoding = 0;
+    double container = 0;  // the thread that takes the pictures (this one)
 };
 CpuSeconds ClientCpuSeconds() {
     const double tick = double(sysconf(_SC_CLK_TCK));
@@ -188,6 +192,7 @@ CpuSeconds ClientCpuSeconds() {
         }
         total.client += ticks / tick;
         if (stat.compare(open + 1, 12, "tovik-decode") == 0) total.decoding += ticks / tick;
+        if (task.path().filename() == std::to_string(getpid())) total.container += ticks / tick;
     }
     return total;
 }
@@ -250,6 +255,21 @@ void HandOut(benchmark::State& state) {
     }
 }
 
+// Runs the events for `seconds` and gives the stream's average queue
+// filling: near its cap, the container's thread is what holds playback
+// back; near empty, fetching or decoding is.
+double RunSamplingQueue(Session& s, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    double sum = 0;
+    long samples = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        RunEvents([] { return false; }, std::chrono::milliseconds(20));
+        sum += double(s.stream->QueuedEntries());
+        ++samples;
+    }
+    return samples > 0 ? sum / double(samples) : 0;
+}
+
 void ReportDrift(int seconds) {
     if (seconds <= 0) return;
     std::printf("\nDrift of play time against wall time x speed over %d s:\n", seconds);
@@ -268,14 +288,17 @@ void ReportDrift(int seconds) {
         RunEvents([&] { return s.container->handed > 0; }, std::chrono::seconds(10));
         const long first = s.container->handed;
         const double playStart = s.container->lastTime;
+        const std::string loadBefore = LoadAverage();
         const auto started = std::chrono::steady_clock::now();
-        RunEvents([] { return false; }, std::chrono::seconds(seconds));
+        const double queued = RunSamplingQueue(s, seconds);
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         const double played = s.container->lastTime - playStart;
         const double wanted = wall * RemotePlaybackStream::SpeedFactor(r.speed);
-        std::printf("  %2d cameras at %.1fx: played %.1f s in %.1f s of wall time (%.1f s wanted): drift %+.2f %%, %ld pictures\n",
+        std::printf("  %2d cameras at %.1fx: played %.1f s in %.1f s of wall time (%.1f s wanted): drift %+.2f %%, %ld pictures,"
+                    " queue %.1f of %zu on average (load %s before, %s after)\n",
                     r.cameras, RemotePlaybackStream::SpeedFactor(r.speed), played / 1000, wall / 1000, wanted / 1000,
-                    100.0 * (played - wanted) / wanted, s.container->handed - first);
+                    100.0 * (played - wanted) / wanted, s.container->handed - first, queued,
+                    RemotePlaybackStream::kDecodedCap + 1, loadBefore.c_str(), LoadAverage().c_str());
         s.stream->Stop();
     }
 }
@@ -300,7 +323,7 @@ void ReportSpeed(int seconds) {
     const double playStart = s.container->lastTime;
     const CpuSeconds cpuStart = ClientCpuSeconds();
     const auto started = std::chrono::steady_clock::now();
-    RunEvents([] { return false; }, std::chrono::seconds(seconds));
+    const double queued = RunSamplingQueue(s, seconds);
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     const CpuSeconds cpuEnd = ClientCpuSeconds();
     const double cpu = cpuEnd.client - cpuStart.client;
@@ -312,9 +335,15 @@ void ReportSpeed(int seconds) {
                 kRate, seconds, loadBefore.c_str(), LoadAverage().c_str(), std::thread::hardware_concurrency());
     std::printf("  speed reached %.2fx (goal at least 7.6x), %ld pictures, %.0f a second\n", played / wall, pictures,
                 pictures / (wall / 1000));
-    std::printf("  decoding threads' CPU %.1f s against %.1f s decoding the same pictures alone: %.2f (goal at most 1.3)\n",
-                decoding, bare, decoding / bare);
-    std::printf("  the whole client (fetching, decoding, merging, drawing each picture) %.1f s: %.2f\n", cpu, cpu / bare);
+    const double container = cpuEnd.container - cpuStart.container;
+    auto perPicture = [&](double seconds) { return pictures > 0 ? 1000.0 * seconds / double(pictures) : 0.0; };
+    std::printf("  decoding threads' CPU (decoding and drawing each picture) %.1f s against %.1f s decoding the same"
+                " pictures alone: %.2f (goal at most 1.3); %.2f ms a picture against %.2f ms\n",
+                decoding, bare, decoding / bare, perPicture(decoding), perPicture(bare));
+    std::printf("  the whole client (fetching, decoding, drawing, merging, handing out) %.1f s: %.2f; %.2f ms a picture\n",
+                cpu, cpu / bare, perPicture(cpu));
+    std::printf("  the container's thread %.1f s (%.2f ms a picture); the stream's queue held %.1f of %zu entries on average\n",
+                container, perPicture(container), queued, RemotePlaybackStream::kDecodedCap + 1);
     s.stream->Stop();
 }
 

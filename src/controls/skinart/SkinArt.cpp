@@ -651,6 +651,24 @@ void CopyScheduleGlyph(QPainter& p, const QColor& ink, const QColor&) {
     for (int day = 0; day < 7; ++day) p.drawRect(QRectF(4 + day * 2.6, 9 + (day % 3) * 3, 2, 4));
 }
 
+// The generation-2 schedule's painting modes, as the grid shows them: a
+// full cell, a cell with a dot, a crossed cell.
+void RecordModeGlyph(QPainter& p, const QColor& ink, int mode) {
+    p.setPen(Stroke(ink, 1.4));
+    const QColor fills[] = {QColor(0x3c, 0xa0, 0x4b), QColor(0xe8, 0xb4, 0x2a), QColor(0xd0, 0x3a, 0x31)};
+    p.setBrush(fills[mode]);
+    p.drawRect(QRectF(4, 4, 16, 16));
+    p.setPen(Stroke(Qt::white, 2.0));
+    if (mode == 1) p.drawPoint(QPointF(12, 12));
+    if (mode == 2) {
+        p.drawLine(QPointF(7, 7), QPointF(17, 17));
+        p.drawLine(QPointF(17, 7), QPointF(7, 17));
+    }
+}
+void RecordFullGlyph(QPainter& p, const QColor& ink, const QColor&) { RecordModeGlyph(p, ink, 0); }
+void RecordEventGlyph(QPainter& p, const QColor& ink, const QColor&) { RecordModeGlyph(p, ink, 1); }
+void RecordNoneGlyph(QPainter& p, const QColor& ink, const QColor&) { RecordModeGlyph(p, ink, 2); }
+
 // The remote setup window's icon: a DVR with a gear.
 QImage RemoteSetupIcon() {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -720,6 +738,10 @@ std::vector<Picture> DrawSkin() {
     AddButton(out, "remotesetup/copy_record", group, 0.62, CopyRecordGlyph);
     AddButton(out, "remotesetup/copy_motion", group, 0.62, CopyMotionGlyph);
     AddButton(out, "remotesetup/copy_schedule", group, 0.62, CopyScheduleGlyph);
+    const QSize mode(32, 32);
+    AddButton(out, "remotesetup/record_full", mode, 0.8, RecordFullGlyph);
+    AddButton(out, "remotesetup/record_event", mode, 0.8, RecordEventGlyph);
+    AddButton(out, "remotesetup/record_none", mode, 0.8, RecordNoneGlyph);
 
     AddTreeImages(out);
     AddBackupTreeImages(out);

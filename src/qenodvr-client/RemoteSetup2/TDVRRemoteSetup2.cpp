@@ -1,5 +1,6 @@
 #include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 
@@ -25,6 +26,11 @@ void RegisterSetup2FormTexts() {
             {"Alarm Notice", "Alarm Notice"},
             {"System", "System"},
             {"Network", "Network"},
+            {"IDS_596", "The change of resolution will be applied to camera %s."},
+            {"IDS_562", "Disable"},
+            {"IDS_563", "Enable"},
+            {"IDS_568", "On Board "},
+            {"IDS_569", "Card Audio "},
         });
     });
 }
@@ -52,17 +58,11 @@ TDVRRemoteSetup2::TDVRRemoteSetup2(QWidget* owner) : RemoteSetup3Frame(kProfile,
     RegisterSetup2FormTexts();
     setObjectName("DVRRemoteSetup2");
     BuildRecordFrame();
-    TFMOTIONSETUP_Preview = new TFMotionSetup(Panel3);
-    TFMOTIONSETUP_Preview->setObjectName("TFMOTIONSETUP_Preview");
-    TFMOTIONSETUP_Preview->setGeometry(10, 12, 320, 240);
-    // The pictures go to the area editor, not to the frame's own face.
-    TFRAME_DvrSnapshot1->hide();
+    resolutionTextId_ = "IDS_596";
+    BuildRecordPage();
     TFRAME_DvrSnapshot1->OnReceiveImage = [this](QObject*, const QImage& picture) {
         DVRSnapshot1ReceiveImage(picture);
     };
-    IMAGE_ScheduleSetup = new QLabel(TabSheet1);
-    IMAGE_ScheduleSetup->setObjectName("IMAGE_ScheduleSetup");
-    IMAGE_ScheduleSetup->setGeometry(12, 330, 408, 86);
     AddPages();
     m_weekHour.fill('\0');
     m_scheduleMode = 0;

@@ -9,11 +9,20 @@
 // them. GUI thread only.
 
 #include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "qenodvr-client/RemoteSetup3/Record3Rules.h"
 #include "qenodvr-client/RemoteSetup3/RemoteSetup3Frame.h"
 
+class QCheckBox;
 class QLabel;
+class QRadioButton;
+class QTabWidget;
 class TFMotionSetup;
+class TImageBtn;
 
 class TDVRRemoteSetup2 : public RemoteSetup3Frame {
     Q_OBJECT
@@ -24,9 +33,41 @@ public:
 
     static const qenodvr::SetupFrameProfile kProfile;
 
-    // The record page's motion-area editor and schedule grid.
+    // The record page's own controls: the motion area, its sensitivity and
+    // method, and the bottom panel's schedule and frame-rate tabs.
     TFMotionSetup* TFMOTIONSETUP_Preview = nullptr;
+    QComboBox* COMBOBOX_Sensitivity = nullptr;
+    QCheckBox* CHECKBOX_BW = nullptr;
+    QLabel* Label21 = nullptr;
+    QWidget* RADIOGROUP_MotionMethod = nullptr;
+    QRadioButton* RADIOBUTTON_SetArea = nullptr;
+    QRadioButton* RADIOBUTTON_ClearArea = nullptr;
+    QPushButton* BUTTON_Setall = nullptr;
+    QPushButton* BUTTON_ClearAll = nullptr;
+    QWidget* Panel1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet9 = nullptr;
+    TImageBtn* IMAGEBTN_Full = nullptr;
+    TImageBtn* IMAGEBTN_Motion = nullptr;
+    TImageBtn* IMAGEBTN_NoRec = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* LABEL_eventrec = nullptr;
+    QLabel* Label14 = nullptr;
     QLabel* IMAGE_ScheduleSetup = nullptr;
+    QWidget* TabSheet11 = nullptr;
+    QWidget* PANEL_frate = nullptr;
+    QComboBox* COMBOBOX_FPS = nullptr;
+    QComboBox* COMBOBOX_hFPS = nullptr;
+    QComboBox* COMBOBOX_lFPS = nullptr;
+    QCheckBox* CHECKBOX_enable = nullptr;
+    QComboBox* COMBOBOX_preRec = nullptr;
+    QComboBox* COMBOBOX_postRec = nullptr;
+    QCheckBox* CHECKBOX_Motion = nullptr;
+    QCheckBox* CHECKBOX_DI = nullptr;
+    // Below API 130, under PANEL_frate.
+    QComboBox* COMBOBOX_FPS2 = nullptr;
+    QComboBox* COMBOBOX_preRec2 = nullptr;
+    QComboBox* COMBOBOX_postRec2 = nullptr;
 
     // The page camera's schedule: 168 characters, day x 24 + hour, and the
     // terminating zero.
@@ -38,7 +79,43 @@ public:
     // The snapshot frame's pictures, for the area editor.
     void DVRSnapshot1ReceiveImage(const QImage& picture);
 
+    // The record page.
+    void ShowCamera(int camera) override;
+    void SaveCamera(int camera) override;
+    void TabSheet1Show() override;
+    void ShowRecording(int camera);
+    void ShowOldQuality(int camera);
+    void ShowEnhancement(int camera);
+    void ShowCameraControls(int camera);
+    void ShowCameraCommon(int camera);
+    void FillFrameRateLists();
+    void CHECKBOX_enableClick();
+    void BUTTON_SetallClick();
+    void BUTTON_ClearAllClick();
+    void RADIOGROUP_MotionMethodClick();
+    void IMAGEBTN_FullClick();
+    void IMAGEBTN_MotionClick();
+    void IMAGEBTN_NoRecClick();
+
 protected:
     void ConnectStarting() override;
     void Loaded() override;
+
+private:
+    void BuildRecordPage();
+    void ScheduleMode(int mode);
+    // The event-recording switch of API 130 to 139.
+    void ShowEventRecording(int camera);
+    // What the controls would write for the shown camera.
+    std::vector<remotesetup3::record::Write> CurrentWrites() const;
+    // Reads an attribute of the shown camera for the fill; a value not read
+    // is named in unread_.
+    std::string Read(int camera, const char* attr, bool* read);
+    void Unread(const char* attr) { unread_.insert(attr); }
+
+    // The attributes the fill could not read or list, and what the controls
+    // would have written for them right after the fill: such a value goes
+    // back to the DVR only when the operator changed it.
+    std::set<std::string> unread_;
+    std::map<std::string, std::string> filled_;
 };

@@ -47,32 +47,6 @@ RemoteSetup3Frame::~RemoteSetup3Frame() {
     platform::UnadviseSink(static_cast<IRemoteSetup*>(RemoteSetup1.get()), DIID__IRemoteSetupEvents, eventsCookie_);
 }
 
-void RemoteSetup3Frame::BuildRecordFrame() {
-    TabSheet1 = Setup3FrameSheet("TabSheet1");
-    Panel2 = new QWidget(TabSheet1);
-    Panel2->setObjectName("Panel2");
-    Panel2->setGeometry(0, 0, 420, 500);
-    Panel3 = new QWidget(TabSheet1);
-    Panel3->setObjectName("Panel3");
-    Panel3->setGeometry(420, 0, 360, 500);
-    Setup3FrameLabel(Panel2, "LABEL_Camno", "Camera", 12, 14, 80);
-    COMBOBOX_Camno = Setup3FrameList(Panel2, "COMBOBOX_Camno", {}, 100, 12, 80);
-    connect(COMBOBOX_Camno, &QComboBox::currentIndexChanged, this, [this] { COMBOBOX_CamnoChange(); });
-    Setup3FrameLabel(Panel2, "LABEL_Camres", "Resolution", 12, 46, 80);
-    COMBOBOX_Camres = Setup3FrameList(Panel2, "COMBOBOX_Camres", {"320 X 240", "640 X 240", "640 X 480"}, 100, 44);
-    Setup3FrameLabel(Panel2, "LABEL_CamnamePos", "Camera Name", 12, 78, 80);
-    COMBOBOX_CamnamePos = Setup3FrameList(Panel2, "COMBOBOX_CamnamePos",
-                                          {"Top Left", "Top Right", "Bottom Left", "Bottom Right"}, 100, 76);
-    TFRAME_DvrSnapshot1 = new TFRAME_DvrSnapshot(Panel3);
-    TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
-    TFRAME_DvrSnapshot1->setGeometry(10, 12, 320, 240);
-    auto* noCamera = new QLabel("No camera", TabSheet1);
-    noCamera->setObjectName("PANEL_NoCam");
-    noCamera->setAlignment(Qt::AlignCenter);
-    noCamera->hide();
-    PANEL_NoCam = noCamera;
-}
-
 void RemoteSetup3Frame::BuildUserSheet() {
     TabSheet3 = Setup3FrameSheet("TabSheet3");
     LABEL_PTZ = Setup3FrameLabel(TabSheet3, "LABEL_PTZ", "Remote Camera Control", 12, 12, 200);
@@ -169,19 +143,11 @@ void RemoteSetup3Frame::ShowPage(int index, void (RemoteSetup3Frame::*fill)()) {
 
 void RemoteSetup3Frame::TabSheet1Show() {
     BeginPageShow(0);
-    if (m_loadState == 4) {
-        if (m_selCamera == -1) ShowNoCamera();
-        else ShowCamera(m_selCamera);
-    }
+    if (m_pageLeft && m_selCamera >= 0) ShowCamera(m_pageCamera);
     EndPageShow();
-}
-
-void RemoteSetup3Frame::ShowCamera(int camera) {
-    m_pageCamera = camera;
-    Panel2->show();
-    Panel3->show();
-    PANEL_NoCam->hide();
-    if (TFRAME_DvrSnapshot1 && camera >= 0) TFRAME_DvrSnapshot1->SetChannel(camera);
+    if (m_closing) return;
+    TabSheet1->setFocus();
+    if (m_selCamera < 0 && m_loadState == 4) ShowNoCamera();
 }
 
 void RemoteSetup3Frame::ShowNoCamera() {
@@ -192,13 +158,13 @@ void RemoteSetup3Frame::ShowNoCamera() {
     PANEL_NoCam->show();
 }
 
-void RemoteSetup3Frame::SaveCamera(int) {}
-
 void RemoteSetup3Frame::COMBOBOX_CamnoChange() {
     if (COMBOBOX_Camno->currentIndex() < 0) return;
     m_selCamera = COMBOBOX_Camno->currentText().toInt() - 1;
     SaveCamera(m_pageCamera);
     ShowCamera(m_selCamera);
+    m_pageCamera = m_selCamera;
+    UpdateCopyCamButton();
 }
 
 void RemoteSetup3Frame::TabSheet3Show() { ShowPage(1, &RemoteSetup3Frame::ShowUser); }

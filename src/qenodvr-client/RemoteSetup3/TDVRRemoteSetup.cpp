@@ -1,6 +1,7 @@
 #include "qenodvr-client/RemoteSetup3/TDVRRemoteSetup.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QString>
 
 #include <mutex>
@@ -22,6 +23,11 @@ void RegisterSetup3FormTexts() {
             {"Alarm Notice", "Alarm Notice"},
             {"System", "System"},
             {"Network", "Network"},
+            {"IDS_557", "The change of resolution will be applied to camera %s."},
+            {"IDS_562", "Disable"},
+            {"IDS_563", "Enable"},
+            {"IDS_568", "On Board "},
+            {"IDS_569", "Card Audio "},
         });
     });
 }
@@ -49,6 +55,14 @@ TDVRRemoteSetup::TDVRRemoteSetup(QWidget* owner) : RemoteSetup3Frame(kProfile, o
     RegisterSetup3FormTexts();
     setObjectName("DVRRemoteSetup");
     BuildRecordFrame();
+    BITBTN_Detect = new QPushButton("Detection", Panel2);
+    BITBTN_Detect->setObjectName("BITBTN_Detect");
+    BITBTN_Detect->setGeometry(20, 394, 150, 30);
+    connect(BITBTN_Detect, &QPushButton::clicked, this, &TDVRRemoteSetup::BITBTN_DetectClick);
+    Schedule = new QPushButton("Schedule", Panel2);
+    Schedule->setObjectName("Schedule");
+    Schedule->setGeometry(190, 394, 150, 30);
+    connect(Schedule, &QPushButton::clicked, this, &TDVRRemoteSetup::ScheduleClick);
     AddPages();
     LookUpPermissionBoxes();
 }

@@ -25,6 +25,12 @@ public:
     // underscore and the camera (1 to 16); null where the page has none.
     std::array<std::array<QCheckBox*, kMaxCameras>, 6> m_permissionBox{};
 
+    // The record page's detection and schedule buttons.
+    QPushButton* BITBTN_Detect = nullptr;
+    QPushButton* Schedule = nullptr;
+    void BITBTN_DetectClick();
+    void ScheduleClick();
+
 private:
     void LookUpPermissionBoxes();
 };

@@ -20,19 +20,13 @@
 #include <memory>
 #include <string>
 
+#include "qenodvr-client/RemoteSetup4/ServerInfo.h"
+
 class QWidget;
 class RemoteSetup4;
 struct ALARM_RULE;
 
 namespace remotesetup4 {
-
-// A DVR's connection as the dialogs that show a live picture keep it.
-struct SERVER_INFO {
-    std::string host;
-    int port = 0;
-    std::string userName;
-    std::string password;
-};
 
 // The result of a wizard step's "Back".
 inline constexpr int kAlarmStepBack = 4;

@@ -87,6 +87,7 @@ TDVRRemoteSetup4::~TDVRRemoteSetup4() {
 bool TDVRRemoteSetup4::InitControl(int language) {
     RemoteSetupFrame::InitControl(language);
     FRAME_SambaSelectCam->SetLanguage(language);
+    TranslateRecordSheet();
     return true;
 }
 

@@ -41,13 +41,34 @@ public:
 
     bool InitControl(int language);
 
-    // Record setup (page 0): what the frame and the copy use of it.
+    // Record setup (page 0): Panel3 the settings, Panel2 the picture, the
+    // OSD preview and the dialogs' buttons (the camera, resolution and name
+    // corner lists and the snapshot frame are the frame's).
     QWidget* TabSheet1 = nullptr;
     QWidget* Panel2 = nullptr;
     QWidget* Panel3 = nullptr;
     QWidget* PANEL_NoCam = nullptr;
-    // The record page's audio list, when it has one.
+    QLineEdit* EDIT_Cameraname = nullptr;
+    QComboBox* COMBOBOX_CamStatus = nullptr;
+    QLabel* LABEL_Camres = nullptr;
+    QLabel* LABEL_Codec = nullptr;
+    QComboBox* COMBOBOX_Codec = nullptr;
+    QLabel* LABEL_Signal = nullptr;
+    QComboBox* COMBOBOX_Format = nullptr;
+    QLabel* LABEL_Format = nullptr;
+    QLabel* Label6 = nullptr;
+    QComboBox* COMBOBOX_Quality_new = nullptr;
+    QComboBox* COMBOBOX_DS = nullptr;
+    QLabel* LABEL_SDS = nullptr;
+    QComboBox* COMBOBOX_SDS = nullptr;
+    QLabel* LABEL_Audio = nullptr;
     QComboBox* COMBOBOX_Audio = nullptr;
+    QComboBox* COMBOBOX_TimePos = nullptr;
+    // The OSD preview: LT1, RT1, LT2, RT2, LB1, RB1, LB2, RB2.
+    QWidget* Panel4 = nullptr;
+    std::array<QLabel*, 8> LABEL_Preview{};
+    QPushButton* BITBTN_Detect = nullptr;
+    QPushButton* Schedule = nullptr;
     QPushButton* BUTTON_CopyCam = nullptr;
 
     // Users (page 1); "Remote DO Control" (CHECKBOX_remoteevent) and the
@@ -140,12 +161,23 @@ public:
 
     // Page 0: the record page's fill and write-back.
     void ShowCamera(int camera);
+    void ShowRecording(int camera);
+    void ShowEnhancement(int camera);
+    void ShowCameraControls(int camera);
+    void ShowCameraCommon(int camera);
+    void AudioSetup();
     void ShowNoCamera();
     void SaveCamera(int camera) override;
     void UpdateCopyCamButton();
     void COMBOBOX_CamnoChange();
+    void COMBOBOX_TimePosChange();
+    void COMBOBOX_CamresChange();
+    void COMBOBOX_CodecChange();
+    void COMBOBOX_AudioChange();
     void TabSheet1Show();
     void BUTTON_CopyCamClick();
+    void BITBTN_DetectClick();
+    void ScheduleClick();
     // Page 1.
     void TabSheet3Show();
     void ShowUser();
@@ -205,6 +237,7 @@ protected:
 
 private:
     void BuildRecordSheet();
+    void TranslateRecordSheet();
     void BuildUserSheet();
     void BuildAlarmSheet();
     void BuildSystemSheet();

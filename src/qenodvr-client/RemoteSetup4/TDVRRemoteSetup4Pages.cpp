@@ -1,6 +1,5 @@
-// The pages of the generation-4 setup form: the sheets, the record page's
-// camera list and copy button, and the system and network pages (the users
-// and alarm pages have files of their own).
+// The system and network pages of the generation-4 setup form, with their
+// sheets (the record, users and alarm pages have files of their own).
 #include "qenodvr-client/RemoteSetup4/TDVRRemoteSetup4.h"
 
 #include <QCheckBox>
@@ -59,37 +58,6 @@ std::string PageRead(const std::function<HRESULT(std::string*)>& read, bool* ok 
 }  // namespace
 
 // ---- the sheets ----
-
-void TDVRRemoteSetup4::BuildRecordSheet() {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName("TabSheet1");
-    Panel2 = new QWidget(TabSheet1);
-    Panel2->setObjectName("Panel2");
-    Panel2->setGeometry(0, 0, 420, 500);
-    Panel3 = new QWidget(TabSheet1);
-    Panel3->setObjectName("Panel3");
-    Panel3->setGeometry(420, 0, 360, 500);
-    PageLabel(Panel2, "LABEL_Camno", "Camera", 12, 14, 80);
-    COMBOBOX_Camno = PageList(Panel2, "COMBOBOX_Camno", {}, 100, 12, 80);
-    connect(COMBOBOX_Camno, &QComboBox::currentIndexChanged, this, [this] { COMBOBOX_CamnoChange(); });
-    PageLabel(Panel2, "LABEL_Camres", "Resolution", 12, 46, 80);
-    COMBOBOX_Camres = PageList(Panel2, "COMBOBOX_Camres", {"320 X 240", "640 X 240", "640 X 480"}, 100, 44);
-    PageLabel(Panel2, "LABEL_CamnamePos", "Camera Name", 12, 78, 80);
-    COMBOBOX_CamnamePos =
-        PageList(Panel2, "COMBOBOX_CamnamePos", {"Top Left", "Top Right", "Bottom Left", "Bottom Right"}, 100, 76);
-    BUTTON_CopyCam = new QPushButton("Copy Camera Setting", Panel2);
-    BUTTON_CopyCam->setObjectName("BUTTON_CopyCam");
-    BUTTON_CopyCam->setGeometry(12, 460, 180, 28);
-    BUTTON_CopyCam->setEnabled(false);
-    connect(BUTTON_CopyCam, &QPushButton::clicked, this, &TDVRRemoteSetup4::BUTTON_CopyCamClick);
-    TFRAME_DvrSnapshot1 = new TFRAME_DvrSnapshot(Panel3);
-    TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
-    TFRAME_DvrSnapshot1->setGeometry(10, 12, 320, 240);
-    PANEL_NoCam = new QLabel("No camera", TabSheet1);
-    PANEL_NoCam->setObjectName("PANEL_NoCam");
-    static_cast<QLabel*>(PANEL_NoCam)->setAlignment(Qt::AlignCenter);
-    PANEL_NoCam->hide();
-}
 
 void TDVRRemoteSetup4::BuildSystemSheet() {
     TabSheet5 = new QWidget;
@@ -212,46 +180,6 @@ void TDVRRemoteSetup4::BuildNetworkSheet() {
     FRAME_SambaSelectCam = new TFRAME_SelectDevice(PANEL_NetworkShare);
     FRAME_SambaSelectCam->setObjectName("FRAME_SambaSelectCam");
     FRAME_SambaSelectCam->setGeometry(110, 124, 250, 288);
-}
-
-// ---- page 0: record setup ----
-
-void TDVRRemoteSetup4::TabSheet1Show() {
-    BeginPageShow(0);
-    if (m_loadState == 4) {
-        if (m_selCamera == -1) ShowNoCamera();
-        else ShowCamera(m_selCamera);
-    }
-    EndPageShow();
-}
-
-void TDVRRemoteSetup4::ShowCamera(int camera) {
-    m_pageCamera = camera;
-    if (TFRAME_DvrSnapshot1 && camera >= 0) TFRAME_DvrSnapshot1->SetChannel(camera);
-    UpdateCopyCamButton();
-}
-
-void TDVRRemoteSetup4::ShowNoCamera() {
-    Panel2->hide();
-    Panel3->hide();
-    PANEL_NoCam->setGeometry(TabSheet1->rect());
-    PANEL_NoCam->raise();
-    PANEL_NoCam->show();
-}
-
-void TDVRRemoteSetup4::SaveCamera(int) {}
-
-void TDVRRemoteSetup4::UpdateCopyCamButton() {
-    const bool analog = m_selCamera >= 0 && m_selCamera < remotesetup4::kMaxCameras &&
-                        m_CameraType[std::size_t(m_selCamera)] == remotesetup4::kAnalog;
-    BUTTON_CopyCam->setEnabled(analog);
-}
-
-void TDVRRemoteSetup4::COMBOBOX_CamnoChange() {
-    if (COMBOBOX_Camno->currentIndex() < 0) return;
-    m_selCamera = COMBOBOX_Camno->currentText().toInt() - 1;
-    SaveCamera(m_pageCamera);
-    ShowCamera(m_selCamera);
 }
 
 // ---- page 3: system ----

@@ -129,14 +129,14 @@ protected:
     }
 };
 
-bool UserKnownCamera(int type) { return type >= rs::kAnalog && type <= rs::kOtherCamera; }
+bool UsersPageKnownCamera(int type) { return type >= rs::kAnalog && type <= rs::kOtherCamera; }
 
-std::string UserName(const USER_INFO_DATA& user) { return std::string(user.Name, strnlen(user.Name, sizeof user.Name)); }
-std::string UserPassword(const USER_INFO_DATA& user) {
+std::string UsersPageName(const USER_INFO_DATA& user) { return std::string(user.Name, strnlen(user.Name, sizeof user.Name)); }
+std::string UsersPagePassword(const USER_INFO_DATA& user) {
     return std::string(user.Password, strnlen(user.Password, sizeof user.Password));
 }
 
-void UserText(char (&field)[512], const QString& text) {
+void UsersPageText(char (&field)[512], const QString& text) {
     std::snprintf(field, sizeof field, "%s", text.toUtf8().constData());
 }
 
@@ -381,7 +381,7 @@ void TDVRRemoteSetup4::FillUserRow(const USER_INFO_DATA& user, int index) {
     const QSignalBlocker quiet(LISTVIEW_User);
     auto* row = new QTreeWidgetItem(LISTVIEW_User);
     row->setText(0, QString::asprintf("%05d", index + 1));
-    row->setText(1, QString::fromStdString(UserName(user)));
+    row->setText(1, QString::fromStdString(UsersPageName(user)));
     row->setText(2, siLang1.q(user.Admin_Attr == 1 ? "Admin" : "User"));
 }
 
@@ -420,9 +420,9 @@ void TDVRRemoteSetup4::LISTVIEW_UserClick() {
     UserSecurity(security);
 
     CHECKBOX_remoteevent->setChecked(user.RemomteControl_Attr != 0);
-    EDIT_Username->setText(QString::fromStdString(UserName(user)));
+    EDIT_Username->setText(QString::fromStdString(UsersPageName(user)));
     // The stored password is shown as it is, never filtered.
-    EDIT_Password->setText(QString::fromStdString(UserPassword(user)));
+    EDIT_Password->setText(QString::fromStdString(UsersPagePassword(user)));
     EDIT_RePassword->setText(EDIT_Password->text());
     CHECKBOX_DialInAccess->setChecked(user.Dial_in_Attr != 0);
     CHECKBOX_expire->setChecked(user.Expire.Stat_Attr != 0);
@@ -433,7 +433,7 @@ void TDVRRemoteSetup4::LISTVIEW_UserClick() {
     EDIT_day->setText(QString::number(user.Expire.Day));
     const bool admin = user.Admin_Attr != 0;
     COMBOBOX_UserType->setCurrentIndex(admin ? 1 : 0);
-    COMBOBOX_UserType->setEnabled(UserName(user) != "admin");
+    COMBOBOX_UserType->setEnabled(UsersPageName(user) != "admin");
     CHECKBOX_Export->setChecked(user.Exportlog_Attr != 0);
 
     for (int n = 0; n < rs::kMaxCameras; ++n) {
@@ -443,9 +443,9 @@ void TDVRRemoteSetup4::LISTVIEW_UserClick() {
             QCheckBox* box = m_permissionBox[std::size_t(column)][std::size_t(n)];
             box->setChecked(rs::UserPermission(user.UserPerm[n], column) != 0);
             // An unknown camera type leaves its boxes to the operator.
-            box->setEnabled(UserKnownCamera(type) || admin ? enabled[std::size_t(column)] : true);
+            box->setEnabled(UsersPageKnownCamera(type) || admin ? enabled[std::size_t(column)] : true);
         }
-        if (!admin && !UserKnownCamera(type)) {
+        if (!admin && !UsersPageKnownCamera(type)) {
             qCDebug(lcRemoteSetup4) << "TDVRRemoteSetup4::LISTVIEW_UserClick:Out of range";
             qCDebug(lcRemoteSetup4) << "TDVRRemoteSetup4::LISTVIEW_UserClick:m_camerainfo Out of range";
         }
@@ -470,7 +470,7 @@ int TDVRRemoteSetup4::CheckUser() {
     // The stand-in means only that the password is unchanged: the other
     // fields are still compared.
     const QString password = EDIT_Password->text();
-    if (password != rs::kUserPasswordPlaceholder && password != QString::fromStdString(UserPassword(user))) return 1;
+    if (password != rs::kUserPasswordPlaceholder && password != QString::fromStdString(UsersPagePassword(user))) return 1;
     if (CHECKBOX_DialInAccess->isChecked() != (user.Dial_in_Attr != 0) ||
         CHECKBOX_Export->isChecked() != (user.Exportlog_Attr != 0) ||
         CHECKBOX_remoteevent->isChecked() != (user.RemomteControl_Attr != 0) ||
@@ -508,17 +508,17 @@ int TDVRRemoteSetup4::SaveUser() {
         USER_INFO_DATA user{};
         ReturnStatus status = RMSETUP_OPT_OK_SUCCESS;
         RemoteSetup1->GetUser(i, &user, &status);
-        if (status != RMSETUP_OPT_OK_SUCCESS || UserName(user) != name) continue;
+        if (status != RMSETUP_OPT_OK_SUCCESS || UsersPageName(user) != name) continue;
         found = true;
         start = user.Expire.Time;
-        samePassword = password == QString::fromStdString(UserPassword(user));
+        samePassword = password == QString::fromStdString(UsersPagePassword(user));
     }
     const bool keepStart = found && (samePassword || password == rs::kUserPasswordPlaceholderLower ||
                                      password == rs::kUserPasswordPlaceholder);
 
     USER_INFO_DATA user{};
-    UserText(user.Name, EDIT_Username->text());
-    UserText(user.Password, password);
+    UsersPageText(user.Name, EDIT_Username->text());
+    UsersPageText(user.Password, password);
     user.Admin_Attr = COMBOBOX_UserType->currentIndex() == 1 ? 1 : 0;
     user.Exportlog_Attr = CHECKBOX_Export->isChecked() ? 1 : 0;
     user.Dial_in_Attr = CHECKBOX_DialInAccess->isChecked() ? 1 : 0;
@@ -582,7 +582,7 @@ void TDVRRemoteSetup4::COMBOBOX_UserTypeChange() {
             box->setChecked(cells[std::size_t(column)].checked);
             box->setEnabled(cells[std::size_t(column)].enabled);
         }
-        if (!admin && !UserKnownCamera(type)) {
+        if (!admin && !UsersPageKnownCamera(type)) {
             qCDebug(lcRemoteSetup4) << "TDVRRemoteSetup4::COMBOBOX_UserTypeChange:Out of range";
             qCDebug(lcRemoteSetup4) << "TDVRRemoteSetup4::COMBOBOX_UserTypeChange:m_CameraType Out of range";
         }

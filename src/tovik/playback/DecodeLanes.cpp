@@ -45,8 +45,9 @@ DecodedFrame DecodeVideoRecord(CRecordFetcher& h, const VIDEO_RECORD& record, in
     return out;
 }
 
-DecodeLanes::DecodeLanes(std::function<void()> decoded, unsigned threads)
+DecodeLanes::DecodeLanes(std::function<void()> decoded, std::function<bool(int)> evenFieldOnly, unsigned threads)
     : decoded_(std::move(decoded)),
+      evenFieldOnly_(std::move(evenFieldOnly)),
       maxThreads_(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())) {}
 
 DecodeLanes::~DecodeLanes() {
@@ -204,6 +205,10 @@ void DecodeLanes::Run() {
         if (VIDEO_RECORD* record = h.PeekVideo()) {
             decoded = DecodeVideoRecord(h, *record, camera, lane.mask);
             h.PopVideo();
+        }
+        // Drawn after the pop, so the handler may fetch again meanwhile.
+        if (decoded && decoded->frame) {
+            decoded->picture = lane.painter.Paint(*decoded->frame, evenFieldOnly_ && evenFieldOnly_(camera));
         }
 
         lock.lock();

@@ -6,7 +6,9 @@
 // are lanes, decodes into the lanes. A lane is decoded by one thread at a
 // time, with its handler's decoder, so each camera's frames go through its
 // decoder in order; which thread that is may change from frame to frame.
-// The stream's worker merges the lanes' heads into its time-ordered queue.
+// The thread that decodes a frame also draws it, with the lane's own
+// painter, so the stream only hands out finished pictures. The stream's
+// worker merges the lanes' heads into its time-ordered queue.
 //
 // Threads: the stream's worker attaches, detaches, holds and reads the
 // lanes; the pool's threads decode. Only the thread that decodes a lane
@@ -26,18 +28,23 @@
 #include <thread>
 #include <vector>
 
+#include <QImage>
+
 #include "tovik/playback/CameraFrame.h"
 #include "tovik/playback/CRecordFetcher.h"
+#include "tovik/playback/FramePainter.h"
 #include "tovik/typelib/PlaybackTypes.h"
 
 struct iop_mask_t;
 
 namespace tovik {
 
-// One frame decoded for the stream: its picture (null when the frame gave
-// none) and what the stream needs of the record it came from.
+// One frame decoded for the stream: the decoded frame (null when the frame
+// gave none), the picture drawn from it (null when none could be drawn) and
+// what the stream needs of the record it came from.
 struct DecodedFrame {
     CameraFramePtr frame;
+    QImage picture;
     std::int64_t timeMs = 0;
     std::uint8_t audioPresent = 0;
 };
@@ -58,7 +65,11 @@ public:
 
     // `threads` 0: as many as the machine has cores. `decoded` is called on
     // a pool thread, with no lock held, after each frame put into a lane.
-    explicit DecodeLanes(std::function<void()> decoded, unsigned threads = 0);
+    // `evenFieldOnly` says, on a pool thread, whether a camera's pictures
+    // are drawn from their even field alone; it must read settings other
+    // threads change race-free.
+    explicit DecodeLanes(std::function<void()> decoded, std::function<bool(int camera)> evenFieldOnly = {},
+                         unsigned threads = 0);
     ~DecodeLanes();
     DecodeLanes(const DecodeLanes&) = delete;
     DecodeLanes& operator=(const DecodeLanes&) = delete;
@@ -107,6 +118,7 @@ private:
         bool dry = false;   // its handler had nothing at the last look
         std::int64_t lastMs = INT64_MIN;
         iop_mask_t* mask = nullptr;
+        FramePainter painter;  // used only by the thread that decodes the lane
     };
 
     void Run();
@@ -117,6 +129,7 @@ private:
     std::size_t LaneCountLocked() const;
 
     const std::function<void()> decoded_;
+    const std::function<bool(int)> evenFieldOnly_;
     const unsigned maxThreads_;
     std::mutex mutex_;
     std::condition_variable work_;   // pool threads wait for something to decode

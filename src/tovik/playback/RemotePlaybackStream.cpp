@@ -8,8 +8,6 @@
 #include <new>
 
 #include "dorvex/codec/video_decoder.h"
-#include "dorvex/image-op/filter.h"
-#include "dorvex/image-op/filter_deinterlace.h"
 #include "platform/EventLoopWait.h"
 #include "platform/ThreadMessageQueue.h"
 #include "tovik/http/CRemoteLinkW.h"
@@ -20,7 +18,6 @@
 #include "tovik/remote/RemoteSupport.h"
 
 using tovik::AUDIO_RECORD;
-using tovik::CameraFramePtr;
 using tovik::VIDEO_RECORD;
 using tovik::GiveOut;
 
@@ -91,7 +88,7 @@ struct RemotePlaybackStream::SoundSlot {
 RemotePlaybackStream::RemotePlaybackStream(platform::Clock& clock, tovik::PlaybackStreamOptions options)
     : clock_(clock), options_(std::move(options)) {
     events_ = &AddConnectionPoint(DIID__IRemotePlaybackStreamEvents);
-    deinterlace_.fill(CAMERA_DEINTERLACE_DISABLE);
+    for (auto& type : deinterlace_) type.store(CAMERA_DEINTERLACE_DISABLE, std::memory_order_relaxed);
 }
 
 RemotePlaybackStream::~RemotePlaybackStream() = default;
@@ -394,7 +391,8 @@ HRESULT RemotePlaybackStream::get_DownloadVq5Result(VQ5_CAPTURE_RESULT* pResult,
 
 HRESULT RemotePlaybackStream::put_CameraDeinterlace(long Camera, CAMERA_DEINTERLACE_TYPE newVal) {
     if (!ValidPlaybackCamera(Camera)) return E_FAIL;
-    deinterlace_[static_cast<std::size_t>(Camera)] = newVal;
+    // Pictures already drawn ahead keep the way they were drawn.
+    deinterlace_[static_cast<std::size_t>(Camera)].store(newVal, std::memory_order_relaxed);
     return S_OK;
 }
 
@@ -414,33 +412,33 @@ HRESULT RemotePlaybackStream::NextFrame(long* Camera, DEVICE_IMAGE* DeviceImage)
     if (!Camera || !DeviceImage) return E_INVALIDARG;
     ClearImage(Camera, DeviceImage);
     if (state_ != RMPB_STATE_RUNNING && state_ != RMPB_STATE_AV_RUNNING) return S_OK;
-    CameraFramePtr frame = TakeDueFrame(Ticks());
-    if (frame) Render(*frame, Camera, DeviceImage);
+    tovik::DecodedFrame due = TakeDueFrame(Ticks());
+    if (due.frame) HandOut(due, Camera, DeviceImage);
     return S_OK;
 }
 
-CameraFramePtr RemotePlaybackStream::TakeDueFrame(std::int64_t now) {
-    CameraFramePtr frame;
+tovik::DecodedFrame RemotePlaybackStream::TakeDueFrame(std::int64_t now) {
+    tovik::DecodedFrame due;
     std::size_t left = 0;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        if (decoded_.size() <= 1 || deadline_ >= now) return nullptr;
+        if (decoded_.size() <= 1 || deadline_ >= now) return due;
         if (state_ == RMPB_STATE_RUNNING) {
-            frame = std::move(decoded_.front());
+            due = std::move(decoded_.front());
             decoded_.pop_front();
-            if (!frame) window_->Post(kNoticeMessage, 1, 0);
+            if (!due.frame) window_->Post(kNoticeMessage, 1, 0);
         } else {
-            if (audioClock_ == 0) return nullptr;
+            if (audioClock_ == 0) return due;
             while (!decoded_.empty()) {
-                CameraFramePtr entry = std::move(decoded_.front());
+                tovik::DecodedFrame entry = std::move(decoded_.front());
                 decoded_.pop_front();
-                if (!entry) continue;
+                if (!entry.frame) continue;
                 // Frame gaps are taken in 32 bits, as the device's clock
                 // arithmetic has it.
                 const auto d = static_cast<std::int32_t>(static_cast<std::uint32_t>(audioClock_) -
-                                                         static_cast<std::uint32_t>(entry->time_ms));
+                                                         static_cast<std::uint32_t>(entry.frame->time_ms));
                 if (d >= 0 && d < kLateLimitMs) {
-                    frame = std::move(entry);
+                    due = std::move(entry);
                     break;
                 }
                 if (d < 0) {
@@ -449,10 +447,12 @@ CameraFramePtr RemotePlaybackStream::TakeDueFrame(std::int64_t now) {
                 }
             }
         }
+        const cm_camera_frame_t* frame = due.frame.get();
         if (frame && !decoded_.empty()) {
             std::uint32_t gap = kMarkerGapMs;
-            if (decoded_.front()) {
-                gap = static_cast<std::uint32_t>(decoded_.front()->time_ms) - static_cast<std::uint32_t>(frame->time_ms);
+            if (decoded_.front().frame) {
+                gap = static_cast<std::uint32_t>(decoded_.front().frame->time_ms) -
+                      static_cast<std::uint32_t>(frame->time_ms);
                 gap = std::min(gap, kLongestGapMs);
             }
             // Paced from the deadline just met while the container keeps up,
@@ -467,8 +467,8 @@ CameraFramePtr RemotePlaybackStream::TakeDueFrame(std::int64_t now) {
         left = decoded_.size();
     }
     if (left <= kDecodedCap) PostDecode();
-    if (frame) ArmDeadline();
-    return frame;
+    if (due.frame) ArmDeadline();
+    return due;
 }
 
 void RemotePlaybackStream::ArmDeadline() {
@@ -476,49 +476,16 @@ void RemotePlaybackStream::ArmDeadline() {
     window_->SetTimerOnce(kDeadlineTimer, platform::Clock::TimePoint(std::chrono::milliseconds(deadline_ + 1)));
 }
 
-void RemotePlaybackStream::Render(cm_camera_frame_t& frame, long* Camera, DEVICE_IMAGE* image) {
-    const std::size_t camera = static_cast<std::size_t>(std::clamp(frame.camera, 0, TOVIK_MAX_CHANNEL - 1));
-    if (deinterlace_[camera] == CAMERA_DEINTERLACE_EVEN_ONLY && frame.image) {
-        filter_list_t* list = filter_list_create();
-        if (list) {
-            filter_list_add(list, filter_deinterlace_create(0));
-            frame.image = filter_list_run(list, frame.image);
-            filter_list_destroy(list);
-        }
-    }
-    if (!frame.image) return;
-    DATA_PACKET packet;
-    packet.media_type = DATA_PACKET::kPicture;
-    packet.data = frame.image->data;
-    packet.size = static_cast<std::uint32_t>(frame.image->size);
-    packet.seconds = static_cast<int>(frame.time_ms / 1000);
-    packet.no_signal = (frame.status & tovik::FRAME_STATUS_NO_SIGNAL) != 0;
-    packet.mask_detected = (frame.status & tovik::FRAME_STATUS_MASKING) != 0;
-    packet.scene_change = (frame.status & tovik::FRAME_STATUS_SCENE_CHANGE) != 0;
-    if (!sink_) sink_ = std::make_unique<CVideoFrameSink>();
-    sink_->SetDimension(frame.image->width, frame.image->height);
-    sink_->SetCameraName(frame.camera_name, frame.name_corner);
-    sink_->SetTimeStamp(frame.timestamp_corner, 0, false);
-    const bool drawn = sink_->SetFrame(&packet);
-    packet.data = nullptr;  // the frame owns the picture
-    if (!drawn) return;
-
-    // The stream's single picture: written in place unless a container
-    // still holds the last one, which then keeps its pixels.
-    const int width = sink_->bitmap_width(), height = sink_->bitmap_height();
-    if (picture_.width() != width || picture_.height() != height) picture_ = QImage(width, height, QImage::Format_RGB32);
-    if (picture_.isNull()) return;
-    const std::uint8_t* source = sink_->GetBitmapData();
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = source + std::size_t(y) * std::size_t(width) * 3;
-        auto* out = reinterpret_cast<std::uint32_t*>(picture_.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 3) out[x] = 0xFF000000u | (in[2] << 16) | (in[1] << 8) | in[0];
-    }
-    *Camera = frame.camera;
-    image->Image = picture_;
-    image->TimeStampMilliseconds = static_cast<double>(frame.time_ms);
-    image->TimeStampSeconds = static_cast<double>(frame.time_ms) / 1000.0;
-    const DATE playTime = static_cast<DATE>(frame.time_ms);
+void RemotePlaybackStream::HandOut(tovik::DecodedFrame& due, long* Camera, DEVICE_IMAGE* image) {
+    // A frame that could not be drawn kept its place in the pacing and
+    // shows nothing.
+    if (due.picture.isNull()) return;
+    const std::int64_t timeMs = due.frame->time_ms;
+    *Camera = due.frame->camera;
+    image->Image = std::move(due.picture);
+    image->TimeStampMilliseconds = static_cast<double>(timeMs);
+    image->TimeStampSeconds = static_cast<double>(timeMs) / 1000.0;
+    const DATE playTime = static_cast<DATE>(timeMs);
     Fire([playTime](_IRemotePlaybackStreamEvents* sink) { return sink->OnPlayTimeInfo(playTime); });
 }
 
@@ -678,7 +645,9 @@ void RemotePlaybackStream::WorkerMain(DVR_CONNECT_INFO connection, std::promise<
         std::lock_guard<std::mutex> lock(queryMutex_);
         queryLink_ = link;
     }
-    lanes_ = std::make_unique<tovik::DecodeLanes>([this] { PostDecode(); });
+    lanes_ = std::make_unique<tovik::DecodeLanes>([this] { PostDecode(); }, [this](int camera) {
+        return deinterlace_[static_cast<std::size_t>(camera)].load(std::memory_order_relaxed) == CAMERA_DEINTERLACE_EVEN_ONLY;
+    });
     started.set_value(queue.threadId());
     // Connecting clears an abort; a stop asked meanwhile is seen below.
     queryLink_->Connect(workerConnection_);
@@ -794,7 +763,7 @@ void RemotePlaybackStream::SeekAll(const SEEK_TIME& record) {
     decoded_.clear();
     pcm_.clear();
     chunker_.Reset();
-    decoded_.push_back(nullptr);
+    decoded_.emplace_back();
 }
 
 void RemotePlaybackStream::ConfigureCamera(int camera, bool enabled) {
@@ -830,9 +799,9 @@ void RemotePlaybackStream::ConfigureCamera(int camera, bool enabled) {
     SEEK_TIME from = lastSeek_;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        for (const CameraFramePtr& entry : decoded_) {
-            if (entry) {
-                from = SeekOfTime(entry->time_ms);
+        for (const tovik::DecodedFrame& entry : decoded_) {
+            if (entry.frame) {
+                from = SeekOfTime(entry.frame->time_ms);
                 break;
             }
         }
@@ -925,7 +894,7 @@ bool RemotePlaybackStream::VideoPass() {
     audioPresent_[c] = taken.audioPresent;
     // A frame that gave no picture leaves nothing to show.
     if (taken.frame) {
-        decoded_.push_back(std::move(taken.frame));
+        decoded_.push_back(std::move(taken));
         // A container that found too little to take hears at once that a
         // picture may be due, not at the next tick.
         if (decoded_.size() == 2) PostNotice(1, 0);

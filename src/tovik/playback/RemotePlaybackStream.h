@@ -8,8 +8,9 @@
 // One handler per enabled camera fetches its frames (CDataHandler below API
 // 6.40, CDataHandler2 from it); the cameras are decoded side by side on a
 // pool of threads sized to the cores (DecodeLanes), and the worker merges
-// them into one time-ordered queue; the hand-out is paced by the frames'
-// own times and the speed factor, or, while the audio camera's sound plays,
+// them into one time-ordered queue; the thread that decodes a frame also
+// draws its picture, so NextFrame hands out finished pictures. The hand-out
+// is paced by the frames' own times and the speed factor, or, while the audio camera's sound plays,
 // by the sound's clock. The object also keeps the DVR's recording time map
 // (TimeMap.h).
 //
@@ -40,7 +41,6 @@
 
 #include <QImage>
 
-#include "dorvex/sink/CVideoFrameSink.h"
 #include "dorvex/sound/IDSoundCB.h"
 #include "platform/Clock.h"
 #include "platform/ConnectionPoint.h"
@@ -212,8 +212,8 @@ private:
     void WithSound(Call&& call);
 
     // NextFrame's parts.
-    tovik::CameraFramePtr TakeDueFrame(std::int64_t now);
-    void Render(cm_camera_frame_t& frame, long* Camera, DEVICE_IMAGE* image);
+    tovik::DecodedFrame TakeDueFrame(std::int64_t now);
+    void HandOut(tovik::DecodedFrame& due, long* Camera, DEVICE_IMAGE* image);
     static void ClearImage(long* Camera, DEVICE_IMAGE* image);
 
     // IPlaybackCapture: the capture of a time range into a VQ5 file.
@@ -240,10 +240,8 @@ private:
     TIMEMAP_LIST timeMap_;
     std::int64_t deadline_ = 0;
     double speed_ = 1.0;
-    std::array<CAMERA_DEINTERLACE_TYPE, TOVIK_MAX_CHANNEL> deinterlace_{};
-    // Made with the first picture: it needs the application's fonts.
-    std::unique_ptr<CVideoFrameSink> sink_;
-    QImage picture_;  // the stream's single picture, Format_RGB32
+    // Set here, read by the decoding threads as they draw.
+    std::array<std::atomic<CAMERA_DEINTERLACE_TYPE>, TOVIK_MAX_CHANNEL> deinterlace_{};
     bool stopWaiting_ = false;
     // Notices of another worker run than the current are dropped.
     std::atomic<std::uint64_t> generation_{0};
@@ -270,7 +268,7 @@ private:
 
     // Under lock_: the two queues and the audio state they share.
     std::mutex lock_;
-    std::deque<tovik::CameraFramePtr> decoded_;  // null entries are seek markers
+    std::deque<tovik::DecodedFrame> decoded_;  // entries without a frame are seek markers
     std::deque<tovik::AudioRecordPtr> pcm_;
     int audioCamera_ = -1;
     std::int64_t audioClock_ = 0;

@@ -7,6 +7,7 @@ target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CRecordFetcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Crp2Reply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DecodeLanes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FramePainter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CrpReply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mpeg4Headers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PcmChunker.cpp

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/Dialogs.h"
+#include "support/ModalDialogs.h"
 
 class QAbstractButton;
 class QDialog;
@@ -16,29 +16,24 @@ namespace console_test {
 
 // A script's answer that leaves the dialog open; the script is asked again
 // after another turn of the loop.
-inline constexpr int kKeepOpen = -1;
+inline constexpr int kKeepOpen = velmora::test::ModalDialogs::kKeepOpen;
 
-// fennick's boxes and modal dialogs as operators meet them: each is shown
-// modally, becomes the active window and runs its own nested loop, and the
-// answer comes from a call queued in that loop. Boxes are noted; questions
-// and dialogs take the next script. Installs itself for its lifetime.
-class Boxes final : public cmsmain::Dialogs {
+// fennick's boxes and modal dialogs as operators meet them, through the
+// shared stand-in: boxes are noted; questions and dialogs take the next
+// script. Installs itself for its lifetime.
+class Boxes final : public velmora::test::ModalDialogs {
 public:
     using Script = std::function<int(QDialog&)>;
-
-    Boxes() { cmsmain::InstallDialogs(this); }
-    ~Boxes() override { cmsmain::InstallDialogs(nullptr); }
-    Boxes(const Boxes&) = delete;
-    Boxes& operator=(const Boxes&) = delete;
-
-    void Message(QWidget* owner, const std::string& text, const std::string& caption, Icon icon) override;
-    int Exec(QDialog& dialog) override;
 
     // "caption: text" of every box and question, in order.
     std::vector<std::string> boxes;
     // None left: a question is answered with its escape button, a dialog
     // with Cancel.
     std::deque<Script> scripts;
+
+protected:
+    void OnMessage(const std::string& text, const std::string& caption) override;
+    int Answer(QDialog& dialog) override;
 };
 
 // A question's button (QMessageBox::Yes, ...).

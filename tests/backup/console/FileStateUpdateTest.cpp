@@ -243,7 +243,9 @@ TEST_F(FileStateUpdateTest, AppliesTheRangeAnswerToItsOwnDvrOnceAndNeverToOtherS
         EXPECT_EQ(Number(0, "SELECT COUNT(*) FROM cam000"), 3 - (c.rowsGo ? 2 : 0) - (c.insideGoes ? 1 : 0));
         for (const fs::path& f : {before, after}) EXPECT_EQ(fs::exists(f), !c.filesGo) << f;
         EXPECT_EQ(fs::exists(inside), !(c.filesGo && c.insideGoes));
-        if (c.filesGo) EXPECT_FALSE(fs::exists(before.parent_path()));  // its last file went
+        if (c.filesGo) {
+            EXPECT_FALSE(fs::exists(before.parent_path()));  // its last file went
+        }
         EXPECT_TRUE(fs::exists(otherDvr));
         EXPECT_TRUE(fs::exists(otherCamera));
         EXPECT_EQ(Number(1, "SELECT COUNT(*) FROM cam000"), 1);

@@ -96,6 +96,8 @@ TEST_F(HistoryLogTest, ShowsTodayUpToNowWithoutTheRowsAtEitherBound) {
 
         // The field-less fifth column closes again under the mouse.
         v.DBGrid1->setColumnWidth(4, 40);
+        // (From elsewhere first: a pointer already there makes no move.)
+        QTest::mouseMove(v.DBGrid1->viewport(), QPoint(5, 5));
         QTest::mouseMove(v.DBGrid1->viewport(), QPoint(30, 30));
         EXPECT_EQ(v.DBGrid1->columnWidth(4), 0);
 

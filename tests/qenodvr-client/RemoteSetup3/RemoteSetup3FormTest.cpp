@@ -6,10 +6,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -24,11 +26,16 @@
 
 #include "DvrServer.h"
 #include "controls/Dialogs.h"
+#include "controls/TImageBtn.h"
 #include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
 #include "qenodvr-client/RemoteSetup3/TDVRRemoteSetup.h"
+#include "qenodvr-client/RemoteSetup3/TFORM_ScheduleDialog.h"
+#include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4Motion.h"
+#include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4Schedule.h"
 #include "qenodvr-client/libqenodvr/DeviceCall.h"
 #include "qenodvr-client/libqenodvr/TFORM_Popupwindow.h"
 #include "qenodvr-client/libqenodvr/TFMotionSetup.h"
+#include "tovik/setup/RemoteSetup.h"
 
 namespace {
 
@@ -51,6 +58,17 @@ public:
     }
     int Exec(QDialog& dialog) override {
         questions.push_back(dialog.objectName().toStdString());
+        // A dialog of the form's own is worked by the next step; a question
+        // is answered by the next answer.
+        if (!steps.empty() && !qobject_cast<QMessageBox*>(&dialog)) {
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            QTimer::singleShot(0, &dialog, [&dialog, step] {
+                const int result = step(dialog);
+                if (dialog.isVisible()) dialog.done(result);
+            });
+            return dialog.exec();
+        }
         int answer = QMessageBox::No;
         if (!answers.empty()) {
             answer = answers.front();
@@ -66,6 +84,7 @@ public:
     std::vector<std::string> held;
     std::vector<std::string> questions;
     std::deque<int> answers;
+    std::deque<std::function<int(QDialog&)>> steps;
     std::function<void(const std::string&)> onMessage;
 };
 
@@ -444,6 +463,421 @@ TEST_F(RemoteSetup3Form, GenerationTwoFeedsTheSnapshotsToTheAreaEditor) {
         for (int x = 0; x < shown.width(); ++x) red += shown.pixelColor(x, y) == QColor(Qt::red);
     }
     EXPECT_GT(red, shown.width() * shown.height() / 2) << "the picture is the editor's background";
+}
+
+}  // namespace
+
+namespace {
+
+std::string CamOf(RemoteSetup3Frame& form, int camera, const char* attr) {
+    std::string value;
+    form.RemoteSetup1->GetCam(camera, attr, &value);
+    return value;
+}
+
+TEST_F(RemoteSetup3Form, TheRecordPageFollowsTheApiVersion) {
+    const struct {
+        const char* api;
+        const char* model;
+        std::vector<dvrsim::ConfigTreeSetup::Edit> edits;
+        bool percentQuality;  // the percentage list carries the quality
+        bool signalEditable;
+        bool enhancement;  // "Recording Enhancement" shown
+        bool expiry;       // the users page's expiry panel
+    } cases[] = {
+        {"1.25", "HX31", {{"dvr\\cam#0", "quality", "80"}}, true, true, false, false},
+        {"1.31", "HX31", {}, false, true, true, true},
+        {"1.35", "HX31", {}, false, false, true, true},
+        {"1.41", "HX55", {}, false, false, true, true},
+        {"1.41", "HX59", {}, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " " + c.model);
+        dvrsim::DeviceState s = Dvr3(c.api, {c.model, c.model});
+        s.configTree.edits = c.edits;
+        Open(Gen::kThree, s);
+        ASSERT_EQ(form->m_loadState, 4);
+        EXPECT_EQ(form->m_newQuality, !c.percentQuality);
+        EXPECT_EQ(form->COMBOBOX_Quality->isVisible(), c.percentQuality);
+        EXPECT_EQ(form->COMBOBOX_Quality_new->isVisible(), !c.percentQuality);
+        if (c.percentQuality) {
+            EXPECT_EQ(form->COMBOBOX_Quality->currentText(), "80");
+        }
+        EXPECT_EQ(form->COMBOBOX_Format->isVisible(), c.signalEditable);
+        EXPECT_EQ(form->LABEL_Format->isVisible(), !c.signalEditable);
+        if (!c.signalEditable) {
+            EXPECT_EQ(form->LABEL_Format->text(), form->COMBOBOX_Format->currentText());
+        }
+        EXPECT_EQ(form->COMBOBOX_SDS->isVisible(), c.enhancement);
+        EXPECT_EQ(!form->PANEL_expire->isHidden(), c.expiry);
+    }
+}
+
+TEST_F(RemoteSetup3Form, AKpDvrRecordsAtTwoResolutions) {
+    dvrsim::DeviceState s = Dvr3("1.30");
+    s.product = "kp";
+    Open(Gen::kThree, s);
+    QStringList items;
+    for (int i = 0; i < form->COMBOBOX_Camres->count(); ++i) items << form->COMBOBOX_Camres->itemText(i);
+    EXPECT_EQ(items, QStringList({"320*240", "640*480"}));
+}
+
+TEST_F(RemoteSetup3Form, EditsOfTwoCamerasAreSavedAndShownAgain) {
+    for (Gen g : {Gen::kThree, Gen::kTwo}) {
+        SCOPED_TRACE(GenName(g));
+        Open(g, Dvr3(g == Gen::kThree ? "1.41" : "1.25", {"HX31", "HX31", "HX31"}));
+        ASSERT_EQ(form->m_loadState, 4);
+        form->EDIT_Cameraname->setFocus();
+        form->EDIT_Cameraname->selectAll();
+        QTest::keyClick(form->EDIT_Cameraname, Qt::Key_Delete);
+        QTest::keyClicks(form->EDIT_Cameraname, "Gate; west");
+        EXPECT_EQ(form->EDIT_Cameraname->text(), "Gate west") << "the camera-name rule";
+        // Camera 3, whose status becomes "Disable".
+        form->COMBOBOX_Camno->setFocus();
+        QTest::keyClick(form->COMBOBOX_Camno, Qt::Key_Down);
+        QTest::keyClick(form->COMBOBOX_Camno, Qt::Key_Down);
+        ASSERT_EQ(form->m_selCamera, 2);
+        EXPECT_EQ(CamOf(*form, 0, "name"), "Gate west") << "the camera left was written back";
+        form->COMBOBOX_CamStatus->setFocus();
+        QTest::keyClick(form->COMBOBOX_CamStatus, Qt::Key_Home);
+        Click(form->BUTTON_Save);
+        EXPECT_TRUE(dialogs.boxes.empty()) << testing::PrintToString(dialogs.boxes);
+        ASSERT_FALSE(form->isHidden());
+        // Reloaded from the DVR, the first camera shown again.
+        EXPECT_EQ(CamOf(*form, 0, "name"), "Gate west");
+        EXPECT_EQ(CamOf(*form, 2, "enable"), "0");
+        EXPECT_EQ(form->m_pageIndex, 0);
+        EXPECT_EQ(form->EDIT_Cameraname->text(), "Gate west");
+    }
+}
+
+TEST_F(RemoteSetup3Form, BelowApi132TheSignalGoesToEveryCameraAndAnUnreadValueIsKept) {
+    dvrsim::DeviceState s = Dvr3("1.31", std::vector<std::string>(16, "HX31"));
+    s.configTree.edits = {{"dvrinfo\\cam#0", "enable", "yes"}, {"dvrinfo\\cam#0", "sign", ""}};
+    Open(Gen::kThree, s);
+    ASSERT_EQ(form->m_loadState, 4);
+    EXPECT_EQ(form->COMBOBOX_CamStatus->currentIndex(), -1) << "no choice for a status it cannot read";
+    EXPECT_EQ(form->COMBOBOX_DS->currentIndex(), -1);
+    form->COMBOBOX_Format->setFocus();
+    QTest::keyClick(form->COMBOBOX_Format, Qt::Key_Home);  // "PAL"
+    ClickTab(4);
+    ASSERT_EQ(form->m_pageIndex, 4);
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(CamOf(*form, c, "format"), "0") << c;
+    EXPECT_EQ(CamOf(*form, 0, "enable"), "yes");
+    EXPECT_EQ(CamOf(*form, 0, "sign"), "");
+}
+
+}  // namespace
+
+namespace {
+
+QStringList ItemsOf(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
+class RemoteSetup2Page : public RemoteSetup3Form {
+protected:
+    TDVRRemoteSetup2& Two() { return static_cast<TDVRRemoteSetup2&>(*form); }
+    // Leaves the record page, which writes it back.
+    void LeavePage() {
+        ClickTab(4);
+        ASSERT_EQ(form->m_pageIndex, 4);
+    }
+};
+
+TEST_F(RemoteSetup2Page, TheRateListsEndAtTheSignalsTopRateAndMaxIsZero) {
+    const struct {
+        const char* api;
+        const char* signal;
+        QStringList tail;
+    } cases[] = {
+        {"1.41", "ntsc", {"20.0", "25.0", "max"}},
+        {"1.41", "pal", {"15.0", "20.0", "max"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " " + c.signal);
+        dvrsim::DeviceState s = Dvr3(c.api);
+        s.configTree.signalFormat = c.signal;
+        Open(Gen::kTwo, s);
+        ASSERT_EQ(form->m_loadState, 4);
+        EXPECT_EQ(ItemsOf(Two().COMBOBOX_FPS).mid(Two().COMBOBOX_FPS->count() - 3), c.tail);
+        EXPECT_EQ(ItemsOf(Two().COMBOBOX_hFPS), ItemsOf(Two().COMBOBOX_FPS));
+    }
+
+    dvrsim::DeviceState s = Dvr3("1.31");
+    s.configTree.edits = {{"dvrinfo\\cam#0", "frate", "0.0"}, {"dvrinfo\\cam#1", "frate", "5.0"}};
+    Open(Gen::kTwo, s);
+    EXPECT_EQ(Two().COMBOBOX_FPS->currentText(), "max");
+    EXPECT_EQ(Two().COMBOBOX_FPS2->currentText(), "MAX");
+    Two().COMBOBOX_Camno->setFocus();
+    QTest::keyClick(Two().COMBOBOX_Camno, Qt::Key_Down);
+    EXPECT_EQ(Two().COMBOBOX_FPS->currentText(), "5.0");
+    EXPECT_EQ(CamOf(*form, 0, "frate"), "0.0") << "max is written as 0.0";
+    Two().COMBOBOX_FPS->setFocus();
+    QTest::keyClick(Two().COMBOBOX_FPS, Qt::Key_End);
+    LeavePage();
+    EXPECT_EQ(CamOf(*form, 1, "frate"), "0.0");
+}
+
+TEST_F(RemoteSetup2Page, BelowApi130TheOldListsCarryTheRateAndTheTabIsFrameRate) {
+    dvrsim::DeviceState s = Dvr3("1.25");
+    s.configTree.edits = {{"dvr\\cam#0", "frate", "5.0"}, {"dvr\\cam#0", "quality", "60"}};
+    Open(Gen::kTwo, s);
+    ASSERT_EQ(form->m_loadState, 4);
+    EXPECT_FALSE(form->m_newQuality);
+    EXPECT_EQ(Two().PageControl1->tabText(1), "Frame Rate");
+    EXPECT_EQ(Two().LABEL_eventrec->text(), "Motion Sensor Recording");
+    EXPECT_TRUE(Two().PANEL_frate->isHidden());
+    EXPECT_EQ(ItemsOf(Two().COMBOBOX_FPS).back(), "max");
+    EXPECT_EQ(Two().COMBOBOX_FPS->count(), 14) << "20 is the top rate below 130";
+    EXPECT_EQ(Two().COMBOBOX_FPS2->currentText(), "5.0");
+    EXPECT_EQ(Two().COMBOBOX_Quality->currentText(), "60");
+    Two().PageControl1->setCurrentIndex(1);
+    Two().COMBOBOX_FPS2->setFocus();
+    QTest::keyClick(Two().COMBOBOX_FPS2, Qt::Key_Home);
+    LeavePage();
+    EXPECT_EQ(CamOf(*form, 0, "frate"), "0.2") << "from the old list";
+    EXPECT_EQ(CamOf(*form, 0, "quality"), "60");
+}
+
+TEST_F(RemoteSetup2Page, ValuesTheDvrDoesNotGiveAreNotWrittenBack) {
+    dvrsim::DeviceState s = Dvr3("1.31");
+    s.configTree.edits = {{"dvrinfo\\cam#0", "srate", "abc"},
+                          {"dvrinfo\\cam#0", "prerec", std::nullopt},
+                          {"dvrinfo\\cam#0", "week_hour", "OOO"},
+                          {"dvrinfo\\cam#1", "srate", "30"},
+                          {"dvrinfo\\cam#1", "week_hour", std::string(100, '*') + std::string(68, 'X')}};
+    Open(Gen::kTwo, s);
+    ASSERT_EQ(form->m_loadState, 4);
+    // Camera 2 first, whose values the controls keep for camera 1.
+    Two().COMBOBOX_Camno->setFocus();
+    QTest::keyClick(Two().COMBOBOX_Camno, Qt::Key_Down);
+    EXPECT_EQ(Two().COMBOBOX_Sensitivity->currentText(), "30");
+    EXPECT_EQ(std::string(Two().m_weekHour.data()), std::string(100, '*') + std::string(68, 'X'));
+    QTest::keyClick(Two().COMBOBOX_Camno, Qt::Key_Up);
+    ASSERT_EQ(form->m_pageCamera, 0);
+    EXPECT_EQ(Two().COMBOBOX_Sensitivity->currentText(), "30") << "the control keeps the camera before's value";
+    LeavePage();
+    EXPECT_EQ(CamOf(*form, 0, "srate"), "abc");
+    std::string prerec;
+    EXPECT_FALSE(SUCCEEDED(form->RemoteSetup1->GetCam(0, "prerec", &prerec))) << prerec;
+    EXPECT_EQ(CamOf(*form, 0, "week_hour"), "OOO");
+    EXPECT_EQ(CamOf(*form, 1, "srate"), "30");
+}
+
+TEST_F(RemoteSetup2Page, ThePaintingModeAndTheAreaButtons) {
+    Open(Gen::kTwo, Dvr3("1.40", {"Analog", "Analog"}));
+    ASSERT_EQ(form->m_loadState, 4);
+    EXPECT_TRUE(Two().IMAGEBTN_Full->Down());
+    QTest::mouseClick(Two().LABEL_eventrec, Qt::LeftButton);
+    EXPECT_EQ(Two().m_scheduleMode, 1) << "the label does what its button does";
+    EXPECT_TRUE(Two().IMAGEBTN_Motion->Down());
+    EXPECT_FALSE(Two().IMAGEBTN_Full->Down());
+    Click(Two().BUTTON_Setall);
+    EXPECT_EQ(Two().TFMOTIONSETUP_Preview->GetMaskText(), std::string(300, 'F'));
+    ClickTab(4);
+    ClickTab(0);
+    EXPECT_EQ(Two().m_scheduleMode, 0) << "showing the page again paints fully recording";
+    EXPECT_EQ(CamOf(*form, 0, "sensor"), std::string(300, 'F'));
+    Click(Two().BUTTON_ClearAll);
+    ClickTab(4);
+    EXPECT_EQ(CamOf(*form, 0, "sensor"), std::string(300, '0'));
+}
+
+}  // namespace
+
+namespace {
+
+// Generation 3's dialogs over a 1.41 DVR, driven through their controls.
+class RemoteSetup3Dialogs : public RemoteSetup3Form {
+protected:
+    TDVRRemoteSetup& Three() { return static_cast<TDVRRemoteSetup&>(*form); }
+    void OpenThree(const char* api = "1.41", const char* signal = "ntsc") {
+        dvrsim::DeviceState s = Dvr3(api);
+        s.configTree.signalFormat = signal;
+        Open(Gen::kThree, s);
+        ASSERT_EQ(form->m_loadState, 4);
+    }
+    long RuleCount(int camera = 0) {
+        long n = -1;
+        form->RemoteSetup1->GetScheduleRuleCount(camera, &n);
+        return n;
+    }
+    // Runs the wizard of the list's Add (or Modify of row `row`) with
+    // `step`, then OK on the list.
+    void ThroughTheList(const std::function<int(TFORM_ScheduleDialog&)>& step, int row = -1) {
+        dialogs.steps.push_back([row](QDialog& d) {
+            auto& list = static_cast<TFORM_K7RSUI4Schedule&>(d);
+            if (row >= 0) {
+                list.LISTVIEW_Schedule->setCurrentItem(list.LISTVIEW_Schedule->topLevelItem(row));
+                QTest::mouseClick(list.BITBTN_Modify, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(list.BITBTN_Add, Qt::LeftButton);
+            }
+            QTest::mouseClick(list.BITBTN_Schedule_OK, Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        dialogs.steps.push_back([step](QDialog& d) { return step(static_cast<TFORM_ScheduleDialog&>(d)); });
+        Click(Three().Schedule);
+    }
+};
+
+TEST_F(RemoteSetup3Dialogs, DetectionClearedAndConfirmedWritesAnEmptyAreaWithoutAQuestion) {
+    OpenThree();
+    bool onTop = false, tabs = true;
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& motion = static_cast<TFORM_K7RSUI4Motion&>(d);
+        onTop = d.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        tabs = motion.PageControl1 != nullptr;
+        QTest::mouseClick(motion.BUTTON_ClearAll, Qt::LeftButton);
+        QTest::mouseClick(motion.BitBtn1, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    Click(Three().BITBTN_Detect);
+    EXPECT_EQ(dialogs.questions, std::vector<std::string>{"FORM_K7RSUI4Motion"});
+    EXPECT_TRUE(onTop);
+    EXPECT_FALSE(tabs) << "the motion and mask settings sit in group boxes";
+    EXPECT_EQ(CamOf(*form, 0, "sensor"), std::string(300, '0'));
+}
+
+TEST_F(RemoteSetup3Dialogs, AnAddedRuleHasTheWizardsDefaults) {
+    OpenThree();
+    // The DVR's own rules record every day around the clock.
+    remotesetup4::WriteScheduleRules(*form->RemoteSetup1, 0, {});
+    const long before = RuleCount();
+    ThroughTheList([](TFORM_ScheduleDialog& w) {
+        EXPECT_EQ(w.COMBOBOX_Week->currentText(), "week");
+        EXPECT_EQ(w.COMBOBOX_StartHour->currentText(), "0");
+        EXPECT_EQ(w.COMBOBOX_EndHour->currentText(), "24");
+        EXPECT_FALSE(w.COMBOBOX_EndMin->isEnabled());
+        EXPECT_EQ(w.COMBOBOX_Record->currentText(), "fully");
+        EXPECT_EQ(w.COMBOBOX_FPS->currentText(), "8");
+        EXPECT_EQ(w.COMBOBOX_hFPS->currentText(), "1");
+        EXPECT_EQ(w.COMBOBOX_lFPS->currentText(), "1");
+        EXPECT_EQ(w.COMBOBOX_PreRec->currentText(), "0");
+        EXPECT_EQ(w.COMBOBOX_PostRec->currentText(), "3");
+        EXPECT_EQ(w.pos(), QPoint(247, 162));
+        QTest::mouseClick(w.BITBTN_ScheduleType_Next, Qt::LeftButton);
+        QTest::mouseClick(w.CHECKBOX_Day[3], Qt::LeftButton, {}, QPoint(6, 10));
+        QTest::mouseClick(w.BITBTN_Week_Next, Qt::LeftButton);
+        QTest::mouseClick(w.BITBTN_FullRecording_OK, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_EQ(RuleCount(), before + 1);
+    EXPECT_TRUE(dialogs.boxes.empty()) << testing::PrintToString(dialogs.boxes);
+    auto rule = std::make_unique<ScheduleRuleData>();
+    form->RemoteSetup1->GetScheduleRule(0, before, rule.get());
+    EXPECT_EQ(rule->ScheduleType, 0);
+    EXPECT_EQ(rule->Days[3], 1);
+    EXPECT_EQ(rule->FullRecordRate, 8);
+    EXPECT_EQ(rule->EndTime.wHour, 24);
+    EXPECT_EQ(rule->PreRecNum, 11);
+    EXPECT_EQ(rule->PostRecNum, 10);
+    EXPECT_EQ(rule->EventNotOccurMode, 1);
+}
+
+TEST_F(RemoteSetup3Dialogs, AWeekRuleOverlapsOnlyOnItsOwnDays) {
+    OpenThree();
+    // The DVR's rules of camera 1: week rules replaced by Monday 8-12.
+    std::vector<ScheduleRuleData> monday(1);
+    monday[0].RuleNo = 1;
+    monday[0].ScheduleType = SCHEDULE_TYPE_WEEK;
+    monday[0].Days[1] = 1;
+    monday[0].StartTime.wHour = 8;
+    monday[0].EndTime.wHour = 12;
+    monday[0].PreRecNum = 1;
+    monday[0].PostRecNum = 1;
+    remotesetup4::WriteScheduleRules(*form->RemoteSetup1, 0, monday);
+    std::vector<std::string> warned;
+    dialogs.onMessage = [&](const std::string& text) { warned.push_back(text); };
+    ThroughTheList([](TFORM_ScheduleDialog& w) {
+        QTest::mouseClick(w.BITBTN_ScheduleType_Next, Qt::LeftButton);
+        w.COMBOBOX_StartHour->setCurrentText("9");
+        w.COMBOBOX_EndHour->setCurrentText("10");
+        QTest::mouseClick(w.CHECKBOX_Day[1], Qt::LeftButton, {}, QPoint(6, 10));
+        QTest::mouseClick(w.BITBTN_Week_Next, Qt::LeftButton);
+        EXPECT_EQ(w.PageControl->currentIndex(), 1) << "Monday overlaps";
+        QTest::mouseClick(w.CHECKBOX_Day[1], Qt::LeftButton, {}, QPoint(6, 10));
+        QTest::mouseClick(w.CHECKBOX_Day[2], Qt::LeftButton, {}, QPoint(6, 10));
+        QTest::mouseClick(w.BITBTN_Week_Next, Qt::LeftButton);
+        EXPECT_EQ(w.PageControl->currentIndex(), 3) << "Tuesday does not";
+        QTest::mouseClick(w.BITBTN_FullRecording_OK, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(warned, std::vector<std::string>{"Recording time overlap."});
+    EXPECT_EQ(RuleCount(), 2);
+}
+
+TEST_F(RemoteSetup3Dialogs, RatesFollowTheSignalAndModifyShowsTheRule) {
+    const struct {
+        const char* signal;
+        const char* beforeMax;
+    } cases[] = {{"pal", "20"}, {"ntsc", "25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        OpenThree("1.41", c.signal);
+        std::vector<ScheduleRuleData> one(1);
+        one[0].RuleNo = 1;
+        one[0].ScheduleType = SCHEDULE_TYPE_WEEK;
+        one[0].Days[1] = 1;
+        one[0].StartTime.wHour = 8;
+        one[0].EndTime.wHour = 12;
+        one[0].RecordType = ScheduleRecordMode(1);
+        one[0].Motion = 1;
+        one[0].EventOccurRate = 5;
+        one[0].EventNotOccurRate = 2;
+        one[0].PreRecNum = 0;
+        one[0].PostRecNum = 0;
+        remotesetup4::WriteScheduleRules(*form->RemoteSetup1, 0, one);
+        ThroughTheList(
+            [&](TFORM_ScheduleDialog& w) {
+                QStringList items;
+                for (int i = 0; i < w.COMBOBOX_FPS->count(); ++i) items << w.COMBOBOX_FPS->itemText(i);
+                EXPECT_EQ(items.mid(items.size() - 2), QStringList({c.beforeMax, "max"}));
+                EXPECT_EQ(w.COMBOBOX_StartHour->currentText(), "8");
+                EXPECT_EQ(w.COMBOBOX_StartMin->currentText(), "0");
+                EXPECT_EQ(w.COMBOBOX_EndHour->currentText(), "12");
+                EXPECT_EQ(w.COMBOBOX_EndMin->currentText(), "0");
+                EXPECT_EQ(w.COMBOBOX_hFPS->currentText(), "5");
+                EXPECT_EQ(w.COMBOBOX_lFPS->currentText(), "2");
+                EXPECT_EQ(w.COMBOBOX_PreRec->count(), 11) << "an empty list offers the built-in seconds";
+                return int(QDialog::Rejected);
+            },
+            0);
+    }
+}
+
+TEST_F(RemoteSetup3Dialogs, ARangeRuleIsConfirmedWithoutFind) {
+    OpenThree();
+    const long before = RuleCount();
+    ThroughTheList([](TFORM_ScheduleDialog& w) {
+        w.COMBOBOX_Week->setCurrentIndex(2);
+        QTest::mouseClick(w.BITBTN_ScheduleType_Next, Qt::LeftButton);
+        EXPECT_EQ(w.PageControl->tabText(2), "Range");
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(w.EDIT_Range_StartDate->text(), QString("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day()));
+        QTest::mouseClick(w.BITBTN_Range_Next, Qt::LeftButton);
+        EXPECT_EQ(w.PageControl->currentIndex(), 3);
+        QTest::mouseClick(w.BITBTN_FullRecording_OK, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(RuleCount(), before + 1);
+}
+
+TEST_F(RemoteSetup3Dialogs, BelowApi141TheListOpensEmptyAndKeepsNothing) {
+    OpenThree("1.35");
+    int rows = -1;
+    dialogs.steps.push_back([&rows](QDialog& d) {
+        auto& list = static_cast<TFORM_K7RSUI4Schedule&>(d);
+        rows = list.LISTVIEW_Schedule->topLevelItemCount();
+        EXPECT_EQ(list.pos(), QPoint(112, 103));
+        return int(QDialog::Accepted);
+    });
+    Click(Three().Schedule);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(RuleCount(), -1) << "the setup object keeps no rules below 1.41";
 }
 
 }  // namespace

@@ -589,11 +589,11 @@ TEST_F(CopyCam, LinkGroupsFollowTheProduct) {
         QueueCopy({c.tick}, {2}, &checked);
         Click(form->BUTTON_CopyCam);
         EXPECT_EQ(checked, c.checked) << "camera 1 is the source, checked and disabled";
-        // The small products record no "640 X 240", also after a reload.
+        // A reload shows the DVR's own resolutions of the camera, whatever
+        // the product.
         form->RemoteSetup1LoadConfig(RMSETUP_LOAD_OK);
-        const bool small = std::string(c.product).rfind("kp", 0) == 0;
-        EXPECT_EQ(form->COMBOBOX_Camres->count(), small ? 2 : 3);
-        EXPECT_EQ(form->COMBOBOX_Camres->itemText(1), small ? "640 X 480" : "640 X 240");
+        EXPECT_EQ(form->COMBOBOX_Camres->count(), 3);
+        EXPECT_EQ(form->COMBOBOX_Camres->currentText(), "704*480");
         form.reset();
         dvr.reset();
     }
@@ -648,7 +648,9 @@ TEST_F(CopyCam, TheScheduleCopyLeavesExactlyTheSourcesRules) {
 
 TEST_F(CopyCam, RecordSettingsAndMotionGoToTheTickedCameras) {
     ASSERT_FALSE(Open(Dvr4("7.43", 4)));
-    form->RemoteSetup1->SetCam(0, "sign", "1");
+    // The page shows camera 1: its signature is set there (the copy writes
+    // the page back first), its motion sensitivity in the document.
+    Choose(form->COMBOBOX_DS, 1);
     form->RemoteSetup1->SetCam(0, "srate", "7");
     form->RemoteSetup1->SetCam(3, "sign", "0");
     form->RemoteSetup1->SetCam(3, "srate", "2");

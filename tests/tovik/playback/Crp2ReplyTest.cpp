@@ -3,6 +3,8 @@
 // budget both generations count against.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "ReplyFixtures.h"
 #include "tovik/playback/CDataHandler2.h"
 #include "tovik/playback/Crp2Reply.h"
@@ -15,12 +17,18 @@ namespace {
 const std::string kMpeg4Key = std::string("\x00\x00\x01\xB0\x01\x00\x00\x01\xB5", 9) + std::string(20, 'v');
 const std::string kMpeg4Predicted = std::string("\x00\x00\x01\xB6\x40", 5) + std::string(20, 'v');
 
-Crp2Reply Parse(const std::string& body) {
-    return ParseCrp2Reply(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+// A reply points into the body it was read from, so each body is kept for
+// the rest of the program, not only until the call that parsed it ends.
+Crp2Reply Parse(std::string body) {
+    static std::deque<std::string> crp2Bodies;
+    const std::string& kept = crp2Bodies.emplace_back(std::move(body));
+    return ParseCrp2Reply(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
 }
 
 TEST(Crp2Reply, KindsAndFields) {
-    Crp2Reply v = Parse(Crp2(1, "cursor-1", 9, 1700000000123, kMpeg4Key, 0x11));
+    // A reply's payload and mask point into its body, which must outlive it.
+    const std::string video = Crp2(1, "cursor-1", 9, 1700000000123, kMpeg4Key, 0x11);
+    Crp2Reply v = Parse(video);
     ASSERT_EQ(v.kind, Crp2Kind::Video);
     EXPECT_EQ(v.cursor, "cursor-1");
     EXPECT_EQ(v.codec, 9);
@@ -37,7 +45,8 @@ TEST(Crp2Reply, KindsAndFields) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.payload), v.payloadLength), kMpeg4Key);
     EXPECT_EQ(v.mask, nullptr);
 
-    Crp2Reply m = Parse(Crp2(3, "c", 36, 5, std::string("\x00\x00\x01\x67zz", 6)));
+    const std::string masked = Crp2(3, "c", 36, 5, std::string("\x00\x00\x01\x67zz", 6));
+    Crp2Reply m = Parse(masked);
     ASSERT_EQ(m.kind, Crp2Kind::VideoMasked);
     ASSERT_NE(m.mask, nullptr);
     EXPECT_EQ(m.mask[0], 0x5A);

@@ -4,6 +4,7 @@
 // come on, and prompt stops whatever the DVR does.
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -267,6 +268,32 @@ TEST_F(Stream, SixteenCamerasDecodedSideBySideKeepTheTimeOrderAndASeekLeavesNoth
     expectRun("sought back to 00:00:30", Day(0, 0, 30), WallMs(0, 0, 30), 3);
 }
 
+TEST_F(Stream, TheEvenFieldSettingChangedWhileTheCamerasDrawReachesThePicturesDrawnAfterIt) {
+    Open(Recorder("7.43", 1));
+    PlayFrom({0}, Day(0, 1, 0));
+    const double start = double(WallMs(0, 1, 0));
+    // The first picture after a seek to the start: the same key frame each
+    // time, so it decodes to the same pixels.
+    auto firstAfterSeek = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(stream->Seek(Day(0, 1, 0), DST_TYPE_OUT), S_OK);
+        Picture p;
+        for (int i = 0; i < 200 && p.time != start; ++i) p = Next();
+        EXPECT_EQ(p.time, start);
+        return p.image;
+    };
+    const QImage whole = Next().image;
+    // Changed while the decoding threads draw the frames that follow.
+    ASSERT_EQ(stream->put_CameraDeinterlace(0, CAMERA_DEINTERLACE_EVEN_ONLY), S_OK);
+    const QImage even = firstAfterSeek("even field only");
+    ASSERT_EQ(even.size(), whole.size());
+    // The odd lines are rebuilt from the even ones (the 16-line blocks'
+    // edges fall on odd lines, so some change).
+    EXPECT_NE(even, whole);
+    ASSERT_EQ(stream->put_CameraDeinterlace(0, CAMERA_DEINTERLACE_DISABLE), S_OK);
+    EXPECT_EQ(firstAfterSeek("whole frame again"), whole);
+}
+
 TEST_F(Stream, PacesPicturesByTheirTimesAndTheSpeed) {
     dvrsim::DeviceState state = Recorder("7.43", 1);
     state.recording.frameRate = 25;
@@ -516,17 +543,15 @@ TEST_F(Stream, APictureAContainerHoldsKeepsItsPixels) {
     Picture a = Next();
     const int counterA = MarkedCounter(a.image);
     ASSERT_GE(counterA, 0);
-    Picture b = Next();
-    EXPECT_NE(b.image.constBits(), a.image.constBits()) << "the next picture goes elsewhere while the first is held";
-    EXPECT_EQ(MarkedCounter(a.image), counterA);
-    EXPECT_EQ(MarkedCounter(b.image), counterA + 1);
-    // Nobody holds the pictures any more: the next is drawn where the last was.
-    const uchar* bitsB = b.image.constBits();
-    a = Picture();
-    b = Picture();
-    Picture c = Next();
-    EXPECT_EQ(c.image.constBits(), bitsB);
-    EXPECT_EQ(MarkedCounter(c.image), counterA + 2);
+    const QImage copyA = a.image.copy();
+    // The pixels of the pictures let go are drawn into again; never those
+    // of the one still held.
+    for (int i = 1; i <= 20; ++i) {
+        const Picture b = Next();
+        EXPECT_NE(b.image.constBits(), a.image.constBits()) << "picture " << i;
+        EXPECT_EQ(MarkedCounter(b.image), counterA + i) << "picture " << i;
+    }
+    EXPECT_EQ(a.image, copyA);
 }
 
 }  // namespace

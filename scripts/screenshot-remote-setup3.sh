@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Saves pictures of the generation-3 remote setup as the operator reaches it
+# in velmora ("Setup", "DVR(S) Setup", the DVR, "Setup") under its own Xvfb
+# over simulated DVRs: the connecting box, the record page of an analog
+# camera and of an IP camera at API 1.41, the detection dialog over the
+# camera's picture, the schedule rule list and each page of its wizard, the
+# users page of a firmware without the remote DO control, and the record
+# page at 5.61. Throw-away user folders; nothing is kept but the pictures.
+#   scripts/screenshot-remote-setup3.sh [folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+OUT=${1:-screenshots}
+BIN=${BUILD_DIR:-build}/bin
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+
+. scripts/lib/throwaway-session.sh
+. scripts/lib/simulated-profile.sh
+require_built velmora dvrsim
+require_tools Xvfb xdotool ffmpeg python3 curl
+
+start_xvfb
+read -r YARD GATE ADMIN < <(free_ports 3)
+cat > "$TMP/fleet.json" <<JSON
+{"admin_port": $ADMIN, "dvrs": [
+  {"name": "Yard", "port": $YARD, "user": "admin", "password": "admin", "channels": 4, "api_version": "1.41",
+   "camera_models": ["HX31", "Axis 214", "Null Camera", "HX55"], "product": "kp", "firmware": "4029.10"},
+  {"name": "Gate", "port": $GATE, "user": "admin", "password": "admin", "channels": 4, "api_version": "5.61",
+   "camera_models": ["HX59", "HX31", "HX31", "HX31"], "product": "kp7733", "firmware": "4030.12"}
+]}
+JSON
+"$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 50); do curl -s "http://127.0.0.1:$ADMIN/dvrs" >/dev/null 2>&1 && break; sleep 0.2; done
+
+autologin_profile <<XML
+$(dvr_xml Yard "$YARD" uuid-0 1 4)$(dvr_xml Gate "$GATE" uuid-1 1 4)
+XML
+
+export VELMORA_UI_DUMP=$TMP/ui.txt
+"$BIN/velmora" >/dev/null 2>"${VELMORA_LOG:-/dev/null}" & pids+=($!)
+
+# The centre of the control NAME of window WINDOW (optionally the item or
+# part whose text or position is WHICH) in the dump, once it shows.
+find_control() {  # window name [which]
+  python3 - "$VELMORA_UI_DUMP" "$@" <<'PY'
+import os, sys, time
+dump, window, name = sys.argv[1], sys.argv[2], sys.argv[3]
+which = sys.argv[4] if len(sys.argv) > 4 else None
+for _ in range(int(os.environ.get("FIND_TRIES", "300"))):
+    try:
+        lines = open(dump, encoding="utf-8").read().splitlines()
+    except OSError:
+        lines = []
+    for line in lines:
+        f = line.split("\t")
+        if len(f) < 12 or f[1] != name or f[3] != window:
+            continue
+        if which is None and f[0] != "widget":
+            continue
+        if which is not None and f[0] == "widget":
+            continue
+        if which is not None and which != f[2] and which not in f[11]:
+            continue
+        if os.environ.get("ENABLED") and f[8] != "1":
+            continue
+        x, y, w, h = map(int, f[4:8])
+        print(x + w // 2, y + h // 2)
+        sys.exit(0)
+    time.sleep(0.2)
+sys.exit(1)
+PY
+}
+click() {  # window name [which]
+  local at
+  at=$(find_control "$@") || { echo "no $2 in $1" >&2; exit 1; }
+  # shellcheck disable=SC2086
+  xdotool mousemove $at click 1
+  sleep 0.5
+}
+settle() { sleep "${1:-1.5}"; }
+# Clicks until WINDOW2's NAME2 shows, as an operator clicks again on a
+# program still starting.
+click_for() {  # window name window2 name2
+  for _ in 1 2 3; do
+    click "$1" "$2"
+    FIND_TRIES=25 find_control "$3" "$4" >/dev/null && return 0
+  done
+  echo "no $4 in $3" >&2; exit 1
+}
+
+FORM=DVRRemoteSetup
+find_control FORM_Main TREEVIEW_Server Gate >/dev/null || { echo "velmora did not open the profile" >&2; exit 1; }
+settle 3
+click_for FORM_Main IMAGEBTN_Setup FORM_SetupMenu BITBTN_DvrSetup
+click FORM_SetupMenu BITBTN_DvrSetup
+open_remote_setup() {  # dvr name
+  click FORM_Setup TREEVIEW_Server "$1"
+  settle 2
+  ENABLED=1 find_control FORM_Setup BUTTON_RemoteSetup >/dev/null
+  click FORM_Setup BUTTON_RemoteSetup
+}
+# "Back", and Yes to the question.
+leave_remote_setup() {
+  click $FORM BUTTON_Exit
+  for _ in $(seq 20); do
+    FIND_TRIES=1 find_control $FORM BUTTON_Save >/dev/null || return 0
+    FIND_TRIES=1 find_control QMessageBox qt_msgbox_buttonbox >/dev/null && xdotool key Return
+    sleep 0.5
+  done
+}
+# Chooses camera number N in the record page's camera list with the keys.
+choose_camera() {  # n
+  click $FORM COMBOBOX_Camno
+  settle 1
+  xdotool key Escape
+  for _ in 1 2 3 4; do xdotool key Up; done
+  for _ in $(seq 2 "$1"); do xdotool key Down; done
+  settle
+}
+
+# 1.41: the DVR holds its configuration long enough to see the box.
+curl -s -X POST "http://127.0.0.1:$ADMIN/dvrs/0/faults" \
+  -d '{"path": "/qaxil/config/get-config.php", "delay_ms": 4000, "times": 1}' >/dev/null
+open_remote_setup Yard
+settle 2
+grab "$OUT/remote-setup3-connecting.png"
+ENABLED=1 find_control $FORM BUTTON_Save >/dev/null
+settle 4
+grab "$OUT/remote-setup3-record-analog.png"
+click $FORM BITBTN_Detect
+settle 3
+grab "$OUT/remote-setup3-detection.png"
+click FORM_K7RSUI4Motion BitBtn2
+settle
+click $FORM Schedule
+settle
+grab "$OUT/remote-setup3-schedule-list.png"
+# The wizard's pages, forward only: type and week; then range and event
+# recording.
+click FORM_Schedule BITBTN_Add
+settle
+grab "$OUT/remote-setup3-wizard-type.png"
+click FORM_ScheduleDialog BITBTN_ScheduleType_Next
+settle
+click FORM_ScheduleDialog CHECKBOX_Day2
+settle
+grab "$OUT/remote-setup3-wizard-week.png"
+click FORM_ScheduleDialog BITBTN_Week_Cancel
+settle
+click FORM_Schedule BITBTN_Add
+settle
+click FORM_ScheduleDialog COMBOBOX_Week
+xdotool key Escape Down Down
+click FORM_ScheduleDialog BITBTN_ScheduleType_Next
+settle
+click FORM_ScheduleDialog COMBOBOX_Record
+xdotool key Escape Down
+settle
+grab "$OUT/remote-setup3-wizard-range.png"
+click FORM_ScheduleDialog BITBTN_Range_Next
+settle
+grab "$OUT/remote-setup3-wizard-event.png"
+click FORM_ScheduleDialog BITBTN_EventRecording_Cancel
+settle
+click FORM_Schedule BITBTN_Schedule_Cancel
+settle
+# The list holds 1, 2 and 4: the second item is the IP camera.
+choose_camera 2
+grab "$OUT/remote-setup3-record-ip.png"
+click $FORM qt_tabwidget_tabbar tab1
+settle
+grab "$OUT/remote-setup3-users-4029.png"
+leave_remote_setup
+settle 2
+
+open_remote_setup Gate
+ENABLED=1 find_control $FORM BUTTON_Save >/dev/null
+settle 4
+grab "$OUT/remote-setup3-record-561.png"

@@ -1,0 +1,41 @@
+#pragma once
+
+// Draws a decoded playback frame into the picture the stream hands out:
+// the even field rebuilt into a whole frame when the camera asks for it,
+// dorvex's frame sink (time stamp, camera name and status over its BGR24
+// bitmap), then the Format_RGB32 picture. Each decoding lane has its own,
+// so the cameras are drawn side by side off the container's thread; one
+// thread at a time uses it.
+
+#include <QImage>
+
+#include <memory>
+
+#include "dorvex/codec/cm_camera_frame.h"
+
+class CVideoFrameSink;
+
+namespace tovik {
+
+struct FramePainterPool;
+
+class FramePainter {
+public:
+    FramePainter();
+    ~FramePainter();
+    FramePainter(const FramePainter&) = delete;
+    FramePainter& operator=(const FramePainter&) = delete;
+
+    // The finished picture, null when the frame gives none. The frame's
+    // YUV picture is freed: the finished one stands for it from here on.
+    // The picture's pixels come back to this painter once nobody holds
+    // the picture any more, whatever thread lets it go.
+    QImage Paint(cm_camera_frame_t& frame, bool evenFieldOnly);
+
+private:
+    // Made at the first frame: it needs the application's fonts.
+    std::unique_ptr<CVideoFrameSink> sink_;
+    std::shared_ptr<FramePainterPool> pool_;
+};
+
+}  // namespace tovik
