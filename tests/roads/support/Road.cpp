@@ -453,7 +453,15 @@ std::optional<Control> Program::OpenTreeItem(const Find& tree, const QString& pa
         if (std::optional<Control> found = shown(0ms)) return found;
         const std::optional<Control> item = Wait(tree, [&](const Control& c) { return c.text.contains(parent); });
         if (!item) return std::nullopt;
-        DoubleClickAt(item->Centre());
+        if (tries == 0) {
+            DoubleClickAt(item->Centre());
+        } else {
+            // The keys open the item whatever the timing: a second double
+            // click may close what a first one, seen late in the dump,
+            // opened.
+            ClickAt(item->Centre());
+            Key("Right");
+        }
         if (std::optional<Control> found = shown(10s)) return found;
     }
     return shown(10s);

@@ -230,7 +230,8 @@ public:
     // Double-clicks the item of `tree` whose text holds `parent` until one
     // whose text is `child` shows below it, and gives that one. A loaded
     // machine may space xdotool's two clicks too far apart for a double
-    // click, so it tries up to three times, as an operator would.
+    // click, so it tries twice more with a click and the Right key, as an
+    // operator would.
     std::optional<Control> OpenTreeItem(const Find& tree, const QString& parent, const QString& child);
     // Presses at `from`, moves in steps to `to`, releases there.
     void Drag(QPoint from, QPoint to);
