@@ -484,10 +484,14 @@ TEST_F(RemoteSetup3Form, TheRecordPageFollowsTheApiVersion) {
         EXPECT_EQ(form->m_newQuality, !c.percentQuality);
         EXPECT_EQ(form->COMBOBOX_Quality->isVisible(), c.percentQuality);
         EXPECT_EQ(form->COMBOBOX_Quality_new->isVisible(), !c.percentQuality);
-        if (c.percentQuality) EXPECT_EQ(form->COMBOBOX_Quality->currentText(), "80");
+        if (c.percentQuality) {
+            EXPECT_EQ(form->COMBOBOX_Quality->currentText(), "80");
+        }
         EXPECT_EQ(form->COMBOBOX_Format->isVisible(), c.signalEditable);
         EXPECT_EQ(form->LABEL_Format->isVisible(), !c.signalEditable);
-        if (!c.signalEditable) EXPECT_EQ(form->LABEL_Format->text(), form->COMBOBOX_Format->currentText());
+        if (!c.signalEditable) {
+            EXPECT_EQ(form->LABEL_Format->text(), form->COMBOBOX_Format->currentText());
+        }
         EXPECT_EQ(form->COMBOBOX_SDS->isVisible(), c.enhancement);
         EXPECT_EQ(!form->PANEL_expire->isHidden(), c.expiry);
     }
