@@ -4,8 +4,11 @@
 # over simulated DVRs: the connecting box, the record page of an analog
 # camera and of an IP camera at API 1.41, the detection dialog over the
 # camera's picture, the schedule rule list and each page of its wizard, the
-# users page of a firmware without the remote DO control, and the record
-# page at 5.61. Throw-away user folders; nothing is kept but the pictures.
+# users page of a firmware without the remote DO control, the alarm notice
+# page with its notices and the notice dialog with the sources of other
+# notices taken, the record page at 5.61, and generation 2's alarm notice
+# page and dialog once the DVR setup opens that form. Throw-away user
+# folders; nothing is kept but the pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,20 +24,29 @@ require_built velmora dvrsim
 require_tools Xvfb xdotool ffmpeg python3 curl
 
 start_xvfb
-read -r YARD GATE ADMIN < <(free_ports 3)
+read -r YARD GATE DOCK ADMIN < <(free_ports 4)
 cat > "$TMP/fleet.json" <<JSON
 {"admin_port": $ADMIN, "dvrs": [
   {"name": "Yard", "port": $YARD, "user": "admin", "password": "admin", "channels": 4, "api_version": "1.41",
    "camera_models": ["HX31", "Axis 214", "Null Camera", "HX55"], "product": "kp", "firmware": "4029.10"},
   {"name": "Gate", "port": $GATE, "user": "admin", "password": "admin", "channels": 4, "api_version": "5.61",
-   "camera_models": ["HX59", "HX31", "HX31", "HX31"], "product": "kp7733", "firmware": "4030.12"}
+   "camera_models": ["HX59", "HX31", "HX31", "HX31"], "product": "kp7733", "firmware": "4030.12"},
+  {"name": "Dock", "port": $DOCK, "user": "admin", "password": "admin", "channels": 8, "api_version": "1.31",
+   "product": "kp", "firmware": "3805.02", "dido": [[0, 0], [8, 8]],
+   "config_tree": {"edits": [
+     {"path": "alarminfo\\\\alarm#2", "attribute": "no", "value": "3"},
+     {"path": "alarminfo\\\\alarm#2", "attribute": "cam", "value": "0000000100000000"},
+     {"path": "alarminfo\\\\alarm#2", "attribute": "di", "value": "0110000000000000"},
+     {"path": "alarminfo\\\\alarm#2", "attribute": "syswarn", "value": "1"},
+     {"path": "alarminfo\\\\alarm#2", "attribute": "ftp", "value": "1"},
+     {"path": "alarminfo\\\\alarm#2", "attribute": "duration", "value": "5"}]}}
 ]}
 JSON
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 50); do curl -s "http://127.0.0.1:$ADMIN/dvrs" >/dev/null 2>&1 && break; sleep 0.2; done
 
 autologin_profile <<XML
-$(dvr_xml Yard "$YARD" uuid-0 1 4)$(dvr_xml Gate "$GATE" uuid-1 1 4)
+$(dvr_xml Yard "$YARD" uuid-0 1 4)$(dvr_xml Gate "$GATE" uuid-1 1 4)$(dvr_xml Dock "$DOCK" uuid-2 1 8)
 XML
 
 export VELMORA_UI_DUMP=$TMP/ui.txt
@@ -171,6 +183,16 @@ grab "$OUT/remote-setup3-record-ip.png"
 click $FORM qt_tabwidget_tabbar tab1
 settle
 grab "$OUT/remote-setup3-users-4029.png"
+# The alarm notice page with the DVR's two notices, and Add's dialog with
+# the sources they use taken (greyed, shown selected).
+click $FORM qt_tabwidget_tabbar tab3
+settle
+grab "$OUT/remote-setup3-alarm-notice.png"
+click $FORM BUTTON_AddAlarm
+settle
+grab "$OUT/remote-setup3-alarm-dialog-add.png"
+click FORM_K7RSUI3Alarm BitBtn2
+settle
 leave_remote_setup
 settle 2
 
@@ -178,3 +200,25 @@ open_remote_setup Gate
 ENABLED=1 find_control $FORM BUTTON_Save >/dev/null
 settle 4
 grab "$OUT/remote-setup3-record-561.png"
+leave_remote_setup
+settle 2
+
+# Generation 2 (1.31): its alarm notice page and Modify's dialog of notice
+# 3, once the DVR setup opens the generation-2 form.
+open_remote_setup Dock
+if FIND_TRIES=60 ENABLED=1 find_control DVRRemoteSetup2 BUTTON_Save >/dev/null; then
+  FORM=DVRRemoteSetup2
+  settle 3
+  click $FORM qt_tabwidget_tabbar tab3
+  settle
+  grab "$OUT/remote-setup2-alarm-notice.png"
+  click $FORM LISTVIEW_Alarm "2,1"
+  click $FORM BUTTON_ModifyAlarm
+  settle
+  grab "$OUT/remote-setup2-alarm-dialog-modify.png"
+  click FORM_Alarm BitBtn2
+  settle
+  leave_remote_setup
+else
+  echo "the DVR setup opens no generation-2 remote setup: no generation-2 pictures" >&2
+fi
