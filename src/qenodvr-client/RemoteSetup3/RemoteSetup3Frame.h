@@ -100,9 +100,9 @@ public:
     void ShowCameraCommon(int camera);
     void UpdateCopyCamButton();
     void COMBOBOX_TimePosChange();
-    void COMBOBOX_CamresChange();
+    virtual void COMBOBOX_CamresChange();
     void COMBOBOX_AudioChange();
-    void AudioSetup();
+    virtual void AudioSetup();
     // Page 1.
     void TabSheet3Show();
     virtual void ShowUser() {}
