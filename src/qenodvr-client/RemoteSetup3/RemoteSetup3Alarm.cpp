@@ -70,6 +70,11 @@ void RemoteSetup3Frame::BuildAlarmSheet() {
             platform::RegisterTexts(formClass, {{"Add Alarm Notice", "Add Alarm Notice"},
                                                 {"Modify Alarm Notice", "Modify Alarm Notice"}});
         }
+        // The two captions the generations word differently.
+        platform::RegisterTexts("TDVRRemoteSetup", {{"SMTP Authorization", "SMTP Authorization"},
+                                                    {"Sender's Email Address", "Sender's Email Address"}});
+        platform::RegisterTexts("TDVRRemoteSetup2", {{"SMTP Authorization", "Authorization SMTP"},
+                                                     {"Sender's Email Address", "Sender Email Address"}});
     });
     QWidget* s = TabSheet4;
     QFont bold = s->font();
@@ -78,7 +83,7 @@ void RemoteSetup3Frame::BuildAlarmSheet() {
     Label74->setFont(bold);
     Label75 = AlarmPageLabel(s, "Label75", "IP", 24, 36, 90);
     EDIT_emailsrvip = AlarmPageEdit(s, "EDIT_emailsrvip", 190, 34, 180, 255, filters::Rule::kHost);
-    CHECKBOX_SMTP = new QCheckBox("SMTP Authorization", s);
+    CHECKBOX_SMTP = new QCheckBox(siLang1.q("SMTP Authorization"), s);
     CHECKBOX_SMTP->setObjectName("CHECKBOX_SMTP");
     CHECKBOX_SMTP->setGeometry(24, 60, 220, 22);
     connect(CHECKBOX_SMTP, &QCheckBox::clicked, this, [this] { CHECKBOX_SMTPClick(); });
@@ -86,7 +91,7 @@ void RemoteSetup3Frame::BuildAlarmSheet() {
     EDIT_SMTPUser = AlarmPageEdit(s, "EDIT_SMTPUser", 190, 86, 180, 40, filters::Rule::kMail);
     AlarmPageLabel(s, "LABEL_SMTPPassword", "Password", 40, 114, 140);
     EDIT_SMTPPassword = AlarmPageEdit(s, "EDIT_SMTPPassword", 190, 112, 180, 20, filters::Rule::kMail, true);
-    AlarmPageLabel(s, "LABEL_Sender", "Sender's Email Address", 24, 140, 165);
+    AlarmPageLabel(s, "LABEL_Sender", "", 24, 140, 165)->setText(siLang1.q("Sender's Email Address"));
     EDIT_Sender = AlarmPageEdit(s, "EDIT_Sender", 190, 138, 180, 80, filters::Rule::kMail);
 
     Label82 = AlarmPageLabel(s, "Label82", "FTP Server", 400, 10, 200);

@@ -254,6 +254,7 @@ TEST_F(AlarmNoticePage, SendersFollowTheVersionAndAVisitWritesBackWhatItRead) {
     EXPECT_FALSE(form->CHECKBOX_PassiveMode->isVisible());
     EXPECT_EQ(form->EDIT_emailsrvip->text(), "mail.dvr.test");
     EXPECT_EQ(form->EDIT_SMTPPassword->text(), "pa!ss");
+    EXPECT_EQ(form->CHECKBOX_SMTP->text(), "Authorization SMTP");
     ClickTab(5);
     EXPECT_EQ(Sender("sms", "baudrate"), "19200");
     EXPECT_EQ(Sender("email", "passwd"), "pa!ss");
@@ -262,6 +263,7 @@ TEST_F(AlarmNoticePage, SendersFollowTheVersionAndAVisitWritesBackWhatItRead) {
 
     Open(NoticeGen::kThree, dvrsim::fixtures::AlarmNotices131());
     EXPECT_EQ(form->COMBOBOX_SMSBaud->count(), 11);
+    EXPECT_EQ(form->CHECKBOX_SMTP->text(), "SMTP Authorization");
     EXPECT_EQ(form->COMBOBOX_SMSBaud->currentText(), "38400");
     EXPECT_TRUE(form->CHECKBOX_PassiveMode->isVisible());
     EXPECT_TRUE(form->CHECKBOX_PassiveMode->isChecked());
