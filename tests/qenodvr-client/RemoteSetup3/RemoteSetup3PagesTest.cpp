@@ -1,0 +1,253 @@
+// The generation-3 users, DI/DO, system and network pages, and the add-user
+// and copy dialogs of generations 3 and 2, on the real form and setup
+// object over the simulator, worked through keys and clicks.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DvrServer.h"
+#include "qenodvr-client/RemoteSetup2/TFORM_User.h"
+#include "qenodvr-client/RemoteSetup3/TDVRRemoteSetup.h"
+#include "qenodvr-client/RemoteSetup3/TFORM_K7RSUI3User.h"
+#include "support/ModalDialogs.h"
+#include "tovik/setup/RemoteSetup.h"
+
+namespace {
+
+using Edit = dvrsim::ConfigTreeSetup::Edit;
+
+// Boxes are answered OK and remembered; a dialog of the form's is worked by
+// the next step (Cancel when none is left).
+class Pages3Dialogs final : public velmora::test::ModalDialogs {
+public:
+    std::vector<std::string> boxes;
+    std::deque<std::function<int(QDialog&)>> steps;
+
+protected:
+    void OnMessage(const std::string& text, const std::string& caption) override {
+        boxes.push_back(caption + ": " + text);
+    }
+    int Answer(QDialog& dialog) override {
+        if (steps.empty()) return QDialog::Rejected;
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        return step(dialog);
+    }
+};
+
+dvrsim::DeviceState Dvr3(const char* api = "1.41", int channels = 4, const char* product = "kp") {
+    dvrsim::DeviceState s;
+    s.apiVersion = api;
+    s.channels = channels;
+    s.product = product;
+    s.firmware = "4030.12";
+    s.Normalize();
+    for (auto& c : s.cameras) c.model = "HX31";
+    return s;
+}
+
+class RemoteSetup3Pages : public ::testing::Test {
+protected:
+    void Open(dvrsim::DeviceState state) {
+        form.reset();
+        dvr = std::make_unique<dvrsim::DvrServer>(std::move(state));
+        ASSERT_TRUE(dvr->Start());
+        form = std::make_unique<TDVRRemoteSetup>();
+        form->InitControl(1);
+        form->SetServer("127.0.0.1", dvr->Port(), "admin", "admin", 0, 0);
+        form->Connect();
+        form->show();
+        QApplication::processEvents();
+        ASSERT_EQ(form->m_loadState, 4);
+    }
+    void Click(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    static void Type(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    // Runs `dialog` as the page does, the steps working it.
+    int Run(QDialog& dialog) { return cmsmain::CurrentDialogs().Exec(dialog); }
+
+    Pages3Dialogs dialogs;
+    std::unique_ptr<dvrsim::DvrServer> dvr;
+    std::unique_ptr<TDVRRemoteSetup> form;
+};
+
+// ---- the add-user dialogs ----
+
+TEST_F(RemoteSetup3Pages, TheAddDialogsOkRefusesInOrderAndKeepsADuplicateOpen) {
+    Open(Dvr3());
+    const struct {
+        const char* name;
+        const char* password;
+        const char* confirm;
+        std::vector<std::string> boxes;
+        bool accepted;
+        const char* nameAfter;
+        const char* passwordAfter;
+    } cases[] = {
+        {"", "abc", "abc", {"Error: Enter Username"}, false, "", "abc"},
+        {"newone", "", "", {"Error: Enter Password"}, false, "newone", ""},
+        {"newone", "abc", "abd", {"Error: Password Mismatch"}, false, "newone", ""},
+        // A name the DVR has: the box empties, the dialog stays for another.
+        {"operator", "abc", "abc", {"Error: User Exist"}, false, "", "abc"},
+        {"newone", "abc", "abc", {}, true, "newone", "abc"},
+    };
+    for (bool generation3 : {true, false}) {
+        for (const auto& c : cases) {
+            std::unique_ptr<RemoteSetup3UserDialog> dialog;
+            if (generation3) dialog = std::make_unique<TFORM_K7RSUI3User>(form.get(), form->RemoteSetup1.get());
+            else dialog = std::make_unique<TFORM_User>(form.get(), form->RemoteSetup1.get());
+            dialogs.boxes.clear();
+            bool stillOpen = false;
+            dialogs.steps.push_back([&](QDialog&) {
+                Type(dialog->EDIT_Username, c.name);
+                Type(dialog->EDIT_Password, c.password);
+                Type(dialog->EDIT_RePassword, c.confirm);
+                Click(dialog->BITBTN_OK);
+                stillOpen = dialog->isVisible();
+                return stillOpen ? int(QDialog::Rejected) : velmora::test::ModalDialogs::kKeepOpen;
+            });
+            const int result = Run(*dialog);
+            EXPECT_EQ(result == QDialog::Accepted, c.accepted) << c.name << " " << generation3;
+            EXPECT_EQ(stillOpen, !c.accepted) << c.name;
+            EXPECT_EQ(dialogs.boxes, c.boxes) << c.name << " " << generation3;
+            EXPECT_EQ(dialog->EDIT_Username->text().toStdString(), c.nameAfter) << c.name;
+            EXPECT_EQ(dialog->EDIT_Password->text().toStdString(), c.passwordAfter) << c.name;
+        }
+    }
+}
+
+TEST_F(RemoteSetup3Pages, TheAddDialogsNameCheckIsExactAndSaysSoOncePerMatch) {
+    // Two accounts read the same name: the DVR's list is compared whole. The
+    // name box takes no capitals, so "Admin" is typed as "dmin".
+    auto state = Dvr3();
+    state.configTree.edits.push_back({"userinfo\\user#2", "name", "operator"});
+    Open(std::move(state));
+    TFORM_K7RSUI3User dialog(form.get(), form->RemoteSetup1.get());
+    for (const char* name : {"operator", "Admin"}) {
+        dialogs.steps.push_back([&dialog, name](QDialog&) {
+            Type(dialog.EDIT_Username, name);
+            Type(dialog.EDIT_Password, "pw");
+            Type(dialog.EDIT_RePassword, "pw");
+            QTest::mouseClick(dialog.BITBTN_OK, Qt::LeftButton);
+            return velmora::test::ModalDialogs::kKeepOpen;
+        });
+    }
+    EXPECT_EQ(Run(dialog), QDialog::Accepted);
+    EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"Error: User Exist", "Error: User Exist"}));
+    EXPECT_EQ(dialog.EDIT_Username->text(), "dmin");
+}
+
+TEST_F(RemoteSetup3Pages, AColumnHeaderTogglesAllSixteenBoxesOfItsColumnPerDialogClass) {
+    Open(Dvr3("1.41", 4));
+    auto clickHeader = [](QLabel* header) { QTest::mouseClick(header, Qt::LeftButton); };
+    TFORM_K7RSUI3User three(form.get(), form->RemoteSetup1.get());
+    three.show();
+    QApplication::processEvents();
+    // Rows of cameras the DVR lacks are hidden, and follow all the same.
+    clickHeader(three.LABEL_RM);
+    EXPECT_EQ(three.ColumnText(0), std::string(16, '1'));
+    clickHeader(three.LABEL_RM);
+    EXPECT_EQ(three.ColumnText(0), std::string(16, '0'));
+    clickHeader(three.LABEL_PTZ);
+    EXPECT_EQ(three.ColumnText(2), std::string(16, '1'));
+    // The other class keeps its own toggles: its first click checks.
+    TFORM_User two(form.get(), form->RemoteSetup1.get());
+    clickHeader(two.LABEL_PTZ);
+    EXPECT_EQ(two.ColumnText(2), std::string(16, '1'));
+    TFORM_K7RSUI3User again(form.get(), form->RemoteSetup1.get());
+    clickHeader(again.LABEL_PTZ);
+    EXPECT_EQ(again.ColumnText(2), std::string(16, '0'));
+    three.hide();
+}
+
+TEST_F(RemoteSetup3Pages, TheAccountTypeSetsTheGenerationThreeDialogsDefaultsByCameraAndSecurity) {
+    for (bool playbackPassword : {true, false}) {
+        auto state = Dvr3("1.41", 4);
+        state.cameras[1].model = "Null Camera";
+        state.configTree.edits.push_back(
+            {"dvrinfo\\security\\playback", "passwd", playbackPassword ? "enable" : "disable"});
+        Open(std::move(state));
+        TFORM_K7RSUI3User dialog(form.get(), form->RemoteSetup1.get());
+        for (int c = 0; c < 16; ++c) dialog.m_CameraType[std::size_t(c)] = form->m_CameraType[std::size_t(c)];
+        dialog.show();
+        QApplication::processEvents();
+        // A normal account watches the cameras it has, nothing else.
+        EXPECT_EQ(dialog.ColumnText(0), "1011000000000000") << playbackPassword;
+        EXPECT_TRUE(dialog.CHECKBOX[0][0]->isEnabled());
+        EXPECT_FALSE(dialog.CHECKBOX[0][1]->isEnabled());
+        EXPECT_EQ(dialog.ColumnText(4), std::string(16, playbackPassword ? '0' : '1'));
+        EXPECT_FALSE(dialog.CHECKBOX_DialInAccess->isChecked());
+        EXPECT_FALSE(dialog.CHECKBOX_Export->isChecked());
+        EXPECT_TRUE(dialog.CHECKBOX_Export->isEnabled());
+        EXPECT_EQ(dialog.CHECKBOX_Playback->isChecked(), !playbackPassword);
+        EXPECT_EQ(dialog.CHECKBOX_Playback->isEnabled(), playbackPassword);
+
+        dialog.COMBOBOX_UserType->setCurrentIndex(1);
+        for (int column : {1, 2, 4, 5}) EXPECT_EQ(dialog.ColumnText(column), std::string(16, '1')) << column;
+        EXPECT_EQ(dialog.ColumnText(0), "1011000000000000");
+        EXPECT_FALSE(dialog.CHECKBOX[1][0]->isEnabled());
+        for (QCheckBox* box : {dialog.CHECKBOX_DialInAccess, dialog.CHECKBOX_Export, dialog.CHECKBOX_Playback}) {
+            EXPECT_TRUE(box->isChecked());
+            EXPECT_FALSE(box->isEnabled());
+        }
+        dialog.hide();
+    }
+}
+
+TEST_F(RemoteSetup3Pages, TheGenerationTwoDialogsTypeLeavesEverythingAndTheDayIsTheUpDowns) {
+    Open(Dvr3());
+    TFORM_User dialog(form.get(), form->RemoteSetup1.get());
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.CHECKBOX_Playback->isVisible());
+    EXPECT_EQ(dialog.CHECKBOX_expire->text(), "Password Expired");
+    dialog.COMBOBOX_UserType->setCurrentIndex(1);
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(dialog.ColumnText(column), std::string(16, '0'));
+    EXPECT_FALSE(dialog.CHECKBOX_DialInAccess->isChecked());
+    EXPECT_TRUE(dialog.CHECKBOX_DialInAccess->isEnabled());
+
+    Click(dialog.CHECKBOX_expire);
+    ASSERT_TRUE(dialog.EDIT_day->isVisible());
+    dialog.UPDOWN_day->stepUp();
+    dialog.UPDOWN_day->stepUp();
+    EXPECT_EQ(dialog.EDIT_day->text(), "3");
+    // "+" stays and a day beyond the year is only text: the day is still 3
+    // when OK reads it (the empty name refuses).
+    Type(dialog.EDIT_day, "4a0+0");
+    EXPECT_EQ(dialog.EDIT_day->text(), "40+0");
+    Click(dialog.BITBTN_OK);
+    EXPECT_EQ(dialog.UPDOWN_day->value(), 3);
+    Type(dialog.EDIT_day, "400");
+    Click(dialog.BITBTN_OK);
+    EXPECT_EQ(dialog.UPDOWN_day->value(), 3);
+    Type(dialog.EDIT_day, "45");
+    Click(dialog.BITBTN_OK);
+    EXPECT_EQ(dialog.UPDOWN_day->value(), 45);
+    EXPECT_EQ(dialogs.boxes, std::vector<std::string>(3, "Error: Enter Username"));
+    Click(dialog.CHECKBOX_expire);
+    EXPECT_FALSE(dialog.EDIT_day->isVisible());
+    dialog.hide();
+}
+
+}  // namespace
