@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,10 +18,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DvrServer.h"
+#include "controls/TCSpinEdit.h"
+#include "controls/TogglePanel.h"
 #include "qenodvr-client/RemoteSetup2/TFORM_User.h"
 #include "qenodvr-client/RemoteSetup3/TDVRRemoteSetup.h"
 #include "qenodvr-client/RemoteSetup3/TFORM_K7RSUI3User.h"
@@ -83,6 +87,21 @@ protected:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
+    }
+    void ClickTab(int index) {
+        QTabBar* tabs = form->PAGECONTROL_Main->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        QApplication::processEvents();
+    }
+    std::string Service(const char* type, const char* attr) {
+        std::string value;
+        form->RemoteSetup1->GetNetworkService(type, attr, &value);
+        return value;
+    }
+    std::string Alarm(const char* type, const char* attr) {
+        std::string value;
+        form->RemoteSetup1->GetAlarm(type, attr, &value);
+        return value;
     }
     // Runs `dialog` as the page does, the steps working it.
     int Run(QDialog& dialog) { return cmsmain::CurrentDialogs().Exec(dialog); }
@@ -248,6 +267,133 @@ TEST_F(RemoteSetup3Pages, TheGenerationTwoDialogsTypeLeavesEverythingAndTheDayIs
     Click(dialog.CHECKBOX_expire);
     EXPECT_FALSE(dialog.EDIT_day->isVisible());
     dialog.hide();
+}
+
+// ---- the system and network pages ----
+
+constexpr int kSystemTab = 4;
+constexpr int kNetworkTab = 5;
+
+TEST_F(RemoteSetup3Pages, TheSystemPageShowsTheTvOutAndTheVoiceDialerByFirmwareAndWritesTheDialerHiddenOrNot) {
+    const struct {
+        const char* firmware;
+        std::optional<std::string> tvout;
+        bool dialer;
+        const char* tvShown;
+    } cases[] = {
+        {"4030.12", "pal-m", true, "PAL-M"},
+        {"3610.01", std::nullopt, false, "Disable"},
+        {"4029.01", "ntsc-m", true, "NTSC-M"},
+    };
+    for (const auto& c : cases) {
+        auto state = Dvr3();
+        state.firmware = c.firmware;
+        state.configTree.edits.push_back({"dvrinfo\\tvout", "format", c.tvout});
+        Open(std::move(state));
+        ClickTab(kSystemTab);
+        EXPECT_EQ(form->GroupBox12->isVisible(), c.dialer) << c.firmware;
+        EXPECT_EQ(form->LABEL_Tvout->text().toStdString(), c.tvShown) << c.firmware;
+        EXPECT_FALSE(form->COMBOBOX_TVOUT->isVisible());
+        EXPECT_EQ(form->LABEL_PlaybackPasswdValue->text(), "Enable");
+        EXPECT_EQ(form->LABEL_MonitorPasswdValue->text(), "Disable");
+        // The dialer's controls go back to the DVR whether shown or not.
+        form->COMBOBOX_DialMode->setCurrentIndex(0);
+        form->EDIT_DialNumber[1]->setText("+4471");
+        ClickTab(kNetworkTab);
+        EXPECT_EQ(Alarm("voicedialer", "dialmode"), "tone") << c.firmware;
+        EXPECT_EQ(Alarm("voicedialer", "voicedialerto2"), "+4471") << c.firmware;
+    }
+}
+
+TEST_F(RemoteSetup3Pages, TheRecycleBoxTakesDigitsOnlyAndIsBroughtWithinTheYearWhenLeft) {
+    Open(Dvr3());
+    ClickTab(kSystemTab);
+    TCSpinEdit* recycle = form->CSPINEDIT_Recycle;
+    recycle->setFocus();
+    recycle->selectAll();
+    QTest::keyClick(recycle, Qt::Key_Delete);
+    QTest::keyClicks(recycle, "4x00");
+    EXPECT_EQ(recycle->text(), "400");
+    form->COMBOBOX_Watchdog->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(recycle->text(), "365");
+    ClickTab(kNetworkTab);
+    std::string days;
+    form->RemoteSetup1->GetDeviceInfo("storage", 0, "recycle_days", &days);
+    EXPECT_EQ(days, "365");
+}
+
+TEST_F(RemoteSetup3Pages, TheNetworkPageShowsDdnsPppoeAndTheRateRowByVersion) {
+    const struct {
+        const char* api;
+        bool ddns, pppoe, rate;
+    } cases[] = {{"1.30", true, false, false}, {"1.31", true, true, true}, {"1.41", true, true, true}};
+    for (const auto& c : cases) {
+        Open(Dvr3(c.api));
+        ClickTab(kNetworkTab);
+        EXPECT_EQ(form->GroupBox2->isVisible(), c.ddns) << c.api;
+        EXPECT_EQ(form->GROUPBOX_PPPoE->isVisible(), c.pppoe) << c.api;
+        EXPECT_EQ(form->COMBOBOX_MonitorFrameRate->isVisible(), c.rate) << c.api;
+        EXPECT_EQ(form->COMBOBOX_RemoteMonitor->count(), 3);
+    }
+}
+
+TEST_F(RemoteSetup3Pages, TheMonitorRateShowsItsEntryAndARateTheListLacksIsKept) {
+    for (const char* stored : {"60", "90"}) {
+        auto state = Dvr3("1.41");
+        state.configTree.edits.push_back({"dvrinfo\\qaxil", "monitor_framerate", std::string(stored)});
+        Open(std::move(state));
+        ClickTab(kNetworkTab);
+        if (std::string(stored) == "60") {
+            EXPECT_EQ(form->COMBOBOX_MonitorFrameRate->currentText(), "Middle");
+        }
+        ClickTab(kSystemTab);
+        EXPECT_EQ(Service("qaxil", "monitor_framerate"), stored);
+        ClickTab(kNetworkTab);
+        form->COMBOBOX_MonitorFrameRate->setCurrentIndex(2);
+        ClickTab(kSystemTab);
+        EXPECT_EQ(Service("qaxil", "monitor_framerate"), "120") << stored;
+    }
+}
+
+TEST_F(RemoteSetup3Pages, TheSharesPanelsFollowTheExportsOfTheDvrsCamerasAndHiddenOnesWriteNothingOn) {
+    auto state = Dvr3("1.41", 4);
+    state.configTree.edits.push_back({"dvrinfo\\samba", "exports", std::string("0100000000000001")});
+    state.configTree.edits.push_back({"dvrinfo\\samba", "enable", std::string("1")});
+    Open(std::move(state));
+    ClickTab(kNetworkTab);
+    ASSERT_TRUE(form->PANEL_NetworkShare->isVisible());
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(form->PANEL_SAMBA[std::size_t(k)]->isVisible(), k < 4) << k;
+        if (k < 4) {
+            EXPECT_EQ(form->PANEL_SAMBA[std::size_t(k)]->Tag, k == 1 ? 1 : 0) << k;
+        }
+    }
+    // Viewing writes nothing back; a click on panel 3 writes all sixteen.
+    ClickTab(kSystemTab);
+    EXPECT_EQ(Service("samba", "exports"), "0100000000000001");
+    ClickTab(kNetworkTab);
+    Click(form->PANEL_SAMBA[2]);
+    ClickTab(kSystemTab);
+    EXPECT_EQ(Service("samba", "exports"), "0110000000000000");
+}
+
+TEST_F(RemoteSetup3Pages, APortOutsideItsRangeWarnsAndKeepsThePage) {
+    Open(Dvr3());
+    ClickTab(kNetworkTab);
+    TCSpinEdit* port = form->CSPINEDIT_NetworkPort;
+    port->selectAll();
+    QTest::keyClick(port, Qt::Key_Delete);
+    QTest::keyClicks(port, "7a9");
+    EXPECT_EQ(port->text(), "79");
+    ClickTab(kSystemTab);
+    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"Warning: Port must be more than 80 less than 65535"});
+    EXPECT_EQ(port->text(), "80");
+    EXPECT_EQ(form->m_pageIndex, 5);
+    ClickTab(kNetworkTab);
+    ClickTab(kSystemTab);
+    EXPECT_EQ(Service("qaxil", "port"), "80");
+    EXPECT_EQ(form->m_pageIndex, 4);
 }
 
 }  // namespace
