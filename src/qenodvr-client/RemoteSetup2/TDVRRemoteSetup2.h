@@ -96,6 +96,7 @@ public:
     void IMAGEBTN_FullClick();
     void IMAGEBTN_MotionClick();
     void IMAGEBTN_NoRecClick();
+    void BUTTON_CopyCamClick() override;
 
 protected:
     void ConnectStarting() override;

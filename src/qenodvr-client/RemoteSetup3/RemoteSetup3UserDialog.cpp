@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSpinBox>
 
 #include "controls/Dialogs.h"
+#include "controls/UpDown.h"
 #include "qenodvr-client/libqenodvr/SetupInputFilters.h"
 #include "tovik/setup/RemoteSetup.h"
 
@@ -125,16 +125,15 @@ RemoteSetup3UserDialog::RemoteSetup3UserDialog(QWidget* owner, RemoteSetup* setu
     EDIT_day = new QLineEdit("1", PANEL_expire);
     EDIT_day->setObjectName("EDIT_day");
     EDIT_day->setGeometry(232, 1, 60, 24);
-    UPDOWN_day = new QSpinBox(PANEL_expire);
+    UPDOWN_day = new controls::UpDown(PANEL_expire);
     UPDOWN_day->setObjectName("UPDOWN_day");
-    UPDOWN_day->setRange(1, 365);
-    UPDOWN_day->setValue(1);
-    UPDOWN_day->setGeometry(294, 1, 60, 24);
-    UPDOWN_day->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    UPDOWN_day->SetRange(1, 365);
+    UPDOWN_day->SetPosition(1);
+    UPDOWN_day->setGeometry(294, 1, 18, 24);
     // The arrows write their position into the box; what is typed moves
     // them once the box is left or OK is pressed, and only when it is a
     // day they can stand on.
-    connect(UPDOWN_day, &QSpinBox::valueChanged, this, [this](int day) { EDIT_day->setText(QString::number(day)); });
+    UPDOWN_day->OnClick = [this](QObject*) { EDIT_day->setText(QString::number(UPDOWN_day->Position())); };
     connect(EDIT_day, &QLineEdit::editingFinished, this, [this] { DayTyped(); });
     filters::BindFilter(EDIT_day, filters::Rule::kNumber, {.keepPlus = true});
     filters::BindFilter(EDIT_Username, filters::Rule::kLowerName);
@@ -278,8 +277,7 @@ void RemoteSetup3UserDialog::DayTyped() {
     bool ok = false;
     const int day = EDIT_day->text().toInt(&ok);
     if (!ok || day < 1 || day > 365 || EDIT_day->text().startsWith('+')) return;
-    QSignalBlocker quiet(UPDOWN_day);
-    UPDOWN_day->setValue(day);
+    UPDOWN_day->SetPosition(day);
 }
 
 void RemoteSetup3UserDialog::BITBTN_OKClick() {

@@ -19,8 +19,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class RemoteSetup;
+namespace controls {
+class UpDown;
+}
 
 class RemoteSetup3UserDialog : public QDialog {
     Q_OBJECT
@@ -47,7 +49,7 @@ public:
     QLabel* LABEL_day = nullptr;
     QLineEdit* EDIT_day = nullptr;
     // The day the caller uses (1 to 365); the box beside it is only text.
-    QSpinBox* UPDOWN_day = nullptr;
+    controls::UpDown* UPDOWN_day = nullptr;
     QCheckBox* CHECKBOX_remoteevent = nullptr;
     QWidget* Panel66 = nullptr;
     QLabel* LABEL_RM = nullptr;

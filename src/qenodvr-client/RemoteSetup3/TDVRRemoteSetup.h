@@ -36,6 +36,7 @@ public:
     QPushButton* Schedule = nullptr;
     void BITBTN_DetectClick();
     void ScheduleClick();
+    void BUTTON_CopyCamClick() override;
 
     // System (page 4).
     QGroupBox* GroupBox1 = nullptr;

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -25,7 +24,12 @@
 #include "DvrServer.h"
 #include "controls/TCSpinEdit.h"
 #include "controls/TogglePanel.h"
+#include "controls/UpDown.h"
+#include "controls/TImageBtn.h"
+#include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
+#include "qenodvr-client/RemoteSetup2/TFORM_K7RSUI2CopyCam.h"
 #include "qenodvr-client/RemoteSetup2/TFORM_User.h"
+#include "qenodvr-client/RemoteSetup3/TFORM_K7RSUI3CopyCam.h"
 #include "qenodvr-client/RemoteSetup3/TDVRRemoteSetup.h"
 #include "qenodvr-client/RemoteSetup3/TFORM_K7RSUI3User.h"
 #include "support/ModalDialogs.h"
@@ -79,6 +83,25 @@ protected:
         QApplication::processEvents();
         ASSERT_EQ(form->m_loadState, 4);
     }
+    // The generation-2 form, opened the same way.
+    void Open2(dvrsim::DeviceState state) {
+        form2.reset();
+        form.reset();
+        dvr = std::make_unique<dvrsim::DvrServer>(std::move(state));
+        ASSERT_TRUE(dvr->Start());
+        form2 = std::make_unique<TDVRRemoteSetup2>();
+        form2->InitControl(1);
+        form2->SetServer("127.0.0.1", dvr->Port(), "admin", "admin", 0, 0);
+        form2->Connect();
+        form2->show();
+        QApplication::processEvents();
+        ASSERT_EQ(form2->m_loadState, 4);
+    }
+    std::string CamOf(RemoteSetup3Frame& f, int camera, const char* attr) {
+        std::string value;
+        f.RemoteSetup1->GetCam(camera, attr, &value);
+        return value;
+    }
     void Click(QWidget* w) {
         QTest::mouseClick(w, Qt::LeftButton);
         QApplication::processEvents();
@@ -109,6 +132,7 @@ protected:
     Pages3Dialogs dialogs;
     std::unique_ptr<dvrsim::DvrServer> dvr;
     std::unique_ptr<TDVRRemoteSetup> form;
+    std::unique_ptr<TDVRRemoteSetup2> form2;
 };
 
 // ---- the add-user dialogs ----
@@ -248,21 +272,21 @@ TEST_F(RemoteSetup3Pages, TheGenerationTwoDialogsTypeLeavesEverythingAndTheDayIs
 
     Click(dialog.CHECKBOX_expire);
     ASSERT_TRUE(dialog.EDIT_day->isVisible());
-    dialog.UPDOWN_day->stepUp();
-    dialog.UPDOWN_day->stepUp();
+    QTest::mouseClick(dialog.UPDOWN_day, Qt::LeftButton, {}, dialog.UPDOWN_day->UpArrowRect().center());
+    QTest::mouseClick(dialog.UPDOWN_day, Qt::LeftButton, {}, dialog.UPDOWN_day->UpArrowRect().center());
     EXPECT_EQ(dialog.EDIT_day->text(), "3");
     // "+" stays and a day beyond the year is only text: the day is still 3
     // when OK reads it (the empty name refuses).
     Type(dialog.EDIT_day, "4a0+0");
     EXPECT_EQ(dialog.EDIT_day->text(), "40+0");
     Click(dialog.BITBTN_OK);
-    EXPECT_EQ(dialog.UPDOWN_day->value(), 3);
+    EXPECT_EQ(dialog.UPDOWN_day->Position(), 3);
     Type(dialog.EDIT_day, "400");
     Click(dialog.BITBTN_OK);
-    EXPECT_EQ(dialog.UPDOWN_day->value(), 3);
+    EXPECT_EQ(dialog.UPDOWN_day->Position(), 3);
     Type(dialog.EDIT_day, "45");
     Click(dialog.BITBTN_OK);
-    EXPECT_EQ(dialog.UPDOWN_day->value(), 45);
+    EXPECT_EQ(dialog.UPDOWN_day->Position(), 45);
     EXPECT_EQ(dialogs.boxes, std::vector<std::string>(3, "Error: Enter Username"));
     Click(dialog.CHECKBOX_expire);
     EXPECT_FALSE(dialog.EDIT_day->isVisible());
@@ -394,6 +418,157 @@ TEST_F(RemoteSetup3Pages, APortOutsideItsRangeWarnsAndKeepsThePage) {
     ClickTab(kSystemTab);
     EXPECT_EQ(Service("qaxil", "port"), "80");
     EXPECT_EQ(form->m_pageIndex, 4);
+}
+
+// ---- copying camera settings ----
+
+TEST_F(RemoteSetup3Pages, ThePanelsLinkByProductAndCameraCount) {
+    const struct {
+        const char* product;
+        int channels;
+        int clicked;
+        std::vector<int> on;
+    } cases[] = {
+        {"kp", 16, 10, {9, 10, 11, 12}},
+        {"mt-5958", 16, 3, {2, 3, 4}},  // 1 is the source: it follows, greyed
+        {"kp+", 16, 6, {6, 10}},
+        {"kp+", 16, 14, {2, 14}},
+        {"kp+", 8, 2, {2, 6}},
+        {"kp+", 8, 7, {3, 7}},
+        {"kp+", 12, 11, {7, 11}},
+        {"mt5858", 16, 6, {6}},
+    };
+    for (const auto& c : cases) {
+        Open(Dvr3("1.41", c.channels, c.product));
+        std::vector<int> seen, afterSecond;
+        dialogs.steps.push_back([&](QDialog& d) {
+            auto& dialog = static_cast<RemoteSetup3CopyCam&>(d);
+            QTest::mouseClick(dialog.PANEL[std::size_t(c.clicked - 1)], Qt::LeftButton);
+            for (int n = 1; n <= 16; ++n) {
+                if (dialog.PANEL[std::size_t(n - 1)]->Tag == 1 && n != 1) seen.push_back(n);
+            }
+            QTest::mouseClick(dialog.PANEL[std::size_t(c.clicked - 1)], Qt::LeftButton);
+            for (int n = 2; n <= 16; ++n) {
+                if (dialog.PANEL[std::size_t(n - 1)]->Tag == 1) afterSecond.push_back(n);
+            }
+            return int(QDialog::Rejected);
+        });
+        Click(form->BUTTON_CopyCam);
+        std::vector<int> expected;
+        for (int n : c.on) {
+            if (n != 1) expected.push_back(n);
+        }
+        EXPECT_EQ(seen, expected) << c.product << " " << c.channels << " " << c.clicked;
+        EXPECT_TRUE(afterSecond.empty()) << c.product << " " << c.clicked;
+    }
+}
+
+TEST_F(RemoteSetup3Pages, TheGenerationThreeCopyWritesTheChosenGroupsToChosenCamerasOnly) {
+    auto state = Dvr3("1.41", 8, "kp");
+    state.cameras[2].model = "Null Camera";
+    state.cameras[3].model = "Null Camera";
+    Open(std::move(state));
+    RemoteSetup& setup = *form->RemoteSetup1;
+    // The destinations differ from the source (camera 1, on the page).
+    const std::string quality = CamOf(*form, 0, "quality"), corner = CamOf(*form, 0, "osdname");
+    for (int camera : {1, 5}) {
+        setup.SetCam(camera, "quality", quality == "1" ? "2" : "1");
+        setup.SetCam(camera, "osdname", corner == "1" ? "2" : "1");
+        setup.SetCam(camera, "mask_sensitive", "9");
+    }
+    const std::string destQuality = CamOf(*form, 5, "quality");
+    ASSERT_NE(destQuality, quality);
+    long rules = 0;
+    setup.GetScheduleRuleCount(0, &rules);
+    setup.DeleteScheduleRule(0, 0);
+    setup.GetScheduleRuleCount(0, &rules);
+
+    // Cancel after choosing copies nothing.
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& dialog = static_cast<RemoteSetup3CopyCam&>(d);
+        QTest::mouseClick(dialog.IMAGEBTN_1, Qt::LeftButton);
+        QTest::mouseClick(dialog.PANEL[4], Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    Click(form->BUTTON_CopyCam);
+    EXPECT_EQ(CamOf(*form, 5, "quality"), destQuality);
+
+    bool blanks = false, sourceGrey = false;
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& dialog = static_cast<RemoteSetup3CopyCam&>(d);
+        blanks = dialog.PANEL[2]->text().isEmpty() && !dialog.PANEL[2]->isEnabled() &&
+                 dialog.PANEL[3]->text().isEmpty() && !dialog.PANEL[3]->isEnabled();
+        sourceGrey = !dialog.PANEL[0]->isEnabled() && dialog.PANEL[0]->text() == "1";
+        // Panel 2's row follows it, blank panels too; those never receive.
+        QTest::mouseClick(dialog.PANEL[1], Qt::LeftButton);
+        QTest::mouseClick(dialog.IMAGEBTN_1, Qt::LeftButton);
+        QTest::mouseClick(dialog.IMAGEBTN_3, Qt::LeftButton);
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        return velmora::test::ModalDialogs::kKeepOpen;
+    });
+    Click(form->BUTTON_CopyCam);
+    EXPECT_TRUE(blanks);
+    EXPECT_TRUE(sourceGrey);
+    EXPECT_EQ(CamOf(*form, 1, "quality"), quality);
+    EXPECT_EQ(CamOf(*form, 1, "osdname"), corner);
+    EXPECT_EQ(CamOf(*form, 1, "mask_sensitive"), "9") << "motion was not chosen";
+    EXPECT_EQ(CamOf(*form, 5, "quality"), destQuality) << "camera 6 was not chosen";
+    long copied = -1;
+    setup.GetScheduleRuleCount(1, &copied);
+    EXPECT_EQ(copied, rules);
+}
+
+TEST_F(RemoteSetup3Pages, OkWithoutAGroupWarnsAndStays) {
+    Open(Dvr3());
+    bool open = false;
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& dialog = static_cast<RemoteSetup3CopyCam&>(d);
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        open = dialog.isVisible();
+        return int(QDialog::Rejected);
+    });
+    Click(form->BUTTON_CopyCam);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"Warning: Nothing to copy, Select Setting"});
+}
+
+TEST_F(RemoteSetup3Pages, TheGenerationTwoCopyShowsTheRowsInUseAndSkipsWhatTheSourceLacks) {
+    auto state = Dvr3("1.40", 9, "kp7733");
+    for (auto& camera : state.cameras) camera.model = "Analog";
+    state.cameras[1].model = "Null Camera";
+    // The third camera's pre-recording reads empty.
+    state.configTree.edits.push_back(
+        {"dvrinfo\\camera\\cam#2\\schedule\\frame_rate\\event\\not_occur", "prerec", std::nullopt});
+    Open2(std::move(state));
+    RemoteSetup& setup = *form2->RemoteSetup1;
+    // Camera 3 (list item "3", second in the list) is the source.
+    ASSERT_EQ(form2->COMBOBOX_Camno->itemText(1), "3");
+    form2->COMBOBOX_Camno->setCurrentIndex(1);
+    QApplication::processEvents();
+    const std::string quality = CamOf(*form2, 2, "quality");
+    setup.SetCam(0, "quality", quality == "1" ? "2" : "1");
+    ASSERT_NE(CamOf(*form2, 0, "quality"), quality);
+    const std::string prerec = CamOf(*form2, 0, "prerec");
+    ASSERT_FALSE(prerec.empty());
+    ASSERT_TRUE(CamOf(*form2, 2, "prerec").empty());
+
+    bool rows[4] = {};
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& dialog = static_cast<RemoteSetup3CopyCam&>(d);
+        for (int r = 0; r < 4; ++r) rows[r] = dialog.PANEL_D[std::size_t(r)]->isVisible();
+        QTest::mouseClick(dialog.PANEL[0], Qt::LeftButton);
+        QTest::mouseClick(dialog.IMAGEBTN_1, Qt::LeftButton);
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        return velmora::test::ModalDialogs::kKeepOpen;
+    });
+    ASSERT_TRUE(form2->BUTTON_CopyCam->isEnabled());
+    Click(form2->BUTTON_CopyCam);
+    ASSERT_TRUE(dialogs.steps.empty());
+    // Eight analog cameras: the rows 1-4 and 5-8.
+    EXPECT_TRUE(rows[0] && rows[1]);
+    EXPECT_FALSE(rows[2] || rows[3]);
+    EXPECT_EQ(CamOf(*form2, 0, "quality"), quality) << "panel 1 is camera 1, the source camera 3";
+    EXPECT_EQ(CamOf(*form2, 0, "prerec"), prerec);
 }
 
 }  // namespace
