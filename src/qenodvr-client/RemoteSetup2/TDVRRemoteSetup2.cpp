@@ -65,6 +65,7 @@ TDVRRemoteSetup2::TDVRRemoteSetup2(QWidget* owner) : RemoteSetup3Frame(kProfile,
     };
     AddPages();
     m_weekHour.fill('\0');
+    WeekHourSaved.fill('\0');
     m_scheduleMode = 0;
 }
 

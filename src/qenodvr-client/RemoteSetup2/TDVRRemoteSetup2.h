@@ -8,6 +8,8 @@
 // list, and lets a refused users page keep the tabs as the new page leaves
 // them. GUI thread only.
 
+#include <QImage>
+
 #include <array>
 #include <map>
 #include <set>
@@ -75,6 +77,12 @@ public:
     // 0 fully recording, 1 event recording, 2 no recording: what painting
     // the grid writes.
     int m_scheduleMode = 0;
+    // The grid as the press of a drag found it: each move paints its
+    // rectangle over this afresh.
+    std::array<char, 169> WeekHourSaved{};
+    int DragStartX = 0, DragStartY = 0, DragX = 0, DragY = 0;
+    // IMAGE_ScheduleSetup's Tag: 1 while a drag lasts.
+    int ScheduleDragTag = 0;
 
     // The snapshot frame's pictures, for the area editor.
     void DVRSnapshot1ReceiveImage(const QImage& picture);
@@ -88,8 +96,17 @@ public:
     void ShowEnhancement(int camera);
     void ShowCameraControls(int camera);
     void ShowCameraCommon(int camera);
-    void FillFrameRateLists();
+    void FrameRateSetup();
+    void COMBOBOX_hFPSChange();
+    void COMBOBOX_lFPSChange();
     void CHECKBOX_enableClick();
+    void AudioSetup() override;
+    void COMBOBOX_CamresChange() override;
+    // The week grid: painted from m_weekHour, edited by the left button.
+    void DrawSchedule();
+    void IMAGE_ScheduleSetupMouseDown(Qt::MouseButton button, int x, int y);
+    void IMAGE_ScheduleSetupMouseMove(int x, int y);
+    void IMAGE_ScheduleSetupMouseUp();
     void BUTTON_SetallClick();
     void BUTTON_ClearAllClick();
     void RADIOGROUP_MotionMethodClick();
@@ -105,6 +122,7 @@ protected:
 private:
     void BuildRecordPage();
     void ScheduleMode(int mode);
+    void BuildScheduleGrid(QWidget* parent);
     // The event-recording switch of API 130 to 139.
     void ShowEventRecording(int camera);
     // What the controls would write for the shown camera.
@@ -119,4 +137,6 @@ private:
     // back to the DVR only when the operator changed it.
     std::set<std::string> unread_;
     std::map<std::string, std::string> filled_;
+    // IMAGELIST_ScheduleSetupType: the cell pictures of "O", "*" and "X".
+    std::array<QImage, 3> schedulePictures_;
 };

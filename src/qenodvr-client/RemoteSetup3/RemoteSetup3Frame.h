@@ -89,9 +89,9 @@ public:
     // "Copy Camera Setting": each generation's own copy.
     virtual void BUTTON_CopyCamClick() {}
     void COMBOBOX_TimePosChange();
-    void COMBOBOX_CamresChange();
+    virtual void COMBOBOX_CamresChange();
     void COMBOBOX_AudioChange();
-    void AudioSetup();
+    virtual void AudioSetup();
     // Page 1.
     void TabSheet3Show();
     virtual void ShowUser() {}

@@ -1,0 +1,369 @@
+// The generation-2 setup form's own behaviour against the simulator, worked
+// through the controls the operator uses: the end of an upload, the tabs
+// before a load, the snapshot's failure, the record page's rate, audio and
+// resolution lists and the week grid painted with the mouse.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DvrServer.h"
+#include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
+#include "qenodvr-client/libqenodvr/TFORM_Popupwindow.h"
+#include "support/ModalDialogs.h"
+#include "tovik/setup/RemoteSetup.h"
+
+namespace {
+
+// Boxes as the operator meets them: messages are read and answered OK, a
+// question by the next answer (No when none is left).
+class Setup2Boxes final : public velmora::test::ModalDialogs {
+public:
+    void OnMessage(const std::string& text, const std::string& caption) override {
+        boxes.push_back(caption + ": " + text);
+    }
+    int Answer(QDialog& dialog) override {
+        questions.push_back(static_cast<QMessageBox&>(dialog).text().toStdString());
+        if (answers.empty()) return QMessageBox::No;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::vector<std::string> boxes;
+    std::vector<std::string> questions;
+    std::deque<int> answers;
+};
+
+// A generation-2 DVR at `api` with `channels` cameras.
+dvrsim::DeviceState Setup2Dvr(const char* api, int channels = 4, const char* product = "mt-5533") {
+    dvrsim::DeviceState s;
+    s.apiVersion = api;
+    s.channels = channels;
+    s.product = product;
+    s.firmware = "3610.02";
+    s.Normalize();
+    return s;
+}
+
+class RemoteSetup2Form : public ::testing::Test {
+protected:
+    void Start(dvrsim::DeviceState state) {
+        form.reset();
+        dvr = std::make_unique<dvrsim::DvrServer>(std::move(state));
+        ASSERT_TRUE(dvr->Start());
+        form = std::make_unique<TDVRRemoteSetup2>();
+        form->InitControl(1);
+        form->SetServer("127.0.0.1", dvr->Port(), "admin", "admin", 0, 0);
+    }
+    void Open(dvrsim::DeviceState state) {
+        Start(std::move(state));
+        form->Connect();
+        form->show();
+        QApplication::processEvents();
+        ASSERT_EQ(form->m_loadState, 4);
+    }
+    void ClickTab(int index) {
+        QTabBar* tabs = form->PAGECONTROL_Main->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        QApplication::processEvents();
+    }
+    void Click(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Chooses item `index` of a list with the arrow keys, as the operator
+    // does: each step is a choice of its own.
+    void Choose(QComboBox* box, int index) {
+        box->setFocus();
+        for (int n = box->count(); n > 0 && box->currentIndex() < index; --n) QTest::keyClick(box, Qt::Key_Down);
+        for (int n = box->count(); n > 0 && box->currentIndex() > index; --n) QTest::keyClick(box, Qt::Key_Up);
+        QApplication::processEvents();
+    }
+    // Shows tab `index` of the record page's bottom panel.
+    void PageChoose(int index) {
+        QTabBar* tabs = form->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        QApplication::processEvents();
+    }
+    bool Closed() const { return form->m_closing && form->isHidden(); }
+    std::string Cam(int camera, const char* attr) const {
+        std::string value;
+        form->RemoteSetup1->GetCam(camera, attr, &value);
+        return value;
+    }
+    std::vector<std::string> ConfigGets() const {
+        std::vector<std::string> out;
+        for (const auto& r : dvr->Requests("/qaxil/config/get-config.php")) out.push_back(r.query);
+        return out;
+    }
+
+    Setup2Boxes dialogs;
+    std::unique_ptr<dvrsim::DvrServer> dvr;
+    std::unique_ptr<TDVRRemoteSetup2> form;
+};
+
+QStringList Setup2Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
+TEST_F(RemoteSetup2Form, EveryUploadResultOtherThanSuccessShowsItsTextAndClosesTheForm) {
+    const struct {
+        const char* api;
+        const char* kind;
+        std::optional<int> result;
+        int httpStatus;
+        const char* text;
+    } cases[] = {
+        {"1.31", "set_all", 1, 0, "Unknown Error!"},  // refused: no text of its own
+        {"1.31", "set_all", 6, 0, "The server has disabled the remote setup!"},
+        {"1.31", "set_all", 302, 0, "Error when trying to save configuration on DVR"},
+        {"1.35", "set_all", 303, 0, "DVR is in setup status!"},
+        {"1.35", "set_all", 305, 0, "The config data will reboot DVR!"},
+        {"1.40", "set_all", 307, 0, "DVR isn't in monitor status!"},
+        {"1.40", "set_all", 310, 0, "DVR denys to save server configuration!"},
+        {"1.40", "set_all", 9, 0, "Unable to save server configuration!"},
+        {"1.40", "set_all", std::nullopt, 0, "Unable to save server configuration!"},
+        {"1.31", "", std::nullopt, 401, "Unauthorized! username or password was invalid!"},
+        // The split DVR: its second part refused.
+        {"1.25", "set_user", 306, 0, "DVR config has been changed!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " " + c.text);
+        dvrsim::DeviceState s = Setup2Dvr(c.api);
+        if (*c.kind) s.configTree.results[c.kind] = c.result;
+        Open(s);
+        if (c.httpStatus) {
+            dvrsim::Fault refuse;
+            refuse.pathPrefix = "/qaxil/config/set-config.php";
+            refuse.status = c.httpStatus;
+            dvr->AddFault(refuse);
+        }
+        dialogs.boxes.clear();
+        dvr->ClearJournal();
+        Click(form->BUTTON_Save);
+        EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{std::string("Error: ") + c.text}));
+        EXPECT_TRUE(Closed());
+        EXPECT_TRUE(ConfigGets().empty()) << "no reload after a failed upload";
+    }
+}
+
+TEST_F(RemoteSetup2Form, ASuccessfulUploadReloadsTheShownPageFromTheDvrWithoutAMessage) {
+    dvrsim::DeviceState s = Setup2Dvr("1.31");
+    s.configTree.edits = {{"dvrinfo\\cam#0", "name", "Gate"}};
+    Open(s);
+    EXPECT_EQ(form->EDIT_Cameraname->text(), "Gate");
+    form->EDIT_Cameraname->setFocus();
+    form->EDIT_Cameraname->selectAll();
+    QTest::keyClicks(form->EDIT_Cameraname, "Yard");
+    // The reload answers with what another client stored meanwhile.
+    std::string tree = dvr->State().configTree.parts.at("all");
+    const std::size_t at = tree.find("name=\"Gate\"");
+    ASSERT_NE(at, std::string::npos);
+    tree.replace(at, 11, "name=\"Lane\"");
+    dvrsim::Fault other;
+    other.pathPrefix = "/qaxil/config/get-config.php";
+    other.replaceBody = true;
+    other.body = tree;
+    other.times = 1;
+    dvr->AddFault(other);
+    dvr->ClearJournal();
+    Click(form->BUTTON_Save);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(ConfigGets(), (std::vector<std::string>{"config=all"}));
+    EXPECT_NE(dvr->State().configTree.parts.at("all").find("name=\"Yard\""), std::string::npos) << "uploaded";
+    EXPECT_EQ(form->EDIT_Cameraname->text(), "Lane") << "the page shows what the DVR holds now";
+    EXPECT_TRUE(form->BUTTON_Save->isEnabled());
+    EXPECT_TRUE(form->PAGECONTROL_Main->isEnabled());
+    EXPECT_FALSE(form->m_popupWindow && form->m_popupWindow->isVisible());
+}
+
+TEST_F(RemoteSetup2Form, TheTabsStayOnTheRecordPageUntilALoadSucceeded) {
+    Start(Setup2Dvr("1.31"));
+    form->show();
+    QApplication::processEvents();
+    ClickTab(4);
+    EXPECT_EQ(form->PAGECONTROL_Main->currentIndex(), 0);
+    EXPECT_EQ(form->m_pageIndex, 0);
+    form->Connect();
+    QApplication::processEvents();
+    ClickTab(4);
+    EXPECT_EQ(form->PAGECONTROL_Main->currentIndex(), 4);
+    EXPECT_EQ(form->m_pageIndex, 4);
+}
+
+TEST_F(RemoteSetup2Form, ASnapshotFailureAsksToQuitNoReloadsYesCloses) {
+    for (const int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        Open(Setup2Dvr("1.31"));
+        dialogs.boxes.clear();
+        dialogs.questions.clear();
+        dialogs.answers = {answer};
+        dvr->ClearJournal();
+        // A body no snapshot has: the frame gives up on it.
+        dvrsim::Fault huge;
+        huge.pathPrefix = "/qaxil/misc/channel-snapshot";
+        huge.replaceBody = true;
+        huge.body = std::string(5u << 20, 'x');
+        huge.times = 1;
+        dvr->AddFault(huge);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.questions.empty(); }, 20000));
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"Error: DVR connection is cut off!"}));
+        EXPECT_EQ(dialogs.questions, (std::vector<std::string>{"Do you want to quit?"}));
+        if (answer == QMessageBox::Yes) {
+            EXPECT_TRUE(Closed());
+            EXPECT_TRUE(ConfigGets().empty());
+        } else {
+            EXPECT_FALSE(form->isHidden());
+            EXPECT_EQ(ConfigGets(), (std::vector<std::string>{"config=all"})) << "it loads again";
+            EXPECT_EQ(form->m_loadState, 4);
+            EXPECT_TRUE(form->BUTTON_Save->isEnabled());
+        }
+    }
+}
+
+// ---- the record page ----
+
+std::string Setup2Week(std::initializer_list<int> cells, char mode = 'O') {
+    std::string week(168, 'X');
+    for (int c : cells) week[std::size_t(c)] = mode;
+    return week;
+}
+
+TEST_F(RemoteSetup2Form, TheWeekGridIsPaintedWithTheLeftButtonAndGoesToTheDvr) {
+    dvrsim::DeviceState s = Setup2Dvr("1.31");
+    s.configTree.edits = {{"dvrinfo\\cam#0", "week_hour", std::string(168, 'X')}};
+    Open(s);
+    QLabel* grid = form->IMAGE_ScheduleSetup;
+    ASSERT_EQ(grid->size(), QSize(408, 86));
+    auto week = [&] { return std::string(form->m_weekHour.data()); };
+    ASSERT_EQ(week(), std::string(168, 'X'));
+    // Monday 05:00 and so on, at a pixel inside the cell's picture.
+    auto at = [](int day, int hour) { return QPoint(hour * 17 + 3, day * 13 + 3); };
+
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(16, 8));
+    EXPECT_EQ(week(), Setup2Week({0})) << "Sunday 00:00";
+    QTest::mouseClick(grid, Qt::RightButton, {}, at(2, 2));
+    EXPECT_EQ(week(), Setup2Week({0})) << "the right button paints nothing";
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(17, 9));
+    EXPECT_EQ(week(), Setup2Week({0})) << "a press in the gap paints nothing";
+    QTest::mouseMove(grid, QPoint(40, 20));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(40, 20));
+    EXPECT_EQ(week(), Setup2Week({0, 1, 2, 25, 26})) << "the drag paints every cell it touches";
+    // Each move starts again from the grid as the press found it.
+    QTest::mouseClick(form->LABEL_eventrec, Qt::LeftButton);
+    QTest::mousePress(grid, Qt::LeftButton, {}, at(1, 5));
+    QTest::mouseMove(grid, at(3, 8));
+    std::string wide = Setup2Week({0, 1, 2, 25, 26});
+    for (int d = 1; d <= 3; ++d) {
+        for (int h = 5; h <= 8; ++h) wide[std::size_t(d * 24 + h)] = '*';
+    }
+    EXPECT_EQ(week(), wide);
+    QTest::mouseMove(grid, at(1, 6));
+    // Outside the grid: the rectangle inside stays.
+    QTest::mouseMove(grid, QPoint(500, 200));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(500, 200));
+    std::string expected = Setup2Week({0, 1, 2, 25, 26});
+    expected[29] = expected[30] = '*';
+    EXPECT_EQ(week(), expected);
+    EXPECT_EQ(form->ScheduleDragTag, 0);
+
+    // What the grid shows: the event picture at Monday 05:00, the button
+    // face in the gap below it.
+    const QImage shown = grid->grab().toImage();
+    EXPECT_NE(shown.pixelColor(at(1, 5)), shown.pixelColor(at(1, 5) + QPoint(0, 8)));
+    EXPECT_NE(shown.pixelColor(at(1, 5)), shown.pixelColor(at(0, 0))) << "event and full look apart";
+
+    ClickTab(4);
+    EXPECT_EQ(Cam(0, "week_hour"), expected);
+    Click(form->BUTTON_Save);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_NE(dvr->State().configTree.parts.at("all").find("week_hour=\"" + expected + "\""), std::string::npos);
+}
+
+TEST_F(RemoteSetup2Form, TheOccurRateIsNeverBelowTheNotOccurRate) {
+    dvrsim::DeviceState s = Setup2Dvr("1.31");
+    s.configTree.edits = {{"dvrinfo\\cam#0", "event_rec_mode", "frate_no_event"},
+                          {"dvrinfo\\cam#0", "event_high_frate", "3.0"},
+                          {"dvrinfo\\cam#0", "event_low_frate", "1.0"}};
+    Open(s);
+    PageChoose(1);
+    ASSERT_TRUE(form->COMBOBOX_lFPS->isEnabled());
+    ASSERT_EQ(form->COMBOBOX_hFPS->currentText(), "3.0");
+    Choose(form->COMBOBOX_lFPS, 10);
+    EXPECT_EQ(form->COMBOBOX_lFPS->currentText(), "10.0");
+    EXPECT_EQ(form->COMBOBOX_hFPS->currentText(), "10.0") << "raised to the not-occur rate";
+    Choose(form->COMBOBOX_hFPS, 2);
+    EXPECT_EQ(form->COMBOBOX_hFPS->currentText(), "1.0");
+    EXPECT_EQ(form->COMBOBOX_lFPS->currentText(), "1.0") << "lowered with the occur rate";
+    Choose(form->COMBOBOX_hFPS, 4);
+    EXPECT_EQ(form->COMBOBOX_lFPS->currentText(), "1.0") << "a higher occur rate leaves it";
+    ClickTab(4);
+    EXPECT_EQ(Cam(0, "event_high_frate"), "3.0");
+    EXPECT_EQ(Cam(0, "event_low_frate"), "1.0");
+}
+
+TEST_F(RemoteSetup2Form, TheAudioListShowsWhichCameraUsesWhichInputAndAChoiceMovesIt) {
+    dvrsim::DeviceState s = Setup2Dvr("1.31");
+    s.configTree.audioChannel = 3;
+    Open(s);
+    QComboBox* audio = form->COMBOBOX_Audio;
+    ASSERT_TRUE(audio->isVisibleTo(form.get()));
+    const QStringList before = Setup2Items(audio);
+    ASSERT_GE(before.size(), 3) << before.join("|").toStdString();
+    EXPECT_EQ(before[0], "Disable");
+    EXPECT_TRUE(before[1].startsWith("On Board 1")) << before.join("|").toStdString();
+    EXPECT_TRUE(before.last().startsWith("Card Audio ")) << before.join("|").toStdString();
+    const int last = int(before.size()) - 1;
+    Choose(audio, last);
+    std::string bound;
+    form->RemoteSetup1->GetDeviceInfo("audio", 1, "audio_no", &bound);
+    EXPECT_EQ(bound, std::to_string(last));
+    EXPECT_TRUE(audio->itemText(last).endsWith("(Cam1)")) << audio->itemText(last).toStdString();
+    EXPECT_FALSE(audio->itemText(1).contains("(Cam1)")) << "the camera's old input is free";
+    EXPECT_EQ(audio->currentIndex(), last);
+}
+
+TEST_F(RemoteSetup2Form, OnASevenSevenThreeThreeDvrAResolutionGoesToTheShownCamerasGroupOfFour) {
+    for (const char* product : {"kp7733", "mt-5533"}) {
+        SCOPED_TRACE(product);
+        dvrsim::DeviceState s = Setup2Dvr("1.40", 8, product);
+        for (auto& camera : s.cameras) camera.model = "Analog";
+        Open(s);
+        ASSERT_GE(form->COMBOBOX_Camno->count(), 6);
+        Choose(form->COMBOBOX_Camno, 5);
+        ASSERT_EQ(form->m_pageCamera, 5);
+        ASSERT_GE(form->COMBOBOX_Camres->count(), 2);
+        const int other = form->COMBOBOX_Camres->currentIndex() == 0 ? 1 : 0;
+        const std::string chosen = form->COMBOBOX_Camres->itemText(other).toStdString();
+        std::vector<std::string> before;
+        for (int c = 0; c < 8; ++c) before.push_back(Cam(c, "resxy"));
+        dialogs.boxes.clear();
+        Choose(form->COMBOBOX_Camres, other);
+        if (std::string(product) == "kp7733") {
+            EXPECT_EQ(dialogs.boxes,
+                      (std::vector<std::string>{"Remote Setup: The change of resolution will be applied to camera 5,6,7,8."}));
+            for (int c = 0; c < 8; ++c) EXPECT_EQ(Cam(c, "resxy"), c >= 4 ? chosen : before[std::size_t(c)]) << c;
+        } else {
+            EXPECT_TRUE(dialogs.boxes.empty());
+            for (int c = 0; c < 8; ++c) EXPECT_EQ(Cam(c, "resxy"), before[std::size_t(c)]) << "written with the camera";
+        }
+    }
+}
+
+}  // namespace
