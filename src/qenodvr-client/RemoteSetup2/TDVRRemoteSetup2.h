@@ -113,6 +113,7 @@ public:
     void IMAGEBTN_FullClick();
     void IMAGEBTN_MotionClick();
     void IMAGEBTN_NoRecClick();
+    void BUTTON_CopyCamClick() override;
 
     // The alarm notice page (TDVRRemoteSetup2Alarm.cpp): 1 where some
     // notice has the source, rebuilt by every list fill.
