@@ -6,8 +6,9 @@
 # camera's picture, the schedule rule list and each page of its wizard, the
 # users page of a firmware without the remote DO control, and the record
 # page at 5.61; then the generation-2 remote setup at 1.31: its record page,
-# the week schedule painted with the mouse and the event rates. Throw-away
-# user folders; nothing is kept but the pictures.
+# the week schedule painted with the mouse, the event rates, the system and
+# the network pages. Throw-away user folders; nothing is kept but the
+# pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -209,6 +210,12 @@ click $FORM Label14
 drag_grid 0 0 0 23
 settle
 grab "$OUT/remote-setup2-schedule-painted.png"
-click $FORM qt_tabwidget_tabbar "Filter & FPS"
+click $FORM qt_tabwidget_tabbar "FPS"
 settle
 grab "$OUT/remote-setup2-rates.png"
+click $FORM qt_tabwidget_tabbar "System"
+settle
+grab "$OUT/remote-setup2-system.png"
+click $FORM qt_tabwidget_tabbar "Network"
+settle
+grab "$OUT/remote-setup2-network.png"

@@ -64,6 +64,8 @@ TDVRRemoteSetup2::TDVRRemoteSetup2(QWidget* owner) : RemoteSetup3Frame(kProfile,
         DVRSnapshot1ReceiveImage(picture);
     };
     AddPages();
+    BuildSystemSheet();
+    BuildNetworkSheet();
     m_weekHour.fill('\0');
     WeekHourSaved.fill('\0');
     m_scheduleMode = 0;

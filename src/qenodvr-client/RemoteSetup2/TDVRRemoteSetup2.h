@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -20,11 +21,17 @@
 #include "qenodvr-client/RemoteSetup3/RemoteSetup3Frame.h"
 
 class QCheckBox;
+class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QRadioButton;
 class QTabWidget;
 class TFMotionSetup;
 class TImageBtn;
+namespace controls {
+class TogglePanel;
+class UpDown;
+}  // namespace controls
 
 class TDVRRemoteSetup2 : public RemoteSetup3Frame {
     Q_OBJECT
@@ -114,6 +121,62 @@ public:
     void IMAGEBTN_MotionClick();
     void IMAGEBTN_NoRecClick();
 
+    // System (page 4). The clock, zone, serial ports and TV-out are shown
+    // only; the watchdog and the voice dialer are written back.
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* LABEL_Date = nullptr;
+    QLabel* LABEL_Time = nullptr;
+    QLabel* LABEL_TZ = nullptr;
+    // "Daylight Saving" (the record page's LABEL_DS is its signature).
+    QLabel* LABEL_DS = nullptr;
+    QCheckBox* CHECKBOX_Daylight = nullptr;
+    QLabel* LABEL_COM1 = nullptr;
+    QLabel* LABEL_COM2 = nullptr;
+    QLabel* LABEL_Tvout = nullptr;
+    QComboBox* COMBOBOX_TVOUT = nullptr;
+    QComboBox* COMBOBOX_Watchdog = nullptr;
+    QGroupBox* GroupBox12 = nullptr;
+    QComboBox* COMBOBOX_DialMode = nullptr;
+    std::array<QLineEdit*, 3> EDIT_DialNumber{};
+    // Never filled: hidden (and the picker, zone and spinners disabled).
+    QDateEdit* DATETIMEPICKER_Date = nullptr;
+    QComboBox* COMBOBOX_TZ = nullptr;
+    controls::UpDown* UPDOWN_HH = nullptr;
+    controls::UpDown* UPDOWN_NN = nullptr;
+    controls::UpDown* UPDOWN_SS = nullptr;
+    QLabel* LABEL_HH = nullptr;
+    QLabel* LABEL_NN = nullptr;
+    QLabel* LABEL_SS = nullptr;
+    QGroupBox* GroupBox_Security = nullptr;
+    QComboBox* COMBOBOX_Playbackpassword = nullptr;
+    void ShowSystem() override;
+    bool SaveSystem() override;
+
+    // Network (page 5).
+    QComboBox* COMBOBOX_RemoteMonitor = nullptr;
+    QLineEdit* EDIT_Port = nullptr;
+    controls::UpDown* UPDOWN_Port = nullptr;
+    QLabel* LABEL_MonitorFrameRate = nullptr;
+    QComboBox* COMBOBOX_MonitorFrameRate = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* LABEL_IP = nullptr;
+    QLabel* LABEL_NetMask = nullptr;
+    QLabel* LABEL_Gateway = nullptr;
+    QLabel* LABEL_DNS = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* LABEL_DDNS = nullptr;
+    QGroupBox* GROUPBOX_PPPoE = nullptr;
+    QLabel* LABEL_PPPoE = nullptr;
+    QComboBox* COMBOBOX_SambaEnabled = nullptr;
+    QLineEdit* EDIT_PCName = nullptr;
+    QLineEdit* EDIT_WorkGroup = nullptr;
+    QLineEdit* EDIT_NetPassword = nullptr;
+    std::array<controls::TogglePanel*, 16> PANEL_SAMBA{};
+    void ShowNetwork() override;
+    bool SaveNetwork() override;
+    void UPDOWN_PortChangingEx();
+    void PANEL_SAMBA1Click(QObject* sender);
+
 protected:
     void ConnectStarting() override;
     void Loaded() override;
@@ -122,6 +185,8 @@ private:
     void BuildRecordPage();
     void ScheduleMode(int mode);
     void BuildScheduleGrid(QWidget* parent);
+    void BuildSystemSheet();
+    void BuildNetworkSheet();
     // The event-recording switch of API 130 to 139.
     void ShowEventRecording(int camera);
     // What the controls would write for the shown camera.
@@ -136,6 +201,17 @@ private:
     // back to the DVR only when the operator changed it.
     std::set<std::string> unread_;
     std::map<std::string, std::string> filled_;
+    // What the system and network pages could not read or list: such a
+    // value goes back only once the operator changed its control.
+    std::set<std::string> pageUnread_;
+    std::map<std::string, std::string> pageFilled_;
+    // One value of a page through `read`; one the DVR does not give names
+    // `key` unread.
+    std::string PageRead(const char* key, const std::function<HRESULT(std::string*)>& read);
+    // Whether the page writes `key` with its control's value `now`.
+    bool PageWrites(const char* key, const std::string& now) const;
+    // The share panels as "exports".
+    std::string SharedExports() const;
     // IMAGELIST_ScheduleSetupType: the cell pictures of "O", "*" and "X".
     std::array<QImage, 3> schedulePictures_;
 };

@@ -4,6 +4,7 @@
 // resolution lists and the week grid painted with the mouse.
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "DvrServer.h"
+#include "controls/TogglePanel.h"
+#include "controls/UpDown.h"
 #include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
 #include "qenodvr-client/libqenodvr/TFORM_Popupwindow.h"
 #include "support/ModalDialogs.h"
@@ -364,6 +367,202 @@ TEST_F(RemoteSetup2Form, OnASevenSevenThreeThreeDvrAResolutionGoesToTheShownCame
             for (int c = 0; c < 8; ++c) EXPECT_EQ(Cam(c, "resxy"), before[std::size_t(c)]) << "written with the camera";
         }
     }
+}
+
+// ---- the system and network pages ----
+
+std::string Setup2Alarm(TDVRRemoteSetup2& form, const char* attr) {
+    std::string value = "(none)";
+    form.RemoteSetup1->GetAlarm("voicedialer", attr, &value);
+    return value;
+}
+
+std::string Setup2Service(TDVRRemoteSetup2& form, const char* type, const char* attr) {
+    std::string value = "(none)";
+    form.RemoteSetup1->GetNetworkService(type, attr, &value);
+    return value;
+}
+
+TEST_F(RemoteSetup2Form, TheSystemPageShowsTheDvrsClockPortsAndTvOut) {
+    const struct {
+        const char* api;
+        const char* tvout;
+        const char* daylight;
+        const char* shown;  // LABEL_Tvout, which read "before"
+        const char* com1;
+        const char* com2;
+    } cases[] = {
+        {"1.31", "pal-b", "0", "PAL-B", "COM1:  PTZ", "COM2:  Voice Dialer"},
+        {"1.25", "disable", "1", "Disable", "COM1:  PTZ", "COM2:  Voice Dialer"},
+        // A standard the list lacks leaves the label as it was.
+        {"1.40", "secam", "abc", "before", "COM1:  PTZ", "COM2:  Voice Dialer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " " + c.tvout);
+        dvrsim::DeviceState s = Setup2Dvr(c.api);
+        const std::string dvr = std::string(c.api) == "1.25" ? "dvr" : "dvrinfo";
+        s.configTree.edits = {{dvr + "\\tvout", "format", c.tvout}, {dvr + "\\timezone", "daylight", c.daylight}};
+        Open(s);
+        form->LABEL_Tvout->setText("before");
+        ClickTab(4);
+        ASSERT_EQ(form->m_pageIndex, 4);
+        EXPECT_EQ(form->LABEL_Date->text(), "2026/12/17");
+        EXPECT_EQ(form->LABEL_Time->text(), "12:00:00");
+        EXPECT_EQ(form->LABEL_TZ->text(), "GMT+08:00");
+        EXPECT_EQ(form->LABEL_DS->isVisibleTo(form.get()), std::string(c.daylight) == "1");
+        EXPECT_EQ(form->LABEL_Tvout->text(), c.shown);
+        EXPECT_EQ(form->LABEL_COM1->text(), c.com1);
+        EXPECT_EQ(form->LABEL_COM2->text(), c.com2);
+        EXPECT_EQ(form->COMBOBOX_Watchdog->currentText(), "30");
+        EXPECT_FALSE(form->GroupBox12->isVisibleTo(form.get())) << "firmware 36...: no voice dialer";
+    }
+}
+
+TEST_F(RemoteSetup2Form, TheWatchdogAndTheVoiceDialerGoBackAsChosenAndUnreadOnesAsTheyWere) {
+    const struct {
+        const char* name;
+        const char* firmware;
+        std::optional<std::string> dialmode;  // none: the DVR keeps none
+        int watchdog;                         // chosen item
+        const char* shownMode;                // "" no choice
+        const char* savedMode;
+    } cases[] = {
+        {"pulse", "4030.12", "pulse", 0, "Pulse", "pulse"},
+        {"empty reads pulse", "4030.12", "", 10, "Pulse", "pulse"},
+        {"tone", "4030.12", "tone", 1, "Tone", "tone"},
+        {"no dial mode", "4030.12", std::nullopt, 4, "", "(none)"},
+        // The dialer is hidden on firmware 36..., and goes back as it was.
+        {"firmware 36", "3600.01", "beep", 4, "Pulse", "pulse"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dvrsim::DeviceState s = Setup2Dvr("1.31");
+        s.firmware = c.firmware;
+        s.configTree.edits = {{"alarminfo\\voice_dialer", "dialmode", c.dialmode},
+                              {"alarminfo\\voice_dialer", "voicedialerto2", std::nullopt}};
+        Open(s);
+        ClickTab(4);
+        EXPECT_EQ(form->GroupBox12->isVisibleTo(form.get()), std::string(c.firmware) != "3600.01");
+        EXPECT_EQ(form->COMBOBOX_DialMode->currentText(), c.shownMode);
+        EXPECT_EQ(form->EDIT_DialNumber[0]->text(), "0911222333");
+        Choose(form->COMBOBOX_Watchdog, c.watchdog);
+        ClickTab(5);
+        std::string stored;
+        form->RemoteSetup1->GetDeviceInfo("watchdog", 0, "timeout", &stored);
+        EXPECT_EQ(stored, std::to_string(c.watchdog)) << "the item as a number";
+        EXPECT_EQ(Setup2Alarm(*form, "dialmode"), c.savedMode);
+        EXPECT_EQ(Setup2Alarm(*form, "voicedialerto1"), "0911222333");
+        EXPECT_EQ(Setup2Alarm(*form, "voicedialerto2"), "(none)") << "a number the DVR does not keep";
+    }
+}
+
+TEST_F(RemoteSetup2Form, APortOutside80To65535KeepsTheNetworkPageAndStopsTheSave) {
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"79", false}, {"80", true}, {"65535", true}, {"65536", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("port '") + c.typed + "'");
+        Open(Setup2Dvr("1.31"));
+        ClickTab(5);
+        ASSERT_EQ(form->m_pageIndex, 5);
+        form->EDIT_Port->setFocus();
+        form->EDIT_Port->selectAll();
+        QTest::keyClick(form->EDIT_Port, Qt::Key_Delete);
+        QTest::keyClicks(form->EDIT_Port, QString(c.typed) + "x");
+        EXPECT_EQ(form->EDIT_Port->text(), c.typed) << "digits only";
+        dialogs.boxes.clear();
+        dvr->ClearJournal();
+        Click(form->BUTTON_Save);
+        if (c.accepted) {
+            EXPECT_TRUE(dialogs.boxes.empty());
+            EXPECT_NE(dvr->State().configTree.parts.at("all").find(std::string("port=\"") + c.typed + "\""),
+                      std::string::npos);
+            EXPECT_EQ(form->m_expectedServerUrl, "http://127.0.0.1:" + std::string(c.typed));
+            continue;
+        }
+        EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"Warning: Port must be more than 80 less than 65535"}));
+        EXPECT_EQ(form->EDIT_Port->text(), "80");
+        EXPECT_TRUE(dvr->Requests("/qaxil/config/set-config.php").empty()) << "nothing uploaded";
+        EXPECT_TRUE(form->BUTTON_Save->isEnabled());
+        // Another tab shows, but the network page stays the one to write.
+        form->EDIT_Port->setFocus();
+        form->EDIT_Port->selectAll();
+        QTest::keyClick(form->EDIT_Port, Qt::Key_Delete);
+        QTest::keyClicks(form->EDIT_Port, c.typed);
+        ClickTab(4);
+        EXPECT_EQ(dialogs.boxes.size(), 2u);
+        EXPECT_EQ(form->PAGECONTROL_Main->currentIndex(), 4);
+        EXPECT_EQ(form->m_pageIndex, 5);
+        EXPECT_EQ(form->EDIT_Port->text(), "80");
+    }
+}
+
+TEST_F(RemoteSetup2Form, TheNetworkPageFollowsTheApiVersionAndKeepsAnUnlistedFrameRate) {
+    const struct {
+        const char* api;
+        std::optional<std::string> framerate;
+        bool ddnsOn;
+        bool pppoeGroup, rateList, ddnsGroup;
+        const char* ddns;
+        const char* savedRate;
+    } cases[] = {
+        {"1.25", std::nullopt, true, false, false, false, "", ""},
+        {"1.30", std::nullopt, false, false, false, true, "Disable", ""},
+        {"1.31", "60", true, true, true, true, "yard.dvr.test", "60"},
+        // A rate no item shows goes back as it is.
+        {"1.31", "90", false, true, true, true, "Disable", "90"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " " + c.framerate.value_or("-"));
+        dvrsim::DeviceState s = Setup2Dvr(c.api);
+        const std::string dvr = std::string(c.api) == "1.25" ? "dvr" : "dvrinfo";
+        s.configTree.edits = {{dvr + "\\ddns", "enable", c.ddnsOn ? "1" : ""},
+                              {dvr + "\\ddns", "hostname", "yard"},
+                              {dvr + "\\ddns", "domain", "dvr.test"}};
+        if (c.framerate) s.configTree.edits.push_back({dvr + "\\qaxil", "monitor_framerate", c.framerate});
+        Open(s);
+        ClickTab(5);
+        EXPECT_EQ(form->GROUPBOX_PPPoE->isVisibleTo(form.get()), c.pppoeGroup);
+        EXPECT_EQ(form->COMBOBOX_MonitorFrameRate->isVisibleTo(form.get()), c.rateList);
+        EXPECT_EQ(form->GroupBox2->isVisibleTo(form.get()), c.ddnsGroup);
+        if (c.ddnsGroup) EXPECT_EQ(form->LABEL_DDNS->text(), c.ddns);
+        if (c.pppoeGroup) EXPECT_EQ(form->LABEL_PPPoE->text(), "Disable");
+        EXPECT_EQ(form->LABEL_IP->text(), "127.0.0.1");
+        ClickTab(4);
+        EXPECT_EQ(Setup2Service(*form, "qaxil", "monitor_framerate"), c.savedRate);
+    }
+    // The operator's pick replaces the unlisted rate.
+    ClickTab(5);
+    EXPECT_EQ(form->COMBOBOX_MonitorFrameRate->currentIndex(), -1);
+    Choose(form->COMBOBOX_MonitorFrameRate, 2);
+    ClickTab(4);
+    EXPECT_EQ(Setup2Service(*form, "qaxil", "monitor_framerate"), "120");
+}
+
+TEST_F(RemoteSetup2Form, TheSharePanelsShowTheDvrsCamerasAndExportsKeepsSixteenDigits) {
+    dvrsim::DeviceState s = Setup2Dvr("1.31", 8);
+    s.configTree.edits = {{"dvrinfo\\samba", "exports", "1010"}};
+    Open(s);
+    ClickTab(5);
+    for (int n = 1; n <= 16; ++n) {
+        EXPECT_EQ(form->PANEL_SAMBA[std::size_t(n - 1)]->isVisibleTo(form.get()), n <= 8) << n;
+    }
+    EXPECT_TRUE(form->PANEL_SAMBA[0]->IsSelected());
+    EXPECT_FALSE(form->PANEL_SAMBA[1]->IsSelected());
+    EXPECT_TRUE(form->PANEL_SAMBA[2]->IsSelected());
+    EXPECT_FALSE(form->PANEL_SAMBA[4]->IsSelected()) << "a missing digit reads 0";
+    QTest::mouseClick(form->PANEL_SAMBA[1], Qt::LeftButton);
+    QTest::mouseClick(form->PANEL_SAMBA[7], Qt::LeftButton);
+    EXPECT_TRUE(form->PANEL_SAMBA[1]->IsSelected());
+    // The port's arrows step from where the fill put them.
+    form->EDIT_Port->setFocus();
+    QTest::keyClicks(form->EDIT_Port, "1");
+    QTest::mouseClick(form->UPDOWN_Port, Qt::LeftButton, {}, form->UPDOWN_Port->UpArrowRect().center());
+    EXPECT_EQ(form->EDIT_Port->text(), "81");
+    ClickTab(4);
+    EXPECT_EQ(Setup2Service(*form, "samba", "exports"), "1110000100000000");
+    EXPECT_EQ(Setup2Service(*form, "qaxil", "port"), "81");
 }
 
 }  // namespace
