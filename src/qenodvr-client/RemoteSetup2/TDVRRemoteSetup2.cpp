@@ -64,6 +64,7 @@ TDVRRemoteSetup2::TDVRRemoteSetup2(QWidget* owner) : RemoteSetup3Frame(kProfile,
         DVRSnapshot1ReceiveImage(picture);
     };
     AddPages();
+    BuildUsersSheet();
     BuildSystemSheet();
     BuildNetworkSheet();
     m_weekHour.fill('\0');

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "qenodvr-client/RemoteSetup2/Users2Rules.h"
 #include "qenodvr-client/RemoteSetup3/Record3Rules.h"
 #include "qenodvr-client/RemoteSetup3/RemoteSetup3Frame.h"
 
@@ -25,6 +26,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
+class QTreeWidget;
 class QTabWidget;
 class TFMotionSetup;
 class TImageBtn;
@@ -121,6 +123,52 @@ public:
     void IMAGEBTN_MotionClick();
     void IMAGEBTN_NoRecClick();
 
+    // Users (page 1): the DVR's accounts and the one shown. The frame made
+    // LABEL_PTZ, CHECKBOX_Playback, CHECKBOX_remoteevent and PANEL_expire.
+    QTreeWidget* LISTVIEW_User = nullptr;
+    QLineEdit* EDIT_Username = nullptr;
+    QLineEdit* EDIT_Password = nullptr;
+    QLineEdit* EDIT_RePassword = nullptr;
+    QComboBox* COMBOBOX_UserType = nullptr;
+    QCheckBox* CHECKBOX_DialInAccess = nullptr;
+    QCheckBox* CHECKBOX_expire = nullptr;
+    QLabel* LABEL_day = nullptr;
+    QLineEdit* EDIT_day = nullptr;
+    controls::UpDown* UPDOWN_day = nullptr;
+    QLabel* LABEL_RM = nullptr;
+    QLabel* LABEL_RP = nullptr;
+    std::array<QWidget*, 16> PANEL_USER{};
+    std::array<QLabel*, 16> LABEL_0{};
+    // CHECKBOX_c_n: remote monitor, remote playback, remote camera control.
+    std::array<std::array<QCheckBox*, 16>, 3> CHECKBOX_Perm{};
+    QPushButton* BUTTON_AddNewUser = nullptr;
+    QPushButton* BUTTON_ModifyUser = nullptr;
+    QPushButton* BUTTON_DeleteUser = nullptr;
+    QPushButton* BUTTON_Default = nullptr;
+    // The list position of the account last selected.
+    int SelectedUser = 0;
+    int UserSortColumn = 1;
+    // What the column headings last set, for the program's run.
+    static bool AllMonitorChecked;
+    static bool AllPlaybackChecked;
+    static bool AllPtzChecked;
+    void ShowUser() override;
+    int SaveUser() override;
+    void LoadUserList();
+    void LISTVIEW_UserClick();
+    void LISTVIEW_UserChange();
+    // Asked before the selection moves to `target` (null: none); false
+    // keeps the account shown.
+    bool LISTVIEW_UserChanging(QObject* target);
+    int CheckUser();
+    void BUTTON_AddNewUserClick();
+    void BUTTON_ModifyUserClick();
+    void BUTTON_DeleteUserClick();
+    void LABEL_RMClick();
+    void LABEL_RPClick();
+    void LABEL_PTZClick();
+    void CHECKBOX_expireClick();
+
     // System (page 4). The clock, zone, serial ports and TV-out are shown
     // only; the watchdog and the voice dialer are written back.
     QGroupBox* GroupBox1 = nullptr;
@@ -185,6 +233,11 @@ private:
     void BuildRecordPage();
     void ScheduleMode(int mode);
     void BuildScheduleGrid(QWidget* parent);
+    void BuildUsersSheet();
+    // The rows of cameras 1 to 16 of a users grid: shown up to the DVR's
+    // cameras, captioned with their names.
+    void PrepareCameraRows(const std::array<QWidget*, 16>& rows, const std::array<QLabel*, 16>& labels);
+    remotesetup2::users::Shown ShownAccount() const;
     void BuildSystemSheet();
     void BuildNetworkSheet();
     // The event-recording switch of API 130 to 139.
@@ -201,6 +254,14 @@ private:
     // back to the DVR only when the operator changed it.
     std::set<std::string> unread_;
     std::map<std::string, std::string> filled_;
+    // The shown account's writes right after it was shown, for the change
+    // check; the attributes its fill could not read; whether "Remote DO
+    // Control" came from the account or was clicked.
+    std::vector<std::pair<std::string, std::string>> userFilled_;
+    std::set<std::string> userUnread_;
+    bool remoteDoKnown_ = false;
+    bool deletingUser_ = false;
+
     // What the system and network pages could not read or list: such a
     // value goes back only once the operator changed its control.
     std::set<std::string> pageUnread_;

@@ -3,6 +3,7 @@
 // before a load, the snapshot's failure, the record page's rate, audio and
 // resolution lists and the week grid painted with the mouse.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,11 +12,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,7 +72,7 @@ protected:
         ASSERT_TRUE(dvr->Start());
         form = std::make_unique<TDVRRemoteSetup2>();
         form->InitControl(1);
-        form->SetServer("127.0.0.1", dvr->Port(), "admin", "admin", 0, 0);
+        form->SetServer("127.0.0.1", dvr->Port(), login, "admin", 0, 0);
     }
     void Open(dvrsim::DeviceState state) {
         Start(std::move(state));
@@ -114,6 +117,7 @@ protected:
     }
 
     Setup2Boxes dialogs;
+    std::string login = "admin";
     std::unique_ptr<dvrsim::DvrServer> dvr;
     std::unique_ptr<TDVRRemoteSetup2> form;
 };
@@ -563,6 +567,180 @@ TEST_F(RemoteSetup2Form, TheSharePanelsShowTheDvrsCamerasAndExportsKeepsSixteenD
     ClickTab(4);
     EXPECT_EQ(Setup2Service(*form, "samba", "exports"), "1110000100000000");
     EXPECT_EQ(Setup2Service(*form, "qaxil", "port"), "81");
+}
+
+// ---- the users page ----
+
+// The fixture's accounts after "admin" and "operator": one whose password
+// is empty, one without a name.
+dvrsim::DeviceState Setup2Accounts(int cameras = 4) {
+    dvrsim::DeviceState s = Setup2Dvr("1.31", cameras);
+    s.configTree.edits = {{"userinfo\\user#2", "name", "guest"},     {"userinfo\\user#2", "passwd", ""},
+                          {"userinfo\\user#2", "admin", "0"},        {"userinfo\\user#2", "dial", "0"},
+                          {"userinfo\\user#2", "play", "1"},         {"userinfo\\user#2", "expire_enable", "0"},
+                          {"userinfo\\user#2", "expire_day", "30"},  {"userinfo\\user#2", "remote_do_control", "0"},
+                          {"userinfo\\user#2", "perm", std::string(32, '0')},
+                          {"userinfo\\user#3", "name", ""},          {"userinfo\\user#3", "passwd", "3333"},
+                          {"dvrinfo\\cam#0", "name", "ABCDEFGHIJ"},  {"dvrinfo\\cam#1", "name", "ABCDEFGHIJK"}};
+    return s;
+}
+
+class RemoteSetup2Users : public RemoteSetup2Form {
+protected:
+    QTreeWidget* List() { return form->LISTVIEW_User; }
+    QStringList Rows() {
+        QStringList rows;
+        for (int i = 0; i < List()->topLevelItemCount(); ++i) {
+            rows << List()->topLevelItem(i)->text(0) + " " + List()->topLevelItem(i)->text(1) + " " +
+                        List()->topLevelItem(i)->text(2);
+        }
+        return rows;
+    }
+    void ClickRow(int row) {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                          List()->visualItemRect(List()->topLevelItem(row)).center());
+        QApplication::processEvents();
+    }
+    std::string User(const char* name, const char* attr) {
+        std::string value = "(none)";
+        form->RemoteSetup1->GetUser(name, attr, &value);
+        return value;
+    }
+};
+
+TEST_F(RemoteSetup2Users, TheAccountsAreListedByNameAndTheFirstIsShown) {
+    Open(Setup2Accounts());
+    ClickTab(1);
+    ASSERT_EQ(form->m_pageIndex, 1);
+    EXPECT_EQ(Rows(), (QStringList{"1 admin Admin", "3 guest User", "2 operator User"})) << "no row for a nameless one";
+    EXPECT_EQ(form->EDIT_Username->text(), "admin");
+    EXPECT_FALSE(form->COMBOBOX_UserType->isEnabled()) << "admin stays an administrator";
+    EXPECT_EQ(form->COMBOBOX_UserType->currentIndex(), 1);
+    EXPECT_EQ(form->EDIT_Password->text(), "1111");
+    EXPECT_TRUE(form->CHECKBOX_Perm[2][3]->isChecked());
+    EXPECT_FALSE(form->CHECKBOX_Perm[2][4]->isChecked()) << "the DVR's fifth camera does not exist";
+    EXPECT_EQ(form->LABEL_0[0]->text(), "ABCDEFGHIJ");
+    EXPECT_EQ(form->LABEL_0[1]->text(), "ABCDEFGHIJ...");
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(form->PANEL_USER[std::size_t(n)]->isVisibleTo(form.get()), n < 4) << n;
+    // "Remote Monitor" ticks the whole column, hidden rows too; the next
+    // click clears it, and the next form starts from there.
+    QTest::mouseClick(form->LABEL_RM, Qt::LeftButton);
+    for (QCheckBox* box : form->CHECKBOX_Perm[0]) EXPECT_TRUE(box->isChecked());
+    ClickTab(4);
+    EXPECT_EQ(User("admin", "perm_monitor"), std::string(16, '1')) << "sixteen characters, hidden rows included";
+    EXPECT_EQ(User("admin", "admin"), "1");
+    Open(Setup2Accounts());
+    ClickTab(1);
+    QTest::mouseClick(form->LABEL_RM, Qt::LeftButton);
+    for (QCheckBox* box : form->CHECKBOX_Perm[0]) EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(RemoteSetup2Users, AnEmptyPasswordShowsThePlaceholderAndGoesBackEmpty) {
+    Open(Setup2Accounts());
+    ClickTab(1);
+    ClickRow(1);
+    ASSERT_EQ(form->EDIT_Username->text(), "guest");
+    EXPECT_EQ(form->EDIT_Password->text().toStdString(), remotesetup2::users::kPasswordPlaceholder);
+    EXPECT_EQ(form->EDIT_RePassword->text().toStdString(), remotesetup2::users::kPasswordPlaceholder);
+    EXPECT_EQ(form->CheckUser(), 0);
+    ClickRow(2);
+    EXPECT_TRUE(dialogs.questions.empty()) << "unchanged";
+    ClickRow(1);
+    ClickTab(4);
+    EXPECT_EQ(User("guest", "passwd"), "");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    // Entering a password box empties it: the password must be typed again.
+    ClickTab(1);
+    ClickRow(1);
+    form->EDIT_Password->setFocus();
+    EXPECT_EQ(form->EDIT_Password->text(), "");
+    Click(form->BUTTON_ModifyUser);
+    EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"Error: Please Enter Password"}));
+    QTest::keyClicks(form->EDIT_Password, "Ab!9");
+    Click(form->BUTTON_ModifyUser);
+    EXPECT_EQ(dialogs.boxes.back(), "Error: Password Dismatched");
+    EXPECT_EQ(form->EDIT_Password->text(), "b!9") << "capitals are filtered from what is typed";
+    form->EDIT_RePassword->setFocus();
+    QTest::keyClicks(form->EDIT_RePassword, "b!9");
+    Click(form->BUTTON_ModifyUser);
+    EXPECT_EQ(User("guest", "passwd"), "b!9");
+    EXPECT_EQ(form->LISTVIEW_User->selectedItems().size(), 0) << "the list is built again without a selection";
+}
+
+TEST_F(RemoteSetup2Users, LeavingAChangedAccountAsksFirst) {
+    const struct {
+        const char* name;
+        std::function<void(TDVRRemoteSetup2&)> edit;
+        int answer;
+        const char* dial;  // the operator's "dial" afterwards
+        bool moved;
+    } cases[] = {
+        {"No drops the change", [](TDVRRemoteSetup2& f) { QTest::mouseClick(f.CHECKBOX_DialInAccess, Qt::LeftButton); },
+         QMessageBox::No, "0", true},
+        {"Yes writes it", [](TDVRRemoteSetup2& f) { QTest::mouseClick(f.CHECKBOX_DialInAccess, Qt::LeftButton); },
+         QMessageBox::Yes, "1", true},
+        {"Remote DO Control alone is a change",
+         [](TDVRRemoteSetup2& f) { QTest::mouseClick(f.CHECKBOX_remoteevent, Qt::LeftButton); }, QMessageBox::No, "0",
+         true},
+        {"a refused password keeps the account",
+         [](TDVRRemoteSetup2& f) {
+             QTest::mouseClick(f.CHECKBOX_DialInAccess, Qt::LeftButton);
+             f.EDIT_RePassword->setFocus();
+             QTest::keyClicks(f.EDIT_RePassword, "x");
+         },
+         QMessageBox::Yes, "0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(Setup2Accounts());
+        ClickTab(1);
+        ClickRow(2);
+        ASSERT_EQ(form->EDIT_Username->text(), "operator");
+        c.edit(*form);
+        dialogs.questions.clear();
+        dialogs.answers = {c.answer};
+        ClickRow(1);
+        EXPECT_EQ(dialogs.questions, (std::vector<std::string>{"User detail change, Would you want to save"}));
+        EXPECT_EQ(User("operator", "dial"), c.dial);
+        EXPECT_EQ(form->EDIT_Username->text(), c.moved ? "guest" : "operator");
+    }
+}
+
+TEST_F(RemoteSetup2Users, DeletingRefusesAdminAndTheLoginAndAsksForAnyOther) {
+    login = "operator";
+    dvrsim::DeviceState s = Setup2Accounts();
+    s.user = "operator";
+    Open(s);
+    ClickTab(1);
+    Click(form->BUTTON_DeleteUser);
+    EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"Warning: admin' can't be deleted"}));
+    ClickRow(2);
+    Click(form->BUTTON_DeleteUser);
+    EXPECT_EQ(dialogs.boxes.back(), "Warning: Not allow to delete login account.");
+    ClickRow(1);
+    dialogs.answers = {QMessageBox::Cancel};
+    Click(form->BUTTON_DeleteUser);
+    EXPECT_EQ(dialogs.questions, (std::vector<std::string>{"Are you sure to delete username:guest"}));
+    EXPECT_EQ(Rows().size(), 3);
+    dialogs.answers = {QMessageBox::Ok};
+    Click(form->BUTTON_DeleteUser);
+    EXPECT_EQ(Rows(), (QStringList{"1 admin Admin", "2 operator User"}));
+    EXPECT_EQ(form->EDIT_Username->text(), "admin") << "the first account is shown";
+    EXPECT_EQ(User("guest", "name"), "(none)");
+}
+
+TEST_F(RemoteSetup2Users, OneHundredTwentyEightAccountsAreTheLimit) {
+    dvrsim::DeviceState s = Setup2Dvr("1.31");
+    for (int i = 2; i < 128; ++i) {
+        const std::string path = "userinfo\\user#" + std::to_string(i);
+        s.configTree.edits.push_back({path, "name", "user" + std::to_string(i)});
+        s.configTree.edits.push_back({path, "passwd", "1"});
+    }
+    Open(s);
+    ClickTab(1);
+    ASSERT_EQ(form->LISTVIEW_User->topLevelItemCount(), 128);
+    Click(form->BUTTON_AddNewUser);
+    EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"Warning: The numbers of User accounts exceed limit"}));
 }
 
 }  // namespace
