@@ -6,8 +6,8 @@
 # camera's picture, the schedule rule list and each page of its wizard, the
 # users page of a firmware without the remote DO control, and the record
 # page at 5.61; then the generation-2 remote setup at 1.31: its record page,
-# the week schedule painted with the mouse, the event rates, the system and
-# the network pages. Throw-away user folders; nothing is kept but the
+# the week schedule painted with the mouse, the event rates, the system,
+# network and users pages. Throw-away user folders; nothing is kept but the
 # pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
@@ -219,3 +219,6 @@ grab "$OUT/remote-setup2-system.png"
 click $FORM qt_tabwidget_tabbar "Network"
 settle
 grab "$OUT/remote-setup2-network.png"
+click $FORM qt_tabwidget_tabbar "User"
+settle
+grab "$OUT/remote-setup2-users.png"

@@ -42,7 +42,9 @@ public:
         boxes.push_back(caption + ": " + text);
     }
     int Answer(QDialog& dialog) override {
-        questions.push_back(static_cast<QMessageBox&>(dialog).text().toStdString());
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (!box) return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
+        questions.push_back(box->text().toStdString());
         if (answers.empty()) return QMessageBox::No;
         const int answer = answers.front();
         answers.pop_front();
@@ -51,6 +53,8 @@ public:
     std::vector<std::string> boxes;
     std::vector<std::string> questions;
     std::deque<int> answers;
+    // A dialog of the form's own, worked as the operator does.
+    std::function<int(QDialog&)> onDialog;
 };
 
 // A generation-2 DVR at `api` with `channels` cameras.
