@@ -122,6 +122,7 @@ public:
     void IMAGEBTN_FullClick();
     void IMAGEBTN_MotionClick();
     void IMAGEBTN_NoRecClick();
+    void BUTTON_CopyCamClick() override;
 
     // Users (page 1): the DVR's accounts and the one shown. The frame made
     // LABEL_PTZ, CHECKBOX_Playback, CHECKBOX_remoteevent and PANEL_expire.

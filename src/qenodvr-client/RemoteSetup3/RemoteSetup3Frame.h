@@ -86,6 +86,8 @@ public:
     void ShowCameraControls(int camera);
     void ShowCameraCommon(int camera);
     void UpdateCopyCamButton();
+    // "Copy Camera Setting": each generation's own copy.
+    virtual void BUTTON_CopyCamClick() {}
     void COMBOBOX_TimePosChange();
     virtual void COMBOBOX_CamresChange();
     void COMBOBOX_AudioChange();
