@@ -65,6 +65,7 @@ TDVRRemoteSetup2::TDVRRemoteSetup2(QWidget* owner) : RemoteSetup3Frame(kProfile,
     };
     AddPages();
     BuildUsersSheet();
+    BuildDidoSheet();
     BuildSystemSheet();
     BuildNetworkSheet();
     m_weekHour.fill('\0');

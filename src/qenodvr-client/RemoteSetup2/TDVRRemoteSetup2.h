@@ -170,6 +170,41 @@ public:
     void LABEL_PTZClick();
     void CHECKBOX_expireClick();
 
+    // DI/DO (page 2): the inputs and outputs in use, their rows and the
+    // link grid of the type COMBOBOX_DIDOType chooses.
+    QLabel* Label73 = nullptr;
+    QComboBox* COMBOBOX_DIDO = nullptr;
+    QWidget* PANEL_DIDOState = nullptr;
+    std::array<QWidget*, 16> PANEL_DIDOStateRow{};
+    std::array<QWidget*, 16> PANEL_DOState{};
+    std::array<QComboBox*, 16> COMBOBOX_DIStatus{};
+    std::array<QComboBox*, 16> COMBOBOX_DOStatus{};
+    std::array<QComboBox*, 16> COMBOBOX_DODuration{};
+    QWidget* PANEL_DIDOPanel = nullptr;
+    QLabel* PANEL_F1 = nullptr;
+    QLabel* PANEL_F2 = nullptr;
+    std::array<QWidget*, 16> PANEL_DIDOSet{};
+    std::array<QLabel*, 16> PANEL_TITLE{};
+    // PANEL_r_c: row r, column c, both from 1.
+    std::array<std::array<controls::TogglePanel*, 16>, 16> PANEL_Cell{};
+    QGroupBox* GROUPBOX_DIDOType = nullptr;
+    // The type whose links the grid shows.
+    int ShownDIDOType = 0;
+    // PANEL_TITLE1's font size at the program's first grid layout.
+    static int DIDOTitleFontSize;
+    void ShowDIDO() override;
+    void SaveDIDO() override { SaveDIDOState(); }
+    void SaveDIDOType() override { SaveDIDOMap(); }
+    void LoadDIDOState();
+    void SaveDIDOState();
+    void LayoutDIDOGrid(int rows, int columns);
+    void LoadDIDOMap();
+    void SaveDIDOMap();
+    void COMBOBOX_DIDOChange();
+    void COMBOBOX_DIDOTypeChange();
+    void PANEL_1_1Click(QObject* sender);
+    void PANEL_TITLE1Click(int row);
+
     // System (page 4). The clock, zone, serial ports and TV-out are shown
     // only; the watchdog and the voice dialer are written back.
     QGroupBox* GroupBox1 = nullptr;
@@ -239,6 +274,9 @@ private:
     // cameras, captioned with their names.
     void PrepareCameraRows(const std::array<QWidget*, 16>& rows, const std::array<QLabel*, 16>& labels);
     remotesetup2::users::Shown ShownAccount() const;
+    void BuildDidoSheet();
+    // Link item n (from 1) of the shown type as the grid holds it.
+    std::string ItemLinks(int n) const;
     void BuildSystemSheet();
     void BuildNetworkSheet();
     // The event-recording switch of API 130 to 139.
@@ -261,6 +299,10 @@ private:
     std::vector<std::pair<std::string, std::string>> userFilled_;
     std::set<std::string> userUnread_;
     bool remoteDoKnown_ = false;
+    // What the DI/DO page could not read: state values ("di3", "do3",
+    // "duron3" of row 3) and link items, with what their controls showed.
+    std::set<std::string> didoUnread_;
+    std::map<std::string, std::string> didoFilled_;
     bool deletingUser_ = false;
 
     // What the system and network pages could not read or list: such a

@@ -6,6 +6,7 @@
 // operator changed it.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,7 +25,9 @@
 #include "platform/TextTable.h"
 #include "qenodvr-client/RemoteSetup2/Setup2Edits.h"
 #include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
+#include "qenodvr-client/RemoteSetup2/TFORM_User.h"
 #include "qenodvr-client/RemoteSetup2/Users2Rules.h"
+#include "qenodvr-client/libqenodvr/SetupFrameRules.h"
 #include "qenodvr-client/libqenodvr/SetupInputFilters.h"
 #include "tovik/setup/RemoteSetup.h"
 
@@ -474,6 +477,37 @@ void TDVRRemoteSetup2::BUTTON_AddNewUserClick() {
         cmsmain::ShowMessage(this, siLang1("User account reach litmit"), siLang1("Warning"));
         return;
     }
+    // On the heap: the form may go while the dialog runs.
+    QPointer<TFORM_User> dialog = new TFORM_User(this, RemoteSetup1.get());
+    dialog->setObjectName("FORM_User");
+    dialog->SetLanguage(siLang1.language());
+    dialog->setWindowIcon(windowIcon());
+    PrepareCameraRows(dialog->PANEL_USER, dialog->LABEL_0);
+    dialog->LABEL_Title->setText(siLang1.q("Add User"));
+    if (m_apiVersion < 130) dialog->PANEL_expire->hide();
+    if (qenodvr::setupframe::FirmwareNumber(m_dvrVersion) > qenodvr::setupframe::kRemoteEventFirmware) {
+        dialog->CHECKBOX_remoteevent->show();
+    } else {
+        dialog->CHECKBOX_remoteevent->hide();
+        dialog->PANEL_expire->move(dialog->PANEL_expire->x(), dialog->CHECKBOX_Playback->y() + 30);
+        dialog->LABEL_PTZ->setText(siLang1.q("IDS_10"));
+    }
+    QPointer<TDVRRemoteSetup2> self(this);
+    const int result = cmsmain::CurrentDialogs().Exec(*dialog);
+    if (!self || !dialog) return;
+    if (result == QDialog::Accepted) {
+        const std::string password = dialog->EDIT_Password->text().toStdString();
+        const std::string none(16, '0');
+        RemoteSetup1->AddUser(dialog->EDIT_Username->text().toStdString(),
+                              password == users2::kPasswordPlaceholder ? std::string() : password,
+                              std::max(0, dialog->COMBOBOX_UserType->currentIndex()),
+                              dialog->CHECKBOX_DialInAccess->isChecked() ? 1 : 0,
+                              dialog->CHECKBOX_Playback->isChecked() ? 1 : 0, dialog->CHECKBOX_expire->isChecked() ? 1 : 0,
+                              dialog->UPDOWN_day->Position(), dialog->ColumnText(0), dialog->ColumnText(1),
+                              dialog->ColumnText(2), dialog->CHECKBOX_remoteevent->isChecked() ? 1 : 0, none, none, none);
+        LoadUserList();
+    }
+    delete dialog.data();
 }
 
 void TDVRRemoteSetup2::LABEL_RMClick() {

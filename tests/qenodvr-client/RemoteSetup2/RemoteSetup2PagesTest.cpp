@@ -28,6 +28,7 @@
 #include "controls/TogglePanel.h"
 #include "controls/UpDown.h"
 #include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
+#include "qenodvr-client/RemoteSetup2/TFORM_User.h"
 #include "qenodvr-client/libqenodvr/TFORM_Popupwindow.h"
 #include "support/ModalDialogs.h"
 #include "tovik/setup/RemoteSetup.h"
@@ -745,6 +746,179 @@ TEST_F(RemoteSetup2Users, OneHundredTwentyEightAccountsAreTheLimit) {
     ASSERT_EQ(form->LISTVIEW_User->topLevelItemCount(), 128);
     Click(form->BUTTON_AddNewUser);
     EXPECT_EQ(dialogs.boxes, (std::vector<std::string>{"Warning: The numbers of User accounts exceed limit"}));
+}
+
+TEST_F(RemoteSetup2Users, AddNewUserPreparesTheDialogAndAddsWhatItHolds) {
+    Open(Setup2Accounts());
+    ClickTab(1);
+    bool prepared = false;
+    dialogs.onDialog = [&](QDialog& d) {
+        auto* add = qobject_cast<TFORM_User*>(&d);
+        if (!add) return int(QDialog::Rejected);
+        prepared = add->LABEL_Title->text() == "Add User" && add->LABEL_0[1]->text() == "ABCDEFGHIJ..." &&
+                   add->PANEL_USER[3]->isVisibleTo(add) && !add->PANEL_USER[4]->isVisibleTo(add) &&
+                   !add->CHECKBOX_remoteevent->isVisibleTo(add) && add->LABEL_PTZ->text() == "Remote PTZ Control";
+        add->EDIT_Username->setFocus();
+        QTest::keyClicks(add->EDIT_Username, "night");
+        add->EDIT_Password->setFocus();
+        QTest::keyClicks(add->EDIT_Password, "abc");
+        add->EDIT_RePassword->setFocus();
+        QTest::keyClicks(add->EDIT_RePassword, "abc");
+        QTest::mouseClick(add->CHECKBOX[0][0], Qt::LeftButton);
+        QTest::mouseClick(add->BITBTN_OK, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    };
+    Click(form->BUTTON_AddNewUser);
+    EXPECT_TRUE(prepared) << "firmware 3610: no remote DO control in the dialog either";
+    EXPECT_EQ(Rows(), (QStringList{"1 admin Admin", "3 guest User", "5 night User", "2 operator User"}));
+    EXPECT_EQ(User("night", "passwd"), "abc");
+    EXPECT_EQ(User("night", "perm_monitor"), "1000000000000000");
+    EXPECT_EQ(User("night", "perm_playback"), std::string(16, '0'));
+}
+
+// ---- the DI/DO page ----
+
+class RemoteSetup2Dido : public RemoteSetup2Form {
+protected:
+    QStringList Counts() {
+        QStringList items;
+        for (int i = 0; i < form->COMBOBOX_DIDO->count(); ++i) items << form->COMBOBOX_DIDO->itemText(i);
+        return items;
+    }
+    int RowsShown(const std::array<QWidget*, 16>& rows) {
+        int n = 0;
+        for (QWidget* r : rows) n += r->isVisibleTo(form.get()) ? 1 : 0;
+        return n;
+    }
+    int CellsShown(int row) {
+        int n = 0;
+        for (auto* c : form->PANEL_Cell[std::size_t(row)]) n += c->isVisibleTo(form.get()) ? 1 : 0;
+        return n;
+    }
+    std::string Di(int n, const char* attr) {
+        std::string v = "(none)";
+        form->RemoteSetup1->GetDI(n, attr, &v);
+        return v;
+    }
+    std::string Do(int n, const char* attr) {
+        std::string v = "(none)";
+        form->RemoteSetup1->GetDO(n, attr, &v);
+        return v;
+    }
+};
+
+TEST_F(RemoteSetup2Dido, TheCountListFollowsThePairsOrTheProductAndTheDvrsInputs) {
+    const struct {
+        const char* name;
+        const char* api;
+        const char* product;
+        int cameras;
+        std::vector<std::pair<int, int>> pairs;  // the last is the tree's count
+        QStringList counts;
+        int chosen;
+        int stateRows, gridRows;
+    } cases[] = {
+        {"pairs of the new layout", "1.31", "kp-5533", 16, {{0, 0}, {4, 4}, {8, 2}, {16, 16}},
+         {"Disable", "4 DI/DO", "8 DI /2 DO", "16 DI/DO"}, -1, 16, 0},
+        {"inputs cut to the cameras", "1.31", "kp-5533", 4, {{0, 0}, {4, 4}, {8, 8}}, {"Disable", "4 DI/DO", "8 DI/DO"}, 1,
+         4, 4},
+        {"by product below 1.30", "1.25", "mt-5533", 4, {{0, 0}, {8, 8}}, {"Disable", "4DI/1DO", "8DI/2DO"}, 1, 4, 4},
+        {"no inputs", "1.31", "kp-5533", 4, {{0, 0}}, {"Disable"}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dvrsim::DeviceState s = Setup2Dvr(c.api, c.cameras, c.product);
+        s.dido = c.pairs;
+        Open(s);
+        ClickTab(2);
+        ASSERT_EQ(form->m_pageIndex, 2);
+        EXPECT_EQ(Counts(), c.counts);
+        EXPECT_EQ(form->COMBOBOX_DIDO->currentIndex(), c.chosen);
+        EXPECT_EQ(form->PANEL_DIDOState->isVisibleTo(form.get()), c.chosen != 0);
+        EXPECT_EQ(form->GROUPBOX_DIDOType->isVisibleTo(form.get()), c.chosen != 0);
+        if (c.chosen != 0) EXPECT_EQ(RowsShown(form->PANEL_DIDOStateRow), c.stateRows);
+        if (c.chosen != 0) EXPECT_EQ(RowsShown(form->PANEL_DIDOSet), c.gridRows);
+    }
+    // "Disable" still writes all sixteen rows, and no inputs or outputs.
+    ClickTab(4);
+    long di = -1, dout = -1;
+    form->RemoteSetup1->GetDIDO(&di, &dout);
+    EXPECT_EQ(di, 0);
+    EXPECT_EQ(dout, 0);
+    EXPECT_EQ(Di(15, "stat"), "0");
+}
+
+TEST_F(RemoteSetup2Dido, AHoldTimeNoItemNamesGoesBackAsItWasUntilOneIsPicked) {
+    dvrsim::DeviceState s = Setup2Dvr("1.31");
+    s.dido = {{0, 0}, {4, 4}};
+    s.configTree.edits = {{"dvrinfo\\do#1", "duron", "45"}, {"dvrinfo\\di#2", "stat", std::nullopt}};
+    Open(s);
+    ClickTab(2);
+    EXPECT_EQ(form->COMBOBOX_DODuration[0]->currentText(), "30") << "30.0";
+    EXPECT_EQ(form->COMBOBOX_DIStatus[2]->currentIndex(), -1) << "a status the DVR does not keep";
+    ClickTab(4);
+    EXPECT_EQ(Do(1, "duron"), "45");
+    EXPECT_EQ(Do(0, "duron"), "30.0");
+    EXPECT_EQ(Di(2, "stat"), "(none)");
+    ClickTab(2);
+    Choose(form->COMBOBOX_DODuration[1], 0);
+    ClickTab(4);
+    EXPECT_EQ(Do(1, "duron"), "5.0");
+}
+
+TEST_F(RemoteSetup2Dido, TheGridShowsOneTypeAndWritesItBeforeAnother) {
+    dvrsim::DeviceState s = Setup2Dvr("1.31");
+    s.dido = {{0, 0}, {4, 4}};
+    Open(s);
+    ClickTab(2);
+    ASSERT_EQ(form->COMBOBOX_DIDO->currentIndex(), 1);
+    EXPECT_EQ(form->PANEL_F1->text(), "DI");
+    EXPECT_EQ(form->PANEL_F2->text(), "Camera");
+    EXPECT_EQ(CellsShown(0), 4);
+    EXPECT_EQ(form->PANEL_Cell[0][0]->Tag, 1) << "the first input records camera 1";
+    QTest::mouseClick(form->PANEL_Cell[0][1], Qt::LeftButton);
+    QTest::mouseClick(form->PANEL_TITLE[1], Qt::LeftButton);
+    // System events: two rows, titled, a point smaller.
+    const int size = form->PANEL_TITLE[0]->font().pointSize();
+    Choose(form->COMBOBOX_DIDOType, 4);
+    EXPECT_EQ(Di(0, "di2rec"), "1100000000000000") << "written before the next type is read";
+    EXPECT_EQ(Di(1, "di2rec"), "0011111111111111") << "a title flips each cell of its row";
+    EXPECT_EQ(form->PANEL_TITLE[0]->text(), "System Warning");
+    EXPECT_EQ(form->PANEL_TITLE[1]->text(), "System Error");
+    EXPECT_EQ(form->PANEL_TITLE[0]->font().pointSize(), size - 1);
+    EXPECT_EQ(RowsShown(form->PANEL_DIDOSet), 2);
+    EXPECT_EQ(form->PANEL_Cell[0][0]->Tag, 1) << "output 1 takes system warnings";
+    EXPECT_EQ(form->PANEL_Cell[1][0]->Tag, 1) << "and errors";
+    QTest::mouseClick(form->PANEL_Cell[1][1], Qt::LeftButton);
+    Choose(form->COMBOBOX_DIDOType, 3);
+    EXPECT_EQ(Do(1, "sysevent2do"), "0100000000000000");
+    EXPECT_EQ(form->PANEL_TITLE[0]->text(), "1");
+    EXPECT_EQ(form->PANEL_TITLE[0]->font().pointSize(), size);
+    EXPECT_EQ(form->PANEL_F2->text(), "DO");
+    // A new count writes the rows and drops the grid's edits.
+    QTest::mouseClick(form->PANEL_Cell[0][3], Qt::LeftButton);
+    Choose(form->COMBOBOX_DIDO, 0);
+    Choose(form->COMBOBOX_DIDO, 1);
+    EXPECT_EQ(form->PANEL_Cell[0][3]->Tag, 0);
+}
+
+TEST_F(RemoteSetup2Dido, AnMt5533CountsOneOutputPerEntryButWritesAsManyAsInputs) {
+    dvrsim::DeviceState s = Setup2Dvr("1.25", 8, "mt-5533");
+    s.dido = {{0, 0}, {8, 8}};
+    Open(s);
+    ClickTab(2);
+    ASSERT_EQ(form->COMBOBOX_DIDO->currentText(), "8DI/2DO");
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(form->PANEL_DOState[std::size_t(n)]->isVisibleTo(form.get()), n < 2) << n;
+    Choose(form->COMBOBOX_DIDOType, 1);
+    EXPECT_EQ(RowsShown(form->PANEL_DIDOSet), 2);
+    Choose(form->COMBOBOX_DIDOType, 3);
+    EXPECT_EQ(RowsShown(form->PANEL_DIDOSet), 8);
+    EXPECT_EQ(CellsShown(0), 2);
+    ClickTab(4);
+    long di = -1, dout = -1;
+    form->RemoteSetup1->GetDIDO(&di, &dout);
+    EXPECT_EQ(di, 8);
+    EXPECT_EQ(dout, 8);
 }
 
 }  // namespace
