@@ -7,7 +7,7 @@
 # users page of a firmware without the remote DO control, and the record
 # page at 5.61; then the generation-2 remote setup at 1.31: its record page,
 # the week schedule painted with the mouse, the event rates, the system,
-# network and users pages. Throw-away user folders; nothing is kept but the
+# network, users and DI/DO pages. Throw-away user folders; nothing is kept but the
 # pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
@@ -222,3 +222,10 @@ grab "$OUT/remote-setup2-network.png"
 click $FORM qt_tabwidget_tabbar "User"
 settle
 grab "$OUT/remote-setup2-users.png"
+click $FORM qt_tabwidget_tabbar "DIDO"
+settle
+grab "$OUT/remote-setup2-dido.png"
+click $FORM COMBOBOX_DIDOType
+xdotool key Escape Down Down Down Down
+settle
+grab "$OUT/remote-setup2-dido-system-events.png"
