@@ -8,8 +8,9 @@
 # page with its notices and the notice dialog with the sources of other
 # notices taken, and the record page at 5.61; then the generation-2 remote
 # setup at 1.31: its record page, the week schedule painted with the mouse,
-# the event rates, and its alarm notice page with Modify's notice dialog.
-# Throw-away user folders; nothing is kept but the pictures.
+# the event rates, the system, network, users and DI/DO pages, and its alarm
+# notice page with Modify's notice dialog. Throw-away user folders; nothing
+# is kept but the pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -221,9 +222,25 @@ click $FORM Label14
 drag_grid 0 0 0 23
 settle
 grab "$OUT/remote-setup2-schedule-painted.png"
-click $FORM qt_tabwidget_tabbar "Filter & FPS"
+click $FORM qt_tabwidget_tabbar "FPS"
 settle
 grab "$OUT/remote-setup2-rates.png"
+click $FORM qt_tabwidget_tabbar "System"
+settle
+grab "$OUT/remote-setup2-system.png"
+click $FORM qt_tabwidget_tabbar "Network"
+settle
+grab "$OUT/remote-setup2-network.png"
+click $FORM qt_tabwidget_tabbar "User"
+settle
+grab "$OUT/remote-setup2-users.png"
+click $FORM qt_tabwidget_tabbar "DIDO"
+settle
+grab "$OUT/remote-setup2-dido.png"
+click $FORM COMBOBOX_DIDOType
+xdotool key Escape Down Down Down Down
+settle
+grab "$OUT/remote-setup2-dido-system-events.png"
 # The alarm notice page with the DVR's two notices, and Modify's dialog of
 # the second with the first one's cameras taken.
 click $FORM qt_tabwidget_tabbar tab3
