@@ -48,7 +48,7 @@ fi
 
 echo "soak: $MINUTES minutes${SANITIZE:+ with the $SANITIZE sanitizer}; report in $OUT"
 status=0
-VELMORA_SOAK_MINUTES=$MINUTES VELMORA_SOAK_REPORT=$OUT/report.txt \
+VELMORA_SOAK_MINUTES=$MINUTES VELMORA_SOAK_REPORT=$OUT/report.txt VELMORA_ROAD_PICTURES=$OUT \
   "$BUILD_DIR/bin/velmora_soak" > "$OUT/soak.log" 2>&1 || status=$?
 
 echo "---- report"

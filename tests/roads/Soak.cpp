@@ -12,6 +12,7 @@
 // What it found goes to VELMORA_SOAK_REPORT, one "key value..." a line.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -177,37 +178,85 @@ protected:
         } else {
             ++failed[name];
             report.Line(QString("step-failed %1 minute %2").arg(name).arg(minute));
+            // What was on the screen, for the log (and as a picture when
+            // VELMORA_ROAD_PICTURES names a folder), the first time only.
+            if (failed[name] == 1) {
+                std::printf("%s\n", velmora->Describe().c_str());
+                velmora->Picture(QString("step-failed-%1-minute-%2").arg(name).arg(minute));
+            }
             // Whatever the step left open goes with Escape.
             velmora->Key("Escape");
         }
     }
 
-    // The cells of a grid's layout of `n` x `n` windows.
-    static std::vector<QRect> Cells(const QRect& grid, int n) {
-        std::vector<QRect> out;
-        for (int r = 0; r < n; ++r) {
-            for (int c = 0; c < n; ++c) {
-                const QRect cell(grid.x() + grid.width() * c / n, grid.y() + grid.height() * r / n, grid.width() / n,
-                                 grid.height() / n);
-                out.push_back(cell.adjusted(cell.width() / 5, cell.height() / 5, -cell.width() / 5, -cell.height() / 5));
-            }
+    // A layout's windows in quarters of the grid's width and height:
+    // x, y, width, height.
+    struct SoakWindowSpan {
+        int x, y, w, h;
+    };
+    // The main window's sixteen windows.
+    static std::vector<SoakWindowSpan> SixteenWindows() {
+        std::vector<SoakWindowSpan> out;
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) out.push_back({c, r, 1, 1});
+        }
+        return out;
+    }
+    // The monitor window's layout in events-to-zoom (the sample profile's):
+    // one window of two by two quarters, then twelve of one.
+    static std::vector<SoakWindowSpan> ThirteenWindows() {
+        std::vector<SoakWindowSpan> out = {{0, 0, 2, 2}, {2, 0, 1, 1}, {3, 0, 1, 1}, {2, 1, 1, 1}, {3, 1, 1, 1}};
+        for (int r = 2; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) out.push_back({c, r, 1, 1});
         }
         return out;
     }
 
-    // Windows whose picture did not change within 20 s.
-    int StillWindows(const QString& window, int n) {
+    // A window shows a camera when much of it has colour: the simulated
+    // cameras' pictures are coloured, an empty or stopped window is black
+    // and grey.
+    static bool ShowsCamera(const QImage& picture) {
+        if (picture.isNull()) return false;
+        int coloured = 0, all = 0;
+        for (int y = 0; y < picture.height(); y += 4) {
+            for (int x = 0; x < picture.width(); x += 4) {
+                const QColor c = picture.pixelColor(x, y);
+                ++all;
+                if (c.hsvSaturation() >= 48 && c.value() >= 48) ++coloured;
+            }
+        }
+        return all > 0 && coloured * 5 >= all;
+    }
+
+    // Windows that show a camera and whose picture did not change within
+    // 20 s (a camera's frame counter and the time drawn over it change
+    // every second); the windows that show a camera go to `showing`.
+    int StillWindows(const QString& window, const std::vector<SoakWindowSpan>& layout, int* showing) {
+        *showing = 0;
         const std::optional<Control> grid = velmora->Get(Find("VCL_Monitor").In(window));
         if (!grid) return -1;
-        const std::vector<QRect> cells = Cells(grid->rect, n);
+        const QRect g = grid->rect;
+        std::vector<QRect> cells;
+        for (const SoakWindowSpan& s : layout) {
+            const QRect cell(g.x() + g.width() * s.x / 4, g.y() + g.height() * s.y / 4, g.width() * s.w / 4,
+                             g.height() * s.h / 4);
+            // Inside the window's frame.
+            cells.push_back(cell.adjusted(3, 3, -3, -3));
+        }
         std::vector<QImage> before;
-        for (const QRect& c : cells) before.push_back(x->Grab(c));
-        std::vector<bool> moved(cells.size(), false);
+        std::vector<bool> moved;
+        for (const QRect& c : cells) {
+            before.push_back(x->Grab(c));
+            const bool camera = ShowsCamera(before.back());
+            // A window without a camera has nothing to move.
+            moved.push_back(!camera);
+            if (camera) ++*showing;
+        }
         roads::WaitFor(
             [&] {
                 bool all = true;
                 for (std::size_t i = 0; i < cells.size(); ++i) {
-                    if (!moved[i]) moved[i] = roads::Differ(x->Grab(cells[i]), before[i]);
+                    if (!moved[i]) moved[i] = roads::Differ(x->Grab(cells[i]), before[i], 0.0002);
                     all = all && moved[i];
                 }
                 return all;
@@ -220,17 +269,21 @@ protected:
         const long rss = ResidentKiB(velmora->Pid());
         rssKiB.push_back(rss);
         // The main window's default view: the first DVR's 16 cameras in 16
-        // windows; the monitor window's 9, whichever cameras it called up.
+        // windows; the monitor window's, whichever cameras it called up.
         velmora->Key(kSixteenKey);
         std::this_thread::sleep_for(3s);
-        const int mainStill = StillWindows("FORM_Main", 4);
-        const int monitorStill = twoMonitors ? StillWindows("FORM_RemoteMonitor", 3) : 0;
-        if (mainStill != 0 || monitorStill != 0) ++stillMinutes;
-        report.Line(QString("minute %1 rss_kib %2 still_main %3 still_monitor %4")
+        int mainShowing = 0, monitorShowing = 0;
+        const int mainStill = StillWindows("FORM_Main", SixteenWindows(), &mainShowing);
+        const int monitorStill = twoMonitors ? StillWindows("FORM_RemoteMonitor", ThirteenWindows(), &monitorShowing) : 0;
+        if (mainStill != 0 || monitorStill != 0 || mainShowing == 0) ++stillMinutes;
+        report.Line(QString("minute %1 rss_kib %2 main_cameras %3 still_main %4 monitor_cameras %5 still_monitor %6")
                         .arg(minute)
                         .arg(rss)
+                        .arg(mainShowing)
                         .arg(mainStill)
+                        .arg(monitorShowing)
                         .arg(monitorStill));
+        if (mainStill != 0 || monitorStill != 0) velmora->Picture(QString("still-minute-%1").arg(minute));
     }
 
     bool EnlargeAndBack() {
@@ -264,69 +317,101 @@ protected:
         return true;
     }
 
+    // Why a step did not get through, for the log.
+    static bool Missed(const char* step, const char* why) {
+        std::printf("soak: %s: %s\n", step, why);
+        std::fflush(stdout);
+        return false;
+    }
+
     // Saves the layout as a view, then applies the profile's default view
     // from the quick list.
     bool SaveAndApplyView() {
-        if (!velmora->Click(Find("Button_Save").In("FORM_Main"))) return false;
-        if (!velmora->Click(Find("EDIT_Name").In("FORM_QuickTag"))) return false;
+        if (!velmora->ClickFor(Find("Button_Save").In("FORM_Main"), Find("EDIT_Name").In("FORM_QuickTag"))) {
+            return Missed("view", "no name field after Save");
+        }
+        if (!velmora->Click(Find("EDIT_Name").In("FORM_QuickTag"))) return Missed("view", "name field gone");
         velmora->Key("ctrl+a BackSpace");
         const QString name = QString("Soak %1").arg(minute % 5);
         velmora->Type(name);
-        if (!velmora->Click(Find("Button1").In("FORM_QuickTag"))) return false;
+        if (!velmora->Click(Find("Button1").In("FORM_QuickTag"))) return Missed("view", "no OK button");
         // Saving over a view of the same name asks first.
-        roads::WaitFor(
+        const bool saved = roads::WaitFor(
             [&] {
                 if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("Return");
                 return !velmora->Get(Find("FORM_QuickTag"));
             },
             10s);
+        if (!saved) return Missed("view", "the name window stays");
         if (!velmora->WaitText(Find("COMBOBOX_QuickSelect"), [&](const QString& t) { return t == name; }, 10s)) {
-            return false;
+            return Missed("view", "the saved view is not the one shown");
         }
-        if (!velmora->Click(Find("COMBOBOX_QuickSelect"))) return false;
+        if (!velmora->Click(Find("COMBOBOX_QuickSelect"))) return Missed("view", "no view list");
         velmora->Key("Home Return");
-        return velmora->WaitText(Find("COMBOBOX_QuickSelect"), [&](const QString& t) { return t != name; }, 10s);
+        if (!velmora->WaitText(Find("COMBOBOX_QuickSelect"), [&](const QString& t) { return t != name; }, 10s)) {
+            return Missed("view", "the first view was not applied");
+        }
+        return true;
     }
 
     // The DVR setup's alias editor: "/" and ":" typed into a camera's alias,
     // the box answered, typing on; then Cancel.
     bool AliasEditor() {
-        if (!velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main"))) return false;
-        if (!velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu"))) return false;
-        if (!velmora->Wait(Find("PAGECONTROL_Setup").In("FORM_Setup"))) return false;
+        if (!velmora->ClickFor(Find("IMAGEBTN_Setup").In("FORM_Main"), Find("BITBTN_DvrSetup").In("FORM_SetupMenu"))) {
+            return Missed("alias", "no setup menu");
+        }
+        if (!velmora->ClickFor(Find("BITBTN_DvrSetup").In("FORM_SetupMenu"), Find("PAGECONTROL_Setup").In("FORM_Setup"))) {
+            return Missed("alias", "no DVR setup");
+        }
+        bool typed = false;
         const std::optional<Control> tab = velmora->Wait(
             Find("qt_tabwidget_tabbar").In("FORM_Setup").Part(""), [](const Control& c) { return c.text == "&Alias name"; });
-        bool typed = false;
+        if (!tab) Missed("alias", "no alias tab");
         if (tab) {
             velmora->ClickAt(tab->Centre());
             for (const char* forbidden : {"slash", "colon"}) {
                 const std::optional<Control> cell = velmora->Wait(Find("STRINGGRID_Camera").Item("1,2"), {}, 10s);
-                if (!cell) break;
+                if (!cell) {
+                    Missed("alias", "no alias cell");
+                    break;
+                }
                 velmora->DoubleClickAt(cell->Centre());
-                std::this_thread::sleep_for(500ms);
+                if (!velmora->Wait(Find("").In("FORM_Setup"), [](const Control& c) { return c.cls.contains("LineEdit"); }, 10s)) {
+                    Missed("alias", "no cell editor");
+                    break;
+                }
                 velmora->Key(QString("End %1").arg(forbidden));
                 const bool box = velmora->Wait(Find("").In("QMessageBox"), {}, 10s).has_value();
+                if (!box) {
+                    Missed("alias", "no box for the forbidden character");
+                    break;
+                }
                 velmora->Key("Return");
+                if (!velmora->WaitGone(Find("").In("QMessageBox"), 10s)) {
+                    Missed("alias", "the box stays");
+                    break;
+                }
                 velmora->Type("x");
                 velmora->Key("Return");
-                typed = box;
-                if (!box) break;
+                typed = true;
             }
         }
         velmora->Click(Find("BUTTON_Cancel").In("FORM_Setup"));
-        // Leaving may ask whether to keep the changes: no.
-        roads::WaitFor(
+        // Leaving with changes asks whether to quit: yes.
+        const bool left = roads::WaitFor(
             [&] {
-                if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("n");
+                if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("Return");
                 return !velmora->Get(Find("FORM_Setup"));
             },
             30s);
+        if (!left) Missed("alias", "the DVR setup stays");
         velmora->Click(Find("BITBTN_Close").In("FORM_SetupMenu"));
-        return typed && velmora->WaitGone(Find("FORM_SetupMenu"), 20s);
+        if (!velmora->WaitGone(Find("FORM_SetupMenu"), 20s)) return Missed("alias", "the setup menu stays");
+        return typed && left;
     }
 
     bool Quit() {
-        if (!velmora->Click(Find("IMAGEBTN_Close").In("FORM_Main"))) return false;
+        if (!velmora->Click(Find("IMAGEBTN_Close").In("FORM_Main"))) return Missed("quit", "no Quit button");
         return roads::WaitFor(
             [&] {
                 if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("Return");

@@ -389,9 +389,11 @@ TEST_F(CheckTest, EachDvrGetsItsImageAndStateAndACameraChangeStopsOnlyThatDvr) {
 
     // The DVRs are asked at once: one after another, those after the silent
     // one would only be asked once its client had given up.
+    // (The last of its requests: the one before it may have been answered
+    // with the login challenge.)
     const auto gaveUp = [&] {
         const auto asked = silent.Requests("/qaxil/info/productinfo.php");
-        return asked.size() == 1 && asked[0].answered != 0 ? asked[0].answered : 0;
+        return asked.empty() ? 0 : asked.back().answered;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return gaveUp() != 0; }, 10000)) << "the silent DVR's client never went away";
     for (std::size_t i = 0; i < servers.size(); ++i) {
