@@ -283,7 +283,7 @@ protected:
                         .arg(mainStill)
                         .arg(monitorShowing)
                         .arg(monitorStill));
-        if (mainStill != 0 || monitorStill != 0) velmora->Picture(QString("still-minute-%1").arg(minute));
+        if (mainStill != 0 || monitorStill != 0 || mainShowing == 0) velmora->Picture(QString("still-minute-%1").arg(minute));
     }
 
     bool EnlargeAndBack() {
