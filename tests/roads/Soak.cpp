@@ -189,28 +189,37 @@ protected:
         }
     }
 
-    // A layout's windows in quarters of the grid's width and height:
-    // x, y, width, height.
+    // A layout's windows in parts of the grid's width and height (quarters
+    // unless `of` says otherwise): x, y, width, height.
     struct SoakWindowSpan {
         int x, y, w, h;
+        int of = 4;
     };
-    // The main window's sixteen windows.
-    static std::vector<SoakWindowSpan> SixteenWindows() {
+    // The windows of a layout of `n` by `n`.
+    static std::vector<SoakWindowSpan> GridWindows(int n) {
         std::vector<SoakWindowSpan> out;
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) out.push_back({c, r, 1, 1});
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < n; ++c) out.push_back({c, r, 1, 1, n});
         }
         return out;
     }
-    // The monitor window's layout in events-to-zoom (the sample profile's):
-    // one window of two by two quarters, then twelve of one.
-    static std::vector<SoakWindowSpan> ThirteenWindows() {
-        std::vector<SoakWindowSpan> out = {{0, 0, 2, 2}, {2, 0, 1, 1}, {3, 0, 1, 1}, {2, 1, 1, 1}, {3, 1, 1, 1}};
-        for (int r = 2; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) out.push_back({c, r, 1, 1});
+
+    // The side of the layout a window shows, by its split button that is
+    // down: 0 for the layouts of windows of different sizes.
+    int GridSide(const QString& window) {
+        static const std::map<QString, int> kSides = {{"IMAGEBTN_1", 2}, {"IMAGEBTN_4", 3}, {"IMAGEBTN_7", 4},
+                                                       {"IMAGEBTN_8", 5}, {"IMAGEBTN_9", 6}, {"IMAGEBTN_10", 8}};
+        for (const auto& [button, side] : kSides) {
+            const std::optional<Control> b = velmora->Get(Find(button).In(window));
+            if (b && b->checked == "1") return side;
         }
-        return out;
+        return 0;
     }
+
+    // Keys go to the active window: the operator clicks into the main
+    // window before using its keys (the monitor window on the other
+    // monitor takes them otherwise).
+    void ToMainWindow() { velmora->Click(Find("LABEL_Time").In("FORM_Main")); }
 
     // A window shows a camera when much of it has colour: the simulated
     // cameras' pictures are coloured, an empty or stopped window is black
@@ -238,8 +247,8 @@ protected:
         const QRect g = grid->rect;
         std::vector<QRect> cells;
         for (const SoakWindowSpan& s : layout) {
-            const QRect cell(g.x() + g.width() * s.x / 4, g.y() + g.height() * s.y / 4, g.width() * s.w / 4,
-                             g.height() * s.h / 4);
+            const QRect cell(g.x() + g.width() * s.x / s.of, g.y() + g.height() * s.y / s.of,
+                             g.width() * s.w / s.of, g.height() * s.h / s.of);
             // Inside the window's frame.
             cells.push_back(cell.adjusted(3, 3, -3, -3));
         }
@@ -270,17 +279,23 @@ protected:
         rssKiB.push_back(rss);
         // The main window's default view: the first DVR's 16 cameras in 16
         // windows; the monitor window's, whichever cameras it called up.
+        ToMainWindow();
         velmora->Key(kSixteenKey);
         std::this_thread::sleep_for(3s);
         int mainShowing = 0, monitorShowing = 0;
-        const int mainStill = StillWindows("FORM_Main", SixteenWindows(), &mainShowing);
-        const int monitorStill = twoMonitors ? StillWindows("FORM_RemoteMonitor", ThirteenWindows(), &monitorShowing) : 0;
+        const int mainSide = GridSide("FORM_Main");
+        const int mainStill = mainSide ? StillWindows("FORM_Main", GridWindows(mainSide), &mainShowing) : -1;
+        const int monitorSide = twoMonitors ? GridSide("FORM_RemoteMonitor") : 0;
+        const int monitorStill =
+            monitorSide ? StillWindows("FORM_RemoteMonitor", GridWindows(monitorSide), &monitorShowing) : 0;
         if (mainStill != 0 || monitorStill != 0 || mainShowing == 0) ++stillMinutes;
-        report.Line(QString("minute %1 rss_kib %2 main_cameras %3 still_main %4 monitor_cameras %5 still_monitor %6")
+        report.Line(QString("minute %1 rss_kib %2 main_cameras %3 still_main %4 monitor_side %5 monitor_cameras %6 "
+                            "still_monitor %7")
                         .arg(minute)
                         .arg(rss)
                         .arg(mainShowing)
                         .arg(mainStill)
+                        .arg(monitorSide)
                         .arg(monitorShowing)
                         .arg(monitorStill));
         if (mainStill != 0 || monitorStill != 0 || mainShowing == 0) velmora->Picture(QString("still-minute-%1").arg(minute));
@@ -442,6 +457,7 @@ TEST_F(Soak, VelmoraRunsTheWholeLoadAndQuits) {
         const qint64 minuteStart = clock.elapsed();
         auto at = [&](int second) { return clock.elapsed() - minuteStart >= second * 1000; };
         auto layouts = [&](int untilSecond) {
+            ToMainWindow();
             while (!at(untilSecond) && velmora->Running()) {
                 velmora->Key(kSplitKeys[split++ % 10]);
                 std::this_thread::sleep_for(2s);
@@ -486,6 +502,77 @@ TEST_F(Soak, VelmoraRunsTheWholeLoadAndQuits) {
     EXPECT_EQ(exit, std::optional<int>(0));
     EXPECT_EQ(stillMinutes, 0) << "minutes with a window that did not move";
     EXPECT_LE(spread, 0.05) << "resident memory of the last minutes";
+}
+
+// As an operator: the first DVR's 16 cameras in the 64 windows for
+// VELMORA_SOAK_MINUTES minutes (ten unless set), looked at each minute; then
+// to the 64 windows and away to the other layouts 100 times; then Quit.
+TEST_F(Soak, AnOperatorWatchesTheFullWallThenSwitchesAHundredTimes) {
+    const int minutes = qEnvironmentVariableIsSet("VELMORA_SOAK_MINUTES") ? SoakMinutes() : 10;
+    report.Line(QString("wall minutes %1").arg(minutes));
+    QElapsedTimer clock;
+    clock.start();
+    ToMainWindow();
+    velmora->Key("shift+0");
+    std::this_thread::sleep_for(5s);
+    auto lookAtTheWall = [&](const QString& when) {
+        int showing = 0;
+        const int side = GridSide("FORM_Main");
+        const int still = side == 8 ? StillWindows("FORM_Main", GridWindows(8), &showing) : -1;
+        const long rss = ResidentKiB(velmora->Pid());
+        report.Line(QString("%1 rss_kib %2 cameras %3 still %4").arg(when).arg(rss).arg(showing).arg(still));
+        if (still != 0 || showing < kCameras) {
+            ++stillMinutes;
+            velmora->Picture(QString("wall-%1").arg(when).replace(' ', '-'));
+        }
+        return rss;
+    };
+    for (minute = 0; minute < minutes && velmora->Running(); ++minute) {
+        while (clock.elapsed() < qint64(minute + 1) * 60000 && velmora->Running()) std::this_thread::sleep_for(1s);
+        rssKiB.push_back(lookAtTheWall(QString("minute %1").arg(minute)));
+    }
+    int switches = 0;
+    ToMainWindow();
+    for (; switches < 100 && velmora->Running(); ++switches) {
+        velmora->Key(kSplitKeys[switches % 9]);
+        std::this_thread::sleep_for(1s);
+        velmora->Key("shift+0");
+        std::this_thread::sleep_for(1s);
+    }
+    std::this_thread::sleep_for(5s);
+    if (velmora->Running()) lookAtTheWall("after switching");
+    const bool ranThrough = velmora->Running();
+    const bool quit = ranThrough && Quit();
+    const std::optional<int> exit = velmora->WaitExit(10s);
+    report.Line(QString("end switches %1 ran_through %2 quit %3 exit %4")
+                    .arg(switches)
+                    .arg(ranThrough)
+                    .arg(quit)
+                    .arg(exit ? *exit : -1));
+    EXPECT_EQ(switches, 100);
+    EXPECT_TRUE(ranThrough) << "velmora ended by itself";
+    EXPECT_TRUE(quit) << "velmora did not end through its Quit";
+    EXPECT_EQ(exit, std::optional<int>(0));
+    EXPECT_EQ(stillMinutes, 0) << "looks at the wall with fewer than 16 cameras or a still one";
+}
+
+// As an operator: the DVR setup's alias editor, "/" then ":" typed into a
+// camera's alias and each box answered, twenty times over; then Quit.
+TEST_F(Soak, AnOperatorTypesSlashAndColonIntoAnAliasTwentyTimes) {
+    for (minute = 0; minute < 20 && velmora->Running(); ++minute) Step("alias", [&] { return AliasEditor(); });
+    const bool ranThrough = velmora->Running();
+    const bool quit = ranThrough && Quit();
+    const std::optional<int> exit = velmora->WaitExit(10s);
+    report.Line(QString("end aliases %1 failed %2 ran_through %3 quit %4 exit %5")
+                    .arg(done["alias"])
+                    .arg(failed["alias"])
+                    .arg(ranThrough)
+                    .arg(quit)
+                    .arg(exit ? *exit : -1));
+    EXPECT_EQ(done["alias"], 20);
+    EXPECT_TRUE(ranThrough) << "velmora ended by itself";
+    EXPECT_TRUE(quit) << "velmora did not end through its Quit";
+    EXPECT_EQ(exit, std::optional<int>(0));
 }
 
 }  // namespace
