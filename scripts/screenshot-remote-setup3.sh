@@ -5,7 +5,10 @@
 # camera and of an IP camera at API 1.41, the detection dialog over the
 # camera's picture, the schedule rule list and each page of its wizard, the
 # users page of a firmware without the remote DO control, and the record
-# page at 5.61. Throw-away user folders; nothing is kept but the pictures.
+# page at 5.61; then the generation-2 remote setup at 1.31: its record page,
+# the week schedule painted with the mouse, the event rates, the system,
+# network, users and DI/DO pages. Throw-away user folders; nothing is kept but the
+# pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,20 +24,22 @@ require_built velmora dvrsim
 require_tools Xvfb xdotool ffmpeg python3 curl
 
 start_xvfb
-read -r YARD GATE ADMIN < <(free_ports 3)
+read -r YARD GATE LANE ADMIN < <(free_ports 4)
 cat > "$TMP/fleet.json" <<JSON
 {"admin_port": $ADMIN, "dvrs": [
   {"name": "Yard", "port": $YARD, "user": "admin", "password": "admin", "channels": 4, "api_version": "1.41",
    "camera_models": ["HX31", "Axis 214", "Null Camera", "HX55"], "product": "kp", "firmware": "4029.10"},
   {"name": "Gate", "port": $GATE, "user": "admin", "password": "admin", "channels": 4, "api_version": "5.61",
-   "camera_models": ["HX59", "HX31", "HX31", "HX31"], "product": "kp7733", "firmware": "4030.12"}
+   "camera_models": ["HX59", "HX31", "HX31", "HX31"], "product": "kp7733", "firmware": "4030.12"},
+  {"name": "Lane", "port": $LANE, "user": "admin", "password": "admin", "channels": 4, "api_version": "1.31",
+   "product": "kp-5533", "firmware": "3610.02"}
 ]}
 JSON
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 50); do curl -s "http://127.0.0.1:$ADMIN/dvrs" >/dev/null 2>&1 && break; sleep 0.2; done
 
 autologin_profile <<XML
-$(dvr_xml Yard "$YARD" uuid-0 1 4)$(dvr_xml Gate "$GATE" uuid-1 1 4)
+$(dvr_xml Yard "$YARD" uuid-0 1 4)$(dvr_xml Gate "$GATE" uuid-1 1 4)$(dvr_xml Lane "$LANE" uuid-2 1 4)
 XML
 
 export VELMORA_UI_DUMP=$TMP/ui.txt
@@ -178,3 +183,49 @@ open_remote_setup Gate
 ENABLED=1 find_control $FORM BUTTON_Save >/dev/null
 settle 4
 grab "$OUT/remote-setup3-record-561.png"
+leave_remote_setup
+settle 2
+
+# Generation 2 at 1.31: the record page, then the week painted with the
+# mouse in event recording over Monday to Wednesday, 08:00 to 17:00, and
+# no recording on Sunday.
+FORM=DVRRemoteSetup2
+open_remote_setup Lane
+ENABLED=1 find_control $FORM BUTTON_Save >/dev/null
+settle 4
+grab "$OUT/remote-setup2-record.png"
+drag_grid() {  # day0 hour0 day1 hour1
+  local at x y
+  at=$(find_control $FORM IMAGE_ScheduleSetup) || { echo "no schedule grid" >&2; exit 1; }
+  read -r x y <<<"$at"
+  # The dump gives the centre of the 408 x 86 grid.
+  x=$((x - 204)); y=$((y - 43))
+  xdotool mousemove $((x + $2 * 17 + 3)) $((y + $1 * 13 + 3)) mousedown 1
+  xdotool mousemove $((x + $4 * 17 + 3)) $((y + $3 * 13 + 3)) sleep 0.2 mouseup 1
+  sleep 0.5
+}
+click $FORM LABEL_eventrec
+drag_grid 1 8 3 17
+click $FORM Label14
+drag_grid 0 0 0 23
+settle
+grab "$OUT/remote-setup2-schedule-painted.png"
+click $FORM qt_tabwidget_tabbar "FPS"
+settle
+grab "$OUT/remote-setup2-rates.png"
+click $FORM qt_tabwidget_tabbar "System"
+settle
+grab "$OUT/remote-setup2-system.png"
+click $FORM qt_tabwidget_tabbar "Network"
+settle
+grab "$OUT/remote-setup2-network.png"
+click $FORM qt_tabwidget_tabbar "User"
+settle
+grab "$OUT/remote-setup2-users.png"
+click $FORM qt_tabwidget_tabbar "DIDO"
+settle
+grab "$OUT/remote-setup2-dido.png"
+click $FORM COMBOBOX_DIDOType
+xdotool key Escape Down Down Down Down
+settle
+grab "$OUT/remote-setup2-dido-system-events.png"

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
 #include "qenodvr-client/RemoteSetup3/TDVRRemoteSetup.h"
 #include "qenodvr-client/RemoteSetup4/TDVRRemoteSetup4.h"
 
@@ -42,6 +43,7 @@ RemoteSetupFactory ProgramRemoteSetupForms() {
         switch (generation) {
         case dvrsetup::Generation::kFour: return std::make_unique<RemoteSetupFormOf<TDVRRemoteSetup4>>(owner);
         case dvrsetup::Generation::kThree: return std::make_unique<RemoteSetupFormOf<TDVRRemoteSetup>>(owner);
+        case dvrsetup::Generation::kTwo: return std::make_unique<RemoteSetupFormOf<TDVRRemoteSetup2>>(owner);
         default: break;
         }
         return nullptr;

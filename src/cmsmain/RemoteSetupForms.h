@@ -33,8 +33,8 @@ public:
 using RemoteSetupFactory =
     std::function<std::unique_ptr<RemoteSetupForm>(dvrsetup::Generation generation, QWidget* owner)>;
 
-// The program's remote setup forms: generation 4's (TDVRRemoteSetup4) and
-// generation 3's (TDVRRemoteSetup); none yet for generation 2.
+// The program's remote setup forms: generation 4's (TDVRRemoteSetup4),
+// generation 3's (TDVRRemoteSetup) and generation 2's (TDVRRemoteSetup2).
 RemoteSetupFactory ProgramRemoteSetupForms();
 
 }  // namespace cmsmain

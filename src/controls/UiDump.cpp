@@ -25,6 +25,8 @@
 #include <QWidget>
 
 #include "controls/TImageBtn.h"
+#include "controls/TogglePanel.h"
+#include "controls/UpDown.h"
 
 namespace controls {
 
@@ -47,6 +49,7 @@ QString Field(QString text) {
 
 QString TextOf(const QWidget* w) {
     if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* u = qobject_cast<const controls::UpDown*>(w)) return QString::number(u->Position());
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
     if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
@@ -66,6 +69,7 @@ QString CheckedOf(const QWidget* w) {
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->isCheckable() ? (b->isChecked() ? "1" : "0") : "-";
     if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->isCheckable() ? (g->isChecked() ? "1" : "0") : "-";
     if (auto* b = dynamic_cast<const TImageBtn*>(w)) return b->Down() ? "1" : "0";
+    if (auto* p = qobject_cast<const controls::TogglePanel*>(w)) return p->Tag == 1 ? "1" : "0";
     return "-";
 }
 

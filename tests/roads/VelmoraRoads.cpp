@@ -588,6 +588,89 @@ TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCameras
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
 
+// velmora on a DVR of the second setup generation at 1.25, which keeps its
+// configuration in three parts.
+class VelmoraRoad2 : public VelmoraRoad {
+protected:
+    static roads::DvrSetup Generation2() {
+        roads::DvrSetup setup;
+        setup.apiVersion = "1.25";
+        setup.product = "mt-5533";
+        setup.firmware = "3610.02";
+        return setup;
+    }
+    VelmoraRoad2() : VelmoraRoad(Generation2()) {}
+
+    // The configuration's exchanges since the journal was cleared, as
+    // "GET dvr".
+    std::vector<std::string> ConfigExchanges() {
+        std::vector<std::string> out;
+        for (const auto& r : dvr.server().Requests("/qaxil/config/")) {
+            const auto at = r.query.find("config=");
+            if (r.status != 200 || at == std::string::npos) continue;
+            out.push_back(r.method + " " + r.query.substr(at + 7));
+        }
+        return out;
+    }
+};
+
+TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsEditsAndSavesThePartsInOrder) {
+    const QString form = "DVRRemoteSetup2";
+    dvr.server().ClearJournal();
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
+        << "the DVR checked, its setup may be opened" << velmora->Describe("FORM_Setup");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("COMBOBOX_Camno").In(form), [](const Control& c) { return c.text == "1"; }))
+        << "the generation-2 form lists the DVR's cameras" << velmora->Describe(form);
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
+    EXPECT_EQ(ConfigExchanges(), (std::vector<std::string>{"GET dvr", "GET user", "GET alarm"}));
+    // The record page of a DVR below 1.30: the week schedule and the old
+    // rate list.
+    EXPECT_TRUE(velmora->Wait(Find("IMAGE_ScheduleSetup").In(form))) << velmora->Describe(form);
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    for (const char* page : {"Record Setup", "User", "DIDO", "Alarm Notice", "System", "Network"}) {
+        EXPECT_TRUE(velmora->Get(Find(tabs).Part("").Text(page)).has_value()) << page << velmora->Describe(form);
+    }
+    // Event recording painted over Sunday and Monday at 00:00 and 01:00.
+    ASSERT_TRUE(velmora->Click(Find("LABEL_eventrec").In(form)));
+    const auto grid = velmora->Get(Find("IMAGE_ScheduleSetup").In(form));
+    ASSERT_TRUE(grid.has_value());
+    velmora->Drag(grid->rect.topLeft() + QPoint(3, 3), grid->rect.topLeft() + QPoint(20, 16));
+    velmora->Picture("remote-setup2-record-125");
+    // The watchdog one step longer, and camera 1's recordings shared.
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab4"), Find("COMBOBOX_Watchdog").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_COM1").In(form), [](const QString& t) { return t == "COM1:  PTZ"; }));
+    ASSERT_TRUE(velmora->Click(Find("COMBOBOX_Watchdog").In(form)));
+    velmora->Key("Down");
+    velmora->Key("Return");
+    ASSERT_TRUE(velmora->WaitText(Find("COMBOBOX_Watchdog").In(form), [](const QString& t) { return t == "35"; }));
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab5"), Find("PANEL_SAMBA1").In(form)));
+    ASSERT_TRUE(velmora->Click(Find("PANEL_SAMBA1").In(form)));
+    // "Save To DVR": the three parts go back, then the form loads again.
+    dvr.server().ClearJournal();
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Save").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] { return ConfigExchanges().size() >= 6; })) << velmora->Describe();
+    EXPECT_EQ(ConfigExchanges(), (std::vector<std::string>{"POST alarm", "POST user", "POST dvr", "GET dvr",
+                                                           "GET user", "GET alarm"}));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << "the reloaded form takes edits again, with no message" << velmora->Describe();
+    EXPECT_FALSE(velmora->Get(Find("").In("QMessageBox")).has_value());
+    const std::string stored = dvr.server().State().configTree.parts.at("dvr");
+    EXPECT_NE(stored.find("week_hour=\"**"), std::string::npos) << "the painted hours are on the DVR";
+    EXPECT_NE(stored.find("timeout=\"35\""), std::string::npos) << "the watchdog";
+    EXPECT_NE(stored.find("exports=\"1000000000000000\""), std::string::npos) << "the share";
+    EXPECT_NE(stored.find("pcname=\"DVR\""), std::string::npos) << "what the operator left is kept";
+    // "Back" asks; Yes: the DVR setup is there again.
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+}
+
 TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEvent) {
     const QString window = "hxrplaybackcm";
     const QString query = "FORM_RemoteEventQuery";

@@ -669,6 +669,25 @@ void RecordFullGlyph(QPainter& p, const QColor& ink, const QColor&) { RecordMode
 void RecordEventGlyph(QPainter& p, const QColor& ink, const QColor&) { RecordModeGlyph(p, ink, 1); }
 void RecordNoneGlyph(QPainter& p, const QColor& ink, const QColor&) { RecordModeGlyph(p, ink, 2); }
 
+// A cell of the generation-2 week grid in a painting mode's colours: 16 x 8
+// pixels, a dot for event recording, a cross for none.
+QImage ScheduleCellPicture(int mode) {
+    QImage image(16, 8, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const QColor fills[] = {QColor(0x3c, 0xa0, 0x4b), QColor(0xe8, 0xb4, 0x2a), QColor(0xd0, 0x3a, 0x31)};
+    p.setPen(QPen(fills[mode].darker(140), 1));
+    p.setBrush(fills[mode]);
+    p.drawRect(0, 0, 15, 7);
+    p.setPen(QPen(Qt::white, 1));
+    if (mode == 1) p.drawRect(7, 3, 1, 1);
+    if (mode == 2) {
+        p.drawLine(5, 1, 10, 6);
+        p.drawLine(10, 1, 5, 6);
+    }
+    return image;
+}
+
 // The remote setup window's icon: a DVR with a gear.
 QImage RemoteSetupIcon() {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -742,6 +761,9 @@ std::vector<Picture> DrawSkin() {
     AddButton(out, "remotesetup/record_full", mode, 0.8, RecordFullGlyph);
     AddButton(out, "remotesetup/record_event", mode, 0.8, RecordEventGlyph);
     AddButton(out, "remotesetup/record_none", mode, 0.8, RecordNoneGlyph);
+    out.push_back({"remotesetup/schedule_full", ScheduleCellPicture(0)});
+    out.push_back({"remotesetup/schedule_event", ScheduleCellPicture(1)});
+    out.push_back({"remotesetup/schedule_none", ScheduleCellPicture(2)});
 
     AddTreeImages(out);
     AddBackupTreeImages(out);

@@ -1,5 +1,6 @@
 #include "qenodvr-client/RemoteSetup2/Record2Rules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace remotesetup2::record {
@@ -22,12 +23,24 @@ std::optional<double> Record2Number(const std::string& text) {
     return std::strtod(text.c_str(), nullptr);
 }
 
+// A whole number of digits only, below a million; nothing else.
+std::optional<int> Record2Count(const std::string& text) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 }  // namespace
 
 std::vector<std::string> FrameRates(int apiVersion, const std::string& format) {
-    int top = 30;
+    // A signal the list does not name gets the lower top rate of PAL.
+    int top = 25;
     if (apiVersion < 130) top = 20;
-    else if (format == "PAL" || format == "SECAM") top = 25;
+    else if (format == "NTSC") top = 30;
     std::vector<std::string> out;
     for (const char* rate : kRecord2Rates) {
         if (std::atoi(rate) == top) {
@@ -114,6 +127,66 @@ std::vector<Write> SaveWrites(const Controls& c) {
     put("sensor", c.sensor);
     putText("week_hour", c.weekHours);
     return out;
+}
+
+AudioList BuildAudioList(const std::string& audioType, const std::string& onboardCount, const std::string& cardCount,
+                         const std::vector<std::string>& audioNo, int camera, const AudioWords& words) {
+    AudioList list;
+    const std::string own = camera >= 1 && camera <= int(audioNo.size()) ? audioNo[std::size_t(camera - 1)] : "";
+    if (audioType.empty()) {
+        list.hidden = true;
+        return list;
+    }
+    if (audioType == "2") {
+        list.items = {words.disable, words.enable};
+        list.selected = own == "disable" ? 0 : 1;
+        return list;
+    }
+    if (audioType != "1") {
+        list.unknownType = true;
+        return list;
+    }
+    // The DVR's counts are outside input: a list of more inputs than any
+    // DVR has would only be noise.
+    const int onboard = std::min(Record2Count(onboardCount).value_or(0), 64);
+    const int card = std::min(Record2Count(cardCount).value_or(0), 64);
+    list.items.push_back(words.disable);
+    for (int i = 1; i <= onboard; ++i) list.items.push_back(words.onBoard + std::to_string(i));
+    for (int i = 1; i <= card; ++i) list.items.push_back(words.card + std::to_string(i));
+    list.selected = 0;
+    for (std::size_t k = 0; k < audioNo.size(); ++k) {
+        const std::optional<int> at = Record2Count(audioNo[k]);
+        if (at && *at < int(list.items.size())) list.items[std::size_t(*at)] += "(Cam" + std::to_string(k + 1) + ")";
+    }
+    if (own != "disable") {
+        const std::optional<int> at = Record2Count(own);
+        list.selected = at && *at < int(list.items.size()) ? *at : -1;
+    }
+    return list;
+}
+
+char ScheduleModeCharacter(int mode) { return mode == 1 ? '*' : mode == 2 ? 'X' : 'O'; }
+
+std::optional<int> ScheduleCell(int x, int y) {
+    if (x < 0 || y < 0 || x >= kScheduleWidth || y >= kScheduleHeight) return std::nullopt;
+    const int hour = x / kScheduleColumn, day = y / kScheduleRow;
+    if (hour > 23 || day > 6) return std::nullopt;
+    return day * 24 + hour;
+}
+
+std::optional<int> SchedulePressCell(int x, int y) {
+    if (y < 0 || y % kScheduleRow > 8) return std::nullopt;
+    return ScheduleCell(x, y);
+}
+
+void PaintScheduleRectangle(char* week, int x0, int y0, int x1, int y1, char mode) {
+    // Pixel by pixel: a rectangle whose edge lies in a row's gap still
+    // paints that row.
+    for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) {
+        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) {
+            if (const std::optional<int> cell = ScheduleCell(x, y)) week[*cell] = mode;
+        }
+    }
 }
 
 }  // namespace remotesetup2::record

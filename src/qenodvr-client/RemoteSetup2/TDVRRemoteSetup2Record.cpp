@@ -11,16 +11,22 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
 #include <mutex>
 
+#include "controls/Dialogs.h"
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
 #include "platform/TextTable.h"
 #include "qenodvr-client/RemoteSetup2/Record2Rules.h"
+#include "qenodvr-client/RemoteSetup4/RecordRules.h"
 #include "qenodvr-client/libqenodvr/SetupFrameRules.h"
 #include "qenodvr-client/libqenodvr/TFMotionSetup.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
@@ -30,6 +36,9 @@ namespace {
 
 namespace rec2 = remotesetup2::record;
 namespace rec3 = remotesetup3::record;
+namespace rec4 = remotesetup4::record;
+
+Q_LOGGING_CATEGORY(lcRemoteSetup2Record, "velmora.remotesetup2")
 
 void RegisterRecord2Texts() {
     static std::once_flag once;
@@ -100,6 +109,35 @@ public:
 
 private:
     std::function<void()> click_;
+};
+
+// The grid's mouse, handed to the form's handlers in the grid's pixels.
+class Record2ScheduleMouse : public QObject {
+public:
+    Record2ScheduleMouse(QLabel* grid, TDVRRemoteSetup2* form) : QObject(grid), form_(form) {
+        grid->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            const QPoint at = e->position().toPoint();
+            form_->IMAGE_ScheduleSetupMouseDown(e->button(), at.x(), at.y());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            form_->IMAGE_ScheduleSetupMouseMove(at.x(), at.y());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: form_->IMAGE_ScheduleSetupMouseUp(); return true;
+        default: return false;
+        }
+    }
+
+private:
+    TDVRRemoteSetup2* form_;
 };
 
 }  // namespace
@@ -202,10 +240,7 @@ void TDVRRemoteSetup2::BuildRecordPage() {
     grid->setGeometry(250, 30, 480, 130);
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (int d = 0; d < 7; ++d) Record2Label(grid, nullptr, kDays[d], 0, 20 + d * 13, 36)->setFixedHeight(13);
-    IMAGE_ScheduleSetup = new QLabel(grid);
-    IMAGE_ScheduleSetup->setObjectName("IMAGE_ScheduleSetup");
-    IMAGE_ScheduleSetup->setGeometry(40, 20, 408, 91);
-    IMAGE_ScheduleSetup->setFrameShape(QFrame::Box);
+    BuildScheduleGrid(grid);
     for (int h = 0; h < 24; h += 2) {
         Record2Label(grid, nullptr, QString("%1").arg(h, 2, 10, QChar('0')), 40 + h * 17, 2, 24);
     }
@@ -238,6 +273,8 @@ void TDVRRemoteSetup2::BuildRecordPage() {
     COMBOBOX_hFPS = Record2List(event, "COMBOBOX_hFPS", {}, 84, 26, 70);
     Record2Label(event, nullptr, "Not Occur", 12, 62, 70);
     COMBOBOX_lFPS = Record2List(event, "COMBOBOX_lFPS", {}, 84, 60, 70);
+    connect(COMBOBOX_hFPS, &QComboBox::activated, this, [this] { COMBOBOX_hFPSChange(); });
+    connect(COMBOBOX_lFPS, &QComboBox::activated, this, [this] { COMBOBOX_lFPSChange(); });
     Record2Label(event, nullptr, "FPS", 160, 44, 36);
     auto* prePost = new QGroupBox("Pre-Recording && Post-Recording", PANEL_frate);
     prePost->setObjectName("GroupBox13");
@@ -255,7 +292,8 @@ void TDVRRemoteSetup2::BuildRecordPage() {
     filter->setGeometry(490, 4, 200, 80);
     CHECKBOX_Motion = Record2Box(filter, "CHECKBOX_Motion", "Motion", 12, 24);
     CHECKBOX_DI = Record2Box(filter, "CHECKBOX_DI", "DI", 12, 50);
-    PageControl1->addTab(TabSheet11, siLang1.q("Filter & FPS"));
+    // The tab shows its "&" as it is, not as a shortcut mark.
+    PageControl1->addTab(TabSheet11, siLang1.q("Filter & FPS").replace("&", "&&"));
     IMAGEBTN_Full->SetDown(true);
 }
 
@@ -302,6 +340,7 @@ void TDVRRemoteSetup2::ShowCamera(int camera) {
     for (const rec3::Write& w : CurrentWrites()) {
         if (unread_.count(w.attr)) filled_[w.attr] = w.value;
     }
+    AudioSetup();
 }
 
 void TDVRRemoteSetup2::ShowRecording(int camera) {
@@ -342,7 +381,7 @@ void TDVRRemoteSetup2::ShowRecording(int camera) {
         const int at = COMBOBOX_Camres->findText(QString::fromStdString(resxy), Qt::MatchExactly);
         if (read && at >= 0) Record2Select(COMBOBOX_Camres, at);
         else Unread("resxy");
-        FillFrameRateLists();
+        FrameRateSetup();
     }
     ShowCameraCommon(camera);
     if (camera >= 0) {
@@ -460,17 +499,31 @@ void TDVRRemoteSetup2::ShowCameraCommon(int camera) {
     } else {
         Unread("week_hour");
     }
+    DrawSchedule();
     // "bw" is never read: the box stays as it is.
     Unread("bw");
 }
 
-void TDVRRemoteSetup2::FillFrameRateLists() {
+void TDVRRemoteSetup2::FrameRateSetup() {
     const std::vector<std::string> rates = rec2::FrameRates(m_apiVersion, COMBOBOX_Format->currentText().toStdString());
     for (QComboBox* box : {COMBOBOX_FPS, COMBOBOX_hFPS, COMBOBOX_lFPS}) {
         const bool blocked = box->blockSignals(true);
         box->clear();
         for (const std::string& r : rates) box->addItem(QString::fromStdString(r));
         box->blockSignals(blocked);
+    }
+}
+
+// The rate while an event occurs is never below the rate while none does.
+void TDVRRemoteSetup2::COMBOBOX_hFPSChange() {
+    if (COMBOBOX_lFPS->currentIndex() > COMBOBOX_hFPS->currentIndex()) {
+        Record2Select(COMBOBOX_lFPS, COMBOBOX_hFPS->currentIndex());
+    }
+}
+
+void TDVRRemoteSetup2::COMBOBOX_lFPSChange() {
+    if (COMBOBOX_hFPS->currentIndex() < COMBOBOX_lFPS->currentIndex()) {
+        Record2Select(COMBOBOX_hFPS, COMBOBOX_lFPS->currentIndex());
     }
 }
 
@@ -527,6 +580,115 @@ void TDVRRemoteSetup2::SaveCamera(int camera) {
         }
         RemoteSetup1->SetCam(w.camera, w.attr, w.value);
     }
+}
+
+// ---- audio and the resolution of a camera group ----
+
+void TDVRRemoteSetup2::AudioSetup() {
+    if (m_loadState != 4 || m_selCamera < 0) return;
+    RemoteSetup& setup = *RemoteSetup1;
+    auto info = [&setup](long no, const char* attr) {
+        std::string value;
+        setup.GetDeviceInfo("audio", no, attr, &value);
+        return value;
+    };
+    const int camera = m_selCamera + 1;
+    std::vector<std::string> assigned;
+    for (int k = 1; k <= m_cameras; ++k) assigned.push_back(info(k, "audio_no"));
+    rec2::AudioWords words;
+    words.disable = siLang1("IDS_562");
+    words.enable = siLang1("IDS_563");
+    words.onBoard = siLang1("IDS_568");
+    words.card = siLang1("IDS_569");
+    const rec2::AudioList list = rec2::BuildAudioList(info(camera, "audio_type"), info(0, "onboard_audio_count"),
+                                                      info(0, "card_audio_count"), assigned, camera, words);
+    const bool blocked = COMBOBOX_Audio->blockSignals(true);
+    COMBOBOX_Audio->clear();
+    for (const std::string& item : list.items) COMBOBOX_Audio->addItem(QString::fromStdString(item));
+    COMBOBOX_Audio->setCurrentIndex(list.selected);
+    COMBOBOX_Audio->blockSignals(blocked);
+    if (list.unknownType) qCDebug(lcRemoteSetup2Record) << "TDVRRemoteSetup2::AudioSetup";
+    // A DVR without sound: nothing shows the list again while the form lives.
+    if (list.hidden) {
+        COMBOBOX_Audio->hide();
+        LABEL_Audio->hide();
+    }
+}
+
+void TDVRRemoteSetup2::COMBOBOX_CamresChange() {
+    // Only these DVRs record a group of four cameras at one resolution.
+    if (m_product != "kp7733" && m_product != "mt7733") return;
+    if (m_pageCamera < 0 || COMBOBOX_Camres->currentIndex() < 0) return;
+    // The group of the camera shown: at 1.40 a camera left out of the list
+    // moves the list positions off the camera numbers.
+    const std::string resolution = COMBOBOX_Camres->currentText().toStdString();
+    for (int c : rec4::ResolutionGroup(m_pageCamera)) RemoteSetup1->SetCam(c, "resxy", resolution);
+    const std::string text = siLang1.Format(
+        resolutionTextId_, {platform::TextArg(rec4::ResolutionGroupText(m_pageCamera).toStdString())});
+    cmsmain::ShowMessage(this, text, siLang1(Profile().captionId));
+}
+
+// ---- the week schedule grid ----
+
+void TDVRRemoteSetup2::BuildScheduleGrid(QWidget* parent) {
+    IMAGE_ScheduleSetup = new QLabel(parent);
+    IMAGE_ScheduleSetup->setObjectName("IMAGE_ScheduleSetup");
+    IMAGE_ScheduleSetup->setGeometry(40, 20, rec2::kScheduleWidth, rec2::kScheduleHeight);
+    new Record2ScheduleMouse(IMAGE_ScheduleSetup, this);
+    schedulePictures_ = {controls::SkinImage("remotesetup/schedule_full"),
+                         controls::SkinImage("remotesetup/schedule_event"),
+                         controls::SkinImage("remotesetup/schedule_none")};
+    DrawSchedule();
+}
+
+void TDVRRemoteSetup2::DrawSchedule() {
+    QPixmap grid(rec2::kScheduleWidth, rec2::kScheduleHeight);
+    grid.fill(palette().color(QPalette::Button));
+    QPainter painter(&grid);
+    for (int d = 0; d < 7; ++d) {
+        for (int h = 0; h < 24; ++h) {
+            const char cell = m_weekHour[std::size_t(d * 24 + h)];
+            const int picture = cell == 'O' ? 0 : cell == '*' ? 1 : cell == 'X' ? 2 : -1;
+            if (picture >= 0) {
+                painter.drawImage(QPoint(h * rec2::kScheduleColumn, d * rec2::kScheduleRow),
+                                  schedulePictures_[std::size_t(picture)]);
+            }
+        }
+    }
+    painter.end();
+    IMAGE_ScheduleSetup->setPixmap(grid);
+}
+
+void TDVRRemoteSetup2::IMAGE_ScheduleSetupMouseDown(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton) return;
+    // A drag whose release was lost ends here.
+    if (ScheduleDragTag) WeekHourSaved = m_weekHour;
+    ScheduleDragTag = 1;
+    DragStartX = DragX = x;
+    DragStartY = DragY = y;
+    WeekHourSaved = m_weekHour;
+    if (const std::optional<int> cell = rec2::SchedulePressCell(x, y)) {
+        m_weekHour[std::size_t(*cell)] = rec2::ScheduleModeCharacter(m_scheduleMode);
+        DrawSchedule();
+    }
+}
+
+void TDVRRemoteSetup2::IMAGE_ScheduleSetupMouseMove(int x, int y) {
+    if (!ScheduleDragTag || x < 0 || y < 0 || x >= rec2::kScheduleWidth || y >= rec2::kScheduleHeight) return;
+    // Each move paints its rectangle over the grid as the press found it.
+    m_weekHour = WeekHourSaved;
+    DragX = x;
+    DragY = y;
+    rec2::PaintScheduleRectangle(m_weekHour.data(), DragStartX, DragStartY, x, y,
+                                 rec2::ScheduleModeCharacter(m_scheduleMode));
+    DrawSchedule();
+}
+
+void TDVRRemoteSetup2::IMAGE_ScheduleSetupMouseUp() {
+    if (!ScheduleDragTag) return;
+    ScheduleDragTag = 0;
+    WeekHourSaved = m_weekHour;
+    DrawSchedule();
 }
 
 // ---- the area and the painting mode ----

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "platform/ConnectionPoint.h"
@@ -63,6 +64,7 @@ void RemoteSetup3Frame::BuildUserSheet() {
 }
 
 void RemoteSetup3Frame::AddPages() {
+    if (BUTTON_CopyCam) connect(BUTTON_CopyCam, &QPushButton::clicked, this, [this] { BUTTON_CopyCamClick(); });
     BuildUserSheet();
     TabSheet6 = Setup3FrameSheet("TabSheet6");
     COMBOBOX_DIDOType = Setup3FrameList(TabSheet6, "COMBOBOX_DIDOType", {}, 12, 12, 200);

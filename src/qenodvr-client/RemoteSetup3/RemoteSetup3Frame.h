@@ -86,10 +86,12 @@ public:
     void ShowCameraControls(int camera);
     void ShowCameraCommon(int camera);
     void UpdateCopyCamButton();
+    // "Copy Camera Setting": each generation's own copy.
+    virtual void BUTTON_CopyCamClick() {}
     void COMBOBOX_TimePosChange();
-    void COMBOBOX_CamresChange();
+    virtual void COMBOBOX_CamresChange();
     void COMBOBOX_AudioChange();
-    void AudioSetup();
+    virtual void AudioSetup();
     // Page 1.
     void TabSheet3Show();
     virtual void ShowUser() {}

@@ -28,6 +28,11 @@ void RegisterSetup3FormTexts() {
             {"IDS_563", "Enable"},
             {"IDS_568", "On Board "},
             {"IDS_569", "Card Audio "},
+            {"IDS_385", "Enable"},
+            {"IDS_386", "Disable"},
+            {"Disable", "Disable"},
+            {"Warning", "Warning"},
+            {"Port must be more than 80 less than 65535", "Port must be more than 80 less than 65535"},
         });
     });
 }
@@ -64,6 +69,8 @@ TDVRRemoteSetup::TDVRRemoteSetup(QWidget* owner) : RemoteSetup3Frame(kProfile, o
     Schedule->setGeometry(190, 394, 150, 30);
     connect(Schedule, &QPushButton::clicked, this, &TDVRRemoteSetup::ScheduleClick);
     AddPages();
+    BuildSystemSheet();
+    BuildNetworkSheet();
     LookUpPermissionBoxes();
 }
 

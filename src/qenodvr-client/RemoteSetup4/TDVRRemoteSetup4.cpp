@@ -120,10 +120,3 @@ std::string TDVRRemoteSetup4::SetupCam(int camera, const char* attr) {
 }
 
 void TDVRRemoteSetup4::SetupAbort() { RemoteSetup1->AbortTransfers(); }
-
-void TDVRRemoteSetup4::WriteUnlessUnread(const std::string& key, const QString& now,
-                                         const std::function<void()>& write) {
-    auto it = unread_.find(key);
-    if (it != unread_.end() && it->second == now) return;
-    write();
-}

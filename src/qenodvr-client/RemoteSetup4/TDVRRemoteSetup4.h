@@ -14,6 +14,7 @@
 
 #include "platform/ComBase.h"
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
+#include "qenodvr-client/RemoteSetup4/SetupPages.h"
 #include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
 #include "qenodvr-client/libqenodvr/TFRAME_SelectDevice.h"
 #include "tovik/typelib/SetupTypes.h"
@@ -266,11 +267,6 @@ private:
     using Events = qenodvr::SetupFrameEvents<_IRemoteSetup4Events>;
     platform::ComPtr<Events> events_;
     unsigned long eventsCookie_ = 0;
-    // What the system and network pages showed of each value they could
-    // not read (by attribute), so such a value goes back to the DVR only
-    // when the operator changed it.
-    std::map<std::string, QString> unread_;
-    // Writes `now` through `write` unless `key` was unread and still shows
-    // what the fill put there.
-    void WriteUnlessUnread(const std::string& key, const QString& now, const std::function<void()>& write);
+    // The values the system and network pages could not read.
+    remotesetup4::KeptValues kept_;
 };

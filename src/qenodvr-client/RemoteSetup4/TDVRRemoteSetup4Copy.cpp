@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "controls/Dialogs.h"
+#include "qenodvr-client/RemoteSetup4/CopyCamSteps.h"
 #include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4CopyCam.h"
 #include "tovik/setup/RemoteSetup4.h"
 
@@ -15,37 +16,6 @@ namespace {
 constexpr const char* kCopyRecordAttributes[] = {"enable", "resxy", "quality", "sign", "bw",
                                                  "osdtime", "osdname", "codec", "save_disk_space"};
 constexpr const char* kCopyMotionAttributes[] = {"sensor", "srate", "mask_status", "mask_sensitive"};
-
-void CopyCamAttributes(RemoteSetup4& setup, long from, long to, const char* const* attrs, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string value;
-        setup.GetCam(from, attrs[i], &value);
-        setup.SetCam(to, attrs[i], value);
-    }
-}
-
-// The destination's rules go whatever their numbers (deleting by number
-// would leave a rule numbered beyond the count), then the source's are
-// written in order. A rule without a number it can be deleted by stops the
-// clearing; the writes then replace rules from the first.
-void CopyCamSchedule(RemoteSetup4& setup, long from, long to) {
-    long left = 0;
-    setup.GetScheduleRuleCount(to, &left);
-    for (long guard = left; left > 0 && guard > 0; --guard) {
-        auto rule = std::make_unique<ScheduleRuleData>();
-        if (FAILED(setup.GetScheduleRule(to, 0, rule.get())) || FAILED(setup.DeleteScheduleRule(to, rule->RuleNo - 1))) {
-            break;
-        }
-        setup.GetScheduleRuleCount(to, &left);
-    }
-    long rules = 0;
-    setup.GetScheduleRuleCount(from, &rules);
-    for (long k = 0; k < rules; ++k) {
-        auto rule = std::make_unique<ScheduleRuleData>();
-        if (FAILED(setup.GetScheduleRule(from, k, rule.get()))) continue;
-        setup.SetScheduleRule(to, k, *rule);
-    }
-}
 
 }  // namespace
 
@@ -87,10 +57,10 @@ void TDVRRemoteSetup4::BUTTON_CopyCamClick() {
     for (int d = 0; d < read; ++d) {
         if (!cameras[std::size_t(d)].Checked || d == source) continue;
         if (record) {
-            CopyCamAttributes(setup, source, d, kCopyRecordAttributes, std::size(kCopyRecordAttributes));
+            remotesetup4::CopyCamAttributes(setup, source, d, kCopyRecordAttributes);
             if (audio == 0 || audio == 1) setup.SetDeviceInfo("audio", d + 1, "audio_no", audio == 0 ? "disable" : "enable");
         }
-        if (motion) CopyCamAttributes(setup, source, d, kCopyMotionAttributes, std::size(kCopyMotionAttributes));
-        if (schedule) CopyCamSchedule(setup, source, d);
+        if (motion) remotesetup4::CopyCamAttributes(setup, source, d, kCopyMotionAttributes);
+        if (schedule) remotesetup4::CopyCamSchedule(setup, source, d);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "controls/Dialogs.h"
 #include "controls/TCSpinEdit.h"
+#include "qenodvr-client/RemoteSetup4/SetupPages.h"
 #include "qenodvr-client/libqenodvr/SetupInputFilters.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "tovik/setup/RemoteSetup4.h"
@@ -45,14 +46,6 @@ QComboBox* PageList(QWidget* parent, const char* name, const QStringList& items,
     box->addItems(items);
     box->setGeometry(x, y, w, 24);
     return box;
-}
-
-// What a reader left in `value` when it failed: the text it was given.
-std::string PageRead(const std::function<HRESULT(std::string*)>& read, bool* ok = nullptr) {
-    std::string value;
-    const HRESULT hr = read(&value);
-    if (ok) *ok = SUCCEEDED(hr);
-    return value;
 }
 
 }  // namespace
@@ -188,65 +181,39 @@ void TDVRRemoteSetup4::TabSheet5Show() {
     PAGECONTROL_Main->setEnabled(false);
     BUTTON_Save->setEnabled(false);
     SwitchPage(3);
-    RemoteSetup4& setup = *RemoteSetup1;
+    remotesetup4::SetupPageDataOver<RemoteSetup4> data(*RemoteSetup1);
     const QString enable = siLang1.q("IDS_385"), disable = siLang1.q("IDS_386");
 
-    LABEL_Date->setText(QString::fromStdString(PageRead([&](std::string* v) { return setup.GetTimeInfo("datetime", "date", v); })));
-    LABEL_Time->setText(QString::fromStdString(PageRead([&](std::string* v) { return setup.GetTimeInfo("datetime", "time", v); })));
-    DvrSecurity security{};
-    setup.GetSecurity(&security);
-    LABEL_ColorAdjustValue->setText(security.HideColorAdjust == 1 ? enable : disable);
-    LABEL_RemoteRebootValue->setText(security.RemoteReboot == 1 ? enable : disable);
-    LABEL_MonitorPasswdValue->setText(security.MonitorPasswd == 1 ? enable : disable);
-    LABEL_PlaybackPasswdValue->setText(security.PlaybackPasswd == 1 ? enable : disable);
-
-    bool read = false;
-    const std::string watchdog =
-        PageRead([&](std::string* v) { return setup.GetDeviceInfo("watchdog", 0, "timeout", v); }, &read);
-    // A time-out outside the list reads as nothing at all.
-    const std::optional<int> position = remotesetup4::ListPosition(watchdog, remotesetup4::kWatchdogEntries);
-    COMBOBOX_Watchdog->setCurrentIndex(position ? *position : 0);
-    if (read && position) unread_.erase("watchdog");
-    else unread_["watchdog"] = COMBOBOX_Watchdog->currentText();
+    remotesetup4::FillDateTime(data, LABEL_Date, LABEL_Time);
+    const DvrSecurity security = data.Security();
+    LABEL_ColorAdjustValue->setText(remotesetup4::SecurityText(security.HideColorAdjust, enable, disable));
+    LABEL_RemoteRebootValue->setText(remotesetup4::SecurityText(security.RemoteReboot, enable, disable));
+    LABEL_MonitorPasswdValue->setText(remotesetup4::SecurityText(security.MonitorPasswd, enable, disable));
+    LABEL_PlaybackPasswdValue->setText(remotesetup4::SecurityText(security.PlaybackPasswd, enable, disable));
+    remotesetup4::FillWatchdog(data, COMBOBOX_Watchdog, kept_);
 
     GROUPBOX_SystemID->setVisible(m_apiVersion >= 700);
     if (m_apiVersion >= 700) {
-        LABEL_SystemID->setText(QString::fromStdString(PageRead([&](std::string* v) { return setup.GetSystemID(v); })));
+        std::string id;
+        RemoteSetup1->GetSystemID(&id);
+        LABEL_SystemID->setText(QString::fromStdString(id));
     }
-    LABEL_TZ->setText(QString::fromStdString(PageRead([&](std::string* v) { return setup.GetTimeInfo("timezone", "zone", v); })));
-    const bool daylight =
-        remotesetup4::LeadingNumber(PageRead([&](std::string* v) { return setup.GetTimeInfo("timezone", "daylight", v); })) != 0;
-    CHECKBOX_Daylight->setChecked(daylight);
-    LABEL_DS->setVisible(daylight);
+    remotesetup4::FillTimeZone(data, LABEL_TZ, CHECKBOX_Daylight, LABEL_DS);
     if (m_loadState == 4) BUTTON_Save->setEnabled(true);
-
-    const std::string recycle =
-        PageRead([&](std::string* v) { return setup.GetDeviceInfo("storage", 0, "recycle_days", v); }, &read);
-    CSPINEDIT_Recycle->setText(QString::fromStdString(recycle));
-    if (read) unread_.erase("recycle");
-    else unread_["recycle"] = CSPINEDIT_Recycle->text();
+    remotesetup4::FillRecycle(data, CSPINEDIT_Recycle, kept_);
 
     PAGECONTROL_Main->setEnabled(true);
     if (!m_closing && isVisible()) TabSheet5->setFocus();
 }
 
 bool TDVRRemoteSetup4::SaveSystem() {
-    RemoteSetup4& setup = *RemoteSetup1;
-    const QString watchdog = COMBOBOX_Watchdog->currentText();
-    WriteUnlessUnread("watchdog", watchdog, [&] {
-        setup.SetDeviceInfo("watchdog", 0, "timeout", std::to_string(COMBOBOX_Watchdog->currentIndex()));
-    });
-    const QString recycle = CSPINEDIT_Recycle->text();
-    WriteUnlessUnread("recycle", recycle,
-                      [&] { setup.SetDeviceInfo("storage", 0, "recycle_days", recycle.toStdString()); });
+    remotesetup4::SetupPageDataOver<RemoteSetup4> data(*RemoteSetup1);
+    remotesetup4::SaveWatchdog(data, COMBOBOX_Watchdog, kept_);
+    remotesetup4::SaveRecycle(data, CSPINEDIT_Recycle, kept_);
     return true;
 }
 
-void TDVRRemoteSetup4::CSPINEDIT_RecycleChange() {
-    const filters::Filtered f = filters::ApplyBounded({remotesetup4::kRecycleMax, 0, "0"}, CSPINEDIT_Recycle->text());
-    if (f.text != CSPINEDIT_Recycle->text()) CSPINEDIT_Recycle->setText(f.text);
-    if (f.caretToEnd) CSPINEDIT_Recycle->setCursorPosition(int(f.text.size()));
-}
+void TDVRRemoteSetup4::CSPINEDIT_RecycleChange() { remotesetup4::RecycleTyped(CSPINEDIT_Recycle, true); }
 
 // ---- page 4: network ----
 
@@ -255,49 +222,20 @@ void TDVRRemoteSetup4::TabSheet2Show() {
     BUTTON_Save->setEnabled(false);
     SwitchPage(4);
     RemoteSetup4& setup = *RemoteSetup1;
-    auto service = [&](const char* type, const char* attr, bool* ok = nullptr) {
-        return PageRead([&](std::string* v) { return setup.GetNetworkService(type, attr, v); }, ok);
-    };
-    auto iface = [&](const char* type, const char* attr) {
-        return PageRead([&](std::string* v) { return setup.GetNetworkInterface(type, attr, v); });
-    };
-    auto remember = [this](const char* key, bool read, const QString& shown) {
-        if (read) unread_.erase(key);
-        else unread_[key] = shown;
-    };
+    remotesetup4::SetupPageDataOver<RemoteSetup4> data(setup);
 
     if (m_apiVersion >= 700) {
         COMBOBOX_RemoteMonitor->clear();
         COMBOBOX_RemoteMonitor->addItems({siLang1.q("IDS_386"), siLang1.q("IDS_385")});
     }
-    bool read = false;
-    const std::optional<int> monitor =
-        remotesetup4::ListPosition(service("qaxil", "monitor", &read), COMBOBOX_RemoteMonitor->count());
-    COMBOBOX_RemoteMonitor->setCurrentIndex(monitor ? *monitor : -1);
-    remember("monitor", read && monitor, COMBOBOX_RemoteMonitor->currentText());
-
-    LABEL_IP->setText(QString::fromStdString(iface("ipaddress", "ip")));
-    LABEL_NetMask->setText(QString::fromStdString(iface("ipaddress", "netmask")));
-    LABEL_Gateway->setText(QString::fromStdString(iface("ipaddress", "gateway")));
-    LABEL_DNS->setText(QString::fromStdString(iface("ipaddress", "dns")));
-
-    const std::string ddns = iface("ddns", "enable");
-    if (!ddns.empty() && remotesetup4::LeadingNumber(ddns) != 0) {
-        LABEL_DDNS->setText(QString::fromStdString(iface("ddns", "hostname") + "." + iface("ddns", "domain")));
-    } else {
-        LABEL_DDNS->setText("Disable");
-    }
+    remotesetup4::FillRemoteMonitor(data, COMBOBOX_RemoteMonitor, kept_);
+    remotesetup4::FillAddresses(data, LABEL_IP, LABEL_NetMask, LABEL_Gateway, LABEL_DNS);
+    remotesetup4::FillDdns(data, LABEL_DDNS);
     GROUPBOX_PPPoE->setVisible(m_apiVersion >= 131);
-    if (m_apiVersion >= 131) {
-        const bool pppoe = remotesetup4::LeadingNumber(iface("pppoe", "enable")) != 0;
-        LABEL_PPPoE->setText(pppoe ? QString::fromStdString(iface("pppoe", "ip")) : QString("Disable"));
-    }
+    if (m_apiVersion >= 131) remotesetup4::FillPppoe(data, LABEL_PPPoE);
+    remotesetup4::FillPort(data, CSPINEDIT_NetworkPort, kept_);
 
-    const std::string port = service("qaxil", "port", &read);
-    CSPINEDIT_NetworkPort->setText(QString::fromStdString(port));
-    remember("port", read, CSPINEDIT_NetworkPort->text());
-
-    const std::string exports = service("samba", "exports");
+    const std::string exports = data.NetworkService("samba", "exports");
     std::vector<TFRAME_SelectDevice::DEVICE_STATUS> cameras;
     for (int c = 0; c < std::min(m_cameras, remotesetup4::kMaxCameras); ++c) {
         TFRAME_SelectDevice::DEVICE_STATUS entry;
@@ -321,28 +259,20 @@ void TDVRRemoteSetup4::TabSheet2Show() {
     // DVR's own text (which may say more than the boxes) stays otherwise.
     std::vector<bool> shown;
     for (const auto& entry : cameras) shown.push_back(entry.Checked);
-    unread_["exports"] = QString::fromStdString(remotesetup4::ExportFlags(shown));
+    kept_.Remember("exports", false, QString::fromStdString(remotesetup4::ExportFlags(shown)));
 
-    const std::optional<int> samba = remotesetup4::ListPosition(service("samba", "enable", &read), 2);
-    COMBOBOX_SambaEnabled->setCurrentIndex(samba ? *samba : -1);
-    remember("samba", read && samba, COMBOBOX_SambaEnabled->currentText());
-    PANEL_NetworkShare->setVisible(COMBOBOX_SambaEnabled->currentIndex() == 1);
-    auto fillEdit = [&](QLineEdit* edit, const char* key, const char* attr) {
-        edit->setText(QString::fromStdString(service("samba", attr, &read)));
-        remember(key, read, edit->text());
-    };
-    fillEdit(EDIT_PCName, "pcname", "pcname");
-    fillEdit(EDIT_WorkGroup, "group", "group");
-    fillEdit(EDIT_NetPassword, "passwd", "passwd");
+    remotesetup4::FillShareSwitch(data, COMBOBOX_SambaEnabled, PANEL_NetworkShare, kept_);
+    remotesetup4::FillShareTexts(data, EDIT_PCName, EDIT_WorkGroup, EDIT_NetPassword, kept_);
 
     COMBOBOX_MonitorFrameRate->clear();
-    for (const std::string& rate : remotesetup4::SplitRates(service("qaxil", "monitor_total_output_fps_list"))) {
+    for (const std::string& rate : remotesetup4::SplitRates(data.NetworkService("qaxil", "monitor_total_output_fps_list"))) {
         COMBOBOX_MonitorFrameRate->addItem(QString::fromStdString(rate));
     }
-    const std::string rate = service("qaxil", "monitor_total_output_fps", &read);
+    bool read = false;
+    const std::string rate = data.NetworkService("qaxil", "monitor_total_output_fps", &read);
     COMBOBOX_MonitorFrameRate->setCurrentIndex(COMBOBOX_MonitorFrameRate->findText(QString::fromStdString(rate)));
     // A rate missing from the DVR's own list is not the operator's to lose.
-    remember("rate", read && COMBOBOX_MonitorFrameRate->currentIndex() >= 0, COMBOBOX_MonitorFrameRate->currentText());
+    kept_.Remember("rate", read && COMBOBOX_MonitorFrameRate->currentIndex() >= 0, COMBOBOX_MonitorFrameRate->currentText());
 
     if (m_loadState == 4) BUTTON_Save->setEnabled(true);
     PAGECONTROL_Main->setEnabled(true);
@@ -350,40 +280,16 @@ void TDVRRemoteSetup4::TabSheet2Show() {
 }
 
 bool TDVRRemoteSetup4::SaveNetwork() {
-    QPointer<TDVRRemoteSetup4> self(this);
-    const filters::Filtered digits =
-        filters::ApplyBounded({remotesetup4::kPortMax, std::nullopt, "80"}, CSPINEDIT_NetworkPort->text());
-    // An empty box (a port the page could not read) is checked by no one.
-    const std::optional<long long> value = filters::DigitsValue(digits.text);
-    const long long port = value ? *value : digits.text.isEmpty() ? remotesetup4::kPortMin : remotesetup4::kPortMax + 1LL;
-    if (port < remotesetup4::kPortMin || port > remotesetup4::kPortMax) {
-        cmsmain::ShowMessage(this, siLang1("Port must be more than 80 less than 65535"), siLang1("Warning"),
-                             cmsmain::Dialogs::Icon::kError);
-        if (!self) return false;
-        CSPINEDIT_NetworkPort->setText(port < remotesetup4::kPortMin ? "80" : "65535");
-        return false;
-    }
-    RemoteSetup4& setup = *RemoteSetup1;
-    const QString portText = CSPINEDIT_NetworkPort->text();
-    WriteUnlessUnread("port", portText, [&] { m_expectedServerUrl = "http://" + m_host + ":" + portText.toStdString(); });
-
-    WriteUnlessUnread("monitor", COMBOBOX_RemoteMonitor->currentText(), [&] {
-        setup.SetNetworkService("qaxil", "monitor", std::to_string(COMBOBOX_RemoteMonitor->currentIndex()));
+    if (!remotesetup4::CheckPort(this, siLang1, CSPINEDIT_NetworkPort)) return false;
+    remotesetup4::SetupPageDataOver<RemoteSetup4> data(*RemoteSetup1);
+    remotesetup4::SaveRemoteMonitor(data, COMBOBOX_RemoteMonitor, kept_);
+    if (remotesetup4::SavePort(data, CSPINEDIT_NetworkPort, kept_))
+        m_expectedServerUrl = "http://" + m_host + ":" + CSPINEDIT_NetworkPort->text().toStdString();
+    kept_.WriteUnlessKept("rate", COMBOBOX_MonitorFrameRate->currentText(), [&] {
+        data.SetNetworkService("qaxil", "monitor_total_output_fps", COMBOBOX_MonitorFrameRate->currentText().toStdString());
     });
-    WriteUnlessUnread("port", portText, [&] { setup.SetNetworkService("qaxil", "port", portText.toStdString()); });
-    WriteUnlessUnread("rate", COMBOBOX_MonitorFrameRate->currentText(), [&] {
-        setup.SetNetworkService("qaxil", "monitor_total_output_fps",
-                                COMBOBOX_MonitorFrameRate->currentText().toStdString());
-    });
-    WriteUnlessUnread("samba", COMBOBOX_SambaEnabled->currentText(), [&] {
-        setup.SetNetworkService("samba", "enable", std::to_string(COMBOBOX_SambaEnabled->currentIndex()));
-    });
-    WriteUnlessUnread("pcname", EDIT_PCName->text(),
-                      [&] { setup.SetNetworkService("samba", "pcname", EDIT_PCName->text().toStdString()); });
-    WriteUnlessUnread("group", EDIT_WorkGroup->text(),
-                      [&] { setup.SetNetworkService("samba", "group", EDIT_WorkGroup->text().toStdString()); });
-    WriteUnlessUnread("passwd", EDIT_NetPassword->text(),
-                      [&] { setup.SetNetworkService("samba", "passwd", EDIT_NetPassword->text().toStdString()); });
+    remotesetup4::SaveShareSwitch(data, COMBOBOX_SambaEnabled, kept_);
+    remotesetup4::SaveShareTexts(data, EDIT_PCName, EDIT_WorkGroup, EDIT_NetPassword, kept_);
 
     std::array<TFRAME_SelectDevice::DEVICE_STATUS, TFRAME_SelectDevice::kMaxItems> entries{};
     int count = 0;
@@ -391,17 +297,12 @@ bool TDVRRemoteSetup4::SaveNetwork() {
     std::vector<bool> ticked;
     for (int i = 0; i < count; ++i) ticked.push_back(entries[std::size_t(i)].Checked);
     const std::string flags = remotesetup4::ExportFlags(ticked);
-    WriteUnlessUnread("exports", QString::fromStdString(flags),
-                      [&] { setup.SetNetworkService("samba", "exports", flags); });
+    kept_.WriteUnlessKept("exports", QString::fromStdString(flags),
+                          [&] { data.SetNetworkService("samba", "exports", flags); });
     return true;
 }
 
-void TDVRRemoteSetup4::CSPINEDIT_NetworkPortChange() {
-    const filters::Filtered f =
-        filters::ApplyBounded({remotesetup4::kPortMax, std::nullopt, "80"}, CSPINEDIT_NetworkPort->text());
-    if (f.text != CSPINEDIT_NetworkPort->text()) CSPINEDIT_NetworkPort->setText(f.text);
-    if (f.caretToEnd) CSPINEDIT_NetworkPort->setCursorPosition(int(f.text.size()));
-}
+void TDVRRemoteSetup4::CSPINEDIT_NetworkPortChange() { remotesetup4::PortTyped(CSPINEDIT_NetworkPort, true); }
 
 void TDVRRemoteSetup4::COMBOBOX_SambaEnabledChange() {
     switch (COMBOBOX_SambaEnabled->currentIndex()) {
