@@ -83,18 +83,20 @@ private:
     std::filesystem::path folder_;
 };
 
-// A simulated DVR on loopback, ended with the object.
+// A simulated DVR on loopback, ended with the object. Every member of its
+// setup has an initializer, so a designated initializer names only what it
+// changes.
 struct DvrSetup {
     int channels = 4;
     std::string password = "admin";
     // Days with recordings end on this day ("YYYY-MM-DD"); none when empty.
-    std::string calendarEnd;
+    std::string calendarEnd{};
     int calendarDays = 0;
-    std::string apiVersion;
+    std::string apiVersion{};
     // The product code and firmware version of the product information;
     // the simulator's own when empty.
-    std::string product;
-    std::string firmware;
+    std::string product{};
+    std::string firmware{};
 };
 class Simulator {
 public:
