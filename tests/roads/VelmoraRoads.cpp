@@ -588,10 +588,96 @@ TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCameras
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
 
+// The "Alarm Notice" page's save, as the operator does it on either
+// generation: a notice for camera 3 mailed to one address, the mail server
+// renamed, "Save To DVR". The DVR's document `part` is posted first and
+// holds the notice whole ("no" and fifteen attributes) and the sender; the
+// reload, whose last document is `reloadPart`, shows both.
+void AlarmNoticeRoadSave(roads::Program& velmora, dvrsim::DvrServer& dvr, const QString& form, const QString& dialog,
+                         const std::string& part, const std::string& reloadPart) {
+    ASSERT_TRUE(velmora.ClickFor(Find("BUTTON_AddAlarm").In(form), Find("PANEL_MOTION3").In(dialog))) << velmora.Describe();
+    ASSERT_TRUE(velmora.Wait(Find("PANEL_MOTION3").In(dialog), [](const Control& c) { return c.enabled; }))
+        << velmora.Describe(dialog);
+    ASSERT_TRUE(velmora.Click(Find("PANEL_MOTION3").In(dialog)));
+    ASSERT_TRUE(velmora.Wait(Find("PANEL_MOTION3").In(dialog), [](const Control& c) { return c.checked == "1"; }))
+        << velmora.Describe(dialog);
+    // On its mark: the box is wider than its caption.
+    const std::optional<Control> mail = velmora.Get(Find("CHECKBOX_EMAIL").In(dialog));
+    ASSERT_TRUE(mail) << velmora.Describe(dialog);
+    velmora.ClickAt(QPoint(mail->rect.left() + 7, mail->rect.center().y()));
+    ASSERT_TRUE(velmora.Wait(Find("EDIT_mailto1").In(dialog), [](const Control& c) { return c.enabled; }))
+        << "ticked, the addresses take typing" << velmora.Describe(dialog);
+    ASSERT_TRUE(velmora.Click(Find("EDIT_mailto1").In(dialog)));
+    velmora.Type("desk@dvr.test");
+    ASSERT_TRUE(velmora.WaitText(Find("EDIT_mailto1").In(dialog), [](const QString& t) { return t == "desk@dvr.test"; }))
+        << velmora.Describe(dialog);
+    ASSERT_TRUE(velmora.Click(Find("BitBtn1").In(dialog)));
+    ASSERT_TRUE(velmora.WaitGone(Find(dialog))) << velmora.Describe();
+    const Find added = Find("LISTVIEW_Alarm").Item("2,2").In(form);
+    ASSERT_TRUE(velmora.WaitText(added, [](const QString& t) { return t == "3"; })) << velmora.Describe(form);
+
+    const Find server = Find("EDIT_emailsrvip").In(form);
+    ASSERT_TRUE(velmora.Click(server));
+    velmora.Key("End");
+    for (int i = 0; i < 13; ++i) velmora.Key("BackSpace");
+    ASSERT_TRUE(velmora.WaitText(server, [](const QString& t) { return t.isEmpty(); })) << velmora.Describe(form);
+    velmora.Type("smtp.dvr.test");
+    ASSERT_TRUE(velmora.WaitText(server, [](const QString& t) { return t == "smtp.dvr.test"; })) << velmora.Describe(form);
+
+    dvr.ClearJournal();
+    ASSERT_TRUE(velmora.Click(Find("BUTTON_Save").In(form)));
+    // The reload has read the last document once it follows the posts.
+    ASSERT_TRUE(roads::WaitFor([&] {
+        bool posted = false;
+        for (const auto& r : dvr.Requests("/qaxil/config/")) {
+            if (r.status != 200) continue;
+            if (r.method == "POST") posted = true;
+            if (posted && r.method == "GET" && r.query.find("config=" + reloadPart) != std::string::npos) return true;
+        }
+        return false;
+    })) << velmora.Describe();
+    ASSERT_TRUE(velmora.Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << "the reloaded form takes edits again" << velmora.Describe();
+    EXPECT_TRUE(velmora.WaitText(added, [](const QString& t) { return t == "3"; })) << velmora.Describe(form);
+    EXPECT_TRUE(velmora.WaitText(Find("LISTVIEW_Alarm").Item("2,1").In(form), [](const QString& t) { return t == "3"; }));
+    EXPECT_TRUE(velmora.WaitText(server, [](const QString& t) { return t == "smtp.dvr.test"; })) << velmora.Describe(form);
+    EXPECT_FALSE(velmora.Get(Find("").In("QMessageBox")).has_value()) << velmora.Describe();
+
+    std::vector<std::string> posts;
+    for (const auto& r : dvr.Requests("/qaxil/config/set-config.php")) posts.push_back(r.query);
+    ASSERT_FALSE(posts.empty());
+    EXPECT_EQ(posts.front(), "config=" + part);
+    const dvrsim::DeviceState state = dvr.State();
+    const auto document = state.configTree.parts.find(part);
+    ASSERT_NE(document, state.configTree.parts.end());
+    const std::string& stored = document->second;
+    EXPECT_NE(stored.find("\"smtp.dvr.test\""), std::string::npos) << stored;
+    const std::size_t notice = stored.find("<alarm no=\"3\"");
+    ASSERT_NE(notice, std::string::npos) << stored;
+    const std::string element = stored.substr(notice, stored.find("/>", notice) - notice);
+    EXPECT_NE(element.find("mailto1=\"desk@dvr.test\""), std::string::npos) << element;
+    EXPECT_NE(element.find("cam=\"0010"), std::string::npos) << element;
+    int attributes = 0;
+    for (std::size_t at = element.find("=\""); at != std::string::npos; at = element.find("=\"", at + 1)) ++attributes;
+    EXPECT_EQ(attributes, 16) << "\"no\" and fifteen: " << element;
+}
+
 // The generation-3 setup's "Alarm Notice" page lists the DVR's notices;
 // Add and Modify open the notice dialog with the sources of other notices
-// taken.
-TEST_F(VelmoraRoad3, TheAlarmNoticePageListsTheNoticesAndAddAndModifyOpenTheNoticeDialog) {
+// taken; a notice added and a sender changed reach the DVR's one document.
+class VelmoraRoad3At142 : public VelmoraRoad {
+protected:
+    static roads::DvrSetup Generation3At142() {
+        roads::DvrSetup setup;
+        setup.apiVersion = "1.42";
+        setup.product = "kp";
+        setup.firmware = "4031.20";
+        return setup;
+    }
+    VelmoraRoad3At142() : VelmoraRoad(Generation3At142()) {}
+};
+
+TEST_F(VelmoraRoad3At142, TheAlarmNoticePageListsTheNoticesAndAddAndModifyOpenTheNoticeDialogAndSaveANotice) {
     const QString form = "DVRRemoteSetup";
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
     ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
@@ -627,6 +713,9 @@ TEST_F(VelmoraRoad3, TheAlarmNoticePageListsTheNoticesAndAddAndModifyOpenTheNoti
     EXPECT_TRUE(velmora->WaitText(Find("LABEL_Duration").In(dialog), [](const QString& t) { return t == "10"; }));
     velmora->Key("Escape");
     ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
+    AlarmNoticeRoadSave(*velmora, dvr.server(), form, dialog, "all", "all");
+    if (HasFatalFailure()) return;
 
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
     ASSERT_TRUE(roads::WaitFor([&] {
@@ -720,8 +809,9 @@ TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsEditsAnd
 
 // The generation-2 setup's "Alarm Notice" page: Add opens the notice dialog
 // with the camera rows of a four-camera DVR and no voice dialer (firmware
-// "36..."), Modify opens it with the notice's own sources.
-TEST_F(VelmoraRoad2, TheAlarmNoticePageOpensTheNoticeDialogForAddAndModify) {
+// "36..."), Modify opens it with the notice's own sources; a notice added
+// and a sender changed go back in the alarm document, posted first.
+TEST_F(VelmoraRoad2, TheAlarmNoticePageOpensTheNoticeDialogForAddAndModifyAndSavesANotice) {
     const QString form = "DVRRemoteSetup2";
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
     ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
@@ -752,6 +842,9 @@ TEST_F(VelmoraRoad2, TheAlarmNoticePageOpensTheNoticeDialogForAddAndModify) {
     EXPECT_TRUE(velmora->Get(Find("CHECKBOX_VoiceDialer").In(dialog)).has_value()) << "Modify keeps the voice dialer";
     velmora->Key("Escape");
     ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
+    AlarmNoticeRoadSave(*velmora, dvr.server(), form, dialog, "alarm", "alarm");
+    if (HasFatalFailure()) return;
 
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
     ASSERT_TRUE(roads::WaitFor([&] {
