@@ -36,6 +36,12 @@ protected:
         // The profile manager counts down, then the main window shows the
         // video grid once the DVR is in the tree.
         ASSERT_TRUE(velmora->Wait(Find("VCL_Monitor").In("FORM_Main"))) << "the main window opens by auto-login";
+        // The window shows at its first size and fills the screen only once
+        // it has built its devices and tree: a place read before then is
+        // somewhere else by the time it is clicked.
+        const QRect screen(QPoint(0, 0), x.Size());
+        ASSERT_TRUE(velmora->Wait(Find("FORM_Main"), [&](const Control& c) { return c.rect == screen; }))
+            << "the main window fills the screen" << velmora->Describe("FORM_Main");
         ASSERT_TRUE(velmora->Wait(Find("TREEVIEW_Server").AnyItem(),
                                   [](const Control& c) { return c.text.contains("Yard"); }))
             << "the DVR is in the tree";
@@ -669,18 +675,22 @@ TEST_F(VelmoraRoad, TheEmapShowsTheMapWhoseCameraOpensAWindowOfItsPictures) {
 }
 
 TEST_F(VelmoraRoad, TheTwoWayAudioDialogOpensFromTheDvrsMenuAndCloses) {
-    const std::optional<Control> yard = velmora->Wait(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"),
-                                                      [](const Control& c) { return c.text.contains("Yard"); });
-    ASSERT_TRUE(yard);
-    // The entry shows once the DVR has told its version: a menu opened
-    // before that lacks it, and the operator closes it and opens it again.
+    const Find yard = Find("TREEVIEW_Server").AnyItem().In("FORM_Main");
+    const auto named = [](const Control& c) { return c.text.contains("Yard"); };
+    // The DVR's menu names it at once and adds the call's entry when the DVR
+    // has told its version. A menu that did not come up, or whose question
+    // found no answer, the operator closes and opens again.
     const Find call = Find("POPUPMENU_Refresh").Part("").Text("Two Way Audio");
-    ASSERT_TRUE(roads::WaitFor([&] {
-        velmora->ClickAt(yard->Centre(), 3);
-        if (velmora->Wait(call, {}, std::chrono::seconds(3))) return true;
-        velmora->Key("Escape");
-        return false;
-    })) << "the DVR's menu offers the call" << velmora->Describe("POPUPMENU_Refresh");
+    bool offered = false;
+    for (int tries = 0; tries < 3 && !offered; ++tries) {
+        const std::optional<Control> item = velmora->Wait(yard, named);
+        ASSERT_TRUE(item) << velmora->Describe("FORM_Main");
+        velmora->ClickAt(item->Centre(), 3);
+        offered = velmora->Wait(Find("POPUPMENU_Refresh").Part(""), named, std::chrono::seconds(20)) &&
+                  velmora->Wait(call, {}, std::chrono::seconds(20));
+        if (!offered) velmora->Key("Escape");
+    }
+    ASSERT_TRUE(offered) << "the DVR's menu offers the call" << velmora->Describe();
     ASSERT_TRUE(velmora->Click(call)) << velmora->Describe("POPUPMENU_Refresh");
     const std::optional<Control> dialog = velmora->Wait(Find("FORM_VoiceCall"));
     ASSERT_TRUE(dialog) << "the call's dialog opens";
