@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 
 #include <thread>
@@ -202,6 +203,19 @@ TEST_F(VelmoraRoad, MotionOnACameraBringsUpTheAlarmPopupWhoseAlarmIsAcknowledged
                                   [&](const QString& t) { return t != total->text; }));
     ASSERT_TRUE(velmora->Click(Find("Button1").In("FORM_AlarmPopup")));
     EXPECT_TRUE(velmora->WaitGone(Find("DBGrid1").In("FORM_AlarmPopup"))) << "Close closes it";
+
+    // The main window's "DVR Events" list logged it, with the whole date and
+    // time in its DATETIME column.
+    const std::optional<Control> logged = velmora->Wait(
+        Find("STRINGGRID_MonitorEvent").AnyItem().In("FORM_Main"),
+        [](const Control& c) { return c.cls.endsWith(",7") && c.text.contains("Motion Event Detected"); });
+    ASSERT_TRUE(logged) << velmora->Describe("FORM_Main");
+    const QString row = logged->cls.section(',', 0, 0);
+    const std::optional<Control> when = velmora->Get(Find("STRINGGRID_MonitorEvent").Item(row + ",2").In("FORM_Main"));
+    ASSERT_TRUE(when) << velmora->Describe("FORM_Main");
+    EXPECT_TRUE(QDateTime::fromString(when->text, "yyyy-MM-dd HH:mm:ss").isValid()) << when->text.toStdString();
+    EXPECT_TRUE(when->TextFits()) << when->text.toStdString() << " takes " << when->textWidth << " pixels of "
+                                  << when->rect.width();
 }
 
 TEST_F(VelmoraRoad, LogSearchListsTheEventsAndPlaysBackTheOneChosen) {
