@@ -608,6 +608,53 @@ TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCameras
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
 
+// The generation-3 setup's "Alarm Notice" page lists the DVR's notices;
+// Add and Modify open the notice dialog with the sources of other notices
+// taken.
+TEST_F(VelmoraRoad3, TheAlarmNoticePageListsTheNoticesAndAddAndModifyOpenTheNoticeDialog) {
+    const QString form = "DVRRemoteSetup";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe("FORM_Setup");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe(form);
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab3"), Find("LISTVIEW_Alarm").In(form))) << velmora->Describe(form);
+    // The simulator's two notices: cameras 1 and 2 mailed, the system error
+    // by SMS.
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Alarm").Item("0,2").In(form), [](const Control& c) { return c.text == "1,2"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Alarm").Item("1,4").In(form), [](const Control& c) { return c.text == "Y"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("EDIT_emailsrvip").In(form), [](const QString& t) { return t == "mail.dvr.test"; }));
+
+    const QString dialog = "FORM_K7RSUI3Alarm";
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_AddAlarm").In(form), Find("PANEL_MOTION1").In(dialog))) << velmora->Describe();
+    EXPECT_TRUE(velmora->WaitText(Find("PANEL_Title").In(dialog), [](const QString& t) { return t == "Add Alarm Notice"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_No").In(dialog), [](const QString& t) { return t == "3"; }));
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_MOTION1").In(dialog), [](const Control& c) { return !c.enabled && c.checked == "1"; }))
+        << "notice 1's camera is taken" << velmora->Describe(dialog);
+    EXPECT_TRUE(velmora->Wait(Find("CHECKBOX_Syserr").In(dialog), [](const Control& c) { return !c.enabled; }));
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In(dialog)));
+    ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
+    ASSERT_TRUE(velmora->Click(Find("LISTVIEW_Alarm").Item("0,1").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_ModifyAlarm").In(form), Find("PANEL_MOTION1").In(dialog))) << velmora->Describe();
+    EXPECT_TRUE(velmora->WaitText(Find("PANEL_Title").In(dialog), [](const QString& t) { return t == "Modify Alarm Notice"; }));
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_MOTION1").In(dialog), [](const Control& c) { return c.enabled && c.checked == "1"; }))
+        << "its own camera" << velmora->Describe(dialog);
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Duration").In(dialog), [](const QString& t) { return t == "10"; }));
+    velmora->Key("Escape");
+    ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
+}
+
 // velmora on a DVR of the second setup generation at 1.25, which keeps its
 // configuration in three parts.
 class VelmoraRoad2 : public VelmoraRoad {
@@ -689,6 +736,48 @@ TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsEditsAnd
         return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
     })) << velmora->Describe();
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+}
+
+// The generation-2 setup's "Alarm Notice" page: Add opens the notice dialog
+// with the camera rows of a four-camera DVR and no voice dialer (firmware
+// "36..."), Modify opens it with the notice's own sources.
+TEST_F(VelmoraRoad2, TheAlarmNoticePageOpensTheNoticeDialogForAddAndModify) {
+    const QString form = "DVRRemoteSetup2";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe("FORM_Setup");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe(form);
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab3"), Find("LISTVIEW_Alarm").In(form))) << velmora->Describe(form);
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Alarm").Item("0,2").In(form), [](const Control& c) { return c.text == "1,2"; }))
+        << velmora->Describe(form);
+
+    const QString dialog = "FORM_Alarm";
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_AddAlarm").In(form), Find("PANEL_MOTION1").In(dialog))) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_MOTION1").In(dialog), [](const Control& c) { return !c.enabled && c.checked == "1"; }))
+        << velmora->Describe(dialog);
+    EXPECT_TRUE(velmora->Get(Find("PANEL_MOTION4").In(dialog)).has_value());
+    EXPECT_FALSE(velmora->Get(Find("PANEL_MOTION5").In(dialog)).has_value()) << "one row for four cameras";
+    EXPECT_FALSE(velmora->Get(Find("CHECKBOX_VoiceDialer").In(dialog)).has_value());
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In(dialog)));
+    ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
+    ASSERT_TRUE(velmora->Click(Find("LISTVIEW_Alarm").Item("0,1").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_ModifyAlarm").In(form), Find("PANEL_MOTION1").In(dialog))) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_MOTION1").In(dialog), [](const Control& c) { return c.enabled && c.checked == "1"; }))
+        << velmora->Describe(dialog);
+    EXPECT_TRUE(velmora->Get(Find("CHECKBOX_VoiceDialer").In(dialog)).has_value()) << "Modify keeps the voice dialer";
+    velmora->Key("Escape");
+    ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
 }
 
 TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEvent) {
