@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 
 #include <thread>
@@ -36,6 +37,12 @@ protected:
         // The profile manager counts down, then the main window shows the
         // video grid once the DVR is in the tree.
         ASSERT_TRUE(velmora->Wait(Find("VCL_Monitor").In("FORM_Main"))) << "the main window opens by auto-login";
+        // The window shows at its first size and fills the screen only once
+        // it has built its devices and tree: a place read before then is
+        // somewhere else by the time it is clicked.
+        const QRect screen(QPoint(0, 0), x.Size());
+        ASSERT_TRUE(velmora->Wait(Find("FORM_Main"), [&](const Control& c) { return c.rect == screen; }))
+            << "the main window fills the screen" << velmora->Describe("FORM_Main");
         ASSERT_TRUE(velmora->Wait(Find("TREEVIEW_Server").AnyItem(),
                                   [](const Control& c) { return c.text.contains("Yard"); }))
             << "the DVR is in the tree";
@@ -196,6 +203,19 @@ TEST_F(VelmoraRoad, MotionOnACameraBringsUpTheAlarmPopupWhoseAlarmIsAcknowledged
                                   [&](const QString& t) { return t != total->text; }));
     ASSERT_TRUE(velmora->Click(Find("Button1").In("FORM_AlarmPopup")));
     EXPECT_TRUE(velmora->WaitGone(Find("DBGrid1").In("FORM_AlarmPopup"))) << "Close closes it";
+
+    // The main window's "DVR Events" list logged it, with the whole date and
+    // time in its DATETIME column.
+    const std::optional<Control> logged = velmora->Wait(
+        Find("STRINGGRID_MonitorEvent").AnyItem().In("FORM_Main"),
+        [](const Control& c) { return c.cls.endsWith(",7") && c.text.contains("Motion Event Detected"); });
+    ASSERT_TRUE(logged) << velmora->Describe("FORM_Main");
+    const QString row = logged->cls.section(',', 0, 0);
+    const std::optional<Control> when = velmora->Get(Find("STRINGGRID_MonitorEvent").Item(row + ",2").In("FORM_Main"));
+    ASSERT_TRUE(when) << velmora->Describe("FORM_Main");
+    EXPECT_TRUE(QDateTime::fromString(when->text, "yyyy-MM-dd HH:mm:ss").isValid()) << when->text.toStdString();
+    EXPECT_TRUE(when->TextFits()) << when->text.toStdString() << " takes " << when->textWidth << " pixels of "
+                                  << when->rect.width();
 }
 
 TEST_F(VelmoraRoad, LogSearchListsTheEventsAndPlaysBackTheOneChosen) {
@@ -934,18 +954,22 @@ TEST_F(VelmoraRoad, TheEmapShowsTheMapWhoseCameraOpensAWindowOfItsPictures) {
 }
 
 TEST_F(VelmoraRoad, TheTwoWayAudioDialogOpensFromTheDvrsMenuAndCloses) {
-    const std::optional<Control> yard = velmora->Wait(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"),
-                                                      [](const Control& c) { return c.text.contains("Yard"); });
-    ASSERT_TRUE(yard);
-    // The entry shows once the DVR has told its version: a menu opened
-    // before that lacks it, and the operator closes it and opens it again.
+    const Find yard = Find("TREEVIEW_Server").AnyItem().In("FORM_Main");
+    const auto named = [](const Control& c) { return c.text.contains("Yard"); };
+    // The DVR's menu names it at once and adds the call's entry when the DVR
+    // has told its version. A menu that did not come up, or whose question
+    // found no answer, the operator closes and opens again.
     const Find call = Find("POPUPMENU_Refresh").Part("").Text("Two Way Audio");
-    ASSERT_TRUE(roads::WaitFor([&] {
-        velmora->ClickAt(yard->Centre(), 3);
-        if (velmora->Wait(call, {}, std::chrono::seconds(3))) return true;
-        velmora->Key("Escape");
-        return false;
-    })) << "the DVR's menu offers the call" << velmora->Describe("POPUPMENU_Refresh");
+    bool offered = false;
+    for (int tries = 0; tries < 3 && !offered; ++tries) {
+        const std::optional<Control> item = velmora->Wait(yard, named);
+        ASSERT_TRUE(item) << velmora->Describe("FORM_Main");
+        velmora->ClickAt(item->Centre(), 3);
+        offered = velmora->Wait(Find("POPUPMENU_Refresh").Part(""), named, std::chrono::seconds(20)) &&
+                  velmora->Wait(call, {}, std::chrono::seconds(20));
+        if (!offered) velmora->Key("Escape");
+    }
+    ASSERT_TRUE(offered) << "the DVR's menu offers the call" << velmora->Describe();
     ASSERT_TRUE(velmora->Click(call)) << velmora->Describe("POPUPMENU_Refresh");
     const std::optional<Control> dialog = velmora->Wait(Find("FORM_VoiceCall"));
     ASSERT_TRUE(dialog) << "the call's dialog opens";
