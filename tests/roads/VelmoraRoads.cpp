@@ -683,7 +683,9 @@ TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEdits
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
     EXPECT_EQ(ConfigExchanges(), d.load);
     EXPECT_TRUE(velmora->Wait(Find("IMAGE_ScheduleSetup").In(form))) << velmora->Describe(form);
+    // The record page has a tab bar of its own: the pages go by their names.
     const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    const auto Page = [&](const char* name) { return Find(tabs).Part("").Text(name); };
     for (const char* page : {"Record Setup", "User", "DIDO", "Alarm Notice", "System", "Network"}) {
         EXPECT_TRUE(velmora->Get(Find(tabs).Part("").Text(page)).has_value()) << page << velmora->Describe(form);
     }
@@ -695,7 +697,7 @@ TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEdits
     velmora->Drag(grid->rect.topLeft() + QPoint(3, 3), grid->rect.topLeft() + QPoint(20, 16));
     velmora->Picture(QString("remote-setup2-record-%1").arg(d.name));
     // Users: "night" added through the add dialog, watching camera 1.
-    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab1"), Find("BUTTON_AddNewUser").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Page("User"), Find("BUTTON_AddNewUser").In(form))) << velmora->Describe();
     const QString add = "User";
     ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_AddNewUser").In(form), Find("EDIT_Username").In(add)))
         << velmora->Describe();
@@ -714,7 +716,7 @@ TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEdits
     EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_User").AnyItem().In(form), [](const Control& c) { return c.text == "night"; }))
         << velmora->Describe(form);
     // DI/DO: input 1 from NC to NO, and it records camera 2 as well.
-    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab2"), Find("COMBOBOX_DIStatus1").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Page("DIDO"), Find("COMBOBOX_DIStatus1").In(form)));
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DIDO").In(form), [&](const QString& t) { return t == d.count; }))
         << velmora->Describe(form);
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DIStatus1").In(form), [](const QString& t) { return t == "NC"; }));
@@ -722,12 +724,12 @@ TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEdits
     ASSERT_TRUE(velmora->Click(Find("PANEL_1_2").In(form)));
     velmora->Picture(QString("remote-setup2-dido-%1").arg(d.name));
     // System: the watchdog one step longer.
-    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab4"), Find("COMBOBOX_Watchdog").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Page("System"), Find("COMBOBOX_Watchdog").In(form)));
     EXPECT_TRUE(velmora->WaitText(Find("LABEL_COM1").In(form), [](const QString& t) { return t == "COM1:  PTZ"; }));
     ASSERT_TRUE(ChooseNext(Find("COMBOBOX_Watchdog").In(form), "35")) << velmora->Describe(form);
     // Network: the DVR's remote monitor and share switch as it keeps them;
     // the share switched on and camera 1's recordings shared.
-    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab5"), Find("PANEL_SAMBA1").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Page("Network"), Find("PANEL_SAMBA1").In(form)));
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_RemoteMonitor").In(form), [](const QString& t) { return t == "JPEG"; }))
         << velmora->Describe(form);
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_SambaEnabled").In(form), [](const QString& t) { return t == "Disable"; }));
@@ -766,13 +768,13 @@ TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEdits
     // The reloaded pages show the edits.
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_SambaEnabled").In(form), [](const QString& t) { return t == "Enable"; }))
         << velmora->Describe(form);
-    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab1"), Find("BUTTON_AddNewUser").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Page("User"), Find("BUTTON_AddNewUser").In(form)));
     EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_User").AnyItem().In(form), [](const Control& c) { return c.text == "night"; }))
         << velmora->Describe(form);
-    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab2"), Find("COMBOBOX_DIStatus1").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Page("DIDO"), Find("COMBOBOX_DIStatus1").In(form)));
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DIStatus1").In(form), [](const QString& t) { return t == "NO"; }))
         << velmora->Describe(form);
-    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab4"), Find("COMBOBOX_Watchdog").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Page("System"), Find("COMBOBOX_Watchdog").In(form)));
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_Watchdog").In(form), [](const QString& t) { return t == "35"; }));
     // "Back" asks; Yes: the DVR setup is there again.
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
