@@ -698,7 +698,7 @@ TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEdits
     velmora->Picture(QString("remote-setup2-record-%1").arg(d.name));
     // Users: "night" added through the add dialog, watching camera 1.
     ASSERT_TRUE(velmora->ClickFor(Page("User"), Find("BUTTON_AddNewUser").In(form))) << velmora->Describe();
-    const QString add = "User";
+    const QString add = "FORM_User";
     ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_AddNewUser").In(form), Find("EDIT_Username").In(add)))
         << velmora->Describe();
     EXPECT_TRUE(velmora->WaitText(Find("LABEL_Title").In(add), [](const QString& t) { return t == "Add User"; }));
