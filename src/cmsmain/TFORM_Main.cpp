@@ -229,7 +229,7 @@ TFORM_Main::TFORM_Main(QWidget* owner, const std::filesystem::path& rootFolder, 
 
 TFORM_Main::~TFORM_Main() {
     // The program-wide hook calls into this window: it goes first.
-    delete appHook_;
+    appHook_.reset();
     CloseEmapViewer();
     if (VCL_MonitorWidget) VCL_MonitorWidget->removeEventFilter(this);
     ReleaseMonitorWindows(true);

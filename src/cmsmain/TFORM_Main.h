@@ -661,7 +661,10 @@ private:
     std::unique_ptr<platform::NamedLock> m_ProfileMutex;
     // The profile as the setup changed it (config_ then points here).
     std::unique_ptr<CMS_CONFIG> ownConfig_;
-    QObject* appHook_ = nullptr;
+    // Not a child: a member goes before the window's widgets even when the
+    // constructor gives up, and the widgets' last events must not reach a
+    // window that is half gone.
+    std::unique_ptr<QObject> appHook_;
     const QEvent* lastHookEvent_ = nullptr;
     QPointer<QWidget> lastHookReceiver_;
     int healthPasses_ = 0;

@@ -63,7 +63,7 @@ int g_trimCounter = cmsmain::kTrimEveryTicks;
 // The hook's view of the program's events, for the window that installed it.
 class AppHookFilter final : public QObject {
 public:
-    explicit AppHookFilter(TFORM_Main* window) : QObject(window), window_(window) {}
+    explicit AppHookFilter(TFORM_Main* window) : window_(window) {}
     bool eventFilter(QObject* watched, QEvent* event) override { return window_->AppMessageHook(watched, event); }
 
 private:
@@ -141,8 +141,8 @@ void TFORM_Main::BuildToolbarControls() {
     TFRAME_DvrSnapshot1->OnLoad = [this](QObject* sender, int ret) { DVRSnapshot1Load(sender, ret); };
 
     connect(CHECKBOX_Alarmpopup, &QCheckBox::clicked, this, [this] { CHECKBOX_AlarmpopupClick(); });
-    appHook_ = new AppHookFilter(this);
-    qApp->installEventFilter(appHook_);
+    appHook_ = std::make_unique<AppHookFilter>(this);
+    qApp->installEventFilter(appHook_.get());
 }
 
 TImageBtn* TFORM_Main::AddCommandButton(const char* name, const char* skin, const char* hint) {

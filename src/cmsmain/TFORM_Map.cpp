@@ -116,6 +116,9 @@ TFORM_Map::TFORM_Map(QWidget* owner, int dvrCount, const DVR_LIST& dvrs, cmsmain
 TFORM_Map::~TFORM_Map() {
     timer_.KillTimer(kTimerAlarm);
     QObject::disconnect(TREEVIEW_Map, nullptr, this, nullptr);
+    // The scroll box's viewport tells of its own end while the box is half
+    // gone: the filter must not look at the box then.
+    SCROLLBOX_Map->viewport()->removeEventFilter(this);
     // The panel's icons point into the graph: they go first, wherever the
     // panel is docked.
     delete PANEL_Main;

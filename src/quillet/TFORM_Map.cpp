@@ -125,6 +125,11 @@ TFORM_Map::TFORM_Map(QWidget* owner, quillet::EditorServices services)
 }
 
 TFORM_Map::~TFORM_Map() {
+    // Watched widgets tell of their own end while their scroll areas are
+    // half gone: the filter must not look at them then.
+    SCROLLBOX_Map->removeEventFilter(this);
+    TREEVIEW_Server->viewport()->removeEventFilter(this);
+    TREEVIEW_Server->removeEventFilter(this);
     // The trees hold pointers into the graph: they go before it.
     TREEVIEW_Map->blockSignals(true);
     TREEVIEW_Map->clear();

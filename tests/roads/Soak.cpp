@@ -3,7 +3,7 @@
 // addresses of their own, velmora on a profile of them with the monitor
 // window on the second monitor (monitor window in automatic
 // events-to-zoom), driven through X for VELMORA_SOAK_MINUTES minutes. Every
-// two seconds the main window goes to the next split layout; in each minute
+// two seconds the main window goes to the next split layout (by its button); in each minute
 // a window is enlarged and back, a tour runs, motion calls cameras up on the
 // monitor window, a view is saved and applied, the DVR setup's alias editor
 // gets "/" and ":", and one DVR drops and comes back. At each minute it
@@ -45,11 +45,11 @@ using namespace std::chrono_literals;
 constexpr int kDvrs = 4;
 constexpr int kCameras = 16;
 constexpr uint32_t kMotionWord = 0x30;
-// The main window's layouts by Shift and a digit: 1 .. 9, then 0 (the 64
-// windows).
-const char* const kSplitKeys[] = {"shift+1", "shift+2", "shift+3", "shift+4", "shift+5",
-                                  "shift+6", "shift+7", "shift+8", "shift+9", "shift+0"};
-constexpr const char* kSixteenKey = "shift+7";
+// The main window's split buttons, 4 windows to 64; the seventh is the 16.
+const char* const kSplitButtons[] = {"IMAGEBTN_1", "IMAGEBTN_2", "IMAGEBTN_3", "IMAGEBTN_4", "IMAGEBTN_5",
+                                     "IMAGEBTN_6", "IMAGEBTN_7", "IMAGEBTN_8", "IMAGEBTN_9", "IMAGEBTN_10"};
+constexpr const char* kSixteenButton = "IMAGEBTN_7";
+constexpr const char* kSixtyFourButton = "IMAGEBTN_10";
 
 int SoakMinutes() {
     bool ok = false;
@@ -141,6 +141,11 @@ protected:
         if (twoMonitors) {
             ASSERT_TRUE(velmora->Wait(Find("VCL_Monitor").In("FORM_RemoteMonitor"))) << "the monitor window opens";
         }
+        // The profile's default view comes once the DVRs answered: a layout
+        // picked before would go with it.
+        EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_QuickSelect").In("FORM_Main"),
+                                      [](const QString& t) { return t == "Site 1"; }))
+            << "the default view is applied";
     }
 
     // The sample profile's writer with this fleet: the first DVR's cameras
@@ -216,10 +221,17 @@ protected:
         return 0;
     }
 
-    // Keys go to the active window: the operator clicks into the main
-    // window before using its keys (the monitor window on the other
-    // monitor takes them otherwise).
-    void ToMainWindow() { velmora->Click(Find("LABEL_Time").In("FORM_Main")); }
+    // The operator picks a layout of the main window by its button, and
+    // clicks again when it did not go down.
+    bool MainLayout(const char* button) {
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!velmora->Click(Find(button).In("FORM_Main"))) return false;
+            if (velmora->Wait(Find(button).In("FORM_Main"), [](const Control& c) { return c.checked == "1"; }, 5s)) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // A window shows a camera when much of it has colour: the simulated
     // cameras' pictures are coloured, an empty or stopped window is black
@@ -279,8 +291,7 @@ protected:
         rssKiB.push_back(rss);
         // The main window's default view: the first DVR's 16 cameras in 16
         // windows; the monitor window's, whichever cameras it called up.
-        ToMainWindow();
-        velmora->Key(kSixteenKey);
+        MainLayout(kSixteenButton);
         std::this_thread::sleep_for(3s);
         int mainShowing = 0, monitorShowing = 0;
         const int mainSide = GridSide("FORM_Main");
@@ -312,9 +323,9 @@ protected:
     }
 
     bool Tour() {
-        velmora->Key("shift+grave");
+        if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "no tour button");
         std::this_thread::sleep_for(8s);
-        velmora->Key("shift+grave");
+        if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "the tour does not end");
         return true;
     }
 
@@ -457,9 +468,8 @@ TEST_F(Soak, VelmoraRunsTheWholeLoadAndQuits) {
         const qint64 minuteStart = clock.elapsed();
         auto at = [&](int second) { return clock.elapsed() - minuteStart >= second * 1000; };
         auto layouts = [&](int untilSecond) {
-            ToMainWindow();
             while (!at(untilSecond) && velmora->Running()) {
-                velmora->Key(kSplitKeys[split++ % 10]);
+                MainLayout(kSplitButtons[split++ % 10]);
                 std::this_thread::sleep_for(2s);
             }
         };
@@ -512,8 +522,7 @@ TEST_F(Soak, AnOperatorWatchesTheFullWallThenSwitchesAHundredTimes) {
     report.Line(QString("wall minutes %1").arg(minutes));
     QElapsedTimer clock;
     clock.start();
-    ToMainWindow();
-    velmora->Key("shift+0");
+    MainLayout(kSixtyFourButton);
     std::this_thread::sleep_for(5s);
     auto lookAtTheWall = [&](const QString& when) {
         int showing = 0;
@@ -532,11 +541,10 @@ TEST_F(Soak, AnOperatorWatchesTheFullWallThenSwitchesAHundredTimes) {
         rssKiB.push_back(lookAtTheWall(QString("minute %1").arg(minute)));
     }
     int switches = 0;
-    ToMainWindow();
     for (; switches < 100 && velmora->Running(); ++switches) {
-        velmora->Key(kSplitKeys[switches % 9]);
+        if (!MainLayout(kSplitButtons[switches % 9])) break;
         std::this_thread::sleep_for(1s);
-        velmora->Key("shift+0");
+        if (!MainLayout(kSixtyFourButton)) break;
         std::this_thread::sleep_for(1s);
     }
     std::this_thread::sleep_for(5s);

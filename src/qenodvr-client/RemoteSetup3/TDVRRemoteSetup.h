@@ -94,8 +94,28 @@ public:
     // The exports text the panels make: "1" for a shown panel that is on.
     std::string ExportsShown() const;
 
+    // The alarm notice page (TDVRRemoteSetupAlarm.cpp): the sources some
+    // notice has, rebuilt by every list fill.
+    std::array<bool, kMaxCameras> UsedCamera{};
+    std::array<bool, kMaxCameras> UsedDI{};
+    bool UsedSysErr = false;
+    bool UsedSysWarn = false;
+    void SaveAlarmSender() override;
+    void ShowAlarmList();
+    // Hides the dialog's sources the DVR lacks and takes the used ones.
+    void PrepareAlarmDialog();
+
+protected:
+    AlarmNoticeDialog* MakeAlarmDialog() override;
+    AlarmNoticeDialog* AlarmDialog() const override;
+    void ForgetAlarmDialog() override;
+    void ListAlarmNotices() override { ShowAlarmList(); }
+    void PrepareNoticeDialog() override { PrepareAlarmDialog(); }
+    void FillNoticeDialog(int position) override;
+
 private:
     void LookUpPermissionBoxes();
+    remotesetup3::alarm::UsedSources Used() const;
     void BuildSystemSheet();
     void BuildNetworkSheet();
     // The values the system and network pages could not read.

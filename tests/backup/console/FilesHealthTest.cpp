@@ -207,8 +207,10 @@ TEST_F(FilesHealthTest, WithoutProblemsModifyStaysOffAndAResizeDuringACheckRunsO
     bool resized = false;
     // Runs inside the check's pass of events: the buttons are off, and a
     // resize now asks for one more check.
+    // The probe queues itself again: it holds itself weakly, so it goes
+    // with the test.
     auto probe = std::make_shared<std::function<void()>>();
-    *probe = [&, probe] {
+    *probe = [&, weakProbe = std::weak_ptr<std::function<void()>>(probe)] {
         if (form.Checking() && !resized) {
             lockedWhileChecking = !form.BUTTON_Checkall->isEnabled() && !form.BUTTON_Adjust->isEnabled() &&
                                   !form.Button1->isEnabled();
@@ -216,7 +218,8 @@ TEST_F(FilesHealthTest, WithoutProblemsModifyStaysOffAndAResizeDuringACheckRunsO
             form.resize(form.width() + 40, form.height());
             return;
         }
-        if (!resized) QMetaObject::invokeMethod(&form, *probe, Qt::QueuedConnection);
+        const auto again = weakProbe.lock();
+        if (!resized && again) QMetaObject::invokeMethod(&form, *again, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(&form, *probe, Qt::QueuedConnection);
     ShowAndWait(form, 2);

@@ -206,7 +206,9 @@ TEST(EmapGraph, ANodeIsNeverAddedTwiceNorBelowItself) {
     EXPECT_EQ(graph.AddNode(lower, graph.Root()), 0);
     EXPECT_EQ(upper->GetChildList()->size(), 1u);
     EXPECT_EQ(lower->GetParent(), upper);
-    EXPECT_EQ(graph.AddNode(nullptr, NewCam("x")), 0);  // the caller keeps what was not added
+    // The caller keeps what was not added.
+    const std::unique_ptr<CEmapNodeCam> loose(NewCam("x"));
+    EXPECT_EQ(graph.AddNode(nullptr, loose.get()), 0);
 }
 
 TEST(EmapGraph, RemovingANodeDeletesItsWholeSubtreeAndNeverTheRoot) {

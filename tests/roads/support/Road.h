@@ -169,8 +169,13 @@ struct Control {
     QString checked;  // 1, 0, "-", a window's "min"
     bool current = false;
     QString text;
+    // The pixels the text takes on one line in the control's font.
+    int textWidth = 0;
 
     QPoint Centre() const { return rect.center(); }
+    // The whole text fits the control's width as shown (a cell's, cut by its
+    // list's edge).
+    bool TextFits() const { return textWidth <= rect.width(); }
 };
 
 // What to look for in the dump: the widget's name, and optionally its
