@@ -695,13 +695,18 @@ struct Road2Dvr {
     const char* devicePart;         // the stored part that holds the device
     const char* userPart;           // and the one that holds the accounts
     const char* count;              // the DI/DO count shown for four pairs
+    const char* weekAt;             // where camera 1's week hours are stored
+    const char* weekAttr;
 };
 
 const Road2Dvr kRoad2Dvrs[] = {
     {"Api125", "1.25", "mt-5533", {"GET dvr", "GET user", "GET alarm"},
-     {"POST alarm", "POST user", "POST dvr", "GET dvr", "GET user", "GET alarm"}, "dvr", "user", "4DI/1DO"},
-    {"Api131", "1.31", "kp-5533", {"GET all"}, {"POST all", "GET all"}, "all", "all", "4 DI/DO"},
-    {"Api140", "1.40", "kp7733", {"GET all"}, {"POST all", "GET all"}, "all", "all", "4 DI/DO"},
+     {"POST alarm", "POST user", "POST dvr", "GET dvr", "GET user", "GET alarm"}, "dvr", "user", "4DI/1DO",
+     "//*[@week_hour]", "week_hour"},
+    {"Api131", "1.31", "kp-5533", {"GET all"}, {"POST all", "GET all"}, "all", "all", "4 DI/DO", "//*[@week_hour]",
+     "week_hour"},
+    {"Api140", "1.40", "kp7733", {"GET all"}, {"POST all", "GET all"}, "all", "all", "4 DI/DO", "//cam/schedule/week",
+     "hour"},
 };
 
 class VelmoraRoad2Versions : public VelmoraRoad2, public ::testing::WithParamInterface<Road2Dvr> {
@@ -831,7 +836,7 @@ TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEdits
         {d.userPart, "//user[@name='operator']", "passwd", "2222"},
     };
     for (const auto& s : stored) EXPECT_EQ(Stored(s.part, s.xpath, s.attr), s.value) << s.xpath << " " << s.attr;
-    EXPECT_EQ(Stored(d.devicePart, "//*[@week_hour]", "week_hour").substr(0, 2), "**") << "the painted hours";
+    EXPECT_EQ(Stored(d.devicePart, d.weekAt, d.weekAttr).substr(0, 2), "**") << "the painted hours";
     // The reloaded pages show the edits.
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_SambaEnabled").In(form), [](const QString& t) { return t == "Enable"; }))
         << velmora->Describe(form);
