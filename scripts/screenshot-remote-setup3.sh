@@ -237,8 +237,10 @@ grab "$OUT/remote-setup2-users.png"
 click $FORM qt_tabwidget_tabbar "DIDO"
 settle
 grab "$OUT/remote-setup2-dido.png"
+# Chosen in the open list: the list is disabled while it changes the grid,
+# which takes the keys' focus from it.
 click $FORM COMBOBOX_DIDOType
-xdotool key Escape Down Down Down Down
+xdotool key Down Down Down Down Return
 settle
 grab "$OUT/remote-setup2-dido-system-events.png"
 # The alarm notice page with the DVR's two notices, and Modify's dialog of

@@ -9,6 +9,8 @@
 
 #include <thread>
 
+#include <pugixml.hpp>
+
 #include "libcms/emap/CEmapGraph.h"
 #include "libcms/emap/EmapFile.h"
 #include "roads/support/Road.h"
@@ -756,6 +758,7 @@ protected:
         return setup;
     }
     VelmoraRoad2() : VelmoraRoad(Generation2()) {}
+    explicit VelmoraRoad2(const roads::DvrSetup& setup) : VelmoraRoad(setup) {}
 
     // The configuration's exchanges since the journal was cleared, as
     // "GET dvr".
@@ -770,7 +773,65 @@ protected:
     }
 };
 
-TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsEditsAndSavesThePartsInOrder) {
+// A generation-2 DVR of the road's table: where its configuration lives and
+// what its DI/DO count reads.
+struct Road2Dvr {
+    const char* name;
+    const char* api;
+    const char* product;
+    std::vector<std::string> load;  // the exchanges of a load
+    std::vector<std::string> save;  // those of "Save To DVR" and its reload
+    const char* devicePart;         // the stored part that holds the device
+    const char* userPart;           // and the one that holds the accounts
+    const char* count;              // the DI/DO count shown for four pairs
+    const char* weekAt;             // where camera 1's week hours are stored
+    const char* weekAttr;
+};
+
+const Road2Dvr kRoad2Dvrs[] = {
+    {"Api125", "1.25", "mt-5533", {"GET dvr", "GET user", "GET alarm"},
+     {"POST alarm", "POST user", "POST dvr", "GET dvr", "GET user", "GET alarm"}, "dvr", "user", "4DI/1DO",
+     "//*[@week_hour]", "week_hour"},
+    {"Api131", "1.31", "kp-5533", {"GET all"}, {"POST all", "GET all"}, "all", "all", "4 DI/DO", "//*[@week_hour]",
+     "week_hour"},
+    {"Api140", "1.40", "kp7733", {"GET all"}, {"POST all", "GET all"}, "all", "all", "4 DI/DO", "//cam/schedule/week",
+     "hour"},
+};
+
+class VelmoraRoad2Versions : public VelmoraRoad2, public ::testing::WithParamInterface<Road2Dvr> {
+protected:
+    static roads::DvrSetup Of(const Road2Dvr& d) {
+        roads::DvrSetup setup = Generation2();
+        setup.apiVersion = d.api;
+        setup.product = d.product;
+        setup.dido = {{0, 0}, {4, 4}};
+        return setup;
+    }
+    VelmoraRoad2Versions() : VelmoraRoad2(Of(GetParam())) {}
+
+    // Attribute `attr` of the first element at `xpath` of the simulator's
+    // stored part; "(none)" when there is no such element or attribute.
+    std::string Stored(const char* part, const char* xpath, const char* attr) {
+        pugi::xml_document doc;
+        if (!doc.load_string(dvr.server().State().configTree.parts.at(part).c_str())) return "(unreadable)";
+        const pugi::xml_attribute a = doc.select_node(xpath).node().attribute(attr);
+        return a ? a.value() : "(none)";
+    }
+    // Picks the next item of the list `find` as the operator does: open it,
+    // one step down, Return; true once the list shows `shown`.
+    bool ChooseNext(const Find& find, const QString& shown) {
+        if (!velmora->Click(find)) return false;
+        velmora->Key("Down");
+        velmora->Key("Return");
+        return velmora->WaitText(find, [&](const QString& t) { return t == shown; });
+    }
+};
+
+// Each page edited through X, "Save To DVR": the DVR's parts go back in
+// order, the simulator keeps the edits and what was left alone, and the
+// reloaded form shows them.
+TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEditsOfEachPageReachTheDvr) {
+    const Road2Dvr& d = GetParam();
     const QString form = "DVRRemoteSetup2";
     dvr.server().ClearJournal();
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
@@ -781,43 +842,101 @@ TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsEditsAnd
     ASSERT_TRUE(velmora->Wait(Find("COMBOBOX_Camno").In(form), [](const Control& c) { return c.text == "1"; }))
         << "the generation-2 form lists the DVR's cameras" << velmora->Describe(form);
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
-    EXPECT_EQ(ConfigExchanges(), (std::vector<std::string>{"GET dvr", "GET user", "GET alarm"}));
-    // The record page of a DVR below 1.30: the week schedule and the old
-    // rate list.
+    EXPECT_EQ(ConfigExchanges(), d.load);
     EXPECT_TRUE(velmora->Wait(Find("IMAGE_ScheduleSetup").In(form))) << velmora->Describe(form);
+    // The record page has a tab bar of its own: the pages go by their names.
     const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    const auto Page = [&](const char* name) { return Find(tabs).Part("").Text(name); };
     for (const char* page : {"Record Setup", "User", "DIDO", "Alarm Notice", "System", "Network"}) {
         EXPECT_TRUE(velmora->Get(Find(tabs).Part("").Text(page)).has_value()) << page << velmora->Describe(form);
     }
-    // Event recording painted over Sunday and Monday at 00:00 and 01:00.
+    // Record: event recording painted over Sunday and Monday at 00:00 and
+    // 01:00.
     ASSERT_TRUE(velmora->Click(Find("LABEL_eventrec").In(form)));
     const auto grid = velmora->Get(Find("IMAGE_ScheduleSetup").In(form));
     ASSERT_TRUE(grid.has_value());
     velmora->Drag(grid->rect.topLeft() + QPoint(3, 3), grid->rect.topLeft() + QPoint(20, 16));
-    velmora->Picture("remote-setup2-record-125");
-    // The watchdog one step longer, and camera 1's recordings shared.
-    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab4"), Find("COMBOBOX_Watchdog").In(form)));
+    velmora->Picture(QString("remote-setup2-record-%1").arg(d.name));
+    // Users: "night" added through the add dialog, watching camera 1.
+    ASSERT_TRUE(velmora->ClickFor(Page("User"), Find("BUTTON_AddNewUser").In(form))) << velmora->Describe();
+    const QString add = "FORM_User";
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_AddNewUser").In(form), Find("EDIT_Username").In(add)))
+        << velmora->Describe();
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Title").In(add), [](const QString& t) { return t == "Add User"; }));
+    for (const auto& [edit, text] : {std::pair{"EDIT_Username", "night"}, {"EDIT_Password", "abc"},
+                                     {"EDIT_RePassword", "abc"}}) {
+        ASSERT_TRUE(velmora->Click(Find(edit).In(add)));
+        velmora->Type(text);
+        ASSERT_TRUE(velmora->WaitText(Find(edit).In(add), [](const QString& t) { return t.size() == 3 || t == "night"; }))
+            << edit << velmora->Describe(add);
+    }
+    ASSERT_TRUE(velmora->Click(Find("CHECKBOX_1_1").In(add)));
+    ASSERT_TRUE(velmora->Wait(Find("CHECKBOX_1_1").In(add), [](const Control& c) { return c.checked == "1"; }));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_OK").In(add)));
+    ASSERT_TRUE(velmora->WaitGone(Find(add))) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_User").AnyItem().In(form), [](const Control& c) { return c.text == "night"; }))
+        << velmora->Describe(form);
+    // DI/DO: input 1 from NC to NO, and it records camera 2 as well.
+    ASSERT_TRUE(velmora->ClickFor(Page("DIDO"), Find("COMBOBOX_DIStatus1").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DIDO").In(form), [&](const QString& t) { return t == d.count; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DIStatus1").In(form), [](const QString& t) { return t == "NC"; }));
+    ASSERT_TRUE(ChooseNext(Find("COMBOBOX_DIStatus1").In(form), "NO")) << velmora->Describe(form);
+    ASSERT_TRUE(velmora->Click(Find("PANEL_1_2").In(form)));
+    velmora->Picture(QString("remote-setup2-dido-%1").arg(d.name));
+    // System: the watchdog one step longer.
+    ASSERT_TRUE(velmora->ClickFor(Page("System"), Find("COMBOBOX_Watchdog").In(form)));
     EXPECT_TRUE(velmora->WaitText(Find("LABEL_COM1").In(form), [](const QString& t) { return t == "COM1:  PTZ"; }));
-    ASSERT_TRUE(velmora->Click(Find("COMBOBOX_Watchdog").In(form)));
-    velmora->Key("Down");
-    velmora->Key("Return");
-    ASSERT_TRUE(velmora->WaitText(Find("COMBOBOX_Watchdog").In(form), [](const QString& t) { return t == "35"; }));
-    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab5"), Find("PANEL_SAMBA1").In(form)));
+    ASSERT_TRUE(ChooseNext(Find("COMBOBOX_Watchdog").In(form), "35")) << velmora->Describe(form);
+    // Network: the DVR's remote monitor and share switch as it keeps them;
+    // the share switched on and camera 1's recordings shared.
+    ASSERT_TRUE(velmora->ClickFor(Page("Network"), Find("PANEL_SAMBA1").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_RemoteMonitor").In(form), [](const QString& t) { return t == "JPEG"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_SambaEnabled").In(form), [](const QString& t) { return t == "Disable"; }));
+    ASSERT_TRUE(ChooseNext(Find("COMBOBOX_SambaEnabled").In(form), "Enable")) << velmora->Describe(form);
     ASSERT_TRUE(velmora->Click(Find("PANEL_SAMBA1").In(form)));
-    // "Save To DVR": the three parts go back, then the form loads again.
+
+    // "Save To DVR": the parts go back, then the form loads again.
     dvr.server().ClearJournal();
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Save").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] { return ConfigExchanges().size() >= 6; })) << velmora->Describe();
-    EXPECT_EQ(ConfigExchanges(), (std::vector<std::string>{"POST alarm", "POST user", "POST dvr", "GET dvr",
-                                                           "GET user", "GET alarm"}));
+    ASSERT_TRUE(roads::WaitFor([&] { return ConfigExchanges().size() >= d.save.size(); })) << velmora->Describe();
+    EXPECT_EQ(ConfigExchanges(), d.save);
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
         << "the reloaded form takes edits again, with no message" << velmora->Describe();
     EXPECT_FALSE(velmora->Get(Find("").In("QMessageBox")).has_value());
-    const std::string stored = dvr.server().State().configTree.parts.at("dvr");
-    EXPECT_NE(stored.find("week_hour=\"**"), std::string::npos) << "the painted hours are on the DVR";
-    EXPECT_NE(stored.find("timeout=\"35\""), std::string::npos) << "the watchdog";
-    EXPECT_NE(stored.find("exports=\"1000000000000000\""), std::string::npos) << "the share";
-    EXPECT_NE(stored.find("pcname=\"DVR\""), std::string::npos) << "what the operator left is kept";
+    const struct {
+        const char* part;
+        const char* xpath;
+        const char* attr;
+        const char* value;
+    } stored[] = {
+        {d.devicePart, "//watchdog", "timeout", "35"},
+        {d.devicePart, "//samba", "exports", "1000000000000000"},
+        {d.devicePart, "//samba", "enable", "1"},
+        {d.devicePart, "//di[@no='1']", "stat", "2"},
+        {d.devicePart, "//di[@no='1']", "di2rec", "1100000000000000"},
+        {d.userPart, "//user[@name='night']", "passwd", "abc"},
+        // What the operator left alone.
+        {d.devicePart, "//qaxil", "monitor", "1"},
+        {d.devicePart, "//samba", "pcname", "DVR"},
+        {d.devicePart, "//di[@no='2']", "stat", "2"},
+        {d.devicePart, "//do[@no='1']", "duron", "30.0"},
+        {d.userPart, "//user[@name='operator']", "passwd", "2222"},
+    };
+    for (const auto& s : stored) EXPECT_EQ(Stored(s.part, s.xpath, s.attr), s.value) << s.xpath << " " << s.attr;
+    EXPECT_EQ(Stored(d.devicePart, d.weekAt, d.weekAttr).substr(0, 2), "**") << "the painted hours";
+    // The reloaded pages show the edits.
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_SambaEnabled").In(form), [](const QString& t) { return t == "Enable"; }))
+        << velmora->Describe(form);
+    ASSERT_TRUE(velmora->ClickFor(Page("User"), Find("BUTTON_AddNewUser").In(form)));
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_User").AnyItem().In(form), [](const Control& c) { return c.text == "night"; }))
+        << velmora->Describe(form);
+    ASSERT_TRUE(velmora->ClickFor(Page("DIDO"), Find("COMBOBOX_DIStatus1").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DIStatus1").In(form), [](const QString& t) { return t == "NO"; }))
+        << velmora->Describe(form);
+    ASSERT_TRUE(velmora->ClickFor(Page("System"), Find("COMBOBOX_Watchdog").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_Watchdog").In(form), [](const QString& t) { return t == "35"; }));
     // "Back" asks; Yes: the DVR setup is there again.
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
     ASSERT_TRUE(roads::WaitFor([&] {
@@ -826,6 +945,9 @@ TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsEditsAnd
     })) << velmora->Describe();
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Dvrs, VelmoraRoad2Versions, ::testing::ValuesIn(kRoad2Dvrs),
+                         [](const ::testing::TestParamInfo<Road2Dvr>& info) { return std::string(info.param.name); });
 
 // The generation-2 setup's "Alarm Notice" page: Add opens the notice dialog
 // with the camera rows of a four-camera DVR and no voice dialer (firmware

@@ -538,6 +538,9 @@ TEST_F(RemoteSetup2Form, TheNetworkPageFollowsTheApiVersionAndKeepsAnUnlistedFra
         if (c.ddnsGroup) EXPECT_EQ(form->LABEL_DDNS->text(), c.ddns);
         if (c.pppoeGroup) EXPECT_EQ(form->LABEL_PPPoE->text(), "Disable");
         EXPECT_EQ(form->LABEL_IP->text(), "127.0.0.1");
+        // The DVR keeps both as list positions.
+        EXPECT_EQ(form->COMBOBOX_RemoteMonitor->currentText(), "JPEG");
+        EXPECT_EQ(form->COMBOBOX_SambaEnabled->currentText(), "Disable");
         ClickTab(4);
         EXPECT_EQ(Setup2Service(*form, "qaxil", "monitor_framerate"), c.savedRate);
     }

@@ -359,7 +359,17 @@ TEST_F(RemoteSetup3Pages, TheNetworkPageShowsDdnsPppoeAndTheRateRowByVersion) {
         EXPECT_EQ(form->GROUPBOX_PPPoE->isVisible(), c.pppoe) << c.api;
         EXPECT_EQ(form->COMBOBOX_MonitorFrameRate->isVisible(), c.rate) << c.api;
         EXPECT_EQ(form->COMBOBOX_RemoteMonitor->count(), 3);
+        // The DVR keeps both as list positions.
+        EXPECT_EQ(form->COMBOBOX_RemoteMonitor->currentText(), "JPEG") << c.api;
+        EXPECT_EQ(form->COMBOBOX_SambaEnabled->currentText(), "Disable") << c.api;
     }
+    form->COMBOBOX_RemoteMonitor->setFocus();
+    QTest::keyClick(form->COMBOBOX_RemoteMonitor, Qt::Key_Down);
+    form->COMBOBOX_SambaEnabled->setFocus();
+    QTest::keyClick(form->COMBOBOX_SambaEnabled, Qt::Key_Down);
+    ClickTab(kSystemTab);
+    EXPECT_EQ(Service("qaxil", "monitor"), "2");
+    EXPECT_EQ(Service("samba", "enable"), "1");
 }
 
 TEST_F(RemoteSetup3Pages, TheMonitorRateShowsItsEntryAndARateTheListLacksIsKept) {

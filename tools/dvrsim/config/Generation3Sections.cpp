@@ -207,13 +207,15 @@ void DeviceSection3(TreeParts& parts) {
     Put(Add(dvr, "watchdog"), "timeout", "30");
     SerialPorts(dvr, api);
     Put(Add(dvr, "recycle"), "duration", "30");
+    // The remote monitor and the share's switch are the setup pages' list
+    // positions: monitor "1" is JPEG, the share off.
     pugi::xml_node qaxil = Add(dvr, "qaxil");
-    Put(qaxil, "monitor", "enable");
+    Put(qaxil, "monitor", "1");
     Put(qaxil, "port", "80");
     Put(qaxil, "setup", "disable");
     if (api >= 131) Put(qaxil, "monitor_framerate", "30");
     pugi::xml_node samba = Add(dvr, "samba");
-    Put(samba, "enable", "disable");
+    Put(samba, "enable", "0");
     Put(samba, "pcname", s.name);
     Put(samba, "group", "WORKGROUP");
     Put(samba, "passwd", "");
