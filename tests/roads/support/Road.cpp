@@ -196,11 +196,16 @@ Simulator::Simulator(const DvrSetup& setup) : setup_(setup) {
     dvrsim::DeviceState state;
     state.channels = setup.channels;
     state.password = setup.password;
-    state.dido = {{1, 2}};
+    state.dido = setup.dido.empty() ? std::vector<std::pair<int, int>>{{1, 2}} : setup.dido;
     if (!setup.calendarEnd.empty()) state.calendar = {setup.calendarEnd, setup.calendarDays};
     if (!setup.apiVersion.empty()) state.apiVersion = setup.apiVersion;
     if (!setup.product.empty()) state.product = setup.product;
     if (!setup.firmware.empty()) state.firmware = setup.firmware;
+    if (!setup.cameraModels.empty()) {
+        state.Normalize();
+        for (std::size_t c = 0; c < state.cameras.size() && c < setup.cameraModels.size(); ++c)
+            state.cameras[c].model = setup.cameraModels[c];
+    }
     server_ = std::make_unique<dvrsim::DvrServer>(state);
     server_->Start();
 }
