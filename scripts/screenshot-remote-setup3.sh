@@ -9,8 +9,9 @@
 # add dialog, the DI/DO page in each link type, the system page, the
 # network page with the share's camera panels and the copy dialog with a
 # linked row; then the generation-2 remote setup at 1.31: its record page,
-# the week schedule painted with the mouse and the event rates. Throw-away
-# user folders; nothing is kept but the pictures.
+# the week schedule painted with the mouse, the event rates, the system,
+# network, users and DI/DO pages. Throw-away user folders; nothing is kept
+# but the pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -259,6 +260,22 @@ click $FORM Label14
 drag_grid 0 0 0 23
 settle
 grab "$OUT/remote-setup2-schedule-painted.png"
-click $FORM qt_tabwidget_tabbar "Filter & FPS"
+click $FORM qt_tabwidget_tabbar "FPS"
 settle
 grab "$OUT/remote-setup2-rates.png"
+click $FORM qt_tabwidget_tabbar "System"
+settle
+grab "$OUT/remote-setup2-system.png"
+click $FORM qt_tabwidget_tabbar "Network"
+settle
+grab "$OUT/remote-setup2-network.png"
+click $FORM qt_tabwidget_tabbar "User"
+settle
+grab "$OUT/remote-setup2-users.png"
+click $FORM qt_tabwidget_tabbar "DIDO"
+settle
+grab "$OUT/remote-setup2-dido.png"
+click $FORM COMBOBOX_DIDOType
+xdotool key Escape Down Down Down Down
+settle
+grab "$OUT/remote-setup2-dido-system-events.png"

@@ -755,7 +755,7 @@ protected:
     }
 };
 
-TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsAndSavesThePartsInOrder) {
+TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsEditsAndSavesThePartsInOrder) {
     const QString form = "DVRRemoteSetup2";
     dvr.server().ClearJournal();
     ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
@@ -780,6 +780,15 @@ TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsAndSaves
     ASSERT_TRUE(grid.has_value());
     velmora->Drag(grid->rect.topLeft() + QPoint(3, 3), grid->rect.topLeft() + QPoint(20, 16));
     velmora->Picture("remote-setup2-record-125");
+    // The watchdog one step longer, and camera 1's recordings shared.
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab4"), Find("COMBOBOX_Watchdog").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_COM1").In(form), [](const QString& t) { return t == "COM1:  PTZ"; }));
+    ASSERT_TRUE(velmora->Click(Find("COMBOBOX_Watchdog").In(form)));
+    velmora->Key("Down");
+    velmora->Key("Return");
+    ASSERT_TRUE(velmora->WaitText(Find("COMBOBOX_Watchdog").In(form), [](const QString& t) { return t == "35"; }));
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab5"), Find("PANEL_SAMBA1").In(form)));
+    ASSERT_TRUE(velmora->Click(Find("PANEL_SAMBA1").In(form)));
     // "Save To DVR": the three parts go back, then the form loads again.
     dvr.server().ClearJournal();
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Save").In(form)));
@@ -791,6 +800,9 @@ TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsAndSaves
     EXPECT_FALSE(velmora->Get(Find("").In("QMessageBox")).has_value());
     const std::string stored = dvr.server().State().configTree.parts.at("dvr");
     EXPECT_NE(stored.find("week_hour=\"**"), std::string::npos) << "the painted hours are on the DVR";
+    EXPECT_NE(stored.find("timeout=\"35\""), std::string::npos) << "the watchdog";
+    EXPECT_NE(stored.find("exports=\"1000000000000000\""), std::string::npos) << "the share";
+    EXPECT_NE(stored.find("pcname=\"DVR\""), std::string::npos) << "what the operator left is kept";
     // "Back" asks; Yes: the DVR setup is there again.
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
     ASSERT_TRUE(roads::WaitFor([&] {

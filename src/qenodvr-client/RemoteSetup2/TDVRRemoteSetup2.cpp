@@ -64,6 +64,10 @@ TDVRRemoteSetup2::TDVRRemoteSetup2(QWidget* owner) : RemoteSetup3Frame(kProfile,
         DVRSnapshot1ReceiveImage(picture);
     };
     AddPages();
+    BuildUsersSheet();
+    BuildDidoSheet();
+    BuildSystemSheet();
+    BuildNetworkSheet();
     m_weekHour.fill('\0');
     WeekHourSaved.fill('\0');
     m_scheduleMode = 0;

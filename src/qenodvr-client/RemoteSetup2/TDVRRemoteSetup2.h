@@ -11,20 +11,29 @@
 #include <QImage>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "qenodvr-client/RemoteSetup2/Users2Rules.h"
 #include "qenodvr-client/RemoteSetup3/Record3Rules.h"
 #include "qenodvr-client/RemoteSetup3/RemoteSetup3Frame.h"
 
 class QCheckBox;
+class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QRadioButton;
+class QTreeWidget;
 class QTabWidget;
 class TFMotionSetup;
 class TImageBtn;
+namespace controls {
+class TogglePanel;
+class UpDown;
+}  // namespace controls
 
 class TDVRRemoteSetup2 : public RemoteSetup3Frame {
     Q_OBJECT
@@ -115,6 +124,143 @@ public:
     void IMAGEBTN_NoRecClick();
     void BUTTON_CopyCamClick() override;
 
+    // Users (page 1): the DVR's accounts and the one shown. The frame made
+    // LABEL_PTZ, CHECKBOX_Playback, CHECKBOX_remoteevent and PANEL_expire.
+    QTreeWidget* LISTVIEW_User = nullptr;
+    QLineEdit* EDIT_Username = nullptr;
+    QLineEdit* EDIT_Password = nullptr;
+    QLineEdit* EDIT_RePassword = nullptr;
+    QComboBox* COMBOBOX_UserType = nullptr;
+    QCheckBox* CHECKBOX_DialInAccess = nullptr;
+    QCheckBox* CHECKBOX_expire = nullptr;
+    QLabel* LABEL_day = nullptr;
+    QLineEdit* EDIT_day = nullptr;
+    controls::UpDown* UPDOWN_day = nullptr;
+    QLabel* LABEL_RM = nullptr;
+    QLabel* LABEL_RP = nullptr;
+    std::array<QWidget*, 16> PANEL_USER{};
+    std::array<QLabel*, 16> LABEL_0{};
+    // CHECKBOX_c_n: remote monitor, remote playback, remote camera control.
+    std::array<std::array<QCheckBox*, 16>, 3> CHECKBOX_Perm{};
+    QPushButton* BUTTON_AddNewUser = nullptr;
+    QPushButton* BUTTON_ModifyUser = nullptr;
+    QPushButton* BUTTON_DeleteUser = nullptr;
+    QPushButton* BUTTON_Default = nullptr;
+    // The list position of the account last selected.
+    int SelectedUser = 0;
+    int UserSortColumn = 1;
+    // What the column headings last set, for the program's run.
+    static bool AllMonitorChecked;
+    static bool AllPlaybackChecked;
+    static bool AllPtzChecked;
+    void ShowUser() override;
+    int SaveUser() override;
+    void LoadUserList();
+    void LISTVIEW_UserClick();
+    void LISTVIEW_UserChange();
+    // Asked before the selection moves to `target` (null: none); false
+    // keeps the account shown.
+    bool LISTVIEW_UserChanging(QObject* target);
+    int CheckUser();
+    void BUTTON_AddNewUserClick();
+    void BUTTON_ModifyUserClick();
+    void BUTTON_DeleteUserClick();
+    void LABEL_RMClick();
+    void LABEL_RPClick();
+    void LABEL_PTZClick();
+    void CHECKBOX_expireClick();
+
+    // DI/DO (page 2): the inputs and outputs in use, their rows and the
+    // link grid of the type COMBOBOX_DIDOType chooses.
+    QLabel* Label73 = nullptr;
+    QComboBox* COMBOBOX_DIDO = nullptr;
+    QWidget* PANEL_DIDOState = nullptr;
+    std::array<QWidget*, 16> PANEL_DIDOStateRow{};
+    std::array<QWidget*, 16> PANEL_DOState{};
+    std::array<QComboBox*, 16> COMBOBOX_DIStatus{};
+    std::array<QComboBox*, 16> COMBOBOX_DOStatus{};
+    std::array<QComboBox*, 16> COMBOBOX_DODuration{};
+    QWidget* PANEL_DIDOPanel = nullptr;
+    QLabel* PANEL_F1 = nullptr;
+    QLabel* PANEL_F2 = nullptr;
+    std::array<QWidget*, 16> PANEL_DIDOSet{};
+    std::array<QLabel*, 16> PANEL_TITLE{};
+    // PANEL_r_c: row r, column c, both from 1.
+    std::array<std::array<controls::TogglePanel*, 16>, 16> PANEL_Cell{};
+    QGroupBox* GROUPBOX_DIDOType = nullptr;
+    // The type whose links the grid shows.
+    int ShownDIDOType = 0;
+    // PANEL_TITLE1's font size at the program's first grid layout.
+    static int DIDOTitleFontSize;
+    void ShowDIDO() override;
+    void SaveDIDO() override { SaveDIDOState(); }
+    void SaveDIDOType() override { SaveDIDOMap(); }
+    void LoadDIDOState();
+    void SaveDIDOState();
+    void LayoutDIDOGrid(int rows, int columns);
+    void LoadDIDOMap();
+    void SaveDIDOMap();
+    void COMBOBOX_DIDOChange();
+    void COMBOBOX_DIDOTypeChange();
+    void PANEL_1_1Click(QObject* sender);
+    void PANEL_TITLE1Click(int row);
+
+    // System (page 4). The clock, zone, serial ports and TV-out are shown
+    // only; the watchdog and the voice dialer are written back.
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* LABEL_Date = nullptr;
+    QLabel* LABEL_Time = nullptr;
+    QLabel* LABEL_TZ = nullptr;
+    // "Daylight Saving" (the record page's LABEL_DS is its signature).
+    QLabel* LABEL_DS = nullptr;
+    QCheckBox* CHECKBOX_Daylight = nullptr;
+    QLabel* LABEL_COM1 = nullptr;
+    QLabel* LABEL_COM2 = nullptr;
+    QLabel* LABEL_Tvout = nullptr;
+    QComboBox* COMBOBOX_TVOUT = nullptr;
+    QComboBox* COMBOBOX_Watchdog = nullptr;
+    QGroupBox* GroupBox12 = nullptr;
+    QComboBox* COMBOBOX_DialMode = nullptr;
+    std::array<QLineEdit*, 3> EDIT_DialNumber{};
+    // Never filled: hidden (and the picker, zone and spinners disabled).
+    QDateEdit* DATETIMEPICKER_Date = nullptr;
+    QComboBox* COMBOBOX_TZ = nullptr;
+    controls::UpDown* UPDOWN_HH = nullptr;
+    controls::UpDown* UPDOWN_NN = nullptr;
+    controls::UpDown* UPDOWN_SS = nullptr;
+    QLabel* LABEL_HH = nullptr;
+    QLabel* LABEL_NN = nullptr;
+    QLabel* LABEL_SS = nullptr;
+    QGroupBox* GroupBox_Security = nullptr;
+    QComboBox* COMBOBOX_Playbackpassword = nullptr;
+    void ShowSystem() override;
+    bool SaveSystem() override;
+
+    // Network (page 5).
+    QComboBox* COMBOBOX_RemoteMonitor = nullptr;
+    QLineEdit* EDIT_Port = nullptr;
+    controls::UpDown* UPDOWN_Port = nullptr;
+    QLabel* LABEL_MonitorFrameRate = nullptr;
+    QComboBox* COMBOBOX_MonitorFrameRate = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* LABEL_IP = nullptr;
+    QLabel* LABEL_NetMask = nullptr;
+    QLabel* LABEL_Gateway = nullptr;
+    QLabel* LABEL_DNS = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* LABEL_DDNS = nullptr;
+    QGroupBox* GROUPBOX_PPPoE = nullptr;
+    QLabel* LABEL_PPPoE = nullptr;
+    QComboBox* COMBOBOX_SambaEnabled = nullptr;
+    QLineEdit* EDIT_PCName = nullptr;
+    QLineEdit* EDIT_WorkGroup = nullptr;
+    QLineEdit* EDIT_NetPassword = nullptr;
+    std::array<controls::TogglePanel*, 16> PANEL_SAMBA{};
+    void ShowNetwork() override;
+    bool SaveNetwork() override;
+    void UPDOWN_PortChangingEx();
+    void PANEL_SAMBA1Click(QObject* sender);
+
 protected:
     void ConnectStarting() override;
     void Loaded() override;
@@ -123,6 +269,16 @@ private:
     void BuildRecordPage();
     void ScheduleMode(int mode);
     void BuildScheduleGrid(QWidget* parent);
+    void BuildUsersSheet();
+    // The rows of cameras 1 to 16 of a users grid: shown up to the DVR's
+    // cameras, captioned with their names.
+    void PrepareCameraRows(const std::array<QWidget*, 16>& rows, const std::array<QLabel*, 16>& labels);
+    remotesetup2::users::Shown ShownAccount() const;
+    void BuildDidoSheet();
+    // Link item n (from 1) of the shown type as the grid holds it.
+    std::string ItemLinks(int n) const;
+    void BuildSystemSheet();
+    void BuildNetworkSheet();
     // The event-recording switch of API 130 to 139.
     void ShowEventRecording(int camera);
     // What the controls would write for the shown camera.
@@ -137,6 +293,29 @@ private:
     // back to the DVR only when the operator changed it.
     std::set<std::string> unread_;
     std::map<std::string, std::string> filled_;
+    // The shown account's writes right after it was shown, for the change
+    // check; the attributes its fill could not read; whether "Remote DO
+    // Control" came from the account or was clicked.
+    std::vector<std::pair<std::string, std::string>> userFilled_;
+    std::set<std::string> userUnread_;
+    bool remoteDoKnown_ = false;
+    // What the DI/DO page could not read: state values ("di3", "do3",
+    // "duron3" of row 3) and link items, with what their controls showed.
+    std::set<std::string> didoUnread_;
+    std::map<std::string, std::string> didoFilled_;
+    bool deletingUser_ = false;
+
+    // What the system and network pages could not read or list: such a
+    // value goes back only once the operator changed its control.
+    std::set<std::string> pageUnread_;
+    std::map<std::string, std::string> pageFilled_;
+    // One value of a page through `read`; one the DVR does not give names
+    // `key` unread.
+    std::string PageRead(const char* key, const std::function<HRESULT(std::string*)>& read);
+    // Whether the page writes `key` with its control's value `now`.
+    bool PageWrites(const char* key, const std::string& now) const;
+    // The share panels as "exports".
+    std::string SharedExports() const;
     // IMAGELIST_ScheduleSetupType: the cell pictures of "O", "*" and "X".
     std::array<QImage, 3> schedulePictures_;
 };

@@ -292,7 +292,8 @@ void TDVRRemoteSetup2::BuildRecordPage() {
     filter->setGeometry(490, 4, 200, 80);
     CHECKBOX_Motion = Record2Box(filter, "CHECKBOX_Motion", "Motion", 12, 24);
     CHECKBOX_DI = Record2Box(filter, "CHECKBOX_DI", "DI", 12, 50);
-    PageControl1->addTab(TabSheet11, siLang1.q("Filter & FPS"));
+    // The tab shows its "&" as it is, not as a shortcut mark.
+    PageControl1->addTab(TabSheet11, siLang1.q("Filter & FPS").replace("&", "&&"));
     IMAGEBTN_Full->SetDown(true);
 }
 

@@ -1,10 +1,13 @@
-// The generation-2 record page's lists and the week grid's geometry, as
-// plain rules.
+// The generation-2 pages' lists, the week grid's geometry and the system
+// and network pages' readings, as plain rules.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "qenodvr-client/RemoteSetup2/Pages2Rules.h"
 #include "qenodvr-client/RemoteSetup2/Record2Rules.h"
 
 namespace {
@@ -81,6 +84,30 @@ TEST(Record2Grid, PressesCountAboveTheGapAndRectanglesPaintEveryCellTheyTouch) {
     EXPECT_EQ(rec2::ScheduleModeCharacter(0), 'O');
     EXPECT_EQ(rec2::ScheduleModeCharacter(1), '*');
     EXPECT_EQ(rec2::ScheduleModeCharacter(2), 'X');
+}
+
+namespace pages2 = remotesetup2::pages;
+
+TEST(Pages2Rules, TheSystemAndNetworkReadingsOfTheDvrsValues) {
+    const struct {
+        const char* value;
+        std::optional<std::string> tv;
+    } standards[] = {{"0", "Off"}, {"1", "NTSC-J"}, {"2", "NTSC-M"}, {"9", "PAL-N"},
+                     {"10", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt}, {"pal", std::nullopt}};
+    for (const auto& c : standards) EXPECT_EQ(pages2::TvOutText(c.value, "Off"), c.tv) << c.value;
+    for (const char* on : {"1", "-3", "120"}) EXPECT_TRUE(pages2::NonZero(on)) << on;
+    for (const char* off : {"0", "", "enable", "1x", "-"}) EXPECT_FALSE(pages2::NonZero(off)) << off;
+    for (const char* port : {"80", "65535", "8080"}) EXPECT_TRUE(pages2::PortAcceptable(port)) << port;
+    for (const char* port : {"79", "65536", "", "8o", "-80", "99999999999"}) EXPECT_FALSE(pages2::PortAcceptable(port)) << port;
+    EXPECT_EQ(pages2::MonitorFrameRateItem("60"), 1);
+    EXPECT_EQ(pages2::MonitorFrameRateItem("90"), std::nullopt);
+    EXPECT_EQ(pages2::MonitorFrameRateValue(2), "120");
+    EXPECT_TRUE(pages2::Exported("1010", 3));
+    EXPECT_FALSE(pages2::Exported("1010", 5)) << "a missing digit reads 0";
+    EXPECT_FALSE(pages2::Exported("record", 1));
+    std::array<bool, 16> shared{};
+    shared[0] = shared[15] = true;
+    EXPECT_EQ(pages2::ExportsText(shared), "1000000000000001");
 }
 
 }  // namespace

@@ -274,6 +274,11 @@ void AlarmSection3(TreeParts& parts) {
     Put(dialer, "mode", "tone");
     Put(dialer, "phone1", "");
     Put(dialer, "phone2", "");
+    // What the setup forms' system pages edit.
+    Put(dialer, "dialmode", "tone");
+    Put(dialer, "voicedialerto1", "0911222333");
+    Put(dialer, "voicedialerto2", "");
+    Put(dialer, "voicedialerto3", "");
     // Two notices: camera motion mailed, system errors by SMS.
     for (int n = 1; n <= 2; ++n) {
         pugi::xml_node notice = Add(alarm, "alarm");
