@@ -21,12 +21,7 @@ function(velmora_add_test)
   if(NOT "${T_ENVIRONMENT}" MATCHES "(^|;)QT_QPA_PLATFORM=")
     list(PREPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  # The list goes through gtest_discover_tests' PROPERTIES as one value.
-  string(REPLACE ";" "\\;" env "${env}")
-  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
+  set(props TIMEOUT ${T_TIMEOUT})
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
@@ -37,6 +32,19 @@ function(velmora_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+  # gtest_discover_tests expands its PROPERTIES as lists more than once, so
+  # a list value (the environment, the labels) keeps only its first entry unless it is
+  # escaped once per expansion, and that count differs between CMake
+  # versions: each test gets them from a file ctest reads right
+  # after the discovered tests.
+  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
+  file(CONFIGURE OUTPUT "${env_file}" CONTENT [=[
+foreach(velmora_test IN LISTS @T_NAME@_TESTS)
+  set_tests_properties("${velmora_test}" PROPERTIES ENVIRONMENT [==[@env@]==]
+                      LABELS [==[@T_LABELS@]==])
+endforeach()
+]=] @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()
 
 # velmora_add_benchmark(NAME name SOURCES ... LIBS ...): built with the

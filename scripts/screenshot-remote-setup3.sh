@@ -4,13 +4,15 @@
 # over simulated DVRs: the connecting box, the record page of an analog
 # camera and of an IP camera at API 1.41, the detection dialog over the
 # camera's picture, the schedule rule list and each page of its wizard, the
-# users page of a firmware without the remote DO control, and the record
-# page at 5.61; the users page of a 1.42 DVR with export support and its
-# add dialog, the DI/DO page in each link type, the system page, the
-# network page with the share's camera panels and the copy dialog with a
-# linked row; then the generation-2 remote setup at 1.31: its record page,
-# the week schedule painted with the mouse, the event rates, the system,
-# network, users and DI/DO pages. Throw-away user folders; nothing is kept
+# users page of a firmware without the remote DO control, the alarm notice
+# page with its notices and the notice dialog with the sources of other
+# notices taken, and the record page at 5.61; the users page of a 1.42 DVR
+# with export support and its add dialog, the DI/DO page in each link type,
+# the system page, the network page with the share's camera panels and the
+# copy dialog with a linked row; then the generation-2 remote setup at 1.31:
+# its record page, the week schedule painted with the mouse, the event
+# rates, the system, network, users and DI/DO pages, and its alarm notice
+# page with Modify's notice dialog. Throw-away user folders; nothing is kept
 # but the pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
@@ -186,6 +188,16 @@ grab "$OUT/remote-setup3-record-ip.png"
 click $FORM qt_tabwidget_tabbar tab1
 settle
 grab "$OUT/remote-setup3-users-4029.png"
+# The alarm notice page with the DVR's two notices, and Add's dialog with
+# the sources they use taken (greyed, shown selected).
+click $FORM qt_tabwidget_tabbar tab3
+settle
+grab "$OUT/remote-setup3-alarm-notice.png"
+click $FORM BUTTON_AddAlarm
+settle
+grab "$OUT/remote-setup3-alarm-dialog-add.png"
+click FORM_K7RSUI3Alarm BitBtn2
+settle
 leave_remote_setup
 settle 2
 
@@ -279,3 +291,14 @@ click $FORM COMBOBOX_DIDOType
 xdotool key Escape Down Down Down Down
 settle
 grab "$OUT/remote-setup2-dido-system-events.png"
+# The alarm notice page with the DVR's two notices, and Modify's dialog of
+# the second with the first one's cameras taken.
+click $FORM qt_tabwidget_tabbar tab3
+settle
+grab "$OUT/remote-setup2-alarm-notice.png"
+click $FORM LISTVIEW_Alarm "1,1"
+click $FORM BUTTON_ModifyAlarm
+settle
+grab "$OUT/remote-setup2-alarm-dialog-modify.png"
+click FORM_Alarm BitBtn2
+settle

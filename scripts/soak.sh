@@ -4,19 +4,24 @@
 # on two monitors of an X server of its own, split layouts in turn every two
 # seconds, enlarging, tours, events-to-zoom, saved views, the alias editor
 # and a DVR dropping every minute; then Quit. Not part of the suite.
-#   scripts/soak.sh [minutes] [--sanitize address|thread]
+# --operator runs the operator's checks instead: 16 cameras in the 64
+# windows for [minutes] (10 unless given) then 100 switches to and from
+# them; "/" and ":" typed into the alias editor 20 times.
+#   scripts/soak.sh [minutes] [--sanitize address|thread] [--operator]
 # Prints the report (resident memory and still windows at each minute, the
 # exit) and the sanitizer reports; exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-MINUTES=30
+MINUTES=""
 SANITIZE=""
+FILTER=Soak.VelmoraRunsTheWholeLoadAndQuits
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) SANITIZE=${2:-}; shift 2 || true ;;
+    --operator) FILTER='Soak.AnOperator*'; shift ;;
     [0-9]*) MINUTES=$1; shift ;;
-    *) echo "usage: $0 [minutes] [--sanitize address|thread]" >&2; exit 2 ;;
+    *) echo "usage: $0 [minutes] [--sanitize address|thread] [--operator]" >&2; exit 2 ;;
   esac
 done
 case "$SANITIZE" in
@@ -46,10 +51,10 @@ if [ -n "$SANITIZE" ]; then
   export TSAN_OPTIONS="$TSAN_OPTIONS:log_path=$OUT/sanitizer"
 fi
 
-echo "soak: $MINUTES minutes${SANITIZE:+ with the $SANITIZE sanitizer}; report in $OUT"
+echo "soak: $FILTER, ${MINUTES:-its own} minutes${SANITIZE:+ with the $SANITIZE sanitizer}; report in $OUT"
 status=0
-VELMORA_SOAK_MINUTES=$MINUTES VELMORA_SOAK_REPORT=$OUT/report.txt \
-  "$BUILD_DIR/bin/velmora_soak" > "$OUT/soak.log" 2>&1 || status=$?
+env VELMORA_SOAK_REPORT="$OUT/report.txt" VELMORA_ROAD_PICTURES="$OUT" ${MINUTES:+VELMORA_SOAK_MINUTES=$MINUTES} \
+  "$BUILD_DIR/bin/velmora_soak" --gtest_filter="$FILTER" > "$OUT/soak.log" 2>&1 || status=$?
 
 echo "---- report"
 cat "$OUT/report.txt" 2>/dev/null || true

@@ -4,6 +4,7 @@
 // every OnFrameReady, the way the playback views do, and keeps the state.
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <chrono>
 
@@ -40,13 +41,18 @@ public:
     HRESULT OnErrorInfo(long, ORRIN_STATUS) override { return S_OK; }
 };
 
-// Runs the thread's events until `done` holds; false after `limit`.
+// Runs the thread's events until `done` holds; false after `limit`. The
+// thread sleeps between events as a container's event loop does: a loop
+// that polled would count a core of spinning into the client's CPU time.
 template <class Done>
 bool RunEvents(Done done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
+    // Wakes the wait to look at the limit when no event comes.
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

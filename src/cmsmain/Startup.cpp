@@ -34,7 +34,8 @@ namespace cmsmain {
 
 namespace {
 
-// Held from start to the end of the process, never released on purpose.
+// Held from start to the end of the process: the program never lets go of
+// it; a run ended by DestroyForms does.
 std::unique_ptr<platform::NamedLock> g_instanceLock;
 
 void ShowFixedMessage(const char* text) {
@@ -147,6 +148,7 @@ void DestroyForms() {
     delete FORM_Sequencer;
     delete FORM_Event;
     delete FORM_Profile;
+    g_instanceLock.reset();
 }
 
 }  // namespace cmsmain

@@ -21,7 +21,9 @@ struct StartupOptions {
 // Returns 0 in every case.
 int RunVelmora(const StartupOptions& options = {});
 
-// Frees the forms RunVelmora made, in reverse order of creation.
+// Ends a run made without its loop: frees the forms RunVelmora made, in
+// reverse order of creation, and lets go of the one-copy lock, so the
+// process may start again (the program itself keeps both to its end).
 void DestroyForms();
 
 }  // namespace cmsmain

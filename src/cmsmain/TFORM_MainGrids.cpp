@@ -105,9 +105,10 @@ void TFORM_Main::BuildStatusControls() {
 void TFORM_Main::InitStatusGrids() {
     const int W = std::max(0, PAGECONTROL_Log->widget(0)->width());
     auto width = [W](double share) { return static_cast<int>(W * share); };
-    // The designed widths, widened where a header or the "No Data" row would
-    // be cut at this width.
-    auto headers = [this](auto* grid, std::initializer_list<std::pair<const char*, int>> columns, bool noDataRow) {
+    // The designed widths, widened where a header, the "No Data" row or a
+    // date and time would be cut at this width.
+    auto headers = [this](auto* grid, std::initializer_list<std::pair<const char*, int>> columns,
+                          const std::vector<QStringList>& cellTexts) {
         std::vector<int> designed;
         QStringList titles;
         int c = 0;
@@ -121,29 +122,32 @@ void TFORM_Main::InitStatusGrids() {
             titles << siLang1.q(id);
             ++c;
         }
-        const QStringList noData = noDataRow ? QStringList{siLang1.q("IDS_93")} : QStringList{};
-        const std::vector<int> widths = qenodvr::FitStatusColumns(grid, designed, titles, noData);
+        const std::vector<int> widths = qenodvr::FitStatusColumns(grid, designed, titles, cellTexts);
         for (c = 0; c < static_cast<int>(widths.size()); ++c) {
             grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
             grid->setColumnHidden(c, widths[static_cast<std::size_t>(c)] == 0);
         }
     };
+    // The event list and the log write the clock's date and time into their
+    // DATETIME column: at the designed share of a narrow page it was cut.
+    const QStringList noData{siLang1.q("IDS_93")};
     headers(STRINGGRID_MonitorEvent, {{"IDS_82", width(0.075)}, {"IDS_99", 0}, {"IDS_100", width(0.15)},
                                       {"IDS_101", 0}, {"IDS_102", width(0.13)}, {"IDS_103", width(0.13)},
                                       {"IDS_104", width(0.1)}, {"IDS_105", width(0.415)}, {"IDS_106", 0}},
-            true);
+            {noData, {}, {qenodvr::WidestDateTimeText(STRINGGRID_MonitorEvent)}});
     headers(STRINGGRID_Connect, {{"IDS_82", width(0.05)}, {"IDS_83", width(0.2)}, {"IDS_84", width(0.14)},
                                  {"IDS_85", width(0.14)}, {"IDS_86", width(0.19)}, {"IDS_87", width(0.14)},
                                  {"IDS_88", width(0.14)}},
-            false);
+            {});
     headers(STRINGGRID_Server, {{"IDS_82", width(0.1)}, {"IDS_83", width(0.2)}, {"IDS_89", width(0.2)},
                                 {"IDS_90", width(0.15)}, {"IDS_91", width(0.2)}, {"IDS_92", width(0.15)}},
-            true);
+            {noData});
     const int fifth = W / 5;
     headers(STRINGGRID_CH, {{"IDS_94", 0}, {"IDS_95", fifth + (fifth - 50) / 2}, {"IDS_96", fifth + (fifth - 50) / 2},
                             {"IDS_85", fifth + (fifth - 50) / 2}, {"IDS_97", fifth}},
-            false);
-    headers(STRINGGRID_Connectlog, {{"IDS_82", width(0.1)}, {"IDS_100", width(0.25)}, {"IDS_105", width(0.65)}}, true);
+            {});
+    headers(STRINGGRID_Connectlog, {{"IDS_82", width(0.1)}, {"IDS_100", width(0.25)}, {"IDS_105", width(0.65)}},
+            {noData, {qenodvr::WidestDateTimeText(STRINGGRID_Connectlog)}});
 
     m_EventRing->SetEmptyText(siLang1.q("IDS_93"));
     m_ConnectRing->SetEmptyText(siLang1.q("IDS_93"));

@@ -143,6 +143,8 @@ void RequestTerminate() {
 
 bool TerminateRequested() { return g_terminate; }
 
+void ClearTerminateRequest() { g_terminate = false; }
+
 void ProcessPendingMessages() { QCoreApplication::processEvents(); }
 
 }  // namespace cmsmain

@@ -105,6 +105,9 @@ QColor ColourOfValue(uint32_t value);
 // started yet is not entered (a constructor may ask before it runs).
 void RequestTerminate();
 bool TerminateRequested();
+// Forgets an ask to end, for a process that starts the program's windows
+// again after they ended (the form tests run many starts in one process).
+void ClearTerminateRequest();
 // Lets the application handle the events that are waiting.
 void ProcessPendingMessages();
 

@@ -80,13 +80,16 @@ QString WindowName(const QWidget* w) {
 }
 
 // kind, name, class, window, x, y, width, height, enabled, checked,
-// current (focus, or an item's selection), text.
+// current (focus, or an item's selection), text, and the pixels the text
+// takes on one line in the owner's font: a test sees whether a cell or a
+// label shows its text whole.
 void Line(QStringList& out, const char* kind, const QString& name, const QString& cls, const QWidget* owner,
           const QRect& global, bool enabled, const QString& checked, bool current, const QString& text) {
+    const int textWidth = text.isEmpty() ? 0 : owner->fontMetrics().horizontalAdvance(text);
     out << QStringList{QString::fromLatin1(kind), Field(name), Field(cls), Field(WindowName(owner)),
                        QString::number(global.x()), QString::number(global.y()), QString::number(global.width()),
                        QString::number(global.height()), enabled ? "1" : "0", checked, current ? "1" : "0",
-                       Field(text)}
+                       Field(text), QString::number(textWidth)}
                .join('\t');
 }
 

@@ -12,10 +12,10 @@ class QWidget;
 // What a program shows, written for tests that drive the real program only
 // through X input: with VELMORA_UI_DUMP=<file> in its environment the
 // program rewrites that file a few times a second with every visible widget
-// (object name, class, window, global rectangle on the X screen, text,
-// enabled and checked state) and the visible items of its lists, tables and
-// trees, the tabs of tab bars and the entries of menus. Without the variable
-// nothing is installed and nothing is written.
+// (object name, class, window, global rectangle on the X screen, text and
+// the width it takes, enabled and checked state) and the visible items of
+// its lists, tables and trees, the tabs of tab bars and the entries of
+// menus. Without the variable nothing is installed and nothing is written.
 // GUI thread only.
 namespace controls {
 

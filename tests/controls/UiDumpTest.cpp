@@ -69,6 +69,14 @@ TEST(UiDump, ListsShownWidgetsWithWhereTheyAreAndWhatTheyShowAndLeavesHiddenOnes
     EXPECT_EQ(cell[10], "1") << "selected";
     EXPECT_EQ(cell[11], "row 1");
     EXPECT_TRUE(LineOf(dump, "item", "GRID_Rows", "29,1").isEmpty());
+    // With the width the text takes, a test sees a cell too narrow for it.
+    table->setItem(0, 0, new QTableWidgetItem("a text far wider than its column"));
+    table->setColumnWidth(0, 40);
+    const QStringList narrow = LineOf(controls::DumpVisibleWidgets(), "item", "GRID_Rows", "0,0");
+    ASSERT_EQ(narrow.size(), 13);
+    EXPECT_EQ(narrow[12].toInt(), table->fontMetrics().horizontalAdvance("a text far wider than its column"));
+    EXPECT_GT(narrow[12].toInt(), narrow[6].toInt());
+    EXPECT_EQ(cell[12].toInt(), table->fontMetrics().horizontalAdvance("row 1"));
 }
 
 // A menu's entries are no widgets: the dump names each one shown as a part

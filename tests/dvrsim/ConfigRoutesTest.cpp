@@ -326,6 +326,47 @@ TEST(ConfigTreeJson, AccountsSecurityAndInputCountsShapeTheUsersAndAlarmParts) {
     }
 }
 
+TEST(ConfigTreeJson, AlarmRulesAreTheDvrsRulesWithTheirEventsAndMisspeltWordsAreRefused) {
+    dvrsim::DeviceState s;
+    s.apiVersion = "7.00";
+    s.channels = 4;
+    s.Normalize();
+    std::string error;
+    ASSERT_TRUE(dvrsim::ApplyStateJson(
+        R"({"config_tree": {"alarm_rules": [
+              {"no": 3, "desc": "Doors", "type": "di_to_do",
+               "events": [{"source": "di", "source_arg": 1, "action": "do", "action_arg": 2}]},
+              {"desc": "Gate", "type": "camera_motion_to_camera_ptz",
+               "events": [{"source": "camera_motion", "action": "camera_ptz", "action_arg": 3, "mask": "F0"}]}]}})",
+        s, &error))
+        << error;
+    ASSERT_EQ(s.configTree.alarmRules.size(), 2u);
+    EXPECT_EQ(s.configTree.alarmRules[1].no, 2) << "numbered as listed unless told";
+    const std::string tree = dvrsim::config::BuildParts(s).at("all");
+    for (const char* expected :
+         {"desc=\"Doors\"", "source_type=\"di\" source_arg=\"1\" action_type=\"do\" action_arg=\"2\"",
+          "desc=\"Gate\"", "mask=\"F0\" action_type=\"camera_ptz\" cam=\"3\""}) {
+        EXPECT_NE(tree.find(expected), std::string::npos) << expected << "\n" << tree;
+    }
+    EXPECT_EQ(tree.find("Front door"), std::string::npos) << "the listed rules replace the built-in ones";
+    const char* refused[] = {
+        R"({"config_tree": {"alarm_rules": [{"type": "di_to_dos"}]}})",
+        R"({"config_tree": {"alarm_rules": [{"type": "di_to_do", "events": [{"source": "dii", "action": "do"}]}]}})",
+        R"({"config_tree": {"alarm_rules": [{"type": "di_to_do", "events": [{"source": "di", "action": "do,email"}]}]}})",
+        R"({"config_tree": {"alarm_rules": [{"type": "di_to_do", "events": [{"source": "di", "action": "do", "arg": 1}]}]}})",
+        R"({"config_tree": {"alarm_rules": [{"type": "di_to_do", "events": [{"source": "di", "action": "do", "mask": "XY"}]}]}})",
+        R"({"config_tree": {"alarm_rules": [{"no": 0, "type": "di_to_do"}]}})",
+        R"({"config_tree": {"alarm_rules": [{"type": "di_to_do", "name": "x"}]}})",
+        R"({"config_tree": {"alarm_rules": {"type": "di_to_do"}}})",
+    };
+    for (const char* json : refused) {
+        SCOPED_TRACE(json);
+        dvrsim::DeviceState kept = s;
+        EXPECT_FALSE(dvrsim::ApplyStateJson(json, kept, &error));
+        EXPECT_EQ(kept.configTree.alarmRules.size(), 2u) << "a refused list changes nothing";
+    }
+}
+
 TEST(ConfigTreeJson, TheAdminPortShowsStoredPartsAndUploads) {
     dvrsim::FleetConfig config;
     std::string error;

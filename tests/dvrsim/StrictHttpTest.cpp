@@ -189,7 +189,9 @@ TEST_F(StrictHttp, RequestsThatParseAreRoutedAndRefusedByPathMethodAndQuery) {
         SCOPED_TRACE(c.what);
         const Answer a = Exchange(dvr.Port(), c.request);
         EXPECT_EQ(a.status, c.status) << a.head;
-        if (!c.header.empty()) EXPECT_NE(a.head.find("\r\n" + c.header + "\r\n"), std::string::npos) << a.head;
+        if (!c.header.empty()) {
+            EXPECT_NE(a.head.find("\r\n" + c.header + "\r\n"), std::string::npos) << a.head;
+        }
     }
 }
 

@@ -204,8 +204,12 @@ TEST(QuilletDialogs, TheDeviceDialogShowsItsGroupAndChecksChangedNames) {
         dialog.Setup(editor.window.get(), &g.graph, c.type, c.start, c.group, g.hall);
         EXPECT_EQ(dialog.PANEL_Cam->isHidden(), c.group != 0);
         EXPECT_EQ(dialog.PANEL_DIDO->isHidden(), c.group == 0);
-        if (c.group == 1) EXPECT_FALSE(dialog.RADIOBUTTON[11]->isEnabled()) << "only the input choice";
-        if (c.group == 2) EXPECT_FALSE(dialog.RADIOBUTTON[10]->isEnabled());
+        if (c.group == 1) {
+            EXPECT_FALSE(dialog.RADIOBUTTON[11]->isEnabled()) << "only the input choice";
+        }
+        if (c.group == 2) {
+            EXPECT_FALSE(dialog.RADIOBUTTON[10]->isEnabled());
+        }
         EXPECT_FALSE(dialog.IMAGE_IconCam[0]->Picture().isNull());
         dialog.EDIT_Name->setText(c.typed);
         dialog.setResult(-1);

@@ -191,9 +191,9 @@ TEST(FennickBackup, TwoDvrsBackUpUnderTheCapAndTheThirdIsDisconnected) {
     if (!roads::HaveTools()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
     roads::Display x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    roads::Simulator once({1, "admin", "2024-03-09", 1, ""});
-    roads::Simulator periodic({1, "admin", "2024-03-09", 1, ""});
-    roads::Simulator refused({1, "admin", "2024-03-09", 1, ""});
+    roads::Simulator once({.channels = 1, .calendarEnd = "2024-03-09", .calendarDays = 1});
+    roads::Simulator periodic({.channels = 1, .calendarEnd = "2024-03-09", .calendarDays = 1});
+    roads::Simulator refused({.channels = 1, .calendarEnd = "2024-03-09", .calendarDays = 1});
     // Firmware whose recordings the backup engine lists through the time map.
     for (roads::Simulator* dvr : {&once, &periodic, &refused})
         dvr->server().Update([](dvrsim::DeviceState& s) { s.firmware = "4213.00"; });
@@ -289,7 +289,9 @@ TEST(FennickBackup, TwoDvrsBackUpUnderTheCapAndTheThirdIsDisconnected) {
 
     // The per-DVR total, the connection log and the program log agree.
     const std::optional<Control> total = fennick.Get(Find("STRINGGRID_Download").Item("0,1"));
-    if (total) EXPECT_NEAR(total->text.toDouble(), bytes / 1e6, 0.02);
+    if (total) {
+        EXPECT_NEAR(total->text.toDouble(), bytes / 1e6, 0.02);
+    }
     std::vector<std::string> logged;
     {
         SQLite::Database log((profile.Folder() / "FKLog.mdb").string(), SQLite::OPEN_READONLY);

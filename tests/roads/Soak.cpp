@@ -12,6 +12,7 @@
 // What it found goes to VELMORA_SOAK_REPORT, one "key value..." a line.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -177,37 +178,94 @@ protected:
         } else {
             ++failed[name];
             report.Line(QString("step-failed %1 minute %2").arg(name).arg(minute));
+            // What was on the screen, for the log (and as a picture when
+            // VELMORA_ROAD_PICTURES names a folder), the first time only.
+            if (failed[name] == 1) {
+                std::printf("%s\n", velmora->Describe().c_str());
+                velmora->Picture(QString("step-failed-%1-minute-%2").arg(name).arg(minute));
+            }
             // Whatever the step left open goes with Escape.
             velmora->Key("Escape");
         }
     }
 
-    // The cells of a grid's layout of `n` x `n` windows.
-    static std::vector<QRect> Cells(const QRect& grid, int n) {
-        std::vector<QRect> out;
+    // A layout's windows in parts of the grid's width and height (quarters
+    // unless `of` says otherwise): x, y, width, height.
+    struct SoakWindowSpan {
+        int x, y, w, h;
+        int of = 4;
+    };
+    // The windows of a layout of `n` by `n`.
+    static std::vector<SoakWindowSpan> GridWindows(int n) {
+        std::vector<SoakWindowSpan> out;
         for (int r = 0; r < n; ++r) {
-            for (int c = 0; c < n; ++c) {
-                const QRect cell(grid.x() + grid.width() * c / n, grid.y() + grid.height() * r / n, grid.width() / n,
-                                 grid.height() / n);
-                out.push_back(cell.adjusted(cell.width() / 5, cell.height() / 5, -cell.width() / 5, -cell.height() / 5));
-            }
+            for (int c = 0; c < n; ++c) out.push_back({c, r, 1, 1, n});
         }
         return out;
     }
 
-    // Windows whose picture did not change within 20 s.
-    int StillWindows(const QString& window, int n) {
+    // The side of the layout a window shows, by its split button that is
+    // down: 0 for the layouts of windows of different sizes.
+    int GridSide(const QString& window) {
+        static const std::map<QString, int> kSides = {{"IMAGEBTN_1", 2}, {"IMAGEBTN_4", 3}, {"IMAGEBTN_7", 4},
+                                                       {"IMAGEBTN_8", 5}, {"IMAGEBTN_9", 6}, {"IMAGEBTN_10", 8}};
+        for (const auto& [button, side] : kSides) {
+            const std::optional<Control> b = velmora->Get(Find(button).In(window));
+            if (b && b->checked == "1") return side;
+        }
+        return 0;
+    }
+
+    // Keys go to the active window: the operator clicks into the main
+    // window before using its keys (the monitor window on the other
+    // monitor takes them otherwise).
+    void ToMainWindow() { velmora->Click(Find("LABEL_Time").In("FORM_Main")); }
+
+    // A window shows a camera when much of it has colour: the simulated
+    // cameras' pictures are coloured, an empty or stopped window is black
+    // and grey.
+    static bool ShowsCamera(const QImage& picture) {
+        if (picture.isNull()) return false;
+        int coloured = 0, all = 0;
+        for (int y = 0; y < picture.height(); y += 4) {
+            for (int x = 0; x < picture.width(); x += 4) {
+                const QColor c = picture.pixelColor(x, y);
+                ++all;
+                if (c.hsvSaturation() >= 48 && c.value() >= 48) ++coloured;
+            }
+        }
+        return all > 0 && coloured * 5 >= all;
+    }
+
+    // Windows that show a camera and whose picture did not change within
+    // 20 s (a camera's frame counter and the time drawn over it change
+    // every second); the windows that show a camera go to `showing`.
+    int StillWindows(const QString& window, const std::vector<SoakWindowSpan>& layout, int* showing) {
+        *showing = 0;
         const std::optional<Control> grid = velmora->Get(Find("VCL_Monitor").In(window));
         if (!grid) return -1;
-        const std::vector<QRect> cells = Cells(grid->rect, n);
+        const QRect g = grid->rect;
+        std::vector<QRect> cells;
+        for (const SoakWindowSpan& s : layout) {
+            const QRect cell(g.x() + g.width() * s.x / s.of, g.y() + g.height() * s.y / s.of,
+                             g.width() * s.w / s.of, g.height() * s.h / s.of);
+            // Inside the window's frame.
+            cells.push_back(cell.adjusted(3, 3, -3, -3));
+        }
         std::vector<QImage> before;
-        for (const QRect& c : cells) before.push_back(x->Grab(c));
-        std::vector<bool> moved(cells.size(), false);
+        std::vector<bool> moved;
+        for (const QRect& c : cells) {
+            before.push_back(x->Grab(c));
+            const bool camera = ShowsCamera(before.back());
+            // A window without a camera has nothing to move.
+            moved.push_back(!camera);
+            if (camera) ++*showing;
+        }
         roads::WaitFor(
             [&] {
                 bool all = true;
                 for (std::size_t i = 0; i < cells.size(); ++i) {
-                    if (!moved[i]) moved[i] = roads::Differ(x->Grab(cells[i]), before[i]);
+                    if (!moved[i]) moved[i] = roads::Differ(x->Grab(cells[i]), before[i], 0.0002);
                     all = all && moved[i];
                 }
                 return all;
@@ -220,17 +278,27 @@ protected:
         const long rss = ResidentKiB(velmora->Pid());
         rssKiB.push_back(rss);
         // The main window's default view: the first DVR's 16 cameras in 16
-        // windows; the monitor window's 9, whichever cameras it called up.
+        // windows; the monitor window's, whichever cameras it called up.
+        ToMainWindow();
         velmora->Key(kSixteenKey);
         std::this_thread::sleep_for(3s);
-        const int mainStill = StillWindows("FORM_Main", 4);
-        const int monitorStill = twoMonitors ? StillWindows("FORM_RemoteMonitor", 3) : 0;
-        if (mainStill != 0 || monitorStill != 0) ++stillMinutes;
-        report.Line(QString("minute %1 rss_kib %2 still_main %3 still_monitor %4")
+        int mainShowing = 0, monitorShowing = 0;
+        const int mainSide = GridSide("FORM_Main");
+        const int mainStill = mainSide ? StillWindows("FORM_Main", GridWindows(mainSide), &mainShowing) : -1;
+        const int monitorSide = twoMonitors ? GridSide("FORM_RemoteMonitor") : 0;
+        const int monitorStill =
+            monitorSide ? StillWindows("FORM_RemoteMonitor", GridWindows(monitorSide), &monitorShowing) : 0;
+        if (mainStill != 0 || monitorStill != 0 || mainShowing == 0) ++stillMinutes;
+        report.Line(QString("minute %1 rss_kib %2 main_cameras %3 still_main %4 monitor_side %5 monitor_cameras %6 "
+                            "still_monitor %7")
                         .arg(minute)
                         .arg(rss)
+                        .arg(mainShowing)
                         .arg(mainStill)
+                        .arg(monitorSide)
+                        .arg(monitorShowing)
                         .arg(monitorStill));
+        if (mainStill != 0 || monitorStill != 0 || mainShowing == 0) velmora->Picture(QString("still-minute-%1").arg(minute));
     }
 
     bool EnlargeAndBack() {
@@ -264,69 +332,101 @@ protected:
         return true;
     }
 
+    // Why a step did not get through, for the log.
+    static bool Missed(const char* step, const char* why) {
+        std::printf("soak: %s: %s\n", step, why);
+        std::fflush(stdout);
+        return false;
+    }
+
     // Saves the layout as a view, then applies the profile's default view
     // from the quick list.
     bool SaveAndApplyView() {
-        if (!velmora->Click(Find("Button_Save").In("FORM_Main"))) return false;
-        if (!velmora->Click(Find("EDIT_Name").In("FORM_QuickTag"))) return false;
+        if (!velmora->ClickFor(Find("Button_Save").In("FORM_Main"), Find("EDIT_Name").In("FORM_QuickTag"))) {
+            return Missed("view", "no name field after Save");
+        }
+        if (!velmora->Click(Find("EDIT_Name").In("FORM_QuickTag"))) return Missed("view", "name field gone");
         velmora->Key("ctrl+a BackSpace");
         const QString name = QString("Soak %1").arg(minute % 5);
         velmora->Type(name);
-        if (!velmora->Click(Find("Button1").In("FORM_QuickTag"))) return false;
+        if (!velmora->Click(Find("Button1").In("FORM_QuickTag"))) return Missed("view", "no OK button");
         // Saving over a view of the same name asks first.
-        roads::WaitFor(
+        const bool saved = roads::WaitFor(
             [&] {
                 if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("Return");
                 return !velmora->Get(Find("FORM_QuickTag"));
             },
             10s);
+        if (!saved) return Missed("view", "the name window stays");
         if (!velmora->WaitText(Find("COMBOBOX_QuickSelect"), [&](const QString& t) { return t == name; }, 10s)) {
-            return false;
+            return Missed("view", "the saved view is not the one shown");
         }
-        if (!velmora->Click(Find("COMBOBOX_QuickSelect"))) return false;
+        if (!velmora->Click(Find("COMBOBOX_QuickSelect"))) return Missed("view", "no view list");
         velmora->Key("Home Return");
-        return velmora->WaitText(Find("COMBOBOX_QuickSelect"), [&](const QString& t) { return t != name; }, 10s);
+        if (!velmora->WaitText(Find("COMBOBOX_QuickSelect"), [&](const QString& t) { return t != name; }, 10s)) {
+            return Missed("view", "the first view was not applied");
+        }
+        return true;
     }
 
     // The DVR setup's alias editor: "/" and ":" typed into a camera's alias,
     // the box answered, typing on; then Cancel.
     bool AliasEditor() {
-        if (!velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main"))) return false;
-        if (!velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu"))) return false;
-        if (!velmora->Wait(Find("PAGECONTROL_Setup").In("FORM_Setup"))) return false;
+        if (!velmora->ClickFor(Find("IMAGEBTN_Setup").In("FORM_Main"), Find("BITBTN_DvrSetup").In("FORM_SetupMenu"))) {
+            return Missed("alias", "no setup menu");
+        }
+        if (!velmora->ClickFor(Find("BITBTN_DvrSetup").In("FORM_SetupMenu"), Find("PAGECONTROL_Setup").In("FORM_Setup"))) {
+            return Missed("alias", "no DVR setup");
+        }
+        bool typed = false;
         const std::optional<Control> tab = velmora->Wait(
             Find("qt_tabwidget_tabbar").In("FORM_Setup").Part(""), [](const Control& c) { return c.text == "&Alias name"; });
-        bool typed = false;
+        if (!tab) Missed("alias", "no alias tab");
         if (tab) {
             velmora->ClickAt(tab->Centre());
             for (const char* forbidden : {"slash", "colon"}) {
                 const std::optional<Control> cell = velmora->Wait(Find("STRINGGRID_Camera").Item("1,2"), {}, 10s);
-                if (!cell) break;
+                if (!cell) {
+                    Missed("alias", "no alias cell");
+                    break;
+                }
                 velmora->DoubleClickAt(cell->Centre());
-                std::this_thread::sleep_for(500ms);
+                if (!velmora->Wait(Find("").In("FORM_Setup"), [](const Control& c) { return c.cls.contains("LineEdit"); }, 10s)) {
+                    Missed("alias", "no cell editor");
+                    break;
+                }
                 velmora->Key(QString("End %1").arg(forbidden));
                 const bool box = velmora->Wait(Find("").In("QMessageBox"), {}, 10s).has_value();
+                if (!box) {
+                    Missed("alias", "no box for the forbidden character");
+                    break;
+                }
                 velmora->Key("Return");
+                if (!velmora->WaitGone(Find("").In("QMessageBox"), 10s)) {
+                    Missed("alias", "the box stays");
+                    break;
+                }
                 velmora->Type("x");
                 velmora->Key("Return");
-                typed = box;
-                if (!box) break;
+                typed = true;
             }
         }
         velmora->Click(Find("BUTTON_Cancel").In("FORM_Setup"));
-        // Leaving may ask whether to keep the changes: no.
-        roads::WaitFor(
+        // Leaving with changes asks whether to quit: yes.
+        const bool left = roads::WaitFor(
             [&] {
-                if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("n");
+                if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("Return");
                 return !velmora->Get(Find("FORM_Setup"));
             },
             30s);
+        if (!left) Missed("alias", "the DVR setup stays");
         velmora->Click(Find("BITBTN_Close").In("FORM_SetupMenu"));
-        return typed && velmora->WaitGone(Find("FORM_SetupMenu"), 20s);
+        if (!velmora->WaitGone(Find("FORM_SetupMenu"), 20s)) return Missed("alias", "the setup menu stays");
+        return typed && left;
     }
 
     bool Quit() {
-        if (!velmora->Click(Find("IMAGEBTN_Close").In("FORM_Main"))) return false;
+        if (!velmora->Click(Find("IMAGEBTN_Close").In("FORM_Main"))) return Missed("quit", "no Quit button");
         return roads::WaitFor(
             [&] {
                 if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("Return");
@@ -357,6 +457,7 @@ TEST_F(Soak, VelmoraRunsTheWholeLoadAndQuits) {
         const qint64 minuteStart = clock.elapsed();
         auto at = [&](int second) { return clock.elapsed() - minuteStart >= second * 1000; };
         auto layouts = [&](int untilSecond) {
+            ToMainWindow();
             while (!at(untilSecond) && velmora->Running()) {
                 velmora->Key(kSplitKeys[split++ % 10]);
                 std::this_thread::sleep_for(2s);
@@ -401,6 +502,77 @@ TEST_F(Soak, VelmoraRunsTheWholeLoadAndQuits) {
     EXPECT_EQ(exit, std::optional<int>(0));
     EXPECT_EQ(stillMinutes, 0) << "minutes with a window that did not move";
     EXPECT_LE(spread, 0.05) << "resident memory of the last minutes";
+}
+
+// As an operator: the first DVR's 16 cameras in the 64 windows for
+// VELMORA_SOAK_MINUTES minutes (ten unless set), looked at each minute; then
+// to the 64 windows and away to the other layouts 100 times; then Quit.
+TEST_F(Soak, AnOperatorWatchesTheFullWallThenSwitchesAHundredTimes) {
+    const int minutes = qEnvironmentVariableIsSet("VELMORA_SOAK_MINUTES") ? SoakMinutes() : 10;
+    report.Line(QString("wall minutes %1").arg(minutes));
+    QElapsedTimer clock;
+    clock.start();
+    ToMainWindow();
+    velmora->Key("shift+0");
+    std::this_thread::sleep_for(5s);
+    auto lookAtTheWall = [&](const QString& when) {
+        int showing = 0;
+        const int side = GridSide("FORM_Main");
+        const int still = side == 8 ? StillWindows("FORM_Main", GridWindows(8), &showing) : -1;
+        const long rss = ResidentKiB(velmora->Pid());
+        report.Line(QString("%1 rss_kib %2 cameras %3 still %4").arg(when).arg(rss).arg(showing).arg(still));
+        if (still != 0 || showing < kCameras) {
+            ++stillMinutes;
+            velmora->Picture(QString("wall-%1").arg(when).replace(' ', '-'));
+        }
+        return rss;
+    };
+    for (minute = 0; minute < minutes && velmora->Running(); ++minute) {
+        while (clock.elapsed() < qint64(minute + 1) * 60000 && velmora->Running()) std::this_thread::sleep_for(1s);
+        rssKiB.push_back(lookAtTheWall(QString("minute %1").arg(minute)));
+    }
+    int switches = 0;
+    ToMainWindow();
+    for (; switches < 100 && velmora->Running(); ++switches) {
+        velmora->Key(kSplitKeys[switches % 9]);
+        std::this_thread::sleep_for(1s);
+        velmora->Key("shift+0");
+        std::this_thread::sleep_for(1s);
+    }
+    std::this_thread::sleep_for(5s);
+    if (velmora->Running()) lookAtTheWall("after switching");
+    const bool ranThrough = velmora->Running();
+    const bool quit = ranThrough && Quit();
+    const std::optional<int> exit = velmora->WaitExit(10s);
+    report.Line(QString("end switches %1 ran_through %2 quit %3 exit %4")
+                    .arg(switches)
+                    .arg(ranThrough)
+                    .arg(quit)
+                    .arg(exit ? *exit : -1));
+    EXPECT_EQ(switches, 100);
+    EXPECT_TRUE(ranThrough) << "velmora ended by itself";
+    EXPECT_TRUE(quit) << "velmora did not end through its Quit";
+    EXPECT_EQ(exit, std::optional<int>(0));
+    EXPECT_EQ(stillMinutes, 0) << "looks at the wall with fewer than 16 cameras or a still one";
+}
+
+// As an operator: the DVR setup's alias editor, "/" then ":" typed into a
+// camera's alias and each box answered, twenty times over; then Quit.
+TEST_F(Soak, AnOperatorTypesSlashAndColonIntoAnAliasTwentyTimes) {
+    for (minute = 0; minute < 20 && velmora->Running(); ++minute) Step("alias", [&] { return AliasEditor(); });
+    const bool ranThrough = velmora->Running();
+    const bool quit = ranThrough && Quit();
+    const std::optional<int> exit = velmora->WaitExit(10s);
+    report.Line(QString("end aliases %1 failed %2 ran_through %3 quit %4 exit %5")
+                    .arg(done["alias"])
+                    .arg(failed["alias"])
+                    .arg(ranThrough)
+                    .arg(quit)
+                    .arg(exit ? *exit : -1));
+    EXPECT_EQ(done["alias"], 20);
+    EXPECT_TRUE(ranThrough) << "velmora ended by itself";
+    EXPECT_TRUE(quit) << "velmora did not end through its Quit";
+    EXPECT_EQ(exit, std::optional<int>(0));
 }
 
 }  // namespace

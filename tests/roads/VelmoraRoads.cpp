@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 
 #include <functional>
@@ -37,6 +38,12 @@ protected:
         // The profile manager counts down, then the main window shows the
         // video grid once the DVR is in the tree.
         ASSERT_TRUE(velmora->Wait(Find("VCL_Monitor").In("FORM_Main"))) << "the main window opens by auto-login";
+        // The window shows at its first size and fills the screen only once
+        // it has built its devices and tree: a place read before then is
+        // somewhere else by the time it is clicked.
+        const QRect screen(QPoint(0, 0), x.Size());
+        ASSERT_TRUE(velmora->Wait(Find("FORM_Main"), [&](const Control& c) { return c.rect == screen; }))
+            << "the main window fills the screen" << velmora->Describe("FORM_Main");
         ASSERT_TRUE(velmora->Wait(Find("TREEVIEW_Server").AnyItem(),
                                   [](const Control& c) { return c.text.contains("Yard"); }))
             << "the DVR is in the tree";
@@ -197,6 +204,19 @@ TEST_F(VelmoraRoad, MotionOnACameraBringsUpTheAlarmPopupWhoseAlarmIsAcknowledged
                                   [&](const QString& t) { return t != total->text; }));
     ASSERT_TRUE(velmora->Click(Find("Button1").In("FORM_AlarmPopup")));
     EXPECT_TRUE(velmora->WaitGone(Find("DBGrid1").In("FORM_AlarmPopup"))) << "Close closes it";
+
+    // The main window's "DVR Events" list logged it, with the whole date and
+    // time in its DATETIME column.
+    const std::optional<Control> logged = velmora->Wait(
+        Find("STRINGGRID_MonitorEvent").AnyItem().In("FORM_Main"),
+        [](const Control& c) { return c.cls.endsWith(",7") && c.text.contains("Motion Event Detected"); });
+    ASSERT_TRUE(logged) << velmora->Describe("FORM_Main");
+    const QString row = logged->cls.section(',', 0, 0);
+    const std::optional<Control> when = velmora->Get(Find("STRINGGRID_MonitorEvent").Item(row + ",2").In("FORM_Main"));
+    ASSERT_TRUE(when) << velmora->Describe("FORM_Main");
+    EXPECT_TRUE(QDateTime::fromString(when->text, "yyyy-MM-dd HH:mm:ss").isValid()) << when->text.toStdString();
+    EXPECT_TRUE(when->TextFits()) << when->text.toStdString() << " takes " << when->textWidth << " pixels of "
+                                  << when->rect.width();
 }
 
 TEST_F(VelmoraRoad, LogSearchListsTheEventsAndPlaysBackTheOneChosen) {
@@ -722,6 +742,46 @@ TEST_F(VelmoraRoad3Pages, TheGeneration3PagesShowTheDvrsUsersDidoSystemAndNetwor
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_MonitorFrameRate").In(form), [](const QString& t) { return t == "Low"; }))
         << velmora->Describe(form);
 
+// The generation-3 setup's "Alarm Notice" page lists the DVR's notices;
+// Add and Modify open the notice dialog with the sources of other notices
+// taken.
+TEST_F(VelmoraRoad3, TheAlarmNoticePageListsTheNoticesAndAddAndModifyOpenTheNoticeDialog) {
+    const QString form = "DVRRemoteSetup";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe("FORM_Setup");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe(form);
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab3"), Find("LISTVIEW_Alarm").In(form))) << velmora->Describe(form);
+    // The simulator's two notices: cameras 1 and 2 mailed, the system error
+    // by SMS.
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Alarm").Item("0,2").In(form), [](const Control& c) { return c.text == "1,2"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Alarm").Item("1,4").In(form), [](const Control& c) { return c.text == "Y"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("EDIT_emailsrvip").In(form), [](const QString& t) { return t == "mail.dvr.test"; }));
+
+    const QString dialog = "FORM_K7RSUI3Alarm";
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_AddAlarm").In(form), Find("PANEL_MOTION1").In(dialog))) << velmora->Describe();
+    EXPECT_TRUE(velmora->WaitText(Find("PANEL_Title").In(dialog), [](const QString& t) { return t == "Add Alarm Notice"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_No").In(dialog), [](const QString& t) { return t == "3"; }));
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_MOTION1").In(dialog), [](const Control& c) { return !c.enabled && c.checked == "1"; }))
+        << "notice 1's camera is taken" << velmora->Describe(dialog);
+    EXPECT_TRUE(velmora->Wait(Find("CHECKBOX_Syserr").In(dialog), [](const Control& c) { return !c.enabled; }));
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In(dialog)));
+    ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
+    ASSERT_TRUE(velmora->Click(Find("LISTVIEW_Alarm").Item("0,1").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_ModifyAlarm").In(form), Find("PANEL_MOTION1").In(dialog))) << velmora->Describe();
+    EXPECT_TRUE(velmora->WaitText(Find("PANEL_Title").In(dialog), [](const QString& t) { return t == "Modify Alarm Notice"; }));
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_MOTION1").In(dialog), [](const Control& c) { return c.enabled && c.checked == "1"; }))
+        << "its own camera" << velmora->Describe(dialog);
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Duration").In(dialog), [](const QString& t) { return t == "10"; }));
+    velmora->Key("Escape");
+    ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
     ASSERT_TRUE(roads::WaitFor([&] {
         if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
@@ -812,6 +872,48 @@ TEST_F(VelmoraRoad2, TheDvrSetupOpensTheGeneration2RemoteSetupWhichLoadsEditsAnd
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
 
+// The generation-2 setup's "Alarm Notice" page: Add opens the notice dialog
+// with the camera rows of a four-camera DVR and no voice dialer (firmware
+// "36..."), Modify opens it with the notice's own sources.
+TEST_F(VelmoraRoad2, TheAlarmNoticePageOpensTheNoticeDialogForAddAndModify) {
+    const QString form = "DVRRemoteSetup2";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe("FORM_Setup");
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe(form);
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab3"), Find("LISTVIEW_Alarm").In(form))) << velmora->Describe(form);
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_Alarm").Item("0,2").In(form), [](const Control& c) { return c.text == "1,2"; }))
+        << velmora->Describe(form);
+
+    const QString dialog = "FORM_Alarm";
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_AddAlarm").In(form), Find("PANEL_MOTION1").In(dialog))) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_MOTION1").In(dialog), [](const Control& c) { return !c.enabled && c.checked == "1"; }))
+        << velmora->Describe(dialog);
+    EXPECT_TRUE(velmora->Get(Find("PANEL_MOTION4").In(dialog)).has_value());
+    EXPECT_FALSE(velmora->Get(Find("PANEL_MOTION5").In(dialog)).has_value()) << "one row for four cameras";
+    EXPECT_FALSE(velmora->Get(Find("CHECKBOX_VoiceDialer").In(dialog)).has_value());
+    ASSERT_TRUE(velmora->Click(Find("BitBtn2").In(dialog)));
+    ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
+    ASSERT_TRUE(velmora->Click(Find("LISTVIEW_Alarm").Item("0,1").In(form)));
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_ModifyAlarm").In(form), Find("PANEL_MOTION1").In(dialog))) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_MOTION1").In(dialog), [](const Control& c) { return c.enabled && c.checked == "1"; }))
+        << velmora->Describe(dialog);
+    EXPECT_TRUE(velmora->Get(Find("CHECKBOX_VoiceDialer").In(dialog)).has_value()) << "Modify keeps the voice dialer";
+    velmora->Key("Escape");
+    ASSERT_TRUE(velmora->WaitGone(Find(dialog)));
+
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
+}
+
 TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEvent) {
     const QString window = "hxrplaybackcm";
     const QString query = "FORM_RemoteEventQuery";
@@ -893,18 +995,22 @@ TEST_F(VelmoraRoad, TheEmapShowsTheMapWhoseCameraOpensAWindowOfItsPictures) {
 }
 
 TEST_F(VelmoraRoad, TheTwoWayAudioDialogOpensFromTheDvrsMenuAndCloses) {
-    const std::optional<Control> yard = velmora->Wait(Find("TREEVIEW_Server").AnyItem().In("FORM_Main"),
-                                                      [](const Control& c) { return c.text.contains("Yard"); });
-    ASSERT_TRUE(yard);
-    // The entry shows once the DVR has told its version: a menu opened
-    // before that lacks it, and the operator closes it and opens it again.
+    const Find yard = Find("TREEVIEW_Server").AnyItem().In("FORM_Main");
+    const auto named = [](const Control& c) { return c.text.contains("Yard"); };
+    // The DVR's menu names it at once and adds the call's entry when the DVR
+    // has told its version. A menu that did not come up, or whose question
+    // found no answer, the operator closes and opens again.
     const Find call = Find("POPUPMENU_Refresh").Part("").Text("Two Way Audio");
-    ASSERT_TRUE(roads::WaitFor([&] {
-        velmora->ClickAt(yard->Centre(), 3);
-        if (velmora->Wait(call, {}, std::chrono::seconds(3))) return true;
-        velmora->Key("Escape");
-        return false;
-    })) << "the DVR's menu offers the call" << velmora->Describe("POPUPMENU_Refresh");
+    bool offered = false;
+    for (int tries = 0; tries < 3 && !offered; ++tries) {
+        const std::optional<Control> item = velmora->Wait(yard, named);
+        ASSERT_TRUE(item) << velmora->Describe("FORM_Main");
+        velmora->ClickAt(item->Centre(), 3);
+        offered = velmora->Wait(Find("POPUPMENU_Refresh").Part(""), named, std::chrono::seconds(20)) &&
+                  velmora->Wait(call, {}, std::chrono::seconds(20));
+        if (!offered) velmora->Key("Escape");
+    }
+    ASSERT_TRUE(offered) << "the DVR's menu offers the call" << velmora->Describe();
     ASSERT_TRUE(velmora->Click(call)) << velmora->Describe("POPUPMENU_Refresh");
     const std::optional<Control> dialog = velmora->Wait(Find("FORM_VoiceCall"));
     ASSERT_TRUE(dialog) << "the call's dialog opens";

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -149,16 +151,102 @@ bool ApplyHealth(const QJsonObject& o, HealthSetup& h, std::string* error) {
     return true;
 }
 
+// "alarm_rules" of "config_tree": the rules in the DVR's order, each with its
+// events; the words are those the DVRs list (config::KnownAlarmWord), so a
+// misspelt one is refused rather than served.
+bool ApplyAlarmRules(const QJsonValue& value, ConfigTreeSetup& c, std::string* error) {
+    static const std::set<QString> kRuleKeys = {"no", "desc", "type", "events"};
+    static const std::set<QString> kEventKeys = {"source", "source_arg", "action", "action_arg", "mask"};
+    // A DVR keeps a few dozen rules of a few events each; far more is a
+    // broken fixture.
+    constexpr int kMostRules = 256;
+    constexpr int kMostEvents = 64;
+    constexpr int kMostMask = 1024;
+    const QJsonArray rules = value.toArray();
+    if (!Expect("config_tree.alarm_rules", value.isArray() && rules.size() <= kMostRules, "a list of up to 256 rules",
+                error))
+        return false;
+    std::vector<ConfigTreeSetup::AlarmRule> out;
+    for (const QJsonValue& v : rules) {
+        const QJsonObject r = v.toObject();
+        if (!Expect("config_tree.alarm_rules", v.isObject(), "{no, desc, type, events} entries", error)) return false;
+        for (auto it = r.begin(); it != r.end(); ++it) {
+            if (!kRuleKeys.count(it.key()))
+                return Fail(error, "unknown key \"config_tree.alarm_rules." + it.key().toStdString() + "\"");
+        }
+        ConfigTreeSetup::AlarmRule rule;
+        qint64 no = static_cast<qint64>(out.size()) + 1;
+        if (r.contains("no") && !Whole(r, "no", 1, 999, no, error)) return false;
+        rule.no = static_cast<int>(no);
+        if (!Expect("config_tree.alarm_rules.desc", !r.contains("desc") || r["desc"].isString(), "a text", error))
+            return false;
+        rule.desc = Text(r["desc"]);
+        rule.type = Text(r["type"]);
+        if (!Expect("config_tree.alarm_rules.type",
+                    r["type"].isString() && config::KnownAlarmWord(config::AlarmWord::kType, rule.type),
+                    "a rule type the DVRs list (\"di_to_do\", ...)", error))
+            return false;
+        const QJsonArray events = r["events"].toArray();
+        if (!Expect("config_tree.alarm_rules.events",
+                    !r.contains("events") || (r["events"].isArray() && events.size() <= kMostEvents),
+                    "a list of up to 64 events", error))
+            return false;
+        for (const QJsonValue& ev : events) {
+            const QJsonObject e = ev.toObject();
+            if (!Expect("config_tree.alarm_rules.events", ev.isObject(),
+                        "{source, source_arg, action, action_arg, mask} entries", error))
+                return false;
+            for (auto it = e.begin(); it != e.end(); ++it) {
+                if (!kEventKeys.count(it.key()))
+                    return Fail(error, "unknown key \"config_tree.alarm_rules.events." + it.key().toStdString() + "\"");
+            }
+            ConfigTreeSetup::AlarmEvent event;
+            event.source = Text(e["source"]);
+            event.action = Text(e["action"]);
+            if (!Expect("config_tree.alarm_rules.events.source",
+                        e["source"].isString() && config::KnownAlarmWord(config::AlarmWord::kSource, event.source),
+                        "a source the DVRs list (\"di\", \"camera_motion\", ...)", error) ||
+                !Expect("config_tree.alarm_rules.events.action",
+                        e["action"].isString() && config::KnownAlarmWord(config::AlarmWord::kAction, event.action),
+                        "an action the DVRs list (\"do\", \"email\", ...)", error))
+                return false;
+            qint64 n = 0;
+            if (e.contains("source_arg")) {
+                if (!Whole(e, "source_arg", 0, 64, n, error)) return false;
+                event.sourceArg = static_cast<int>(n);
+            }
+            if (e.contains("action_arg")) {
+                if (!Whole(e, "action_arg", 0, 64, n, error)) return false;
+                event.actionArg = static_cast<int>(n);
+            }
+            event.mask = Text(e["mask"]);
+            const bool hex = std::all_of(event.mask.begin(), event.mask.end(),
+                                         [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; });
+            if (!Expect("config_tree.alarm_rules.events.mask",
+                        !e.contains("mask") || (e["mask"].isString() && hex && event.mask.size() <= kMostMask),
+                        "hex digits, up to 1024", error))
+                return false;
+            rule.events.push_back(std::move(event));
+        }
+        out.push_back(std::move(rule));
+    }
+    c.alarmRules = std::move(out);
+    return true;
+}
+
 // "config_tree": {"results": {kind: number | null, ...}, "tree_version": text,
 //                 "audio_channel": number | null, "signal_format": text,
 //                 "audio_counts": [onboard, card],
 //                 "edits": [{"path": text, "attribute": text, "value": text | null}, ...],
 //                 "accounts": [{"name": text, "password": text, "admin": bool, "expire": bool,
 //                               "day": number, "time": number}, ...], "user_count": number,
-//                 "security": [monitor password on, playback password on], "di_do_count": [di, do]}
+//                 "security": [monitor password on, playback password on], "di_do_count": [di, do],
+//                 "alarm_rules": [{"no": number, "desc": text, "type": word,
+//                                  "events": [{"source": word, "source_arg": number, "action": word,
+//                                              "action_arg": number, "mask": hex text}, ...]}, ...]}
 bool ApplyConfigTree(const QJsonObject& o, ConfigTreeSetup& c, std::string* error) {
     static const std::set<QString> kKeys = {"results", "tree_version", "audio_channel", "signal_format", "audio_counts",
-                                            "edits", "accounts", "user_count", "security", "di_do_count"};
+                                            "edits", "accounts", "user_count", "security", "di_do_count", "alarm_rules"};
     static const std::set<std::string> kKinds = {"productinfo", "get_all",   "get_dvr",   "get_user",  "get_alarm",
                                                  "set_all",     "set_dvr",   "set_user",  "set_alarm", "import"};
     for (auto it = o.begin(); it != o.end(); ++it) {
@@ -260,6 +348,7 @@ bool ApplyConfigTree(const QJsonObject& o, ConfigTreeSetup& c, std::string* erro
         c.diCount = counts[0].toInt();
         c.doCount = counts[1].toInt();
     }
+    if (o.contains("alarm_rules") && !ApplyAlarmRules(o["alarm_rules"], c, error)) return false;
     return true;
 }
 

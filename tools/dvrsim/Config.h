@@ -58,7 +58,10 @@ bool LoadFleetConfig(const std::string& path, FleetConfig& config, std::string* 
 // "used_kb", "smart_support", "smart_pass", "gc"}], "bootlog": [text, ...]}),
 // config_tree ({"results": {kind: number | null} for the kinds of
 // ConfigTreeSetup::results, "tree_version": text, "audio_channel": 0..64 |
-// null, "signal_format": text, "audio_counts": [onboard, card]}).
+// null, "signal_format": text, "audio_counts": [onboard, card], "edits",
+// "accounts", "user_count", "security", "di_do_count" and "alarm_rules":
+// [{"no", "desc", "type", "events": [{"source", "source_arg", "action",
+// "action_arg", "mask"}]}]; see Config.cpp for each).
 bool ApplyStateJson(const std::string& json, DeviceState& state, std::string* error);
 
 // A fault from JSON: path, method, times, hold, delay_ms, status, not_xml, body,

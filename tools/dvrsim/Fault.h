@@ -8,10 +8,11 @@
 namespace dvrsim {
 
 // A misbehaviour the simulated device shows on matching requests, after the
-// request passed authentication.
+// request passed authentication. Every member has an initializer of its own,
+// so a designated initializer names only what it changes.
 struct Fault {
-    std::string pathPrefix;  // empty: every path
-    std::string method;      // empty: every method
+    std::string pathPrefix{};  // empty: every path
+    std::string method{};      // empty: every method
     int times = -1;          // matching requests it affects; -1: all
 
     // Read the request and do not answer: it is held until a release (then
@@ -25,9 +26,9 @@ struct Fault {
     // Replace the body by text that is no XML, or by the given text.
     bool notXml = false;
     bool replaceBody = false;
-    std::string body;
+    std::string body{};
     // Headers added to the reply, and whether "RIZOD-Result" is removed.
-    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<std::string, std::string>> headers{};
     bool omitResultHeader = false;
     // After this many body bytes: stall (for stallFor, or until released
     // when zero), or close the connection.

@@ -20,6 +20,11 @@ struct JournalEntry {
     std::size_t bodySize = 0;
     int status = 0;      // the status answered; 0 while the reply is being made
     int connection = 0;  // the client's port: equal for requests on one connection
+    // Places in one order shared by every device of the process, when the
+    // request came in and when it was answered (0 while it is not): shows
+    // whether a client asked several devices at once or one after another.
+    std::uint64_t began = 0;
+    std::uint64_t answered = 0;
 
     std::string Header(const std::string& name) const;
 };

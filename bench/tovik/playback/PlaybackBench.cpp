@@ -9,9 +9,12 @@
 // - the speed 16 cameras of 704x480 at 10 frames a second reach at 8x
 //   (PLAYBACK_SPEED_SECONDS, 60 unless set; 0 leaves it out), and the CPU
 //   time the decoding threads (which also draw each picture) and the
-//   whole client side spend on it against decoding the same pictures alone
-//   on one thread (the simulator's own threads, named "dvrsim-...", left
-//   out), and how full the stream's queue stood (full: the container's
+//   whole client side spend on it (the simulator's own threads, named
+//   "dvrsim-...", left out) against three yardsticks measured just before:
+//   decoding the same pictures alone on one thread, decoding and drawing
+//   them on one thread (the least any client spends), and decoding alone
+//   on as many threads as the pool at once (cores as contended as in the
+//   pool); and how full the stream's queue stood (full: the container's
 //   thread holds playback back; low: fetching or decoding does);
 // - resident memory per playing camera.
 // PLAYBACK_SECONDS sets the length of each throughput run (5 unless set).
@@ -30,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +46,8 @@
 #include "dorvex/codec/video_decoder.h"
 #include "platform/ConnectionPoint.h"
 #include "tovik/playback/CDataHandler2.h"
+#include "tovik/playback/CameraFrame.h"
+#include "tovik/playback/FramePainter.h"
 #include "tovik/playback/RemotePlaybackStream.h"
 
 namespace {
@@ -160,7 +166,6 @@ double FetchOnlyFps(int seconds) {
 }
 
 double g_decodeFps = 0;
-double g_decodeCpuPerPicture = 0;  // seconds
 
 double ThreadCpuSeconds() {
     timespec t{};
@@ -204,31 +209,93 @@ std::string LoadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
-// libavcodec decoding a camera's frames alone on this thread: pictures a
-// second.
-double DecodeAloneFps() {
+// A camera's loop of frames, encoded once.
+std::vector<std::shared_ptr<const std::vector<uint8_t>>> LoopFrames(int camera) {
     const int keyInterval = std::min(10, 2 * kFrameRate);
     const int loop = dvrsim::RecordingMedia::LoopLength(keyInterval);
     std::vector<std::shared_ptr<const std::vector<uint8_t>>> frames;
-    for (int i = 0; i < loop; ++i) frames.push_back(dvrsim::RecordingMedia::Video("mpeg4", 0, kWidth, kHeight, keyInterval, i, true));
+    for (int i = 0; i < loop; ++i) {
+        frames.push_back(dvrsim::RecordingMedia::Video("mpeg4", camera, kWidth, kHeight, keyInterval, i, true));
+    }
+    return frames;
+}
+
+// A camera's frames decoded, and with `painter` also drawn as the lanes
+// draw them, on the calling thread for `seconds`: pictures and the
+// thread's CPU seconds.
+struct AloneRun {
+    long pictures = 0;
+    double cpu = 0;
+    double wall = 0;
+};
+AloneRun DecodeAlone(int camera, double seconds, tovik::FramePainter* painter) {
+    const auto frames = LoopFrames(camera);
     video_decoder_t* decoder = video_decoder_ffmpeg_mpeg4_create();
-    long decoded = 0;
+    AloneRun run;
     const double cpuStarted = ThreadCpuSeconds();
     const auto started = std::chrono::steady_clock::now();
-    double elapsed = 0;
-    while (elapsed < 2.0) {
+    while (run.wall < seconds) {
         for (const auto& f : frames) {
             video_decoder_io_t io{f->data(), static_cast<int>(f->size()), nullptr};
-            if (video_decoder_decode(decoder, &io) == VIDEO_DECODER_OK) {
+            if (video_decoder_decode(decoder, &io) != VIDEO_DECODER_OK) continue;
+            ++run.pictures;
+            if (!painter) {
                 iop_yuv420_destroy(io.image);
-                ++decoded;
+                continue;
             }
+            tovik::CameraFramePtr frame(cm_camera_frame_create());
+            frame->camera = camera;
+            frame->image = io.image;
+            frame->time_ms = 1709978400000 + run.pictures * 100;
+            frame->timestamp_corner = 2;
+            std::snprintf(frame->camera_name, sizeof frame->camera_name, "Camera %02d", camera + 1);
+            painter->Paint(*frame, false);
         }
-        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
+    run.cpu = ThreadCpuSeconds() - cpuStarted;
     video_decoder_destroy(&decoder);
-    g_decodeCpuPerPicture = (ThreadCpuSeconds() - cpuStarted) / double(decoded);
-    return decoded / elapsed;
+    return run;
+}
+
+// libavcodec decoding a camera's frames alone on this thread: pictures a
+// second.
+double DecodeAloneFps() {
+    const AloneRun run = DecodeAlone(0, 2.0, nullptr);
+    return double(run.pictures) / run.wall;
+}
+
+// CPU seconds a picture of decoding with nothing else in the process, as
+// the speed run's yardsticks: on one thread; on one thread drawing each
+// picture as well (what any client must spend, the floor); and on as many
+// threads as the decoding pool, each its own cameras, so the cores are as
+// contended as in the pool.
+struct Yardsticks {
+    double decode = 0;
+    double decodeAndDraw = 0;
+    double sideBySide = 0;
+    unsigned threads = 0;
+};
+Yardsticks MeasureYardsticks() {
+    Yardsticks y;
+    AloneRun run = DecodeAlone(0, 2.0, nullptr);
+    y.decode = run.cpu / double(run.pictures);
+    tovik::FramePainter painter;
+    run = DecodeAlone(0, 2.0, &painter);
+    y.decodeAndDraw = run.cpu / double(run.pictures);
+    y.threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<AloneRun> runs(y.threads);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < y.threads; ++t) threads.emplace_back([&runs, t] { runs[t] = DecodeAlone(int(t), 2.0, nullptr); });
+    double cpu = 0;
+    long pictures = 0;
+    for (unsigned t = 0; t < y.threads; ++t) {
+        threads[t].join();
+        cpu += runs[t].cpu;
+        pictures += runs[t].pictures;
+    }
+    y.sideBySide = cpu / double(pictures);
+    return y;
 }
 
 void HandOut(benchmark::State& state) {
@@ -318,6 +385,15 @@ void ReportSpeed(int seconds) {
     RunEvents([&] { return s.container->handed > 0; }, std::chrono::seconds(10));
     // Past the first buffering.
     RunEvents([] { return false; }, std::chrono::seconds(3));
+    // Measured while the stream stands paused, next to the run in time, so
+    // the machine's load is about the same.
+    s.stream->Pause();
+    RunEvents([&] { return s.container->state == RMPB_STATE_PAUSE; }, std::chrono::seconds(10));
+    const Yardsticks alone = MeasureYardsticks();
+    s.stream->Play();
+    RunEvents([&] { return s.container->state == RMPB_STATE_RUNNING; }, std::chrono::seconds(30));
+    s.stream->put_PlaySpeed(RMPB_PLAY_SPEED_RATE_8_000);  // a play starts at 1x
+    RunEvents([] { return false; }, std::chrono::seconds(3));
     const std::string loadBefore = LoadAverage();
     const long first = s.container->handed;
     const double playStart = s.container->lastTime;
@@ -330,7 +406,7 @@ void ReportSpeed(int seconds) {
     const double decoding = cpuEnd.decoding - cpuStart.decoding;
     const long pictures = s.container->handed - first;
     const double played = s.container->lastTime - playStart;
-    const double bare = double(pictures) * g_decodeCpuPerPicture;
+    const double bare = double(pictures) * alone.decode;
     std::printf("\n%d cameras of 704x480 at %d frames a second, 8x, %d s (load %s before, %s after, %u cores):\n", kCameras,
                 kRate, seconds, loadBefore.c_str(), LoadAverage().c_str(), std::thread::hardware_concurrency());
     std::printf("  speed reached %.2fx (goal at least 7.6x), %ld pictures, %.0f a second\n", played / wall, pictures,
@@ -342,6 +418,15 @@ void ReportSpeed(int seconds) {
                 decoding, bare, decoding / bare, perPicture(decoding), perPicture(bare));
     std::printf("  the whole client (fetching, decoding, drawing, merging, handing out) %.1f s: %.2f; %.2f ms a picture\n",
                 cpu, cpu / bare, perPicture(cpu));
+    std::printf("  yardsticks a picture, measured just before: decoding alone on one thread %.2f ms; decoding and"
+                " drawing on one thread %.2f ms (the floor; %.2f of decoding alone); decoding alone on %u threads at"
+                " once %.2f ms\n",
+                1000 * alone.decode, 1000 * alone.decodeAndDraw, alone.decodeAndDraw / alone.decode, alone.threads,
+                1000 * alone.sideBySide);
+    std::printf("  decoding threads against the floor %.2f, against decoding on %u threads at once %.2f; the whole"
+                " client against the floor %.2f\n",
+                decoding / (double(pictures) * alone.decodeAndDraw), alone.threads,
+                decoding / (double(pictures) * alone.sideBySide), cpu / (double(pictures) * alone.decodeAndDraw));
     std::printf("  the container's thread %.1f s (%.2f ms a picture); the stream's queue held %.1f of %zu entries on average\n",
                 container, perPicture(container), queued, RemotePlaybackStream::kDecodedCap + 1);
     s.stream->Stop();

@@ -64,26 +64,49 @@ bool CVideoFrameSink::SetDimension(int width, int height) {
     return true;
 }
 
-bool CVideoFrameSink::SetFrame(const DATA_PACKET* packet) {
+bool CVideoFrameSink::Fits(const DATA_PACKET* packet) const {
     if (!packet || packet->media_type != DATA_PACKET::kPicture || !packet->data) return false;
     const int w = sourceWidth_, h = sourceHeight_;
     const std::size_t luma = std::size_t(w) * std::size_t(h);
-    if (packet->size < luma + 2 * (std::size_t(w / 2) * std::size_t(h / 2))) return false;
+    return packet->size >= luma + 2 * (std::size_t(w / 2) * std::size_t(h / 2));
+}
+
+void CVideoFrameSink::Convert(const DATA_PACKET* packet, uint8_t* dst, int stride, bool rgb32, std::size_t capacity) {
+    const int w = sourceWidth_, h = sourceHeight_;
+    if (w <= 0 || h <= 0) return;
+    const std::size_t luma = std::size_t(w) * std::size_t(h);
+    platform::Yuv420Planes planes;
+    planes.y = packet->data;
+    planes.u = packet->data + luma;
+    planes.v = planes.u + std::size_t(w / 2) * std::size_t(h / 2);
+    planes.yStride = w;
+    planes.uStride = planes.vStride = w / 2;
+    planes.width = w;
+    planes.height = h;
+    // Conversion and the doubling of a field in one pass.
+    converter_->Convert(planes, dst, stride, bitmapWidth_, bitmapHeight_,
+                        rgb32 ? platform::PackedFormat::Rgb32 : platform::PackedFormat::Bgr24,
+                        platform::ScaleFilter::Linear, capacity);
+}
+
+bool CVideoFrameSink::SetFrame(const DATA_PACKET* packet) {
+    if (!Fits(packet)) return false;
     drawn_.clear();
-    if (w > 0 && h > 0 && !image_.isNull()) {
-        platform::Yuv420Planes planes;
-        planes.y = packet->data;
-        planes.u = packet->data + luma;
-        planes.v = planes.u + std::size_t(w / 2) * std::size_t(h / 2);
-        planes.yStride = w;
-        planes.uStride = planes.vStride = w / 2;
-        planes.width = w;
-        planes.height = h;
-        // Conversion and the doubling of a field in one pass.
-        converter_->Convert(planes, bitmap_.data(), bitmapWidth_ * 3, bitmapWidth_, bitmapHeight_,
-                            platform::PackedFormat::Bgr24, platform::ScaleFilter::Linear);
-    }
+    if (!image_.isNull()) Convert(packet, bitmap_.data(), bitmapWidth_ * 3, false, 0);
     DrawOSD(packet);
+    return true;
+}
+
+bool CVideoFrameSink::SetFrameInto(const DATA_PACKET* packet, uint8_t* pixels, int stride, std::size_t capacity) {
+    if (!Fits(packet) || !pixels || stride < bitmapWidth_ * 4 ||
+        capacity < std::size_t(stride) * std::size_t(bitmapHeight_)) {
+        return false;
+    }
+    drawn_.clear();
+    QImage target(pixels, bitmapWidth_, bitmapHeight_, stride, QImage::Format_RGB32);
+    if (target.isNull()) return false;
+    Convert(packet, pixels, stride, true, capacity);
+    DrawOSDOn(target, packet);
     return true;
 }
 
@@ -112,10 +135,12 @@ std::string CVideoFrameSink::TimeStampText(const DATA_PACKET& packet, bool showM
     return withMs;
 }
 
-void CVideoFrameSink::DrawOSD(const DATA_PACKET* packet) {
-    if (!hasName_ || image_.isNull()) return;
+void CVideoFrameSink::DrawOSD(const DATA_PACKET* packet) { DrawOSDOn(image_, packet); }
+
+void CVideoFrameSink::DrawOSDOn(QImage& target, const DATA_PACKET* packet) {
+    if (!hasName_ || target.isNull()) return;
     const int W = bitmapWidth_, H = bitmapHeight_;
-    QPainter painter(&image_);
+    QPainter painter(&target);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     auto drawShadowed = [&](const QString& text, int x, int y, const QFontMetrics& m) {

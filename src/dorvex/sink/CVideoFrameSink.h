@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,14 @@ public:
     // null packet, another media type, no data or data smaller than the
     // source planes.
     bool SetFrame(const DATA_PACKET* packet);
+    // The same picture drawn straight into a caller's Format_RGB32 pixels of
+    // bitmap_width() x bitmap_height(), rows `stride` bytes apart,
+    // `capacity` bytes writable from `pixels` (a destination laid out as
+    // platform::PaddedPictureBytes says takes the conversion in place):
+    // the pixels SetFrame's bitmap gives as RGB32, in one pass, where
+    // SetFrame and a copy into RGB32 take three. The sink's own bitmap is
+    // left as it was; drawn_texts() tells this picture's texts.
+    bool SetFrameInto(const DATA_PACKET* packet, uint8_t* pixels, int stride, std::size_t capacity);
     // A null or empty name switches all on-screen text off.
     bool SetCameraName(const char* utf8Name, int corner);
     bool SetTimeStamp(int corner, int daylight, bool showMilliseconds);
@@ -68,6 +77,11 @@ protected:
     void DrawOSD(const DATA_PACKET* packet);
 
 private:
+    // Whether the packet holds a whole picture of the source size.
+    bool Fits(const DATA_PACKET* packet) const;
+    void Convert(const DATA_PACKET* packet, uint8_t* dst, int stride, bool rgb32, std::size_t capacity);
+    void DrawOSDOn(QImage& target, const DATA_PACKET* packet);
+
     int sourceWidth_ = 32;
     int sourceHeight_ = 32;
     int bitmapWidth_ = 32;

@@ -160,10 +160,10 @@ void TFORM_RemoteMonitor::ArrangeStatusPage() {
 // ---- the grids' contents ----
 
 void TFORM_RemoteMonitor::InitStatusGrids() {
-    // The designed shares, widened where a header or the "No Data" row would
-    // be cut at this width.
+    // The designed shares, widened where a header, the "No Data" row or a
+    // date and time would be cut at this width.
     auto headers = [this](QAbstractItemView* grid, int W, std::initializer_list<std::pair<const char*, double>> columns,
-                          bool noDataRow) {
+                          const std::vector<QStringList>& cellTexts) {
         auto* table = qobject_cast<QTableView*>(grid);
         std::vector<int> designed;
         QStringList titles;
@@ -179,23 +179,25 @@ void TFORM_RemoteMonitor::InitStatusGrids() {
             ++c;
         }
         if (!table) return;
-        const QStringList noData = noDataRow ? QStringList{siLang1.q("IDS_93")} : QStringList{};
-        const std::vector<int> widths = qenodvr::FitStatusColumns(grid, designed, titles, noData);
+        const std::vector<int> widths = qenodvr::FitStatusColumns(grid, designed, titles, cellTexts);
         for (c = 0; c < static_cast<int>(widths.size()); ++c) {
             table->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
             table->setColumnHidden(c, widths[static_cast<std::size_t>(c)] == 0);
         }
     };
     headers(STRINGGRID_CH, std::max(0, STRINGGRID_CH->width()),
-            {{"IDS_94", 0.05}, {"IDS_95", 0.7}, {"IDS_85", 0.1}, {"IDS_97", 0.15}}, false);
+            {{"IDS_94", 0.05}, {"IDS_95", 0.7}, {"IDS_85", 0.1}, {"IDS_97", 0.15}}, {});
     // Fractions of the event page; they add up to 1.1 and hide the icon,
-    // DVR time, DVR number and memo columns.
+    // DVR time, DVR number and memo columns. The DATETIME columns take the
+    // clock's whole date and time, which their share of a narrow page cut.
     const int page = std::max(0, PAGECONTROL_Log->widget(0)->width());
+    const QStringList noData{siLang1.q("IDS_93")};
     headers(STRINGGRID_MonitorEvent, page,
             {{"IDS_82", 0.05}, {"IDS_99", 0}, {"IDS_100", 0.15}, {"IDS_101", 0}, {"IDS_102", 0}, {"IDS_103", 0.1},
              {"IDS_104", 0.1}, {"IDS_105", 0.7}, {"IDS_106", 0}},
-            true);
-    headers(STRINGGRID_Connectlog, page, {{"IDS_82", 0.1}, {"IDS_100", 0.25}, {"IDS_105", 0.65}}, true);
+            {noData, {}, {qenodvr::WidestDateTimeText(STRINGGRID_MonitorEvent)}});
+    headers(STRINGGRID_Connectlog, page, {{"IDS_82", 0.1}, {"IDS_100", 0.25}, {"IDS_105", 0.65}},
+            {noData, {qenodvr::WidestDateTimeText(STRINGGRID_Connectlog)}});
     m_EventRing->SetEmptyText(siLang1.q("IDS_93"));
     m_ConnectRing->SetEmptyText(siLang1.q("IDS_93"));
     for (int r = 0; r < TOVIK_MAX_CHANNEL; ++r) UpdateStringGridCH(r, false);

@@ -261,12 +261,34 @@ public:
     void UPDOWN_PortChangingEx();
     void PANEL_SAMBA1Click(QObject* sender);
 
+    // The alarm notice page (TDVRRemoteSetup2Alarm.cpp): 1 where some
+    // notice has the source, rebuilt by every list fill.
+    std::array<int, kMaxCameras> CamAlarmUsed{};
+    std::array<int, kMaxCameras> DiAlarmUsed{};
+    int SysErrAlarmUsed = 0;
+    int SysWarnAlarmUsed = 0;
+    void SaveAlarm();
+    void SaveAlarmSender() override;
+    void ShowAlarmNotice();
+    // Hides the dialog's rows the DVR lacks and takes the used sources.
+    void AlarmDialogSetup();
+    // The subject's rule, for a caller that set the text itself (the memo's
+    // own filter runs on typing).
+    void MEMO_SubjectChange();
+
 protected:
+    AlarmNoticeDialog* MakeAlarmDialog() override;
+    AlarmNoticeDialog* AlarmDialog() const override;
+    void ForgetAlarmDialog() override;
+    void ListAlarmNotices() override { ShowAlarmNotice(); }
+    void PrepareNoticeDialog() override { AlarmDialogSetup(); }
+    void FillNoticeDialog(int position) override;
     void ConnectStarting() override;
     void Loaded() override;
 
 private:
     void BuildRecordPage();
+    remotesetup3::alarm::UsedSources Used() const;
     void ScheduleMode(int mode);
     void BuildScheduleGrid(QWidget* parent);
     void BuildUsersSheet();

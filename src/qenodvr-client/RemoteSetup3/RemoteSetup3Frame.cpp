@@ -69,6 +69,7 @@ void RemoteSetup3Frame::AddPages() {
     TabSheet6 = Setup3FrameSheet("TabSheet6");
     COMBOBOX_DIDOType = Setup3FrameList(TabSheet6, "COMBOBOX_DIDOType", {}, 12, 12, 200);
     TabSheet4 = Setup3FrameSheet("TabSheet4");
+    BuildAlarmSheet();
     TabSheet5 = Setup3FrameSheet("TabSheet5");
     TabSheet2 = Setup3FrameSheet("TabSheet2");
     AddPage({TabSheet1, "Record Setup", [this] { TabSheet1Show(); },
@@ -171,6 +172,5 @@ void RemoteSetup3Frame::COMBOBOX_CamnoChange() {
 
 void RemoteSetup3Frame::TabSheet3Show() { ShowPage(1, &RemoteSetup3Frame::FillUser); }
 void RemoteSetup3Frame::TabSheet6Show() { ShowPage(2, &RemoteSetup3Frame::FillDIDO); }
-void RemoteSetup3Frame::TabSheet4Show() { ShowPage(3, &RemoteSetup3Frame::ShowAlarmSender); }
 void RemoteSetup3Frame::TabSheet5Show() { ShowPage(4, &RemoteSetup3Frame::ShowSystem); }
 void RemoteSetup3Frame::TabSheet2Show() { ShowPage(5, &RemoteSetup3Frame::ShowNetwork); }

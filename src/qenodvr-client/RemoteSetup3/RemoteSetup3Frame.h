@@ -8,18 +8,31 @@
 // gives its page's work. GUI thread only.
 
 #include <array>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 
+#include "controls/ControlEvents.h"
 #include "platform/ComBase.h"
+#include "qenodvr-client/RemoteSetup3/AlarmNoticeRules.h"
 #include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
 
+class AlarmNoticeDialog;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 class RemoteSetup;
 struct _IRemoteSetupEvents;
+
+namespace controls {
+class UpDown;
+}
 
 class RemoteSetup3Frame : public qenodvr::RemoteSetupFrame {
     Q_OBJECT
@@ -106,10 +119,52 @@ public:
     virtual void ShowDIDO() {}
     virtual void SaveDIDO() {}
     virtual void SaveDIDOType() {}
-    // Page 3.
+    // Page 3, the alarm senders and notices (RemoteSetup3Alarm.cpp).
+    QLabel* Label74 = nullptr;
+    QLabel* Label75 = nullptr;
+    QLineEdit* EDIT_emailsrvip = nullptr;
+    QCheckBox* CHECKBOX_SMTP = nullptr;
+    QLineEdit* EDIT_SMTPUser = nullptr;
+    QLineEdit* EDIT_SMTPPassword = nullptr;
+    QLineEdit* EDIT_Sender = nullptr;
+    QLabel* Label82 = nullptr;
+    QLabel* Label83 = nullptr;
+    QLineEdit* EDIT_ftpip = nullptr;
+    QLineEdit* EDIT_FTPUser = nullptr;
+    QLineEdit* EDIT_FTPPassword = nullptr;
+    QLineEdit* EDIT_FTPDir = nullptr;
+    QCheckBox* CHECKBOX_PassiveMode = nullptr;
+    QComboBox* COMBOBOX_SMSBaud = nullptr;
+    QPlainTextEdit* MEMO_Subject = nullptr;
+    // Hidden, never shown: UPDOWN_SMTP1..4 and UPDOWN_FTP1..4 with their
+    // labels.
+    std::array<controls::UpDown*, 4> UPDOWN_SMTP{};
+    std::array<QLabel*, 4> LABEL_SMTP{};
+    std::array<controls::UpDown*, 4> UPDOWN_FTP{};
+    std::array<QLabel*, 4> LABEL_FTP{};
+    QPushButton* BUTTON_AddAlarm = nullptr;
+    QPushButton* BUTTON_ModifyAlarm = nullptr;
+    QPushButton* BUTTON_DelAlarm = nullptr;
+    QTreeWidget* LISTVIEW_Alarm = nullptr;
     void TabSheet4Show();
-    virtual void ShowAlarmSender() {}
+    // Fills the senders, in their read order.
+    virtual void ShowAlarmSender();
     virtual void SaveAlarmSender() {}
+    void CHECKBOX_SMTPClick();
+    void BUTTON_AddAlarmClick();
+    void BUTTON_ModifyAlarmClick();
+    void BUTTON_DelAlarmClick();
+    // Writes the running dialog into notice `position`.
+    void SaveAlarmNotice(int position);
+    // The label handler of the up-downs of the alarm and system pages: the
+    // up-down's position into its "LABEL_" namesake.
+    void UPDOWN_SMTP1Changing(QObject* sender, bool& allow);
+    void UPDOWN_SMTP1MouseDown(QObject* sender, controls::MouseButton button, controls::ShiftState shift, int x,
+                               int y);
+    void UPDOWN_SMTP1MouseUp(QObject* sender, controls::MouseButton button, controls::ShiftState shift, int x,
+                             int y);
+    // Binds those three to an up-down of the form.
+    void BindLabelUpDown(controls::UpDown* updown);
     // Page 4.
     void TabSheet5Show();
     virtual void ShowSystem() {}
@@ -142,6 +197,24 @@ protected:
     void SetupAbort() override;
     void SavingControlsEnabled(bool enabled) override;
 
+    // The alarm notice page's generation parts: the dialog class and its
+    // instance pointer, the list with the generation's used-source members,
+    // the dialog's preparation and its fill for Modify.
+    virtual AlarmNoticeDialog* MakeAlarmDialog() { return nullptr; }
+    virtual AlarmNoticeDialog* AlarmDialog() const { return nullptr; }
+    virtual void ForgetAlarmDialog() {}
+    virtual void ListAlarmNotices() {}
+    virtual void PrepareNoticeDialog() {}
+    virtual void FillNoticeDialog(int) {}
+    // What both generations do of them.
+    void WriteAlarmSenders();
+    remotesetup3::alarm::UsedSources FillAlarmList();
+    void TakeUsedSources(AlarmNoticeDialog& dialog, const remotesetup3::alarm::UsedSources& used);
+    void FillAlarmDialog(AlarmNoticeDialog& dialog, int position, const remotesetup3::alarm::UsedSources& used,
+                         remotesetup3::alarm::MarkReading reading);
+    // The DVR's DI count; 0 when it cannot be read.
+    int AlarmDiCount();
+
     // The camera's attribute, and whether it could be read.
     std::string Cam(int camera, const char* attr, bool* read = nullptr) const;
     bool IsAnalog(int camera) const;
@@ -150,6 +223,22 @@ private:
     // A page's show handler: the frame's beginning and end around `fill`.
     void ShowPage(int index, void (RemoteSetup3Frame::*fill)());
     void BuildUserSheet();
+    void BuildAlarmSheet();
+    std::optional<std::string> ReadAlarmSender(remotesetup3::alarm::SenderField field);
+    // What the page writes for a sender setting; none: nothing.
+    std::optional<std::string> AlarmSenderValue(remotesetup3::alarm::SenderField field) const;
+    // The "Alarm No." of the selected row; 0 for none.
+    int SelectedAlarmNumber() const;
+
+    // Sender settings the DVR did not have, and what the page would have
+    // written for them right after the fill: they are written only once
+    // the operator changed them. The same for the notice being modified.
+    std::set<int> alarmSenderUnread_;
+    std::map<int, std::string> alarmSenderFilled_;
+    std::set<std::string> alarmNoticeUnread_;
+    std::map<std::string, std::string> alarmNoticeFilled_;
+    // A stored baud rate the list does not offer, written back as it came.
+    std::optional<std::string> alarmBaudKept_;
 
     // The shown camera's name could not be read and the operator has not
     // typed one: it is not written back.

@@ -173,8 +173,28 @@ public:
     // Cell (row, column), from 1; null outside the grid.
     controls::TogglePanel* DidoCell(int row, int column) const;
 
+    // The alarm notice page (TDVRRemoteSetupAlarm.cpp): the sources some
+    // notice has, rebuilt by every list fill.
+    std::array<bool, kMaxCameras> UsedCamera{};
+    std::array<bool, kMaxCameras> UsedDI{};
+    bool UsedSysErr = false;
+    bool UsedSysWarn = false;
+    void SaveAlarmSender() override;
+    void ShowAlarmList();
+    // Hides the dialog's sources the DVR lacks and takes the used ones.
+    void PrepareAlarmDialog();
+
+protected:
+    AlarmNoticeDialog* MakeAlarmDialog() override;
+    AlarmNoticeDialog* AlarmDialog() const override;
+    void ForgetAlarmDialog() override;
+    void ListAlarmNotices() override { ShowAlarmList(); }
+    void PrepareNoticeDialog() override { PrepareAlarmDialog(); }
+    void FillNoticeDialog(int position) override;
+
 private:
     void LookUpPermissionBoxes();
+    remotesetup3::alarm::UsedSources Used() const;
     void BuildUserPage();
     void SetLocalColumnsShown(bool shown);
     int UserRow() const;

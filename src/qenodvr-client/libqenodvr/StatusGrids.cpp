@@ -77,7 +77,7 @@ private:
 }  // namespace
 
 std::vector<int> FitStatusColumns(const QAbstractItemView* grid, const std::vector<int>& designed,
-                                  const QStringList& headers, const QStringList& firstColumnTexts) {
+                                  const QStringList& headers, const std::vector<QStringList>& cellTexts) {
     const QFontMetrics metrics(grid->font());
     // The header's margins and frame, and the cell's indent of the indented
     // columns, with a pixel or two to spare.
@@ -88,8 +88,8 @@ std::vector<int> FitStatusColumns(const QAbstractItemView* grid, const std::vect
     for (std::size_t c = 0; c < designed.size(); ++c) {
         if (designed[c] <= 0) continue;
         if (c < static_cast<std::size_t>(headers.size())) needed[c] = metrics.horizontalAdvance(headers[int(c)]) + padding;
-        if (c == 0) {
-            for (const QString& text : firstColumnTexts) needed[c] = std::max(needed[c], metrics.horizontalAdvance(text) + padding);
+        if (c < cellTexts.size()) {
+            for (const QString& text : cellTexts[c]) needed[c] = std::max(needed[c], metrics.horizontalAdvance(text) + padding);
         }
         if (needed[c] > widths[c]) {
             grown += needed[c] - widths[c];
@@ -102,6 +102,17 @@ std::vector<int> FitStatusColumns(const QAbstractItemView* grid, const std::vect
         *widest -= std::min(grown, std::max(0, *widest - needed[c]));
     }
     return widths;
+}
+
+QString WidestDateTimeText(const QAbstractItemView* grid) {
+    const QFontMetrics metrics(grid->font());
+    QChar widest('0');
+    for (char d = '1'; d <= '9'; ++d) {
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest)) widest = QChar(d);
+    }
+    QString text = QStringLiteral("0000-00-00 00:00:00");
+    text.replace(QChar('0'), widest);
+    return text;
 }
 
 void StyleStatusGrid(QAbstractItemView* grid, StatusGridKind kind) {

@@ -35,12 +35,15 @@ enum class StatusGridKind {
 void StyleStatusGrid(QAbstractItemView* grid, StatusGridKind kind);
 
 // The widths of a status grid's columns: each designed width (0 for a
-// hidden column) at least as wide as its header text and, in the first
-// column, each of `firstColumnTexts` (the "No Data" row), so no text is cut;
-// what the columns grew is taken back from the widest one, as far as its own
-// header allows, so together they keep the designed width.
+// hidden column) at least as wide as its header text and each of its
+// `cellTexts` (by column: the "No Data" row, a date and time), so no text is
+// cut; what the columns grew is taken back from the widest one, as far as
+// its own texts allow, so together they keep the designed width.
 std::vector<int> FitStatusColumns(const QAbstractItemView* grid, const std::vector<int>& designed,
-                                  const QStringList& headers, const QStringList& firstColumnTexts = {});
+                                  const QStringList& headers, const std::vector<QStringList>& cellTexts = {});
+// A date and time as the lists write them ("yyyy-MM-dd HH:mm:ss") in the
+// widest digit of the grid's font: what a time column must show whole.
+QString WidestDateTimeText(const QAbstractItemView* grid);
 
 // Presses and moves over a grid's cells reach the handlers (either may be
 // empty); a press handler's true keeps the press from the grid. Owned by

@@ -48,7 +48,10 @@ DecodedFrame DecodeVideoRecord(CRecordFetcher& h, const VIDEO_RECORD& record, in
 DecodeLanes::DecodeLanes(std::function<void()> decoded, std::function<bool(int)> evenFieldOnly, unsigned threads)
     : decoded_(std::move(decoded)),
       evenFieldOnly_(std::move(evenFieldOnly)),
-      maxThreads_(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())) {}
+      maxThreads_(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
+      // Two a thread: the lanes take about as many pictures' pixels as the
+      // container lets go of; more would only sit in memory.
+      pixels_(MakeFramePainterPool(2 * std::size_t(maxThreads_))) {}
 
 DecodeLanes::~DecodeLanes() {
     {
@@ -64,7 +67,7 @@ DecodeLanes::~DecodeLanes() {
 
 void DecodeLanes::Attach(int camera, CRecordFetcher* handler) {
     Detach(camera);
-    auto lane = std::make_unique<Lane>();
+    auto lane = std::make_unique<Lane>(pixels_);
     lane->handler = handler;
     lane->mask = iop_mask_create();
     std::lock_guard<std::mutex> lock(mutex_);

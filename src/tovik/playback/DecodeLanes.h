@@ -112,6 +112,7 @@ public:
 
 private:
     struct Lane {
+        explicit Lane(std::shared_ptr<FramePainterPool> pool) : painter(std::move(pool)) {}
         CRecordFetcher* handler = nullptr;
         std::deque<DecodedFrame> frames;
         bool busy = false;  // a pool thread decodes it
@@ -131,6 +132,9 @@ private:
     const std::function<void()> decoded_;
     const std::function<bool(int)> evenFieldOnly_;
     const unsigned maxThreads_;
+    // The lanes' painters share their pixels: a lane drawing fast takes
+    // what another's pictures left, and few buffers wait unused.
+    const std::shared_ptr<FramePainterPool> pixels_;
     std::mutex mutex_;
     std::condition_variable work_;   // pool threads wait for something to decode
     std::condition_variable idle_;   // holds and detaches wait for busy lanes

@@ -1,68 +1,87 @@
 #include "tovik/playback/FramePainter.h"
 
-#include <bit>
-#include <cstring>
+#include <cstdint>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "dorvex/image-op/filter.h"
 #include "dorvex/image-op/filter_deinterlace.h"
 #include "dorvex/sink/CVideoFrameSink.h"
+#include "platform/imaging/PixelTypes.h"
 #include "tovik/playback/CameraFrame.h"
 
 namespace tovik {
 
-// Pixels of pictures nobody holds any more, kept for the painter's next
-// pictures: a fresh picture of 704x480 is over a megabyte the system maps
-// and zeroes page by page, which cost more than drawing it.
+// A fresh picture of 704x480 is over a megabyte the system maps and zeroes
+// page by page, which cost more than drawing it: pictures let go of leave
+// their pixels here for the next.
 struct FramePainterPool {
+    explicit FramePainterPool(std::size_t keepBuffers) : keep(keepBuffers) {}
+    const std::size_t keep;
     std::mutex mutex;
-    std::size_t pixels = 0;  // of each kept buffer
-    std::vector<std::unique_ptr<std::uint32_t[]>> kept;
+    // Each buffer with the picture bytes it was made for.
+    std::vector<std::pair<std::size_t, std::unique_ptr<std::uint8_t[]>>> kept;
 };
+
+std::shared_ptr<FramePainterPool> MakeFramePainterPool(std::size_t keep) {
+    return std::make_shared<FramePainterPool>(keep);
+}
 
 namespace {
 
-// Enough for a lane's few pictures in flight; more go back to the system.
-constexpr std::size_t kFramePainterKept = 4;
-
+// A picture's pixels: rows and tail as the converter takes in place, the
+// first row aligned as it wants.
 struct FramePainterBuffer {
     std::shared_ptr<FramePainterPool> pool;
-    std::size_t count = 0;
-    std::unique_ptr<std::uint32_t[]> pixels;
+    std::size_t bytes = 0;
+    std::unique_ptr<std::uint8_t[]> memory;  // bytes and room to align
+
+    std::uint8_t* Pixels() const {
+        const auto base = reinterpret_cast<std::uintptr_t>(memory.get());
+        return memory.get() + (platform::kSwsRowAlignment - base % platform::kSwsRowAlignment) % platform::kSwsRowAlignment;
+    }
 };
 
 // Called when the last holder of a picture lets go of it.
 void ReturnFramePainterPixels(void* info) {
     std::unique_ptr<FramePainterBuffer> buffer(static_cast<FramePainterBuffer*>(info));
-    std::lock_guard<std::mutex> lock(buffer->pool->mutex);
     FramePainterPool& pool = *buffer->pool;
-    if (buffer->count == pool.pixels && pool.kept.size() < kFramePainterKept) pool.kept.push_back(std::move(buffer->pixels));
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.kept.size() < pool.keep) pool.kept.emplace_back(buffer->bytes, std::move(buffer->memory));
 }
 
-// BGR24 rows into RGB32 ones.
-void FramePainterToRgb32(const std::uint8_t* in, std::uint32_t* out, int width) {
-    int x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Four pixels from three words.
-        for (; x + 4 <= width; x += 4, in += 12) {
-            std::uint32_t a, b, c;
-            std::memcpy(&a, in, 4);
-            std::memcpy(&b, in + 4, 4);
-            std::memcpy(&c, in + 8, 4);
-            out[x] = 0xFF000000u | a;
-            out[x + 1] = 0xFF000000u | (a >> 24) | (b << 8);
-            out[x + 2] = 0xFF000000u | (b >> 16) | (c << 16);
-            out[x + 3] = 0xFF000000u | (c >> 8);
+// A buffer of `bytes` from the pool, or a new one (null when memory ran out).
+std::unique_ptr<FramePainterBuffer> TakeFramePainterBuffer(const std::shared_ptr<FramePainterPool>& pool, std::size_t bytes) {
+    auto buffer = std::make_unique<FramePainterBuffer>();
+    buffer->pool = pool;
+    buffer->bytes = bytes;
+    std::unique_ptr<std::uint8_t[]> otherSize;  // freed outside the lock
+    {
+        std::lock_guard<std::mutex> lock(pool->mutex);
+        for (auto it = pool->kept.begin(); it != pool->kept.end(); ++it) {
+            if (it->first != bytes) continue;
+            buffer->memory = std::move(it->second);
+            pool->kept.erase(it);
+            break;
+        }
+        // Cameras of another size leave buffers nobody takes: one goes at
+        // each miss, so the pool comes to hold the sizes drawn now.
+        if (!buffer->memory && !pool->kept.empty()) {
+            otherSize = std::move(pool->kept.front().second);
+            pool->kept.erase(pool->kept.begin());
         }
     }
-    for (; x < width; ++x, in += 3) out[x] = 0xFF000000u | (in[2] << 16) | (in[1] << 8) | in[0];
+    if (!buffer->memory) buffer->memory.reset(new (std::nothrow) std::uint8_t[bytes + platform::kSwsRowAlignment]);
+    if (!buffer->memory) return nullptr;
+    return buffer;
 }
 
 }  // namespace
 
-FramePainter::FramePainter() : pool_(std::make_shared<FramePainterPool>()) {}
+FramePainter::FramePainter(std::shared_ptr<FramePainterPool> pool)
+    : pool_(pool ? std::move(pool) : MakeFramePainterPool(4)) {}
 FramePainter::~FramePainter() = default;
 
 QImage FramePainter::Paint(cm_camera_frame_t& frame, bool evenFieldOnly) {
@@ -86,41 +105,25 @@ QImage FramePainter::Paint(cm_camera_frame_t& frame, bool evenFieldOnly) {
     sink_->SetDimension(frame.image->width, frame.image->height);
     sink_->SetCameraName(frame.camera_name, frame.name_corner);
     sink_->SetTimeStamp(frame.timestamp_corner, 0, false);
-    const bool drawn = sink_->SetFrame(&packet);
-    packet.data = nullptr;  // the frame owns the picture
+
+    QImage picture;
+    const int width = sink_->bitmap_width(), height = sink_->bitmap_height();
+    if (width > 0 && height > 0) {
+        const int stride = platform::PaddedRowBytes(width, platform::PackedFormat::Rgb32);
+        const std::size_t bytes = platform::PaddedPictureBytes(width, height, platform::PackedFormat::Rgb32);
+        if (std::unique_ptr<FramePainterBuffer> buffer = TakeFramePainterBuffer(pool_, bytes)) {
+            std::uint8_t* pixels = buffer->Pixels();
+            picture = QImage(pixels, width, height, stride, QImage::Format_RGB32, ReturnFramePainterPixels, buffer.get());
+            if (!picture.isNull()) {
+                buffer.release();  // the picture's last holder gives it back
+                if (!sink_->SetFrameInto(&packet, pixels, stride, bytes)) picture = QImage();
+            }
+        }
+    }
     // Queued until it is handed out, the frame keeps only what pacing and
     // the hand-out read.
     iop_yuv420_destroy(frame.image);
     frame.image = nullptr;
-    if (!drawn) return {};
-
-    const int width = sink_->bitmap_width(), height = sink_->bitmap_height();
-    if (width <= 0 || height <= 0) return {};
-    auto buffer = std::make_unique<FramePainterBuffer>();
-    buffer->pool = pool_;
-    buffer->count = std::size_t(width) * std::size_t(height);
-    {
-        std::lock_guard<std::mutex> lock(pool_->mutex);
-        if (pool_->pixels != buffer->count) {
-            pool_->kept.clear();
-            pool_->pixels = buffer->count;
-        }
-        if (!pool_->kept.empty()) {
-            buffer->pixels = std::move(pool_->kept.back());
-            pool_->kept.pop_back();
-        }
-    }
-    if (!buffer->pixels) buffer->pixels.reset(new (std::nothrow) std::uint32_t[buffer->count]);
-    if (!buffer->pixels) return {};
-    std::uint32_t* pixels = buffer->pixels.get();
-    QImage picture(reinterpret_cast<uchar*>(pixels), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
-                   ReturnFramePainterPixels, buffer.get());
-    if (picture.isNull()) return {};  // the cleanup was not taken on
-    buffer.release();  // the picture's last holder gives it back
-    const std::uint8_t* source = sink_->GetBitmapData();
-    for (int y = 0; y < height; ++y) {
-        FramePainterToRgb32(source + std::size_t(y) * std::size_t(width) * 3, pixels + std::size_t(y) * std::size_t(width), width);
-    }
     return picture;
 }
 

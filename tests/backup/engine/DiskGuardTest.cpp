@@ -168,7 +168,9 @@ TEST_F(DiskGuard, WithoutRecyclingAShortDriveSuspendsItsDvrsAndAsks) {
     // Retry once the drive has grown resumes them.
     questions = 0;
     answer = [&] {
-        if (++questions == 2) EXPECT_EQ(::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_REMOUNT, "size=300m"), 0);
+        if (++questions == 2) {
+            EXPECT_EQ(::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_REMOUNT, "size=300m"), 0);
+        }
         return true;
     };
     EXPECT_EQ(center->CheckDiskSpace(), 1);

@@ -66,7 +66,9 @@ TEST(SchedulerRules, IntervalTextsReadAsDays) {
         const auto days = rules::ReadInterval(c.text, &valid);
         EXPECT_EQ(valid, c.valid);
         ASSERT_EQ(days.has_value(), c.days.has_value());
-        if (days) EXPECT_NEAR(*days, *c.days, 1e-9);
+        if (days) {
+            EXPECT_NEAR(*days, *c.days, 1e-9);
+        }
     }
 }
 

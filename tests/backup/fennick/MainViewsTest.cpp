@@ -346,6 +346,11 @@ TEST_F(CheckTest, EachDvrGetsItsImageAndStateAndACameraChangeStopsOnlyThatDvr) {
     add("1.2", 1, "FAIL", Dvr([](auto& s) { s.apiVersion = "1.2"; }).Port());
     add("10.0", 0, "OK", Dvr([](auto& s) { s.apiVersion = "10.0"; }).Port());
     add("8 channels for 4 cameras", 1, "FAIL", Dvr([](auto& s) { s.channels = 8; }).Port());
+    // Never answers: its client gives up after its 3 s, and every other DVR
+    // must have been asked before that.
+    dvrsim::DvrServer& silent = Dvr();
+    silent.AddFault(dvrsim::Fault{.pathPrefix = "/qaxil/info/productinfo.php", .hold = true});
+    add("no answer", 7, "FAIL", silent.Port());
     dvrsim::DvrServer& refused = Dvr();
     add("wrong password", 5, "FAIL", refused.Port());
     dvrsim::DvrServer& missing = Dvr();
@@ -374,16 +379,28 @@ TEST_F(CheckTest, EachDvrGetsItsImageAndStateAndACameraChangeStopsOnlyThatDvr) {
         for (std::size_t i = 0; i < ports.size(); ++i)
             Point(c, static_cast<int>(i), ports[i], std::string(cases[i].name) == "wrong password" ? "nope" : "admin");
     });
-    const auto start = std::chrono::steady_clock::now();
     TFORM_Main& w = Open();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(8)) << "the DVRs are asked at once, each within its 3 s";
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(w.DvrImage(static_cast<int>(i)), cases[i].image);
         EXPECT_EQ(config->BACKUP_SCHEDULE[i].connectState, cases[i].state);
     }
     EXPECT_TRUE(w.isVisible()) << "a camera change stops that DVR, not the program";
+
+    // The DVRs are asked at once: one after another, those after the silent
+    // one would only be asked once its client had given up.
+    // (The last of its requests: the one before it may have been answered
+    // with the login challenge.)
+    const auto gaveUp = [&] {
+        const auto asked = silent.Requests("/qaxil/info/productinfo.php");
+        return asked.empty() ? 0 : asked.back().answered;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gaveUp() != 0; }, 10000)) << "the silent DVR's client never went away";
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        for (const dvrsim::JournalEntry& asked : servers[i]->Requests("/qaxil/info/productinfo.php")) {
+            EXPECT_LT(asked.began, gaveUp()) << "DVR " << i + 1 << " was asked only after the silent one was given up";
+        }
+    }
     bool changedBox = false;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->objectName() == "BOX_CamerasChanged" && top->isVisible()) {

@@ -51,7 +51,9 @@ TEST(EmapMarks, ACameraShowsItsStreamAndEventStateByTheTable) {
         EXPECT_EQ(m.frame, c.frame);
         EXPECT_EQ(m.labelText, c.label);
         EXPECT_EQ(m.label, *c.label != 0);
-        if (m.label) EXPECT_EQ(m.labelColour, c.labelColour);
+        if (m.label) {
+            EXPECT_EQ(m.labelColour, c.labelColour);
+        }
         EXPECT_EQ(m.marked, c.newMarked);
         EXPECT_EQ(m.clickable, c.clickable);
     }

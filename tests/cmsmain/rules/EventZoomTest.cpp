@@ -247,7 +247,9 @@ TEST_F(EventZoomTest, AnInputRuleCallsItsCameraUpForItsDurationAndLocksHoldIt) {
     EXPECT_EQ(Positions(), before);
     EXPECT_EQ(WindowOf(1, 2), 7);
     for (int w = 0; w < 64; ++w) {
-        if (w != 7) EXPECT_EQ(window->m_WindowCamera[std::size_t(w)], 0) << w;
+        if (w != 7) {
+            EXPECT_EQ(window->m_WindowCamera[std::size_t(w)], 0) << w;
+        }
     }
 }
 

@@ -265,7 +265,9 @@ TEST(MainWindowStatus, RetryStopNoticeOnlyWithSystemWarnings) {
         f.Run();
         const std::vector<std::string> log = f.AlarmLog();
         ASSERT_EQ(log.size(), before + (warn ? 1 : 0));
-        if (warn) EXPECT_NE(log.back().find("CMS:Head Office, DVR:Lobby, Retry Stop"), std::string::npos);
+        if (warn) {
+            EXPECT_NE(log.back().find("CMS:Head Office, DVR:Lobby, Retry Stop"), std::string::npos);
+        }
     }
 }
 

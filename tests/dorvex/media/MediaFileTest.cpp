@@ -119,7 +119,9 @@ TEST(MediaFile, FactoryPicksTheKindByExtension) {
         Opened o(c.path);
         EXPECT_EQ(o.error, c.error);
         ASSERT_EQ(o.file != nullptr, c.error == MEDIAFILE_OK);
-        if (o.file) EXPECT_EQ(o.file->state(), c.state);
+        if (o.file) {
+            EXPECT_EQ(o.file->state(), c.state);
+        }
     }
 
     // A raw stream: the size from its headers, pictures 33 ms apart.

@@ -199,3 +199,83 @@ TEST(FrameSink, StatusTextIsCentredInTheLargeFontAndDroppedWhenTooWide) {
         sink.GetBitmapHandle()->save(QString::fromUtf8(out));
     }
 }
+
+TEST(FrameSink, APictureDrawnStraightIntoRgb32IsTheBitmapsPicture) {
+    // Colour in both chroma planes, so a swapped channel or a rounding that
+    // differs between the two conversions shows.
+    auto colourful = [](int w, int h) {
+        Picture p(w, h, [](int x, int y) { return uint8_t(16 + (x * 3 + y * 5) % 220); });
+        uint8_t* u = p.bytes.data() + std::size_t(w) * h;
+        uint8_t* v = u + std::size_t(w / 2) * (h / 2);
+        for (int i = 0; i < (w / 2) * (h / 2); ++i) {
+            u[i] = uint8_t(40 + (i * 7) % 180);
+            v[i] = uint8_t(30 + (i * 11) % 200);
+        }
+        p.packet.seconds = 1700000000;
+        p.packet.no_signal = p.packet.scene_change = 1;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        int w, h;
+        bool padded;  // rows and tail as platform::PaddedPictureBytes lays them out
+        const char* cameraName;
+    } cases[] = {{"a frame, in place", 704, 480, true, "Lobby"},
+                 {"a field doubled, in place", 704, 240, true, "Entrance 01"},
+                 {"rows of exact length", 352, 240, false, "Gate"},
+                 {"no texts", 704, 480, true, ""}};
+    CVideoFrameSink twoPass, onePass;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture frame = colourful(c.w, c.h);
+        for (CVideoFrameSink* s : {&twoPass, &onePass}) {
+            s->SetDimension(c.w, c.h);
+            s->SetCameraName(c.cameraName, 3);
+            s->SetTimeStamp(2, 1, false);
+        }
+        ASSERT_TRUE(twoPass.SetFrame(&frame.packet));
+        const int bw = onePass.bitmap_width(), bh = onePass.bitmap_height();
+        const int stride = c.padded ? (bw * 4 + 63) / 64 * 64 : bw * 4;
+        const std::size_t capacity = std::size_t(stride) * bh + (c.padded ? 256 : 0);
+        std::vector<uint8_t> pixels(capacity + 64, 0x5A);
+        uint8_t* at = pixels.data() + (64 - reinterpret_cast<std::uintptr_t>(pixels.data()) % 64) % 64;
+        ASSERT_TRUE(onePass.SetFrameInto(&frame.packet, at, stride, capacity));
+        ASSERT_EQ(onePass.drawn_texts().size(), twoPass.drawn_texts().size());
+        for (std::size_t i = 0; i < onePass.drawn_texts().size(); ++i) {
+            EXPECT_EQ(onePass.drawn_texts()[i].text, twoPass.drawn_texts()[i].text);
+            EXPECT_EQ(onePass.drawn_texts()[i].box, twoPass.drawn_texts()[i].box);
+        }
+
+        // The converted picture is the same to the bit; the texts' blending
+        // into RGB32 may round a smoothed glyph edge one level the other way
+        // than into BGR24 (a pixel or two a picture), nothing more.
+        auto inText = [&](int x, int y) {
+            for (const auto& t : onePass.drawn_texts()) {
+                if (t.box.adjusted(-2, -2, 2, 2).contains(x, y)) return true;
+            }
+            return false;
+        };
+        const QImage& bitmap = *twoPass.GetBitmapHandle();
+        int differing = 0, farOff = 0;
+        for (int y = 0; y < bh; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(at + std::size_t(y) * stride);
+            for (int x = 0; x < bw; ++x) {
+                const QRgb want = bitmap.pixel(x, y);
+                if (row[x] == (0xFF000000u | want)) continue;
+                ++differing;
+                const QRgb got = row[x];
+                if (!inText(x, y) || qAlpha(got) != 255 || std::abs(qRed(got) - qRed(want)) > 1 ||
+                    std::abs(qGreen(got) - qGreen(want)) > 1 || std::abs(qBlue(got) - qBlue(want)) > 1) {
+                    ++farOff;
+                }
+            }
+        }
+        EXPECT_EQ(farOff, 0);
+        EXPECT_LE(differing, 8);
+        EXPECT_EQ(pixels.back(), 0x5A);  // nothing written past the capacity
+    }
+    Picture frame = colourful(704, 480);
+    std::vector<uint8_t> small(704 * 4 * 479);
+    EXPECT_FALSE(onePass.SetFrameInto(&frame.packet, small.data(), 704 * 4, small.size()));  // a row short
+    EXPECT_FALSE(onePass.SetFrameInto(&frame.packet, small.data(), 703 * 4, small.size()));  // rows too short
+}

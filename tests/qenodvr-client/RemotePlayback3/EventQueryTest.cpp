@@ -139,7 +139,9 @@ TEST(EventQueryRules, PagesFillTheGridAndOnlyAFullLastPageLeavesASpareRow) {
         SCOPED_TRACE(total);
         EXPECT_EQ(grid.RowCount(), c.rows);
         EXPECT_EQ(grid.Rows().back()[0].empty(), c.spare);
-        if (total > 0) EXPECT_EQ(grid.Rows()[static_cast<std::size_t>(total)][0], std::to_string(total));
+        if (total > 0) {
+            EXPECT_EQ(grid.Rows()[static_cast<std::size_t>(total)][0], std::to_string(total));
+        }
     }
 }
 

@@ -502,6 +502,10 @@ TEST_F(RemoteSetup4Form, WhileTheDvrHoldsAnExchangeTheBoxPaintsAndBackDoesNothin
         QTimer poke;
         QObject::connect(&poke, &QTimer::timeout, [&] {
             if (!form->Waiting() || !form->m_popupWindow || !form->m_popupWindow->isVisible()) return;
+            // Counted once the DVR holds the request: the form waits before
+            // the request has reached it, and a release before the hold
+            // would let nothing go.
+            if (dvr->Holding() != 1) return;
             form->m_popupWindow->repaint();
             ++paints;
             if (!backTried && form->isVisible()) {

@@ -347,7 +347,8 @@ std::vector<Control> Program::Controls() const {
         c.enabled = f[8] == "1";
         c.checked = f[9];
         c.current = f[10] == "1";
-        c.text = Unescape(f.mid(11).join('\t'));
+        c.text = Unescape(f[11]);
+        c.textWidth = f.value(12).toInt();
         out.push_back(std::move(c));
     }
     return out;

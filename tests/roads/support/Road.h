@@ -83,23 +83,25 @@ private:
     std::filesystem::path folder_;
 };
 
-// A simulated DVR on loopback, ended with the object.
+// A simulated DVR on loopback, ended with the object. Every member of its
+// setup has an initializer, so a designated initializer names only what it
+// changes.
 struct DvrSetup {
     int channels = 4;
     std::string password = "admin";
     // Days with recordings end on this day ("YYYY-MM-DD"); none when empty.
-    std::string calendarEnd;
+    std::string calendarEnd{};
     int calendarDays = 0;
-    std::string apiVersion;
+    std::string apiVersion{};
     // The product code and firmware version of the product information;
     // the simulator's own when empty.
-    std::string product;
-    std::string firmware;
+    std::string product{};
+    std::string firmware{};
     // The cameras' models in order (the simulator's own when empty) and the
     // DI/DO pair list of the product information (one pair of 1 and 2 when
     // empty).
-    std::vector<std::string> cameraModels;
-    std::vector<std::pair<int, int>> dido;
+    std::vector<std::string> cameraModels{};
+    std::vector<std::pair<int, int>> dido{};
 };
 class Simulator {
 public:
@@ -167,8 +169,13 @@ struct Control {
     QString checked;  // 1, 0, "-", a window's "min"
     bool current = false;
     QString text;
+    // The pixels the text takes on one line in the control's font.
+    int textWidth = 0;
 
     QPoint Centre() const { return rect.center(); }
+    // The whole text fits the control's width as shown (a cell's, cut by its
+    // list's edge).
+    bool TextFits() const { return textWidth <= rect.width(); }
 };
 
 // What to look for in the dump: the widget's name, and optionally its

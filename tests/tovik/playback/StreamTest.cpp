@@ -260,7 +260,9 @@ TEST_F(Stream, SixteenCamerasDecodedSideBySideKeepTheTimeOrderAndASeekLeavesNoth
             const Picture p = Next();
             ASSERT_EQ(p.camera, i % kCameras) << "picture " << i;
             ASSERT_EQ(p.time, double(startMs + 200 * (i / kCameras))) << "picture " << i;
-            if (i % 7 == 0) EXPECT_EQ(MarkedCamera(p.image), p.camera) << "picture " << i;
+            if (i % 7 == 0) {
+                EXPECT_EQ(MarkedCamera(p.image), p.camera) << "picture " << i;
+            }
         }
     };
     expectRun("from 00:01", Day(0, 1, 0), WallMs(0, 1, 0), 4);

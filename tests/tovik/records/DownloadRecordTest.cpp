@@ -199,7 +199,9 @@ TEST_F(Download, StopCancelsAfterTheBlockInProgressAndKeepsTheOldFile) {
     });
     WriteOld(Target());
     sink->onBytes = [&](long) {
-        if (sink->received.size() == 1) EXPECT_EQ(download->StopDownload(), S_OK);
+        if (sink->received.size() == 1) {
+            EXPECT_EQ(download->StopDownload(), S_OK);
+        }
     };
     ASSERT_EQ(Fetch(Target()), S_OK);
     ASSERT_EQ(Outcome(), DL_RECORD_CANCEL);

@@ -132,8 +132,11 @@ TEST(Setup3Cameras, EventSettingsAreWrittenFromApi130) {
         for (const char* name :
              {"motion", "di", "event_rec_mode", "event_high_frate", "event_low_frate", "save_disk_space"})
             EXPECT_EQ(cams3::SetCam(*t, 0, name, "1"), S_OK) << name;
-        if (version < 130) EXPECT_EQ(Printed(t.Device()), before);
-        else EXPECT_EQ(At(t.Device(), "supervision\\dvrinfo\\cam", "motion"), "1");
+        if (version < 130) {
+            EXPECT_EQ(Printed(t.Device()), before);
+        } else {
+            EXPECT_EQ(At(t.Device(), "supervision\\dvrinfo\\cam", "motion"), "1");
+        }
     }
 }
 

@@ -149,7 +149,9 @@ TEST(XmlBounds, DeepOrHugeRepliesAreRefusedBeforeParsing) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tovik::XmlWithinBounds(c.text), c.within);
         TiXmlDocument document;
-        if (!c.within) EXPECT_FALSE(XmlParse(&document, c.text.c_str()));
+        if (!c.within) {
+            EXPECT_FALSE(XmlParse(&document, c.text.c_str()));
+        }
     }
     TiXmlDocument document;
     ASSERT_TRUE(XmlParse(&document, Nested(tovik::kMaxXmlDepth).c_str()));

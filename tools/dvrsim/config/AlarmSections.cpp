@@ -172,6 +172,16 @@ void PtzEvent(pugi::xml_node list, const char* source, int sourceArg, bool mask)
 
 }  // namespace
 
+bool KnownAlarmWord(AlarmWord kind, const std::string& word) {
+    // The newest version lists every word an older one does.
+    constexpr int kNewest = 9999;
+    const std::string list = kind == AlarmWord::kType     ? Types(kNewest)
+                             : kind == AlarmWord::kSource ? Sources(kNewest)
+                                                          : Actions(kNewest);
+    return !word.empty() && word.find(',') == std::string::npos &&
+           (',' + list + ',').find(',' + word + ',') != std::string::npos;
+}
+
 void AlarmSection(TreeParts& parts) {
     if (!parts.Generation4()) return;
     const int api = parts.Api();

@@ -77,6 +77,11 @@ private:
 // is the root. An edit that fails this would make a document no parser takes.
 bool ValidEdit(const ConfigTreeSetup::Edit& edit);
 
+// Whether a word is one the generation-4 DVRs of any version list for an
+// alarm rule's type, an event's source or an event's action.
+enum class AlarmWord { kType, kSource, kAction };
+bool KnownAlarmWord(AlarmWord kind, const std::string& word);
+
 // One family of settings.
 using Section = void (*)(TreeParts& parts);
 

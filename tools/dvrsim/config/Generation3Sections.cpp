@@ -262,14 +262,20 @@ void AlarmSection3(TreeParts& parts) {
     Put(email, "user", "alarm");
     Put(email, "passwd", "");
     Put(email, "sender", "dvr@dvr.test");
+    // What the generation-2 and -3 forms read of the mail server.
+    Put(email, "srvip", "mail.dvr.test");
+    Put(email, "smtp", "1");
     pugi::xml_node ftp = Add(alarm, "ftp");
     Put(ftp, "ip", "ftp.dvr.test");
     Put(ftp, "user", "upload");
     Put(ftp, "passwd", "");
     Put(ftp, "dir", "/alarm");
+    if (parts.Api() >= 131) Put(ftp, "passive_mode", "0");
     pugi::xml_node sms = Add(alarm, "sms");
     Put(sms, "com_port", "1");
     Put(sms, "center", "");
+    Put(sms, "baudrate", "9600");
+    Put(sms, "subject", "DVR alarm");
     pugi::xml_node dialer = Add(alarm, "voice_dialer");
     Put(dialer, "mode", "tone");
     Put(dialer, "phone1", "");

@@ -1,5 +1,6 @@
 #include "tovik/live/store/CImageStore.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include "dorvex/codec/video_decoder.h"
@@ -137,7 +138,11 @@ void CImageStore::OnVideoPacket(const uint8_t* payload, std::size_t length) {
 
     // A frame of an earlier play of the camera is neither counted nor decoded.
     if (!cam.decoder || int32_t(qFromLittleEndian<quint32>(payload + kHandlerAt)) != cam.handler) return;
-    if (!stopping_) status_.CountFrame(uint32_t(length - kFrameAt), camera);
+    // A frame counts once it is handled, its picture stored or not: whoever
+    // sees it counted finds that picture (or the one it replaced) in place.
+    const auto counted = qScopeGuard([&] {
+        if (!stopping_) status_.CountFrame(uint32_t(length - kFrameAt), camera);
+    });
     if (!decoderEnabled_ || stopping_) return;
 
     // Every frame is decoded, even of a camera that is not shown, so that the
