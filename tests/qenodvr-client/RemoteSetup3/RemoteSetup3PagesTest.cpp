@@ -37,6 +37,8 @@
 #include "qenodvr-client/RemoteSetup3/TFORM_K7RSUI3User.h"
 #include "support/ModalDialogs.h"
 #include "tovik/setup/RemoteSetup.h"
+#include "tovik/xml/XmlPath.h"
+#include "tovik/xml/XmlTree.h"
 
 namespace {
 
@@ -926,6 +928,126 @@ TEST_F(UsersPage3, BelowApi130NoExpiryIsReadAndTheDialogHidesIt) {
     });
     Click(form->BUTTON_AddNewUser);
     EXPECT_FALSE(expiry);
+}
+
+// ---- end to end: the pages' edits through "Save To DVR" ----
+
+class SavedPages3 : public UsersPage3 {
+protected:
+    std::string Stored() const {
+        return dvr->Read([](const dvrsim::DeviceState& s) {
+            auto it = s.configTree.parts.find("all");
+            return it == s.configTree.parts.end() ? std::string() : it->second;
+        });
+    }
+    std::string Upload() const {
+        return dvr->Read([](const dvrsim::DeviceState& s) {
+            auto it = s.configTree.uploads.find("all");
+            return it == s.configTree.uploads.end() ? std::string() : it->second;
+        });
+    }
+    void Save() {
+        Click(form->BUTTON_Save);
+        ASSERT_TRUE(form->BUTTON_Save->isEnabled());
+        ASSERT_FALSE(form->isHidden()) << (dialogs.boxes.empty() ? "" : dialogs.boxes.back());
+    }
+};
+
+TEST_F(SavedPages3, ViewingEveryPageAndSavingPostsTheLoadedTreeUnchanged) {
+    for (const char* api : {"1.41", "1.42", "5.61"}) {
+        auto state = ElevenAccounts(api);
+        // A DVR whose inputs its cameras take: the count is written as read.
+        state.dido = {{0, 0}, {4, 4}};
+        Open(std::move(state));
+        const std::string loaded = Stored();
+        for (int tab : {kUserTab, kDidoTab, kSystemTab, kNetworkTab, 0}) ClickTab(tab);
+        Save();
+        const std::string body = Upload();
+        const std::size_t start = body.find("<?xml"), end = body.rfind("\r\n--");
+        ASSERT_NE(start, std::string::npos) << api;
+        TiXmlDocument tree;
+        ASSERT_TRUE(XmlParse(&tree, loaded.c_str()));
+        std::string printed;
+        XmlPrintDocument(tree, printed);
+        EXPECT_EQ(body.substr(start, end - start), printed.substr(printed.find("<?xml"))) << api;
+    }
+}
+
+TEST_F(SavedPages3, EditsOfEveryPageReachTheDvrAndTheReloadShowsThem) {
+    auto state = ElevenAccounts("1.42");
+    state.dido = {{0, 0}, {4, 4}, {8, 8}};
+    Open(std::move(state));
+    // Users: one added, one changed, one deleted.
+    ClickTab(kUserTab);
+    dialogs.steps.push_back([](QDialog& d) {
+        auto& dialog = static_cast<TFORM_K7RSUI3User&>(d);
+        Type(dialog.EDIT_Username, "newbie");
+        Type(dialog.EDIT_Password, "pw1");
+        Type(dialog.EDIT_RePassword, "pw1");
+        dialog.CHECKBOX[2][0]->click();
+        QTest::mouseClick(dialog.BITBTN_OK, Qt::LeftButton);
+        return velmora::test::ModalDialogs::kKeepOpen;
+    });
+    Click(form->BUTTON_AddNewUser);
+    Select("operator");
+    Click(form->CHECKBOX_DialInAccess);
+    Click(form->BUTTON_ModifyUser);
+    Select("zed");
+    dialogs.steps.push_back([](QDialog&) { return int(QMessageBox::Ok); });
+    Click(form->BUTTON_DeleteUser);
+    // DI/DO: eight pairs, input 5 normally open, DI 1 records camera 3, a
+    // system error drives DO 1.
+    ClickTab(kDidoTab);
+    form->COMBOBOX_DIDO->setCurrentIndex(2);
+    form->COMBOBOX_DIDOChange();
+    form->COMBOBOX_DIStatus[4]->setCurrentIndex(2);
+    const std::string row1 = GridRow(*form, 1);
+    Click(form->DidoCell(1, 3));
+    form->COMBOBOX_DIDOType->setCurrentIndex(4);
+    form->COMBOBOX_DIDOTypeChange();
+    const bool error1 = form->DidoCell(2, 1)->Tag == 1;
+    Click(form->DidoCell(2, 1));
+    // System and network.
+    ClickTab(kSystemTab);
+    form->COMBOBOX_Watchdog->setCurrentIndex(3);
+    form->COMBOBOX_DialMode->setCurrentIndex(0);
+    ClickTab(kNetworkTab);
+    form->COMBOBOX_MonitorFrameRate->setCurrentIndex(1);
+    Save();
+
+    // The reload is the DVR's tree.
+    const auto names = ListedUsers(*form);
+    EXPECT_NE(std::find(names.begin(), names.end(), "newbie"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "zed"), names.end());
+    EXPECT_EQ(User("operator", "dial"), "1");
+    std::string ptz;
+    ReturnStatus status = RMSETUP_OPT_OK_SUCCESS;
+    form->RemoteSetup1->GetUserByName("newbie", "perm_ptz", &ptz, &status);
+    EXPECT_EQ(ptz.substr(0, 1), "1");
+    const std::string stored = Stored();
+    EXPECT_NE(stored.find("name=\"newbie\""), std::string::npos);
+    long di = 0, dout = 0;
+    form->RemoteSetup1->GetDIDO(&di, &dout);
+    EXPECT_EQ(di, 8);
+    std::string value;
+    form->RemoteSetup1->GetDI(4, "stat", &value);
+    EXPECT_EQ(value, "2");
+    value.clear();
+    form->RemoteSetup1->GetDI(0, "di2rec", &value);
+    std::string expected = row1;
+    expected[2] = expected[2] == '1' ? '0' : '1';
+    EXPECT_EQ(value, expected);
+    value.clear();
+    form->RemoteSetup1->GetDO(0, "sysevent2do", &value);
+    EXPECT_EQ(value.size(), 16u);
+    EXPECT_EQ(value[1] == '1', !error1);
+    value.clear();
+    form->RemoteSetup1->GetDeviceInfo("watchdog", 0, "timeout", &value);
+    EXPECT_EQ(value, "3");
+    EXPECT_EQ(Alarm("voicedialer", "dialmode"), "tone");
+    EXPECT_EQ(Service("qaxil", "monitor_framerate"), "60");
+    // The page on screen shows the reload.
+    EXPECT_EQ(form->COMBOBOX_MonitorFrameRate->currentText(), "Middle");
 }
 
 }  // namespace
