@@ -742,6 +742,13 @@ TEST_F(VelmoraRoad3Pages, TheGeneration3PagesShowTheDvrsUsersDidoSystemAndNetwor
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_MonitorFrameRate").In(form), [](const QString& t) { return t == "Low"; }))
         << velmora->Describe(form);
 
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
+}
+
 // The generation-3 setup's "Alarm Notice" page lists the DVR's notices;
 // Add and Modify open the notice dialog with the sources of other notices
 // taken.
