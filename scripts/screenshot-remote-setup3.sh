@@ -6,11 +6,14 @@
 # camera's picture, the schedule rule list and each page of its wizard, the
 # users page of a firmware without the remote DO control, the alarm notice
 # page with its notices and the notice dialog with the sources of other
-# notices taken, and the record page at 5.61; then the generation-2 remote
-# setup at 1.31: its record page, the week schedule painted with the mouse,
-# the event rates, the system, network, users and DI/DO pages, and its alarm
-# notice page with Modify's notice dialog. Throw-away user folders; nothing
-# is kept but the pictures.
+# notices taken, and the record page at 5.61; the users page of a 1.42 DVR
+# with export support and its add dialog, the DI/DO page in each link type,
+# the system page, the network page with the share's camera panels and the
+# copy dialog with a linked row; then the generation-2 remote setup at 1.31:
+# its record page, the week schedule painted with the mouse, the event
+# rates, the system, network, users and DI/DO pages, and its alarm notice
+# page with Modify's notice dialog. Throw-away user folders; nothing is kept
+# but the pictures.
 #   scripts/screenshot-remote-setup3.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +29,7 @@ require_built velmora dvrsim
 require_tools Xvfb xdotool ffmpeg python3 curl
 
 start_xvfb
-read -r YARD GATE LANE ADMIN < <(free_ports 4)
+read -r YARD GATE LANE DOCK ADMIN < <(free_ports 5)
 cat > "$TMP/fleet.json" <<JSON
 {"admin_port": $ADMIN, "dvrs": [
   {"name": "Yard", "port": $YARD, "user": "admin", "password": "admin", "channels": 4, "api_version": "1.41",
@@ -34,14 +37,21 @@ cat > "$TMP/fleet.json" <<JSON
   {"name": "Gate", "port": $GATE, "user": "admin", "password": "admin", "channels": 4, "api_version": "5.61",
    "camera_models": ["HX59", "HX31", "HX31", "HX31"], "product": "kp7733", "firmware": "4030.12"},
   {"name": "Lane", "port": $LANE, "user": "admin", "password": "admin", "channels": 4, "api_version": "1.31",
-   "product": "kp-5533", "firmware": "3610.02"}
+   "product": "kp-5533", "firmware": "3610.02"},
+  {"name": "Dock", "port": $DOCK, "user": "admin", "password": "admin", "channels": 4, "api_version": "1.42",
+   "camera_models": ["HX31", "HX31", "HX31", "HX31"], "product": "kp", "firmware": "4030.12",
+   "dido": [[0, 0], [4, 4], [8, 8]],
+   "config_tree": {"edits": [
+     {"path": "dvrinfo\\\\samba", "attribute": "enable", "value": "1"},
+     {"path": "dvrinfo\\\\samba", "attribute": "exports", "value": "1010000000000000"},
+     {"path": "dvrinfo\\\\do#0", "attribute": "sysevent2do", "value": "1100000000000000"}]}}
 ]}
 JSON
 "$BIN/dvrsim" --config "$TMP/fleet.json" >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 50); do curl -s "http://127.0.0.1:$ADMIN/dvrs" >/dev/null 2>&1 && break; sleep 0.2; done
 
 autologin_profile <<XML
-$(dvr_xml Yard "$YARD" uuid-0 1 4)$(dvr_xml Gate "$GATE" uuid-1 1 4)$(dvr_xml Lane "$LANE" uuid-2 1 4)
+$(dvr_xml Yard "$YARD" uuid-0 1 4)$(dvr_xml Gate "$GATE" uuid-1 1 4)$(dvr_xml Lane "$LANE" uuid-2 1 4)$(dvr_xml Dock "$DOCK" uuid-3 1 4)
 XML
 
 export VELMORA_UI_DUMP=$TMP/ui.txt
@@ -195,6 +205,46 @@ open_remote_setup Gate
 ENABLED=1 find_control $FORM BUTTON_Save >/dev/null
 settle 4
 grab "$OUT/remote-setup3-record-561.png"
+leave_remote_setup
+settle 2
+
+# 1.42 ("kp", export support): the copy dialog with camera 2's row linked,
+# the users page and its add dialog, the DI/DO page in each link type, the
+# system page and the network page with the share's cameras.
+open_remote_setup Dock
+ENABLED=1 find_control $FORM BUTTON_Save >/dev/null
+settle 4
+click $FORM BUTTON_CopyCam
+settle
+click K7RSUI3CopyCam IMAGEBTN_1
+click K7RSUI3CopyCam PANEL_2
+settle
+grab "$OUT/remote-setup3-copy-linked.png"
+click K7RSUI3CopyCam BitBtn2
+settle
+click $FORM qt_tabwidget_tabbar tab1
+settle
+grab "$OUT/remote-setup3-users-export.png"
+click $FORM BUTTON_AddNewUser
+settle
+grab "$OUT/remote-setup3-add-user.png"
+click K7RSUI3User BITBTN_Cancel
+settle
+click $FORM qt_tabwidget_tabbar tab2
+settle 2
+grab "$OUT/remote-setup3-dido-0.png"
+for type in 1 2 3 4; do
+  click $FORM COMBOBOX_DIDOType
+  xdotool key Down Return
+  settle
+  grab "$OUT/remote-setup3-dido-$type.png"
+done
+click $FORM qt_tabwidget_tabbar tab4
+settle
+grab "$OUT/remote-setup3-system.png"
+click $FORM qt_tabwidget_tabbar tab5
+settle
+grab "$OUT/remote-setup3-network-share.png"
 leave_remote_setup
 settle 2
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <functional>
 #include <thread>
 
 #include <pugixml.hpp>
@@ -682,6 +683,146 @@ void AlarmNoticeRoadSave(roads::Program& velmora, dvrsim::DvrServer& dvr, const 
     int attributes = 0;
     for (std::size_t at = element.find("=\""); at != std::string::npos; at = element.find("=\"", at + 1)) ++attributes;
     EXPECT_EQ(attributes, 16) << "\"no\" and fifteen: " << element;
+}
+
+// Copies the record settings of camera 1 to camera 2 through the record
+// page's "Copy Camera Setting", as an operator does: the name corner chosen
+// for camera 1 is camera 2's once camera 2 is shown.
+void CopyRecordSettingsRoad(roads::Program& velmora, const QString& form, const QString& dialog,
+                            const std::function<void()>& chooseCamera2) {
+    const Find corner = Find("COMBOBOX_CamnamePos").In(form);
+    const std::optional<Control> before = velmora.Wait(corner);
+    ASSERT_TRUE(before) << velmora.Describe(form);
+    ASSERT_TRUE(velmora.Click(corner));
+    velmora.Key(before->text == "Top Left" || before->text.isEmpty() ? "Down" : "Up");
+    velmora.Key("Return");
+    ASSERT_TRUE(velmora.WaitText(corner, [&](const QString& t) { return !t.isEmpty() && t != before->text; }))
+        << velmora.Describe(form);
+    const QString chosen = velmora.Get(corner)->text;
+    ASSERT_TRUE(velmora.ClickFor(Find("BUTTON_CopyCam").In(form), Find("IMAGEBTN_1").In(dialog))) << velmora.Describe();
+    ASSERT_TRUE(velmora.Click(Find("IMAGEBTN_1").In(dialog)));
+    chooseCamera2();
+    ASSERT_TRUE(velmora.Click(Find("BitBtn1").In(dialog)));
+    ASSERT_TRUE(velmora.WaitGone(Find(dialog))) << velmora.Describe();
+    ASSERT_TRUE(velmora.Click(Find("COMBOBOX_Camno").In(form)));
+    velmora.Key("Down");
+    velmora.Key("Return");
+    ASSERT_TRUE(velmora.WaitText(Find("COMBOBOX_Camno").In(form), [](const QString& t) { return t == "2"; }))
+        << velmora.Describe(form);
+    EXPECT_TRUE(velmora.WaitText(corner, [&](const QString& t) { return t == chosen; }))
+        << "camera 2 took camera 1's name corner" << velmora.Describe(form);
+}
+
+// velmora on a DVR of analog cameras, whose settings may be copied.
+class VelmoraRoadCopy : public VelmoraRoad {
+protected:
+    static roads::DvrSetup Analog() {
+        roads::DvrSetup setup;
+        setup.cameraModels = {"HX31", "HX31", "HX31", "HX31"};
+        return setup;
+    }
+    VelmoraRoadCopy() : VelmoraRoad(Analog()) {}
+};
+
+TEST_F(VelmoraRoadCopy, TheRecordPagesCopyDialogCopiesACamerasRecordSettingsToAnother) {
+    const QString form = "DVRRemoteSetup4";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("EDIT_Cameraname").In(form), [](const Control& c) { return !c.text.isEmpty(); }))
+        << velmora->Describe(form);
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
+    const QString dialog = "K7RSUI4CopyCam";
+    CopyRecordSettingsRoad(*velmora, form, dialog, [&] {
+        // The source is ticked and out of reach; camera 2 is ticked here.
+        EXPECT_TRUE(velmora->Wait(Find("CHECKBOX_0").In(dialog), [](const Control& c) { return !c.enabled; }));
+        // The box's row is wider than its caption: the operator clicks the
+        // box itself.
+        const Find camera2 = Find("CHECKBOX_1").In(dialog);
+        const std::optional<Control> box = velmora->Wait(camera2);
+        ASSERT_TRUE(box);
+        velmora->ClickAt(QPoint(box->rect.left() + 8, box->rect.center().y()));
+        EXPECT_TRUE(velmora->Wait(camera2, [](const Control& c) { return c.checked == "1"; })) << velmora->Describe(dialog);
+    });
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
+}
+
+// velmora on a generation-3 "kp" DVR of analog cameras with four DI/DO.
+class VelmoraRoad3Pages : public VelmoraRoad {
+protected:
+    static roads::DvrSetup Generation3() {
+        roads::DvrSetup setup;
+        setup.apiVersion = "1.41";
+        setup.product = "kp";
+        setup.firmware = "4030.12";
+        setup.cameraModels = {"HX31", "HX31", "HX31", "HX31"};
+        setup.dido = {{0, 0}, {4, 4}};
+        return setup;
+    }
+    VelmoraRoad3Pages() : VelmoraRoad(Generation3()) {}
+};
+
+TEST_F(VelmoraRoad3Pages, TheGeneration3PagesShowTheDvrsUsersDidoSystemAndNetworkAndCopyACamera) {
+    const QString form = "DVRRemoteSetup";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("COMBOBOX_Camno").In(form), [](const Control& c) { return c.text == "1"; }))
+        << velmora->Describe(form);
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+
+    // Record Setup: camera 1's record settings onto camera 2; the "kp"
+    // links cameras by four, so 3 and 4 come along.
+    const QString dialog = "K7RSUI3CopyCam";
+    CopyRecordSettingsRoad(*velmora, form, dialog, [&] {
+        ASSERT_TRUE(velmora->Click(Find("PANEL_2").In(dialog)));
+        EXPECT_TRUE(velmora->Wait(Find("PANEL_4").In(dialog), [](const Control& c) { return c.checked == "1"; }))
+            << velmora->Describe(dialog);
+    });
+
+    // User: the DVR's accounts by name; the first is shown.
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab1"), Find("LISTVIEW_User").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_User").Item("0,1").In(form), [](const QString& t) { return t == "admin"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_User").Item("1,1").In(form), [](const QString& t) { return t == "operator"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("EDIT_Username").In(form), [](const QString& t) { return t == "admin"; }));
+    ASSERT_TRUE(velmora->Click(Find("LISTVIEW_User").Item("1,1").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("EDIT_Username").In(form), [](const QString& t) { return t == "operator"; }))
+        << velmora->Describe(form);
+
+    // DIDO: the DVR's pair and its four inputs.
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab2"), Find("COMBOBOX_DIDO").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_DIDO").In(form), [](const QString& t) { return t == "4 DI/DO"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->Wait(Find("COMBOBOX_DIStatus4").In(form)));
+    EXPECT_FALSE(velmora->Get(Find("COMBOBOX_DIStatus5").In(form)).has_value());
+    EXPECT_TRUE(velmora->Wait(Find("PANEL_1_1").In(form), [](const Control& c) { return c.checked == "1"; }));
+
+    // System: the DVR's date and TV-out.
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab4"), Find("LABEL_Date").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Date").In(form), [](const QString& t) { return t == "2026/12/17"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Tvout").In(form), [](const QString& t) { return t == "NTSC-M"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->Wait(Find("COMBOBOX_DialMode").In(form)));
+
+    // Network: the addresses and the live rate.
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab5"), Find("LABEL_IP").In(form)));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_IP").In(form), [](const QString& t) { return t == "127.0.0.1"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_MonitorFrameRate").In(form), [](const QString& t) { return t == "Low"; }))
+        << velmora->Describe(form);
+
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
 }
 
 // The generation-3 setup's "Alarm Notice" page lists the DVR's notices;

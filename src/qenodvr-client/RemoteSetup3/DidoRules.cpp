@@ -103,6 +103,8 @@ DidoLinkShape DidoLinkShapeOf(int type, int position, const std::string& product
     }
 }
 
+int DidoCellLeft(const std::string& caption) { return 1 + int(DidoNumber(caption) - 1) * 25; }
+
 std::optional<std::array<bool, kDidoGridSize>> DidoLinkMarks(const std::string& text) {
     if (text.empty()) return std::nullopt;
     std::array<bool, kDidoGridSize> marks{};

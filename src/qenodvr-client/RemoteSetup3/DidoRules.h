@@ -70,6 +70,9 @@ struct DidoLinkShape {
 // cameras.
 DidoLinkShape DidoLinkShapeOf(int type, int position, const std::string& product, int cameras);
 
+// The left edge of a grid cell captioned with its column number.
+int DidoCellLeft(const std::string& caption);
+
 // One element's text as marks, character k (from 0) for cell k; none for
 // an empty text, which leaves the cells as they are.
 std::optional<std::array<bool, kDidoGridSize>> DidoLinkMarks(const std::string& text);

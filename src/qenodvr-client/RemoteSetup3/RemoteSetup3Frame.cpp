@@ -170,7 +170,7 @@ void RemoteSetup3Frame::COMBOBOX_CamnoChange() {
     UpdateCopyCamButton();
 }
 
-void RemoteSetup3Frame::TabSheet3Show() { ShowPage(1, &RemoteSetup3Frame::ShowUser); }
-void RemoteSetup3Frame::TabSheet6Show() { ShowPage(2, &RemoteSetup3Frame::ShowDIDO); }
+void RemoteSetup3Frame::TabSheet3Show() { ShowPage(1, &RemoteSetup3Frame::FillUser); }
+void RemoteSetup3Frame::TabSheet6Show() { ShowPage(2, &RemoteSetup3Frame::FillDIDO); }
 void RemoteSetup3Frame::TabSheet5Show() { ShowPage(4, &RemoteSetup3Frame::ShowSystem); }
 void RemoteSetup3Frame::TabSheet2Show() { ShowPage(5, &RemoteSetup3Frame::ShowNetwork); }

@@ -107,11 +107,15 @@ public:
     virtual void AudioSetup();
     // Page 1.
     void TabSheet3Show();
+    // The page's fill when it is shown or loaded.
+    virtual void FillUser() { ShowUser(); }
     virtual void ShowUser() {}
     // 0 when done, another value when it refused after its own message.
     virtual int SaveUser() { return 0; }
     // Page 2.
     void TabSheet6Show();
+    // The page's fill when it is shown or loaded.
+    virtual void FillDIDO() { ShowDIDO(); }
     virtual void ShowDIDO() {}
     virtual void SaveDIDO() {}
     virtual void SaveDIDOType() {}

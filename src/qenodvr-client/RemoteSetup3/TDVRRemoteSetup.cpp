@@ -31,6 +31,26 @@ void RegisterSetup3FormTexts() {
             {"IDS_385", "Enable"},
             {"IDS_386", "Disable"},
             {"Disable", "Disable"},
+            {"None", "None"},
+            {"NO", "NO"},
+            {"Admin", "Admin"},
+            {"User", "User"},
+            {"Add User", "Add User"},
+            {"Message", "Message"},
+            {"Error", "Error"},
+            {"Please Enter Password", "Please Enter Password"},
+            {"Password Mismatch", "Password Dismatched"},
+            {"Setup changed. Do you want to save change", "Setup changed. Do you want to save change"},
+            {"'admin' can't be deleted", "admin' can't be deleted"},
+            {"Not allow to delete login account.", "Not allow to delete login account."},
+            {"Are you sure to delete username:", "Are you sure to delete username:"},
+            {"User account reach litmit", "The numbers of User accounts exceed limit"},
+            {"DI", "DI"},
+            {"DO", "DO"},
+            {"Camera", "Camera"},
+            {"Type", "Type"},
+            {"System Warning", "System Warning"},
+            {"System Error", "System Error"},
             {"Warning", "Warning"},
             {"Port must be more than 80 less than 65535", "Port must be more than 80 less than 65535"},
         });
@@ -71,6 +91,8 @@ TDVRRemoteSetup::TDVRRemoteSetup(QWidget* owner) : RemoteSetup3Frame(kProfile, o
     AddPages();
     BuildSystemSheet();
     BuildNetworkSheet();
+    BuildDidoSheet();
+    BuildUserPage();
     LookUpPermissionBoxes();
 }
 

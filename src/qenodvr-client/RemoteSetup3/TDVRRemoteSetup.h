@@ -13,6 +13,8 @@
 
 class QCheckBox;
 class QGroupBox;
+class QScrollArea;
+class QTreeWidget;
 class TCSpinEdit;
 namespace controls {
 class TogglePanel;
@@ -37,6 +39,49 @@ public:
     void BITBTN_DetectClick();
     void ScheduleClick();
     void BUTTON_CopyCamClick() override;
+
+    // Users (page 1); LABEL_PTZ, CHECKBOX_Playback, CHECKBOX_remoteevent and
+    // PANEL_expire are the frame's.
+    QTreeWidget* LISTVIEW_User = nullptr;
+    QLineEdit* EDIT_Username = nullptr;
+    QLineEdit* EDIT_Password = nullptr;
+    QLineEdit* EDIT_RePassword = nullptr;
+    QComboBox* COMBOBOX_UserType = nullptr;
+    QCheckBox* CHECKBOX_DialInAccess = nullptr;
+    QCheckBox* CHECKBOX_Export = nullptr;
+    QCheckBox* CHECKBOX_expire = nullptr;
+    QLabel* LABEL_day = nullptr;
+    // The expiry days; its arrows are the up-down (1 to 365).
+    TCSpinEdit* EDIT_day = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QWidget* Panel65 = nullptr;
+    // The column headers, in the order of m_permissionBox's rows.
+    std::array<QLabel*, 6> LABEL_Column{};
+    std::array<QWidget*, kMaxCameras> PANEL_USER{};
+    std::array<QLabel*, kMaxCameras> LABEL_0{};
+    // The local playback and export columns: the header's at 0, camera n's at n.
+    std::array<QWidget*, kMaxCameras + 1> PANEL_LP_5{};
+    std::array<QWidget*, kMaxCameras + 1> PANEL_LE_6{};
+    QPushButton* BUTTON_AddNewUser = nullptr;
+    QPushButton* BUTTON_DeleteUser = nullptr;
+    QPushButton* BUTTON_ModifyUser = nullptr;
+    int m_userIndex = 0;
+    void FillUser() override;
+    void ShowUser() override;
+    int SaveUser() override;
+    int CheckUser();
+    void LISTVIEW_UserClick();
+    void LISTVIEW_UserChanging();
+    void LISTVIEW_UserChange();
+    void COMBOBOX_UserTypeChange();
+    void CHECKBOX_expireClick();
+    void LABEL_ColumnClick(int column);
+    void SetColumnChecked(int column, bool value);
+    void BUTTON_DeleteUserClick();
+    void BUTTON_ModifyUserClick();
+    void BUTTON_AddNewUserClick();
+    // Whether the DVR keeps "export_log" (asked for the shown account).
+    bool IsExport();
 
     // System (page 4).
     QGroupBox* GroupBox1 = nullptr;
@@ -94,6 +139,40 @@ public:
     // The exports text the panels make: "1" for a shown panel that is on.
     std::string ExportsShown() const;
 
+    // DI/DO (page 2); COMBOBOX_DIDOType is the frame's.
+    QComboBox* COMBOBOX_DIDO = nullptr;
+    QWidget* PANEL_DIDOState = nullptr;
+    QWidget* PANEL_DIDOStateTitle = nullptr;
+    std::array<QWidget*, kMaxCameras> PANEL_DIDOStateRow{};
+    std::array<QComboBox*, kMaxCameras> COMBOBOX_DIStatus{};
+    // The DO half of a status row: its state and hold time.
+    std::array<QWidget*, kMaxCameras> PANEL_DOHalf{};
+    std::array<QComboBox*, kMaxCameras> COMBOBOX_DOStatus{};
+    std::array<QComboBox*, kMaxCameras> COMBOBOX_DODuration{};
+    QGroupBox* GROUPBOX_DIDOType = nullptr;
+    QWidget* PANEL_DIDOPanel = nullptr;
+    QWidget* PANEL_DIDOSetTitle = nullptr;
+    QLabel* PANEL_F1 = nullptr;
+    QLabel* PANEL_F2 = nullptr;
+    std::array<QWidget*, kMaxCameras> PANEL_DIDOSet{};
+    std::array<QPushButton*, kMaxCameras> PANEL_TITLE{};
+    // A grid row's cells, "PANEL_r_c" once the grid is built.
+    std::array<QWidget*, kMaxCameras> PANEL_Body{};
+    // The link type the grid was filled with; it is saved under this one.
+    int ShownDIDOType = -1;
+    void FillDIDO() override;
+    void ShowDIDO() override;
+    void SaveDIDO() override;
+    void SaveDIDOType() override;
+    void BuildDIDOGrid(int rows, int columns);
+    void ShowDIDOType();
+    void COMBOBOX_DIDOChange();
+    void COMBOBOX_DIDOTypeChange();
+    void PANEL_1_1Click(QObject* sender);
+    void PANEL_TITLE1Click(QObject* sender);
+    // Cell (row, column), from 1; null outside the grid.
+    controls::TogglePanel* DidoCell(int row, int column) const;
+
     // The alarm notice page (TDVRRemoteSetupAlarm.cpp): the sources some
     // notice has, rebuilt by every list fill.
     std::array<bool, kMaxCameras> UsedCamera{};
@@ -116,6 +195,24 @@ protected:
 private:
     void LookUpPermissionBoxes();
     remotesetup3::alarm::UsedSources Used() const;
+    void BuildUserPage();
+    void SetLocalColumnsShown(bool shown);
+    int UserRow() const;
+    int UserCameraType(int n) const;
+    std::string UserAttr(const std::string& name, const char* attr) const;
+    std::string UserColumnText(int column) const;
+    std::string UserShownDay() const;
+    bool userFilling_ = false;
+    bool userChangePending_ = false;
+    bool userDeleting_ = false;
+    std::string userShownName_;
+    std::string userShownDay_;
+    void BuildDidoSheet();
+    // The grid's rows as written back, element by element.
+    std::array<std::string, kMaxCameras> DidoLinkTexts(bool transposed) const;
+    remotesetup4::KeptValues didoKept_;
+    std::array<bool, kMaxCameras> didoLinkRead_{};
+    std::array<std::string, kMaxCameras> didoLinkShown_{};
     void BuildSystemSheet();
     void BuildNetworkSheet();
     // The values the system and network pages could not read.

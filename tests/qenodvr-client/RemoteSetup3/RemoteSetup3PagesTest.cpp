@@ -10,10 +10,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QMessageBox>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -34,6 +37,8 @@
 #include "qenodvr-client/RemoteSetup3/TFORM_K7RSUI3User.h"
 #include "support/ModalDialogs.h"
 #include "tovik/setup/RemoteSetup.h"
+#include "tovik/xml/XmlPath.h"
+#include "tovik/xml/XmlTree.h"
 
 namespace {
 
@@ -579,6 +584,480 @@ TEST_F(RemoteSetup3Pages, TheGenerationTwoCopyShowsTheRowsInUseAndSkipsWhatTheSo
     EXPECT_FALSE(rows[2] || rows[3]);
     EXPECT_EQ(CamOf(*form2, 0, "quality"), quality) << "panel 1 is camera 1, the source camera 3";
     EXPECT_EQ(CamOf(*form2, 0, "prerec"), prerec);
+}
+
+// ---- the DI/DO page ----
+
+constexpr int kDidoTab = 2;
+
+std::vector<std::string> Items(QComboBox* box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
+    return items;
+}
+
+// The marks of grid row `row`, "1" for a selected cell.
+std::string GridRow(TDVRRemoteSetup& f, int row) {
+    std::string marks;
+    for (int c = 1; c <= 16; ++c) {
+        controls::TogglePanel* cell = f.DidoCell(row, c);
+        marks.push_back(cell && cell->Tag == 1 ? '1' : '0');
+    }
+    return marks;
+}
+
+TEST_F(RemoteSetup3Pages, TheCountListComesFromPairsOrProductAndTheDvrsCountSelects) {
+    const struct {
+        const char* api;
+        const char* product;
+        int channels;
+        std::vector<std::pair<int, int>> pairs;
+        std::vector<std::string> items;
+        int selected;
+        int statusRows;
+    } cases[] = {
+        {"1.41", "kp", 16, {{0, 0}, {4, 4}}, {"None", "4 DI/DO"}, 1, 4},
+        {"1.41", "kp", 16, {{0, 0}, {8, 2}, {4, 4}}, {"None", "8 DI /2 DO", "4 DI/DO"}, 1, 4},
+        {"1.29", "kp", 16, {{0, 0}, {4, 4}}, {"None", "4DI/DO", "8DI/DO", "12DI/DO", "16DI/DO"}, 1, 4},
+        // Twelve inputs on an eight-camera DVR count as eight.
+        {"1.29", "kp", 8, {{0, 0}, {12, 12}}, {"None", "4DI/DO", "8DI/DO"}, 2, 8},
+        {"1.29", "mt-5533", 16, {{0, 0}, {8, 8}}, {"None", "4DI/1DO", "8DI/2DO"}, 2, 8},
+        {"1.29", "kp", 16, {{0, 0}}, {"None", "4DI/DO", "8DI/DO", "12DI/DO", "16DI/DO"}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto state = Dvr3(c.api, c.channels, c.product);
+        state.dido = c.pairs;
+        Open(std::move(state));
+        ClickTab(kDidoTab);
+        EXPECT_EQ(Items(form->COMBOBOX_DIDO), c.items) << c.api << " " << c.product;
+        EXPECT_EQ(form->COMBOBOX_DIDO->currentIndex(), c.selected) << c.api << " " << c.product;
+        int rows = 0;
+        for (QWidget* row : form->PANEL_DIDOStateRow) rows += row->isVisible() ? 1 : 0;
+        EXPECT_EQ(rows, c.statusRows) << c.api << " " << c.product;
+        EXPECT_EQ(form->GROUPBOX_DIDOType->isVisible(), c.selected != 0);
+    }
+}
+
+TEST_F(RemoteSetup3Pages, AnMt5533ShowsItsOutputsBesideTheirInputsAndWritesFourTimesTheEntry) {
+    auto state = Dvr3("1.29", 16, "mt-5533");
+    state.dido = {{0, 0}, {8, 8}};
+    Open(std::move(state));
+    ClickTab(kDidoTab);
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(form->PANEL_DOHalf[std::size_t(n)]->isVisible(), n < 2) << n;
+    // The DO grids: two rows, or two columns for "DI -> DO".
+    form->COMBOBOX_DIDOType->setCurrentIndex(1);
+    form->COMBOBOX_DIDOTypeChange();
+    int rows = 0;
+    for (QWidget* row : form->PANEL_DIDOSet) rows += row->isVisible() ? 1 : 0;
+    EXPECT_EQ(rows, 2);
+    form->COMBOBOX_DIDOType->setCurrentIndex(3);
+    form->COMBOBOX_DIDOTypeChange();
+    int columns = 0;
+    for (int c = 1; c <= 16; ++c) columns += form->DidoCell(1, c)->isVisible() ? 1 : 0;
+    EXPECT_EQ(columns, 2);
+    ClickTab(kSystemTab);
+    long di = 0, dout = 0;
+    form->RemoteSetup1->GetDIDO(&di, &dout);
+    EXPECT_EQ(di, 8);
+    EXPECT_EQ(dout, 8);
+}
+
+TEST_F(RemoteSetup3Pages, HoldTimesSelectTheirEntryAndOneTheListLacksIsKept) {
+    auto state = Dvr3("1.41", 16, "kp");
+    state.dido = {{0, 0}, {16, 16}};
+    state.configTree.edits.push_back({"dvrinfo\\do#0", "duron", std::string("30.0")});
+    state.configTree.edits.push_back({"dvrinfo\\do#1", "duron", std::string("45.0")});
+    state.configTree.edits.push_back({"dvrinfo\\do#2", "duron", std::string("3600")});
+    Open(std::move(state));
+    ClickTab(kDidoTab);
+    EXPECT_EQ(form->COMBOBOX_DODuration[0]->currentText(), "30");
+    EXPECT_EQ(form->COMBOBOX_DODuration[1]->currentText(), "30") << "no entry: the list stays";
+    EXPECT_EQ(form->COMBOBOX_DODuration[2]->currentText(), "3600");
+    form->COMBOBOX_DODuration[2]->setCurrentIndex(0);
+    ClickTab(kSystemTab);
+    auto duron = [this](int n) {
+        std::string v;
+        form->RemoteSetup1->GetDO(n, "duron", &v);
+        return v;
+    };
+    EXPECT_EQ(duron(1), "45.0");
+    EXPECT_EQ(duron(2), "5.0");
+    EXPECT_EQ(duron(0), "30.0");
+}
+
+TEST_F(RemoteSetup3Pages, LinkTextsFillTheGridAndTheSystemEventsAreTransposed) {
+    auto state = Dvr3("1.41", 16, "kp");
+    state.dido = {{0, 0}, {16, 16}};
+    state.configTree.edits.push_back({"dvrinfo\\di#1", "di2rec", std::string("1010")});
+    state.configTree.edits.push_back({"dvrinfo\\do#2", "sysevent2do", std::string("0100000000000001")});
+    Open(std::move(state));
+    ClickTab(kDidoTab);
+    EXPECT_EQ(GridRow(*form, 2), "1010000000000000");
+    const int titleSize = form->PANEL_TITLE[0]->font().pointSize();
+
+    form->COMBOBOX_DIDOType->setCurrentIndex(4);
+    form->COMBOBOX_DIDOTypeChange();
+    EXPECT_EQ(form->PANEL_TITLE[0]->text(), "System Warning");
+    EXPECT_EQ(form->PANEL_TITLE[1]->text(), "System Error");
+    EXPECT_EQ(form->PANEL_TITLE[0]->font().pointSize(), titleSize - 1);
+    EXPECT_EQ(form->PANEL_F1->text(), "Type");
+    // DO 3's warning is off and its error on: column 3 of rows 1 and 2.
+    EXPECT_EQ(form->DidoCell(1, 3)->Tag, 0);
+    EXPECT_EQ(form->DidoCell(2, 3)->Tag, 1);
+    EXPECT_EQ(form->DidoCell(16, 3)->Tag, 1) << "the hidden rows keep the DVR's characters";
+    EXPECT_FALSE(form->PANEL_DIDOSet[2]->isVisible());
+
+    form->COMBOBOX_DIDOType->setCurrentIndex(0);
+    form->COMBOBOX_DIDOTypeChange();
+    EXPECT_EQ(form->PANEL_TITLE[0]->text(), "1");
+    EXPECT_EQ(form->PANEL_TITLE[0]->font().pointSize(), titleSize);
+    std::string sysevent;
+    form->RemoteSetup1->GetDO(2, "sysevent2do", &sysevent);
+    EXPECT_EQ(sysevent, "0100000000000001");
+}
+
+TEST_F(RemoteSetup3Pages, ARowTitleInvertsEachCellAndChangesOfTypeOrCountKeepTheGrid) {
+    auto state = Dvr3("1.41", 16, "kp");
+    state.dido = {{0, 0}, {4, 4}, {8, 8}};
+    state.configTree.edits.push_back({"dvrinfo\\di#0", "di2rec", std::string("1100000000000000")});
+    Open(std::move(state));
+    ClickTab(kDidoTab);
+    ASSERT_EQ(GridRow(*form, 1), "1100000000000000");
+    Click(form->PANEL_TITLE[0]);
+    EXPECT_EQ(GridRow(*form, 1), "0011111111111111");
+    Click(form->DidoCell(1, 16));
+    EXPECT_EQ(GridRow(*form, 1), "0011111111111110");
+
+    // Another type writes the grid first; another count too.
+    form->COMBOBOX_DIDOType->setCurrentIndex(3);
+    form->COMBOBOX_DIDOTypeChange();
+    std::string di2rec;
+    form->RemoteSetup1->GetDI(0, "di2rec", &di2rec);
+    EXPECT_EQ(di2rec, "0011111111111110");
+    Click(form->DidoCell(2, 1));
+    const std::string row2 = GridRow(*form, 2);
+    form->COMBOBOX_DIDO->setCurrentIndex(2);
+    form->COMBOBOX_DIDOChange();
+    EXPECT_EQ(GridRow(*form, 2), row2);
+    long di = 0, dout = 0;
+    form->RemoteSetup1->GetDIDO(&di, &dout);
+    EXPECT_EQ(di, 8);
+
+    // "None" hides the page's tables and still writes every row.
+    form->COMBOBOX_DIDO->setCurrentIndex(0);
+    form->COMBOBOX_DIDOChange();
+    EXPECT_FALSE(form->PANEL_DIDOState->isVisible());
+    EXPECT_FALSE(form->PANEL_DIDOPanel->isVisible());
+    form->RemoteSetup1->GetDIDO(&di, &dout);
+    EXPECT_EQ(di, 0);
+}
+
+// ---- the users page ----
+
+constexpr int kUserTab = 1;
+
+std::vector<std::string> ListedUsers(TDVRRemoteSetup& f) {
+    std::vector<std::string> names;
+    for (int i = 0; i < f.LISTVIEW_User->topLevelItemCount(); ++i)
+        names.push_back(f.LISTVIEW_User->topLevelItem(i)->text(1).toStdString());
+    return names;
+}
+
+void AddAccount(dvrsim::DeviceState& s, int index, const char* name, const char* password) {
+    const std::string path = "userinfo\\user#" + std::to_string(index);
+    s.configTree.edits.push_back({path, "name", std::string(name)});
+    s.configTree.edits.push_back({path, "passwd", std::string(password)});
+    s.configTree.edits.push_back({path, "admin", std::string("0")});
+    s.configTree.edits.push_back({path, "dial", std::string("0")});
+    s.configTree.edits.push_back({path, "play", std::string("1")});
+    s.configTree.edits.push_back({path, "expire_enable", std::string("0")});
+    s.configTree.edits.push_back({path, "expire_day", std::string("30")});
+    s.configTree.edits.push_back({path, "remote_do_control", std::string("0")});
+    s.configTree.edits.push_back({path, "perm", std::string(32, '0')});
+    s.configTree.edits.push_back({path, "local_perm", std::string(32, '0')});
+}
+
+// Eleven accounts: "admin" and "operator", an empty name, an empty and a
+// mixed-case password among the others.
+dvrsim::DeviceState ElevenAccounts(const char* api = "1.41") {
+    auto s = Dvr3(api, 4);
+    const char* const names[] = {"zed", "", "Bob", "alice", "carol", "dave", "erin", "frank", "gina"};
+    const char* const passwords[] = {"zz", "x", "AbC1", "", "c", "d", "e", "f", "g"};
+    for (int i = 0; i < 9; ++i) AddAccount(s, i + 2, names[i], passwords[i]);
+    return s;
+}
+
+class UsersPage3 : public RemoteSetup3Pages {
+protected:
+    void Select(const char* name) {
+        for (int i = 0; i < form->LISTVIEW_User->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = form->LISTVIEW_User->topLevelItem(i);
+            if (row->text(1) != name) continue;
+            const QRect at = form->LISTVIEW_User->visualItemRect(row);
+            QTest::mouseClick(form->LISTVIEW_User->viewport(), Qt::LeftButton, {}, at.center());
+            QApplication::processEvents();
+            QApplication::processEvents();
+            return;
+        }
+        ADD_FAILURE() << "no row " << name;
+    }
+    std::string User(const char* name, const char* attr) {
+        std::string value;
+        form->RemoteSetup1->GetUser(name, attr, &value);
+        return value;
+    }
+    // Answers the next question with `yes` and counts it.
+    void AnswerNext(bool yes) {
+        dialogs.steps.push_back([this, yes](QDialog&) {
+            ++asked;
+            return int(yes ? QMessageBox::Yes : QMessageBox::No);
+        });
+    }
+    int asked = 0;
+};
+
+TEST_F(UsersPage3, AccountsAreListedByNameWithoutTheEmptyOneAndKnownByName) {
+    Open(ElevenAccounts());
+    ClickTab(kUserTab);
+    EXPECT_EQ(ListedUsers(*form), (std::vector<std::string>{"admin", "alice", "Bob", "carol", "dave", "erin", "frank",
+                                                           "gina", "operator", "zed"}));
+    EXPECT_EQ(form->LISTVIEW_User->topLevelItem(2)->text(0), "5");
+    EXPECT_EQ(form->EDIT_Username->text(), "admin");
+    EXPECT_FALSE(form->COMBOBOX_UserType->isEnabled());
+    Select("Bob");
+    EXPECT_EQ(form->EDIT_Username->text(), "Bob");
+    EXPECT_TRUE(form->COMBOBOX_UserType->isEnabled());
+    // Mixed case stays as the DVR keeps it, and goes back so.
+    EXPECT_EQ(form->EDIT_Password->text(), "AbC1");
+    ClickTab(kSystemTab);
+    ClickTab(kUserTab);
+    EXPECT_EQ(User("Bob", "passwd"), "AbC1");
+}
+
+TEST_F(UsersPage3, ThePlaceholderStandsForAnEmptyPasswordAndATypeChangeAsks) {
+    Open(ElevenAccounts());
+    ClickTab(kUserTab);
+    Select("alice");
+    EXPECT_EQ(form->EDIT_Password->text(), "Tq8mWz3hXa6cJv2pLs9e");
+    form->COMBOBOX_UserType->setCurrentIndex(1);
+    form->COMBOBOX_UserTypeChange();
+    AnswerNext(true);
+    Select("carol");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(User("alice", "admin"), "1");
+    EXPECT_EQ(User("alice", "passwd"), "");
+}
+
+TEST_F(UsersPage3, ALocalColumnOrRemoteDoControlEditAsksBeforeAnotherRowShows) {
+    Open(ElevenAccounts("1.42"));
+    ClickTab(kUserTab);
+    Select("operator");
+    Click(form->m_permissionBox[4][0]);
+    AnswerNext(false);
+    Select("carol");
+    EXPECT_EQ(asked, 1) << "a local column";
+    Select("operator");
+    Click(form->CHECKBOX_remoteevent);
+    AnswerNext(true);
+    Select("carol");
+    EXPECT_EQ(asked, 2) << "Remote DO Control";
+    EXPECT_EQ(User("operator", "remote_do_control"), "1");
+    // Merely looking asks nothing.
+    Select("dave");
+    Select("erin");
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(UsersPage3, WithoutExportLogTheLocalColumnsGoAndSecurityOffPlaysBack) {
+    for (bool security : {true, false}) {
+        auto state = ElevenAccounts("1.41");
+        state.configTree.edits.push_back({"userinfo\\user#6", "play", std::string("0")});
+        state.configTree.edits.push_back({"dvrinfo\\security", "enable", std::string(security ? "1" : "0")});
+        Open(std::move(state));
+        ClickTab(kUserTab);
+        EXPECT_FALSE(form->PANEL_LP_5[1]->isVisible());
+        EXPECT_FALSE(form->PANEL_LE_6[0]->isVisible());
+        EXPECT_FALSE(form->CHECKBOX_Export->isVisible());
+        ASSERT_TRUE(form->CHECKBOX_Playback->isVisible());
+        Select("carol");
+        EXPECT_EQ(form->CHECKBOX_Playback->isChecked(), !security) << security;
+    }
+    Open(ElevenAccounts("1.42"));
+    ClickTab(kUserTab);
+    EXPECT_TRUE(form->PANEL_LP_5[1]->isVisible());
+    EXPECT_TRUE(form->CHECKBOX_Export->isVisible());
+    EXPECT_FALSE(form->CHECKBOX_Playback->isVisible());
+}
+
+TEST_F(UsersPage3, OnlyAdminIsRefusedDeletionAndAnotherAccountGoesAfterOk) {
+    Open(ElevenAccounts());
+    ClickTab(kUserTab);
+    Click(form->BUTTON_DeleteUser);
+    EXPECT_EQ(dialogs.boxes, std::vector<std::string>{"Warning: admin' can't be deleted"});
+    Select("zed");
+    dialogs.steps.push_back([](QDialog&) { return int(QMessageBox::Ok); });
+    Click(form->BUTTON_DeleteUser);
+    const auto names = ListedUsers(*form);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "zed"), 0);
+    EXPECT_EQ(form->EDIT_Username->text(), "admin");
+}
+
+TEST_F(UsersPage3, AddingWritesTheDialogsAccountAndTheListShowsIt) {
+    Open(ElevenAccounts("1.42"));
+    ClickTab(kUserTab);
+    bool localShown = false;
+    dialogs.steps.push_back([&](QDialog& d) {
+        auto& dialog = static_cast<TFORM_K7RSUI3User&>(d);
+        localShown = dialog.PANEL_LP_5[1]->isVisible();
+        Type(dialog.EDIT_Username, "newbie");
+        Type(dialog.EDIT_Password, "pw1");
+        Type(dialog.EDIT_RePassword, "pw1");
+        QTest::mouseClick(dialog.LABEL_PTZ, Qt::LeftButton);
+        QTest::mouseClick(dialog.BITBTN_OK, Qt::LeftButton);
+        return velmora::test::ModalDialogs::kKeepOpen;
+    });
+    Click(form->BUTTON_AddNewUser);
+    EXPECT_TRUE(localShown);
+    const auto names = ListedUsers(*form);
+    EXPECT_NE(std::find(names.begin(), names.end(), "newbie"), names.end());
+    EXPECT_EQ(User("newbie", "passwd"), "pw1");
+    EXPECT_EQ(User("newbie", "admin"), "0");
+    std::string ptz;
+    ReturnStatus status = RMSETUP_OPT_OK_SUCCESS;
+    form->RemoteSetup1->GetUserByName("newbie", "perm_ptz", &ptz, &status);
+    EXPECT_EQ(ptz.substr(0, 4), "1111");
+}
+
+TEST_F(UsersPage3, BelowApi130NoExpiryIsReadAndTheDialogHidesIt) {
+    Open(Dvr3("1.29", 4));
+    ClickTab(kUserTab);
+    bool expiry = true;
+    dialogs.steps.push_back([&](QDialog& d) {
+        expiry = static_cast<TFORM_K7RSUI3User&>(d).PANEL_expire->isVisible();
+        return int(QDialog::Rejected);
+    });
+    Click(form->BUTTON_AddNewUser);
+    EXPECT_FALSE(expiry);
+}
+
+// ---- end to end: the pages' edits through "Save To DVR" ----
+
+class SavedPages3 : public UsersPage3 {
+protected:
+    std::string Stored() const {
+        return dvr->Read([](const dvrsim::DeviceState& s) {
+            auto it = s.configTree.parts.find("all");
+            return it == s.configTree.parts.end() ? std::string() : it->second;
+        });
+    }
+    std::string Upload() const {
+        return dvr->Read([](const dvrsim::DeviceState& s) {
+            auto it = s.configTree.uploads.find("all");
+            return it == s.configTree.uploads.end() ? std::string() : it->second;
+        });
+    }
+    void Save() {
+        Click(form->BUTTON_Save);
+        ASSERT_TRUE(form->BUTTON_Save->isEnabled());
+        ASSERT_FALSE(form->isHidden()) << (dialogs.boxes.empty() ? "" : dialogs.boxes.back());
+    }
+};
+
+TEST_F(SavedPages3, ViewingEveryPageAndSavingPostsTheLoadedTreeUnchanged) {
+    for (const char* api : {"1.41", "1.42", "5.61"}) {
+        auto state = ElevenAccounts(api);
+        // A DVR whose inputs its cameras take: the count is written as read.
+        state.dido = {{0, 0}, {4, 4}};
+        Open(std::move(state));
+        const std::string loaded = Stored();
+        for (int tab : {kUserTab, kDidoTab, kSystemTab, kNetworkTab, 0}) ClickTab(tab);
+        Save();
+        const std::string body = Upload();
+        const std::size_t start = body.find("<?xml"), end = body.rfind("\r\n--");
+        ASSERT_NE(start, std::string::npos) << api;
+        TiXmlDocument tree;
+        ASSERT_TRUE(XmlParse(&tree, loaded.c_str()));
+        std::string printed;
+        XmlPrintDocument(tree, printed);
+        EXPECT_EQ(body.substr(start, end - start), printed.substr(printed.find("<?xml"))) << api;
+    }
+}
+
+TEST_F(SavedPages3, EditsOfEveryPageReachTheDvrAndTheReloadShowsThem) {
+    auto state = ElevenAccounts("1.42");
+    state.dido = {{0, 0}, {4, 4}, {8, 8}};
+    Open(std::move(state));
+    // Users: one added, one changed, one deleted.
+    ClickTab(kUserTab);
+    dialogs.steps.push_back([](QDialog& d) {
+        auto& dialog = static_cast<TFORM_K7RSUI3User&>(d);
+        Type(dialog.EDIT_Username, "newbie");
+        Type(dialog.EDIT_Password, "pw1");
+        Type(dialog.EDIT_RePassword, "pw1");
+        dialog.CHECKBOX[2][0]->click();
+        QTest::mouseClick(dialog.BITBTN_OK, Qt::LeftButton);
+        return velmora::test::ModalDialogs::kKeepOpen;
+    });
+    Click(form->BUTTON_AddNewUser);
+    Select("operator");
+    Click(form->CHECKBOX_DialInAccess);
+    Click(form->BUTTON_ModifyUser);
+    Select("zed");
+    dialogs.steps.push_back([](QDialog&) { return int(QMessageBox::Ok); });
+    Click(form->BUTTON_DeleteUser);
+    // DI/DO: eight pairs, input 5 normally open, DI 1 records camera 3, a
+    // system error drives DO 1.
+    ClickTab(kDidoTab);
+    form->COMBOBOX_DIDO->setCurrentIndex(2);
+    form->COMBOBOX_DIDOChange();
+    form->COMBOBOX_DIStatus[4]->setCurrentIndex(2);
+    const std::string row1 = GridRow(*form, 1);
+    Click(form->DidoCell(1, 3));
+    form->COMBOBOX_DIDOType->setCurrentIndex(4);
+    form->COMBOBOX_DIDOTypeChange();
+    const bool error1 = form->DidoCell(2, 1)->Tag == 1;
+    Click(form->DidoCell(2, 1));
+    // System and network.
+    ClickTab(kSystemTab);
+    form->COMBOBOX_Watchdog->setCurrentIndex(3);
+    form->COMBOBOX_DialMode->setCurrentIndex(0);
+    ClickTab(kNetworkTab);
+    form->COMBOBOX_MonitorFrameRate->setCurrentIndex(1);
+    Save();
+
+    // The reload is the DVR's tree.
+    const auto names = ListedUsers(*form);
+    EXPECT_NE(std::find(names.begin(), names.end(), "newbie"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "zed"), names.end());
+    EXPECT_EQ(User("operator", "dial"), "1");
+    std::string ptz;
+    ReturnStatus status = RMSETUP_OPT_OK_SUCCESS;
+    form->RemoteSetup1->GetUserByName("newbie", "perm_ptz", &ptz, &status);
+    EXPECT_EQ(ptz.substr(0, 1), "1");
+    const std::string stored = Stored();
+    EXPECT_NE(stored.find("name=\"newbie\""), std::string::npos);
+    long di = 0, dout = 0;
+    form->RemoteSetup1->GetDIDO(&di, &dout);
+    EXPECT_EQ(di, 8);
+    std::string value;
+    form->RemoteSetup1->GetDI(4, "stat", &value);
+    EXPECT_EQ(value, "2");
+    value.clear();
+    form->RemoteSetup1->GetDI(0, "di2rec", &value);
+    std::string expected = row1;
+    expected[2] = expected[2] == '1' ? '0' : '1';
+    EXPECT_EQ(value, expected);
+    value.clear();
+    form->RemoteSetup1->GetDO(0, "sysevent2do", &value);
+    EXPECT_EQ(value.size(), 16u);
+    EXPECT_EQ(value[1] == '1', !error1);
+    value.clear();
+    form->RemoteSetup1->GetDeviceInfo("watchdog", 0, "timeout", &value);
+    EXPECT_EQ(value, "3");
+    EXPECT_EQ(Alarm("voicedialer", "dialmode"), "tone");
+    EXPECT_EQ(Service("qaxil", "monitor_framerate"), "60");
+    // The page on screen shows the reload.
+    EXPECT_EQ(form->COMBOBOX_MonitorFrameRate->currentText(), "Middle");
 }
 
 }  // namespace

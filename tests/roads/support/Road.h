@@ -100,8 +100,8 @@ struct DvrSetup {
     // The cameras' models in order (the simulator's own when empty) and the
     // DI/DO pair list of the product information (one pair of 1 and 2 when
     // empty).
-    std::vector<std::string> cameraModels;
-    std::vector<std::pair<int, int>> dido;
+    std::vector<std::string> cameraModels{};
+    std::vector<std::pair<int, int>> dido{};
 };
 class Simulator {
 public:
