@@ -150,8 +150,10 @@ TEST(ProgramMainWindow, AutoLoginOpensTheMainWindowThatStartsEveryDeviceAndQuitt
     })) << "every device connects";
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(fleet.Saw(i, "/qaxil/crm/hello")) << i;
     // Each device reads its output count on a thread of its own, so the three
-    // reads may be answered in any order; each is read once.
-    std::vector<std::string> counts = fleet.Answered("/qaxil/info/productinfo.php");
+    // reads may be answered in any order, also after the flows opened; each
+    // is read once.
+    std::vector<std::string> counts;
+    EXPECT_TRUE(WaitFor([&] { return (counts = fleet.Answered("/qaxil/info/productinfo.php")).size() >= 3; }));
     std::sort(counts.begin(), counts.end());
     EXPECT_EQ(counts, (std::vector<std::string>{"0 /qaxil/info/productinfo.php", "1 /qaxil/info/productinfo.php",
                                                 "2 /qaxil/info/productinfo.php"}));
