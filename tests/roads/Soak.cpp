@@ -69,8 +69,12 @@ long ResidentKiB(qint64 pid) {
 // The report, written as it goes so a soak that is stopped still tells.
 class Report {
 public:
+    // The first report of the run starts the file; the tests after it add
+    // to it.
     Report() : file_(qEnvironmentVariable("VELMORA_SOAK_REPORT", "soak-report.txt")) {
-        file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+        static bool started = false;
+        file_.open(QIODevice::WriteOnly | (started ? QIODevice::Append : QIODevice::Truncate) | QIODevice::Text);
+        started = true;
     }
     void Line(const QString& line) {
         QTextStream(&file_) << line << '\n';
@@ -293,6 +297,13 @@ protected:
         // windows; the monitor window's, whichever cameras it called up.
         MainLayout(kSixteenButton);
         std::this_thread::sleep_for(3s);
+        // A slow build (a sanitizer's) may take a while to show the cameras
+        // of a layout it just took.
+        const std::optional<Control> mainGrid = velmora->Get(Find("VCL_Monitor").In("FORM_Main"));
+        if (mainGrid) {
+            const QRect first(mainGrid->rect.topLeft() + QPoint(3, 3), mainGrid->rect.size() / 4 - QSize(6, 6));
+            roads::WaitFor([&] { return ShowsCamera(x->Grab(first)); }, 30s);
+        }
         int mainShowing = 0, monitorShowing = 0;
         const int mainSide = GridSide("FORM_Main");
         const int mainStill = mainSide ? StillWindows("FORM_Main", GridWindows(mainSide), &mainShowing) : -1;
