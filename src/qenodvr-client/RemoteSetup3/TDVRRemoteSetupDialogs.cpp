@@ -43,12 +43,8 @@ void TDVRRemoteSetup::ScheduleClick() {
     // Below 1.41 the DVR keeps no rules: the list opens empty and what it
     // writes is refused by the setup object.
     const ScheduleRules rules = remotesetup4::ReadScheduleRules(*setup, camera);
-    std::optional<int> top = remotesetup4::schedule::TopRateOfFormat(COMBOBOX_Format->currentText());
-    if (!top) {
-        cmsmain::ShowMessage(this, "UNKNOWN_CAM", "");
-        if (!self) return;
-        top = 30;
-    }
+    const std::optional<int> top = remotesetup4::ScheduleTopRate(this, COMBOBOX_Format->currentText());
+    if (!top) return;
     auto wizard = [](QWidget* owner, int language, const ScheduleRules& edited, int index,
                      int mode) -> std::optional<ScheduleRules> {
         auto* list = static_cast<TFORM_K7RSUI4Schedule*>(owner);

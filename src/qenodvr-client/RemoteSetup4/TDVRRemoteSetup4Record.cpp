@@ -517,13 +517,8 @@ void TDVRRemoteSetup4::ScheduleClick() {
     const int camera = m_selCamera;
     platform::ComPtr<RemoteSetup4> setup = RemoteSetup1;
     const ScheduleRules rules = remotesetup4::ReadScheduleRules(*setup, camera);
-    std::optional<int> top = remotesetup4::schedule::TopRateOfFormat(COMBOBOX_Format->currentText());
-    if (!top) {
-        cmsmain::ShowMessage(this, "UNKNOWN_CAM", "");
-        if (!self) return;
-        // The rate the fixed lists of older DVRs end at.
-        top = 30;
-    }
+    const std::optional<int> top = remotesetup4::ScheduleTopRate(this, COMBOBOX_Format->currentText());
+    if (!top) return;
     const int api = m_apiVersion;
     auto wizard = [camera, api, setup](QWidget* owner, int language, const ScheduleRules& edited, int index,
                                        int mode) -> std::optional<ScheduleRules> {

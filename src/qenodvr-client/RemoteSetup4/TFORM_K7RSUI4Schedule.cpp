@@ -203,3 +203,11 @@ void TFORM_K7RSUI4Schedule::LISTVIEW_ScheduleSelectItem() {
     BITBTN_Modify->setEnabled(selected);
     BITBTN_Delete->setEnabled(selected);
 }
+
+std::optional<int> remotesetup4::ScheduleTopRate(QWidget* owner, const QString& format) {
+    if (const std::optional<int> top = schedule::TopRateOfFormat(format)) return top;
+    QPointer<QWidget> alive(owner);
+    cmsmain::ShowMessage(owner, "UNKNOWN_CAM", "");
+    if (!alive) return std::nullopt;
+    return 30;
+}

@@ -72,6 +72,12 @@ extern TFORM_K7RSUI4Schedule* FORM_K7RSUI4Schedule;
 
 namespace remotesetup4 {
 
+// The top frame rate the rule list offers for a camera's video format; an
+// unknown format is told to the operator ("UNKNOWN_CAM") and gives the rate
+// the fixed lists of older DVRs end at, 30. Empty when `owner` went while
+// the box was up.
+std::optional<int> ScheduleTopRate(QWidget* owner, const QString& format);
+
 // The camera's rules as the setup object (of generation 4 or 3) holds
 // them, in order.
 template <class Setup>
