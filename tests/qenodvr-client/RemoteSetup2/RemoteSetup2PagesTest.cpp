@@ -535,8 +535,8 @@ TEST_F(RemoteSetup2Form, TheNetworkPageFollowsTheApiVersionAndKeepsAnUnlistedFra
         EXPECT_EQ(form->GROUPBOX_PPPoE->isVisibleTo(form.get()), c.pppoeGroup);
         EXPECT_EQ(form->COMBOBOX_MonitorFrameRate->isVisibleTo(form.get()), c.rateList);
         EXPECT_EQ(form->GroupBox2->isVisibleTo(form.get()), c.ddnsGroup);
-        if (c.ddnsGroup) EXPECT_EQ(form->LABEL_DDNS->text(), c.ddns);
-        if (c.pppoeGroup) EXPECT_EQ(form->LABEL_PPPoE->text(), "Disable");
+        if (c.ddnsGroup) { EXPECT_EQ(form->LABEL_DDNS->text(), c.ddns); }
+        if (c.pppoeGroup) { EXPECT_EQ(form->LABEL_PPPoE->text(), "Disable"); }
         EXPECT_EQ(form->LABEL_IP->text(), "127.0.0.1");
         // The DVR keeps both as list positions.
         EXPECT_EQ(form->COMBOBOX_RemoteMonitor->currentText(), "JPEG");
@@ -839,8 +839,8 @@ TEST_F(RemoteSetup2Dido, TheCountListFollowsThePairsOrTheProductAndTheDvrsInputs
         EXPECT_EQ(form->COMBOBOX_DIDO->currentIndex(), c.chosen);
         EXPECT_EQ(form->PANEL_DIDOState->isVisibleTo(form.get()), c.chosen != 0);
         EXPECT_EQ(form->GROUPBOX_DIDOType->isVisibleTo(form.get()), c.chosen != 0);
-        if (c.chosen != 0) EXPECT_EQ(RowsShown(form->PANEL_DIDOStateRow), c.stateRows);
-        if (c.chosen != 0) EXPECT_EQ(RowsShown(form->PANEL_DIDOSet), c.gridRows);
+        if (c.chosen != 0) { EXPECT_EQ(RowsShown(form->PANEL_DIDOStateRow), c.stateRows); }
+        if (c.chosen != 0) { EXPECT_EQ(RowsShown(form->PANEL_DIDOSet), c.gridRows); }
     }
     // "Disable" still writes all sixteen rows, and no inputs or outputs.
     ClickTab(4);
