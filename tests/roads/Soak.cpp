@@ -409,7 +409,10 @@ protected:
             QString alias;
             bool first = true;
             for (const char* forbidden : {"slash", "colon"}) {
-                const std::optional<Control> cell = velmora->Wait(Find("STRINGGRID_Camera").Item("1,2"), {}, 10s);
+                // The grid fills once the DVR is loaded; an alias is never
+                // empty.
+                const std::optional<Control> cell =
+                    velmora->Wait(Find("STRINGGRID_Camera").Item("1,2"), [](const Control& c) { return !c.text.isEmpty(); }, 30s);
                 if (!cell) {
                     Missed("alias", "no alias cell");
                     break;
