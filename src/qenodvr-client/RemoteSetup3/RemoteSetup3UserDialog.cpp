@@ -182,37 +182,3 @@ int RemoteSetup3UserDialog::AccountsNamed(const std::string& name) {
     }
     return taken;
 }
-
-void RegisterUserDialogTexts(const char* formClass) {
-    platform::RegisterTexts(formClass, {
-        {"Add User", "Add User"},
-        {"Username", "Username"},
-        {"Password", "Password"},
-        {"Confirm", "Confirm"},
-        {"Type", "Type"},
-        {"Normal User Account", "Normal User Account"},
-        {"Administrator Account", "Administrator Account"},
-        {"Dial In Access", "Dial In Access"},
-        {"DVR Playback", "DVR Playback"},
-        {"Export Log", "Export Log"},
-        {"Remote DO Control", "Remote DO Control"},
-        {"Remote client can send event to DVR", "Remote client can send event to DVR"},
-        {"Password Expiration", "Password Expiration"},
-        {"Password Expired", "Password Expired"},
-        {"Day", "Day"},
-        {"Camera", "Camera"},
-        {"Remote Monitor", "Remote Monitor"},
-        {"Remote Playback", "Remote Playback"},
-        {"Remote Camera Control", "Remote Camera Control"},
-        {"Local Monitor", "Local Monitor"},
-        {"Local Playback", "Local Playback"},
-        {"Local Export", "Local Export"},
-        {"OK", "OK"},
-        {"Cancel", "Cancel"},
-        {"Enter Username", "Enter Username"},
-        {"Enter Password", "Enter Password"},
-        {"Password Mismatch", "Password Mismatch"},
-        {"User Exist", "User Exist"},
-        {"Error", "Error"},
-    });
-}

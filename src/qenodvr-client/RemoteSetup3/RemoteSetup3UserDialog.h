@@ -71,6 +71,3 @@ private:
 
     std::array<bool, 3>& toggles_;
 };
-
-// The dialog's English texts under `formClass` (once per class).
-void RegisterUserDialogTexts(const char* formClass);

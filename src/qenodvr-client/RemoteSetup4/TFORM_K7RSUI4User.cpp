@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include "controls/TCSpinEdit.h"
 #include "qenodvr-client/RemoteSetup4/Setup4UserRules.h"
@@ -21,42 +20,8 @@ namespace {
 
 namespace filters = qenodvr::setupfilters;
 
-void RegisterAddUserTexts() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        platform::RegisterTexts("TFORM_K7RSUI4User", {
-            {"Add User", "Add User"},
-            {"Username", "Username"},
-            {"Password", "Password"},
-            {"Confirm", "Confirm"},
-            {"Type", "Type"},
-            {"Normal User Account", "Normal User Account"},
-            {"Administrator Account", "Administrator Account"},
-            {"Dial In Access", "Dial In Access"},
-            {"Export Log", "Export Log"},
-            {"Remote DO Control", "Remote DO Control"},
-            {"Remote client can send event to DVR", "Remote client can send event to DVR"},
-            {"Password Expiration", "Password Expiration"},
-            {"Day", "Day"},
-            {"OK", "OK"},
-            {"Cancel", "Cancel"},
-            {"Enter Username", "Enter Username"},
-            {"Enter Password", "Enter Password"},
-            {"Password Mismatch", "Password Mismatch"},
-            {"User Exist", "User Exist"},
-            {"Error", "Error"},
-            {"Unable to read the user accounts", "Unable to read the user accounts"},
-        });
-    });
-}
-
 void AddUserText(char (&field)[512], const QString& text) {
     std::snprintf(field, sizeof field, "%s", text.toUtf8().constData());
-}
-
-const char* RegisteredAddUser4Texts() {
-    RegisterAddUserTexts();
-    return "TFORM_K7RSUI4User";
 }
 
 }  // namespace
@@ -64,7 +29,7 @@ const char* RegisteredAddUser4Texts() {
 TFORM_K7RSUI4User* FORM_K7RSUI4User = nullptr;
 
 TFORM_K7RSUI4User::TFORM_K7RSUI4User(QWidget* owner, RemoteSetup4* setup)
-    : UserDialog(owner, {.formClass = RegisteredAddUser4Texts(),
+    : UserDialog(owner, {.formClass = "TFORM_K7RSUI4User",
                          .size = QSize(360, 360),
                          .nameRule = filters::Rule::kName,
                          .passwordRule = filters::Rule::kPassword,

@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "controls/Dialogs.h"
 
 namespace remotesetup4 {
@@ -18,6 +22,46 @@ namespace filters = qenodvr::setupfilters;
 
 // Where the expiry row stands on the dialog.
 constexpr QPoint kUserDialogExpiryRow{12, 236};
+
+// The dialog's English texts under its class's name, once per class.
+void RegisterUserDialogTexts(const char* formClass) {
+    static std::mutex lock;
+    static std::set<std::string> registered;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (!registered.insert(formClass).second) return;
+    platform::RegisterTexts(formClass, {
+        {"Add User", "Add User"},
+        {"Username", "Username"},
+        {"Password", "Password"},
+        {"Confirm", "Confirm"},
+        {"Type", "Type"},
+        {"Normal User Account", "Normal User Account"},
+        {"Administrator Account", "Administrator Account"},
+        {"Dial In Access", "Dial In Access"},
+        {"DVR Playback", "DVR Playback"},
+        {"Export Log", "Export Log"},
+        {"Remote DO Control", "Remote DO Control"},
+        {"Remote client can send event to DVR", "Remote client can send event to DVR"},
+        {"Password Expiration", "Password Expiration"},
+        {"Password Expired", "Password Expired"},
+        {"Day", "Day"},
+        {"Camera", "Camera"},
+        {"Remote Monitor", "Remote Monitor"},
+        {"Remote Playback", "Remote Playback"},
+        {"Remote Camera Control", "Remote Camera Control"},
+        {"Local Monitor", "Local Monitor"},
+        {"Local Playback", "Local Playback"},
+        {"Local Export", "Local Export"},
+        {"OK", "OK"},
+        {"Cancel", "Cancel"},
+        {"Enter Username", "Enter Username"},
+        {"Enter Password", "Enter Password"},
+        {"Password Mismatch", "Password Mismatch"},
+        {"User Exist", "User Exist"},
+        {"Error", "Error"},
+        {"Unable to read the user accounts", "Unable to read the user accounts"},
+    });
+}
 
 // The program's main window: the top of the owner chain.
 QWidget* UserDialogMainWindow(QWidget* from) {
@@ -33,6 +77,7 @@ UserDialog::UserDialog(QWidget* owner, const UserDialogLook& look)
                          Qt::WindowCloseButtonHint),
       siLang1(look.formClass),
       look_(look) {
+    RegisterUserDialogTexts(look.formClass);
     setWindowTitle("Add User");
     setFixedSize(look.size);
 
