@@ -513,7 +513,7 @@ int UsersPage::CheckUser() {
 }
 
 int UsersPage::SaveUser() {
-    if (frame_->m_loadState != 4 || !EDIT_Username || EDIT_Username->text().isEmpty()) return 0;
+    if (!EDIT_Username || frame_->m_loadState != 4 || EDIT_Username->text().isEmpty()) return 0;
     auto refuse = [this](const char* id) {
         cmsmain::ShowMessage(frame_, frame_->siLang1(id), frame_->siLang1("Error"), cmsmain::Dialogs::Icon::kNone);
         return 1;
