@@ -333,10 +333,32 @@ protected:
         return true;
     }
 
+    // The tour button offers the tour's layouts in a menu; a press during
+    // the tour ends it. A menu left open would take the next clicks of the
+    // minute, so it never stays.
     bool Tour() {
-        if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "no tour button");
+        const Find menu = Find("POPUPMENU_Sequence").Part("");
+        const Find sixteen = Find("POPUPMENU_Sequence").Part("").Text("16");
+        bool begun = false;
+        for (int tries = 0; tries < 3 && !begun; ++tries) {
+            if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "no tour button");
+            begun = velmora->Wait(sixteen, {}, 20s) && velmora->Click(sixteen) && velmora->WaitGone(menu, 20s);
+            if (!begun) velmora->Key("Escape");
+        }
+        if (!begun) return Missed("tour", "no tour menu");
+        // A profile without a tour says so in a box, which must not stay
+        // over the rest of the minute.
+        if (velmora->Wait(Find("").In("QMessageBox"), {}, 5s)) {
+            velmora->Key("Return");
+            velmora->WaitGone(Find("").In("QMessageBox"), 20s);
+            return Missed("tour", "the profile has no tour");
+        }
         std::this_thread::sleep_for(8s);
-        if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "the tour does not end");
+        if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "no tour button to end it");
+        if (velmora->Wait(menu, {}, 3s)) {
+            velmora->Key("Escape");
+            return Missed("tour", "the menu came again: the tour had not begun");
+        }
         return true;
     }
 
