@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/ComBase.h"
+#include "qenodvr-client/RemoteSetup4/RecordPageControls.h"
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
 #include "qenodvr-client/RemoteSetup4/SetupPages.h"
 #include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
@@ -33,7 +34,7 @@ class RemoteSetup4;
 class TCSpinEdit;
 struct _IRemoteSetup4Events;
 
-class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame {
+class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame, public remotesetup4::RecordPageControls {
     Q_OBJECT
 
 public:
@@ -42,35 +43,13 @@ public:
 
     bool InitControl(int language);
 
-    // Record setup (page 0): Panel3 the settings, Panel2 the picture, the
-    // OSD preview and the dialogs' buttons (the camera, resolution and name
-    // corner lists and the snapshot frame are the frame's).
-    QWidget* TabSheet1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QWidget* PANEL_NoCam = nullptr;
-    QLineEdit* EDIT_Cameraname = nullptr;
-    QComboBox* COMBOBOX_CamStatus = nullptr;
-    QLabel* LABEL_Camres = nullptr;
+    // Record setup (page 0): the controls every generation has are
+    // RecordPageControls'; the codec row and the dialogs' buttons are this
+    // generation's.
     QLabel* LABEL_Codec = nullptr;
     QComboBox* COMBOBOX_Codec = nullptr;
-    QLabel* LABEL_Signal = nullptr;
-    QComboBox* COMBOBOX_Format = nullptr;
-    QLabel* LABEL_Format = nullptr;
-    QLabel* Label6 = nullptr;
-    QComboBox* COMBOBOX_Quality_new = nullptr;
-    QComboBox* COMBOBOX_DS = nullptr;
-    QLabel* LABEL_SDS = nullptr;
-    QComboBox* COMBOBOX_SDS = nullptr;
-    QLabel* LABEL_Audio = nullptr;
-    QComboBox* COMBOBOX_Audio = nullptr;
-    QComboBox* COMBOBOX_TimePos = nullptr;
-    // The OSD preview: LT1, RT1, LT2, RT2, LB1, RB1, LB2, RB2.
-    QWidget* Panel4 = nullptr;
-    std::array<QLabel*, 8> LABEL_Preview{};
     QPushButton* BITBTN_Detect = nullptr;
     QPushButton* Schedule = nullptr;
-    QPushButton* BUTTON_CopyCam = nullptr;
 
     // Users (page 1); "Remote DO Control" (CHECKBOX_remoteevent) and the
     // Remote Control column's header (LABEL_PTZ) are the frame's members.
