@@ -737,12 +737,12 @@ TEST_F(VelmoraRoadCopy, TheRecordPagesCopyDialogCopiesACamerasRecordSettingsToAn
     CopyRecordSettingsRoad(*velmora, form, dialog, [&] {
         // The source is ticked and out of reach; camera 2 is ticked here.
         EXPECT_TRUE(velmora->Wait(Find("CHECKBOX_0").In(dialog), [](const Control& c) { return !c.enabled; }));
-        // The box's row is wider than its caption: the operator clicks the
-        // box itself.
+        // The box's row reaches far past its caption: a click near the
+        // row's right end ticks it too.
         const Find camera2 = Find("CHECKBOX_1").In(dialog);
         const std::optional<Control> box = velmora->Wait(camera2);
         ASSERT_TRUE(box);
-        velmora->ClickAt(QPoint(box->rect.left() + 8, box->rect.center().y()));
+        velmora->ClickAt(QPoint(box->rect.right() - 6, box->rect.center().y()));
         EXPECT_TRUE(velmora->Wait(camera2, [](const Control& c) { return c.checked == "1"; })) << velmora->Describe(dialog);
     });
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));

@@ -138,6 +138,7 @@ public:
     void PANEL_SAMBA1Click(QObject* sender);
     // The exports text the panels make: "1" for a shown panel that is on.
     std::string ExportsShown() const;
+    remotesetup4::ShareControls Share() const;
 
     // DI/DO (page 2); COMBOBOX_DIDOType is the frame's.
     QComboBox* COMBOBOX_DIDO = nullptr;

@@ -202,6 +202,7 @@ public:
     bool SaveNetwork();
     void CSPINEDIT_NetworkPortChange();
     void COMBOBOX_SambaEnabledChange();
+    remotesetup4::ShareControls Share() const;
 
     // The camera count and names the share list and the copy dialog list:
     // one entry per camera up to m_cameras.
