@@ -27,6 +27,7 @@
 #include "platform/TextTable.h"
 #include "qenodvr-client/RemoteSetup2/Record2Rules.h"
 #include "qenodvr-client/RemoteSetup4/RecordPage.h"
+#include "qenodvr-client/RemoteSetup4/SetupSheets.h"
 #include "qenodvr-client/RemoteSetup4/RecordRules.h"
 #include "qenodvr-client/libqenodvr/SetupFrameRules.h"
 #include "qenodvr-client/libqenodvr/TFMotionSetup.h"
@@ -53,14 +54,14 @@ void RegisterRecord2Texts() {
 }
 
 QLabel* Record2Label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 120) {
-    return remotesetup4::SetupPageLabel(parent, name, text, x, y, w);
+    return remotesetup4::PageLabel(parent, name, text, x, y, w);
 }
 
 QComboBox* Record2List(QWidget* parent, const char* name, const std::vector<std::string>& items, int x, int y,
                        int w = 90) {
     QStringList texts;
     for (const std::string& item : items) texts << QString::fromStdString(item);
-    return remotesetup4::SetupPageList(parent, name, texts, x, y, w);
+    return remotesetup4::PageList(parent, name, texts, x, y, w);
 }
 
 QCheckBox* Record2Box(QWidget* parent, const char* name, const char* caption, int x, int y, int w = 120) {

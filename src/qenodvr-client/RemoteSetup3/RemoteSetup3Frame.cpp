@@ -8,6 +8,7 @@
 
 #include "platform/ConnectionPoint.h"
 #include "qenodvr-client/RemoteSetup4/RecordPage.h"
+#include "qenodvr-client/RemoteSetup4/SetupSheets.h"
 #include "qenodvr-client/libqenodvr/SetupFrameRules.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "tovik/setup/RemoteSetup.h"
@@ -34,7 +35,7 @@ RemoteSetup3Frame::~RemoteSetup3Frame() {
 
 void RemoteSetup3Frame::BuildUserSheet() {
     TabSheet3 = Setup3FrameSheet("TabSheet3");
-    LABEL_PTZ = remotesetup4::SetupPageLabel(TabSheet3, "LABEL_PTZ", "Remote Camera Control", 12, 12, 200);
+    LABEL_PTZ = remotesetup4::PageLabel(TabSheet3, "LABEL_PTZ", "Remote Camera Control", 12, 12, 200);
     CHECKBOX_Playback = new QCheckBox("Remote Playback", TabSheet3);
     CHECKBOX_Playback->setObjectName("CHECKBOX_Playback");
     CHECKBOX_Playback->setGeometry(12, 40, 200, 20);
@@ -51,7 +52,7 @@ void RemoteSetup3Frame::AddPages() {
     if (BUTTON_CopyCam) connect(BUTTON_CopyCam, &QPushButton::clicked, this, [this] { BUTTON_CopyCamClick(); });
     BuildUserSheet();
     TabSheet6 = Setup3FrameSheet("TabSheet6");
-    COMBOBOX_DIDOType = remotesetup4::SetupPageList(TabSheet6, "COMBOBOX_DIDOType", {}, 12, 12, 200);
+    COMBOBOX_DIDOType = remotesetup4::PageList(TabSheet6, "COMBOBOX_DIDOType", {}, 12, 12, 200);
     TabSheet4 = Setup3FrameSheet("TabSheet4");
     BuildAlarmSheet();
     TabSheet5 = Setup3FrameSheet("TabSheet5");

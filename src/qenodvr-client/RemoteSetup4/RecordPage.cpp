@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "qenodvr-client/RemoteSetup4/SetupSheets.h"
 #include "qenodvr-client/libqenodvr/SetupInputFilters.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 
@@ -21,23 +22,16 @@ void RecordPageOn(QComboBox* box, Signal signal, QObject* context, const std::fu
     if (handler) QObject::connect(box, signal, context, [handler] { handler(); });
 }
 
+// The record sheet's rows: a label's and a list's usual widths.
+QLabel* RecordPageLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 150) {
+    return PageLabel(parent, name, text, x, y, w);
+}
+
+QComboBox* RecordPageList(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w = 190) {
+    return PageList(parent, name, items, x, y, w);
+}
+
 }  // namespace
-
-QLabel* SetupPageLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(name);
-    label->setGeometry(x, y, w, 20);
-    return label;
-}
-
-QComboBox* SetupPageList(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->addItems(items);
-    box->setGeometry(x, y, w, 24);
-    return box;
-}
 
 QPushButton* SetupPageButton(QWidget* parent, const char* name, const QString& text, const QRect& at) {
     auto* button = new QPushButton(text, parent);
@@ -62,46 +56,46 @@ RecordSheetExtras BuildRecordSheet(RecordPageControls& c, qenodvr::RemoteSetupFr
     // The settings, one row of 32 pixels each, in the operator's tab order.
     QWidget* panel = c.Panel3;
     const int x = 170;
-    SetupPageLabel(panel, "LABEL_Camno", "Select Camera", 12, 14);
-    frame.COMBOBOX_Camno = SetupPageList(panel, "COMBOBOX_Camno", {}, x, 12, 90);
-    SetupPageLabel(panel, "LABEL_Cameraname", "Camera Name", 12, 46);
+    RecordPageLabel(panel, "LABEL_Camno", "Select Camera", 12, 14);
+    frame.COMBOBOX_Camno = RecordPageList(panel, "COMBOBOX_Camno", {}, x, 12, 90);
+    RecordPageLabel(panel, "LABEL_Cameraname", "Camera Name", 12, 46);
     c.EDIT_Cameraname = new QLineEdit(panel);
     c.EDIT_Cameraname->setObjectName("EDIT_Cameraname");
     c.EDIT_Cameraname->setGeometry(x, 44, 190, 24);
     c.EDIT_Cameraname->setMaxLength(30);
     qenodvr::setupfilters::BindFilter(c.EDIT_Cameraname, qenodvr::setupfilters::Rule::kCameraName, {},
                                       on.nameEdited);
-    SetupPageLabel(panel, "LABEL_CamStatus", "Camera Status", 12, 78);
-    c.COMBOBOX_CamStatus = SetupPageList(panel, "COMBOBOX_CamStatus", {"Disable", "Enable", "Hide"}, x, 76);
-    c.LABEL_Camres = SetupPageLabel(panel, "LABEL_Camres", "Resolution", 12, 110);
-    frame.COMBOBOX_Camres = SetupPageList(panel, "COMBOBOX_Camres", {"320 X 240", "640 X 240", "640 X 480"}, x, 108);
+    RecordPageLabel(panel, "LABEL_CamStatus", "Camera Status", 12, 78);
+    c.COMBOBOX_CamStatus = RecordPageList(panel, "COMBOBOX_CamStatus", {"Disable", "Enable", "Hide"}, x, 76);
+    c.LABEL_Camres = RecordPageLabel(panel, "LABEL_Camres", "Resolution", 12, 110);
+    frame.COMBOBOX_Camres = RecordPageList(panel, "COMBOBOX_Camres", {"320 X 240", "640 X 240", "640 X 480"}, x, 108);
     int y = 142;
     if (profile.codecRow) {
-        extras.LABEL_Codec = SetupPageLabel(panel, "LABEL_Codec", "Codec", 12, y);
-        extras.COMBOBOX_Codec = SetupPageList(panel, "COMBOBOX_Codec", {}, x, y - 2);
+        extras.LABEL_Codec = RecordPageLabel(panel, "LABEL_Codec", "Codec", 12, y);
+        extras.COMBOBOX_Codec = RecordPageList(panel, "COMBOBOX_Codec", {}, x, y - 2);
         extras.LABEL_Codec->hide();
         extras.COMBOBOX_Codec->hide();
         y += 32;
     }
-    c.LABEL_Signal = SetupPageLabel(panel, "LABEL_Signal", "Camera Signal", 12, y);
-    c.COMBOBOX_Format = SetupPageList(panel, "COMBOBOX_Format", {"PAL", "NTSC", "SECAM"}, x, y - 2);
+    c.LABEL_Signal = RecordPageLabel(panel, "LABEL_Signal", "Camera Signal", 12, y);
+    c.COMBOBOX_Format = RecordPageList(panel, "COMBOBOX_Format", {"PAL", "NTSC", "SECAM"}, x, y - 2);
     c.COMBOBOX_Format->hide();
-    c.LABEL_Format = SetupPageLabel(panel, "LABEL_Format", "", x, y, 190);
+    c.LABEL_Format = RecordPageLabel(panel, "LABEL_Format", "", x, y, 190);
     y += 32;
-    c.Label6 = SetupPageLabel(panel, "Label6", "Quality", 12, y);
+    c.Label6 = RecordPageLabel(panel, "Label6", "Quality", 12, y);
     c.COMBOBOX_Quality_new =
-        SetupPageList(panel, "COMBOBOX_Quality_new", {"Poor", "Low", "Middle", "High", "Best"}, x, y - 2);
+        RecordPageList(panel, "COMBOBOX_Quality_new", {"Poor", "Low", "Middle", "High", "Best"}, x, y - 2);
     if (!profile.percentQualities.isEmpty()) {
-        extras.COMBOBOX_Quality = SetupPageList(panel, "COMBOBOX_Quality", profile.percentQualities, x, y - 2);
+        extras.COMBOBOX_Quality = RecordPageList(panel, "COMBOBOX_Quality", profile.percentQualities, x, y - 2);
         extras.COMBOBOX_Quality->setCurrentText("80");
         extras.COMBOBOX_Quality->hide();
     }
     y += 32;
-    extras.LABEL_DS = SetupPageLabel(panel, "LABEL_DS", "Digital Signature", 12, y);
-    c.COMBOBOX_DS = SetupPageList(panel, "COMBOBOX_DS", {"Disable", "Enable"}, x, y - 2);
+    extras.LABEL_DS = RecordPageLabel(panel, "LABEL_DS", "Digital Signature", 12, y);
+    c.COMBOBOX_DS = RecordPageList(panel, "COMBOBOX_DS", {"Disable", "Enable"}, x, y - 2);
     y += 32;
-    c.LABEL_SDS = SetupPageLabel(panel, "LABEL_SDS", "Recording Enhancement", 12, y);
-    c.COMBOBOX_SDS = SetupPageList(panel, "COMBOBOX_SDS", {"Enhance Frame Rate", "Enhance Quality"}, x, y - 2);
+    c.LABEL_SDS = RecordPageLabel(panel, "LABEL_SDS", "Recording Enhancement", 12, y);
+    c.COMBOBOX_SDS = RecordPageList(panel, "COMBOBOX_SDS", {"Enhance Frame Rate", "Enhance Quality"}, x, y - 2);
     if (!profile.percentQualities.isEmpty()) {
         // DVRs below 130 keep no enhancement: the fills of 130 and later
         // show it.
@@ -109,17 +103,17 @@ RecordSheetExtras BuildRecordSheet(RecordPageControls& c, qenodvr::RemoteSetupFr
         c.COMBOBOX_SDS->hide();
     }
     y += 32;
-    c.LABEL_Audio = SetupPageLabel(panel, "LABEL_Audio", "Audio", 12, y);
-    c.COMBOBOX_Audio = SetupPageList(panel, "COMBOBOX_Audio", {}, x, y - 2);
+    c.LABEL_Audio = RecordPageLabel(panel, "LABEL_Audio", "Audio", 12, y);
+    c.COMBOBOX_Audio = RecordPageList(panel, "COMBOBOX_Audio", {}, x, y - 2);
     y += profile.codecRow ? 38 : 36;
     auto* osd = new QGroupBox("OSD Position", panel);
     osd->setObjectName(profile.osdBoxName);
     osd->setGeometry(12, y, 360, 96);
     const QStringList corners = {"Top Left", "Top Right", "Bottom Left", "Bottom Right"};
-    SetupPageLabel(osd, "LABEL_TimePos", "Time", 12, 28);
-    c.COMBOBOX_TimePos = SetupPageList(osd, "COMBOBOX_TimePos", corners, x - 12, 26);
-    SetupPageLabel(osd, "LABEL_CamnamePos", "Camera Name", 12, 60);
-    frame.COMBOBOX_CamnamePos = SetupPageList(osd, "COMBOBOX_CamnamePos", corners, x - 12, 58);
+    RecordPageLabel(osd, "LABEL_TimePos", "Time", 12, 28);
+    c.COMBOBOX_TimePos = RecordPageList(osd, "COMBOBOX_TimePos", corners, x - 12, 26);
+    RecordPageLabel(osd, "LABEL_CamnamePos", "Camera Name", 12, 60);
+    frame.COMBOBOX_CamnamePos = RecordPageList(osd, "COMBOBOX_CamnamePos", corners, x - 12, 58);
 
     frame.TFRAME_DvrSnapshot1 = new TFRAME_DvrSnapshot(c.Panel2);
     frame.TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
@@ -136,7 +130,7 @@ RecordSheetExtras BuildRecordSheet(RecordPageControls& c, qenodvr::RemoteSetupFr
     for (std::size_t i = 0; i < c.LABEL_Preview.size(); ++i) {
         const bool right = i % 2 == 1;
         QLabel* label =
-            SetupPageLabel(preview, kRecordPagePreviewNames[i], "", right ? 160 : 6, kRecordPagePreviewRows[i], 154);
+            RecordPageLabel(preview, kRecordPagePreviewNames[i], "", right ? 160 : 6, kRecordPagePreviewRows[i], 154);
         label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         c.LABEL_Preview[i] = label;
     }

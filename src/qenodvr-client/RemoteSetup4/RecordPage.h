@@ -34,11 +34,6 @@ class QWidget;
 
 namespace remotesetup4 {
 
-// A label of a setup page, showing what it is given as plain text (a DVR's
-// names are never markup).
-QLabel* SetupPageLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 150);
-QComboBox* SetupPageList(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w = 190);
-
 // What the generations' record sheets differ in.
 struct RecordSheetProfile {
     // Generation 4: the codec row under the resolution; the rows below it
