@@ -16,6 +16,7 @@
 #include "qenodvr-client/RemoteSetup4/RecordPageControls.h"
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
 #include "qenodvr-client/RemoteSetup4/SetupPages.h"
+#include "qenodvr-client/RemoteSetup4/SystemNetworkControls.h"
 #include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
 #include "qenodvr-client/libqenodvr/TFRAME_SelectDevice.h"
 #include "tovik/typelib/SetupTypes.h"
@@ -34,7 +35,9 @@ class RemoteSetup4;
 class TCSpinEdit;
 struct _IRemoteSetup4Events;
 
-class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame, public remotesetup4::RecordPageControls {
+class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame,
+                         public remotesetup4::RecordPageControls,
+                         public remotesetup4::SystemNetworkControls {
     Q_OBJECT
 
 public:
@@ -92,49 +95,15 @@ public:
     QGroupBox* GROUPBOX_AlarmDetail = nullptr;
     QTreeWidget* TREEVIEW_AlarmDetailTree = nullptr;
 
-    // System (page 3).
+    // System (page 3) and network (page 4): the controls generation 3 has
+    // too are SystemNetworkControls'.
     QWidget* TabSheet5 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* LABEL_Date = nullptr;
-    QLabel* LABEL_Time = nullptr;
-    QLabel* LABEL_TZ = nullptr;
     QLabel* LABEL_DS = nullptr;
-    QCheckBox* CHECKBOX_Daylight = nullptr;
-    QGroupBox* GROUPBOX_DiskRecycle = nullptr;
-    TCSpinEdit* CSPINEDIT_Recycle = nullptr;
-    QGroupBox* GROUPBOX_Security = nullptr;
-    QLabel* LABEL_ColorAdjustValue = nullptr;
     QLabel* LABEL_RemoteRebootValue = nullptr;
-    QLabel* LABEL_MonitorPasswdValue = nullptr;
-    QLabel* LABEL_PlaybackPasswdValue = nullptr;
-    QGroupBox* GroupBox7 = nullptr;
-    QComboBox* COMBOBOX_Watchdog = nullptr;
     QGroupBox* GROUPBOX_SystemID = nullptr;
     QLabel* LABEL_SystemID = nullptr;
-
-    // Network (page 4).
     QWidget* TabSheet2 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QLabel* LABEL_IP = nullptr;
-    QLabel* LABEL_NetMask = nullptr;
-    QLabel* LABEL_Gateway = nullptr;
-    QLabel* LABEL_DNS = nullptr;
-    QGroupBox* GroupBox8 = nullptr;
-    QComboBox* COMBOBOX_RemoteMonitor = nullptr;
-    TCSpinEdit* CSPINEDIT_NetworkPort = nullptr;
-    QLabel* LABEL_MonitorFrameRate = nullptr;
-    QComboBox* COMBOBOX_MonitorFrameRate = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* LABEL_DDNS = nullptr;
-    QGroupBox* GROUPBOX_PPPoE = nullptr;
-    QLabel* LABEL_PPPoE = nullptr;
-    QGroupBox* GroupBox6 = nullptr;
-    QComboBox* COMBOBOX_SambaEnabled = nullptr;
-    QWidget* PANEL_NetworkShare = nullptr;
-    QLineEdit* EDIT_PCName = nullptr;
-    QLineEdit* EDIT_WorkGroup = nullptr;
     QLabel* LABEL_DvrBackup = nullptr;
-    QLineEdit* EDIT_NetPassword = nullptr;
     TFRAME_SelectDevice* FRAME_SambaSelectCam = nullptr;
 
     platform::ComPtr<RemoteSetup4> RemoteSetup1;
