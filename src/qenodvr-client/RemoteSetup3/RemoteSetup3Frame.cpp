@@ -140,14 +140,7 @@ void RemoteSetup3Frame::TabSheet1Show() {
 
 void RemoteSetup3Frame::ShowNoCamera() { remotesetup4::ShowNoCameraPanel(*this); }
 
-void RemoteSetup3Frame::COMBOBOX_CamnoChange() {
-    if (COMBOBOX_Camno->currentIndex() < 0) return;
-    m_selCamera = COMBOBOX_Camno->currentText().toInt() - 1;
-    SaveCamera(m_pageCamera);
-    ShowCamera(m_selCamera);
-    m_pageCamera = m_selCamera;
-    UpdateCopyCamButton();
-}
+void RemoteSetup3Frame::COMBOBOX_CamnoChange() { remotesetup4::ChooseRecordCamera(*this); }
 
 void RemoteSetup3Frame::TabSheet3Show() { ShowPage(1, &RemoteSetup3Frame::FillUser); }
 void RemoteSetup3Frame::TabSheet6Show() { ShowPage(2, &RemoteSetup3Frame::FillDIDO); }

@@ -68,6 +68,18 @@ RecordSheetExtras BuildRecordSheet(RecordPageControls& c, qenodvr::RemoteSetupFr
                                    const RecordSheetProfile& profile, const RecordSheetHandlers& on);
 QPushButton* SetupPageButton(QWidget* parent, const char* name, const QString& text, const QRect& at);
 
+// The camera list's choice: the camera the controls show written back, the
+// chosen one shown.
+template <class Form>
+void ChooseRecordCamera(Form& form) {
+    if (form.COMBOBOX_Camno->currentIndex() < 0) return;
+    form.m_selCamera = form.COMBOBOX_Camno->currentText().toInt() - 1;
+    form.SaveCamera(form.m_pageCamera);
+    form.ShowCamera(form.m_selCamera);
+    form.m_pageCamera = form.m_selCamera;
+    form.UpdateCopyCamButton();
+}
+
 // The no-camera panel over the whole sheet.
 void ShowNoCameraPanel(RecordPageControls& c);
 

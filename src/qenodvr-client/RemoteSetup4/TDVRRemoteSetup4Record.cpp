@@ -289,14 +289,7 @@ void TDVRRemoteSetup4::SaveCamera(int camera) {
 
 // ---- the operator's changes ----
 
-void TDVRRemoteSetup4::COMBOBOX_CamnoChange() {
-    if (COMBOBOX_Camno->currentIndex() < 0) return;
-    m_selCamera = COMBOBOX_Camno->currentText().toInt() - 1;
-    SaveCamera(m_pageCamera);
-    ShowCamera(m_selCamera);
-    m_pageCamera = m_selCamera;
-    UpdateCopyCamButton();
-}
+void TDVRRemoteSetup4::COMBOBOX_CamnoChange() { remotesetup4::ChooseRecordCamera(*this); }
 
 void TDVRRemoteSetup4::UpdateCopyCamButton() {
     const bool analog = RecordCameraType(m_CameraType, m_selCamera) == remotesetup4::kAnalog;
