@@ -174,11 +174,13 @@ double ThreadCpuSeconds() {
 }
 
 // CPU seconds of the process's threads but the simulator's, and of those
-// the decoding pool's alone.
+// the decoding pool's alone; and the page faults the decoding pool took
+// (memory it touched for the first time).
 struct CpuSeconds {
     double client = 0;
     double decoding = 0;
     double container = 0;  // the thread that takes the pictures (this one)
+    double decodingFaults = 0;
 };
 CpuSeconds ClientCpuSeconds() {
     const double tick = double(sysconf(_SC_CLK_TCK));
@@ -191,12 +193,16 @@ CpuSeconds ClientCpuSeconds() {
         if (stat.compare(open + 1, 6, "dvrsim") == 0) continue;
         std::istringstream fields(stat.substr(close + 2));
         std::string field;
-        double ticks = 0;
+        double ticks = 0, faults = 0;
         for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 10) faults = std::stod(field);  // minflt
             if (i >= 14) ticks += std::stod(field);  // utime, stime
         }
         total.client += ticks / tick;
-        if (stat.compare(open + 1, 12, "tovik-decode") == 0) total.decoding += ticks / tick;
+        if (stat.compare(open + 1, 12, "tovik-decode") == 0) {
+            total.decoding += ticks / tick;
+            total.decodingFaults += faults;
+        }
         if (task.path().filename() == std::to_string(getpid())) total.container += ticks / tick;
     }
     return total;
@@ -429,6 +435,9 @@ void ReportSpeed(int seconds) {
                 decoding / (double(pictures) * alone.sideBySide), cpu / (double(pictures) * alone.decodeAndDraw));
     std::printf("  the container's thread %.1f s (%.2f ms a picture); the stream's queue held %.1f of %zu entries on average\n",
                 container, perPicture(container), queued, RemotePlaybackStream::kDecodedCap + 1);
+    std::printf("  page faults in the decoding threads %.0f, %.2f a picture (a new 704x480 picture's pixels take about 330)\n",
+                cpuEnd.decodingFaults - cpuStart.decodingFaults,
+                pictures > 0 ? (cpuEnd.decodingFaults - cpuStart.decodingFaults) / double(pictures) : 0.0);
     s.stream->Stop();
 }
 
