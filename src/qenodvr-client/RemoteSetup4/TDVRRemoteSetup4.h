@@ -17,6 +17,7 @@
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
 #include "qenodvr-client/RemoteSetup4/SetupPages.h"
 #include "qenodvr-client/RemoteSetup4/SystemNetworkControls.h"
+#include "qenodvr-client/RemoteSetup4/UsersPage.h"
 #include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
 #include "qenodvr-client/libqenodvr/TFRAME_SelectDevice.h"
 #include "tovik/typelib/SetupTypes.h"
@@ -37,6 +38,7 @@ struct _IRemoteSetup4Events;
 
 class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame,
                          public remotesetup4::RecordPageControls,
+                         public remotesetup4::UsersPage,
                          public remotesetup4::SystemNetworkControls {
     Q_OBJECT
 
@@ -54,36 +56,11 @@ public:
     QPushButton* BITBTN_Detect = nullptr;
     QPushButton* Schedule = nullptr;
 
-    // Users (page 1); "Remote DO Control" (CHECKBOX_remoteevent) and the
-    // Remote Control column's header (LABEL_PTZ) are the frame's members.
+    // Users (page 1): the users page's controls (UsersPage); "Remote DO
+    // Control" (CHECKBOX_remoteevent) and the Remote Control column's header
+    // (LABEL_PTZ) are the frame's members.
     QWidget* TabSheet3 = nullptr;
-    QTreeWidget* LISTVIEW_User = nullptr;
-    QLineEdit* EDIT_Username = nullptr;
-    QLineEdit* EDIT_Password = nullptr;
-    QLineEdit* EDIT_RePassword = nullptr;
-    QComboBox* COMBOBOX_UserType = nullptr;
-    QCheckBox* CHECKBOX_DialInAccess = nullptr;
-    QCheckBox* CHECKBOX_Export = nullptr;
-    QCheckBox* CHECKBOX_expire = nullptr;
-    QLabel* LABEL_day = nullptr;
-    // The expiry days; its arrows are the up-down (1 to 365).
-    TCSpinEdit* EDIT_day = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    QWidget* Panel65 = nullptr;
-    QWidget* Panel66 = nullptr;
-    QLabel* Panel67 = nullptr;
-    // The column headers, in the order of m_permissionBox's columns.
-    std::array<QLabel*, 6> LABEL_Column{};
-    std::array<QWidget*, remotesetup4::kMaxCameras> PANEL_USER{};
-    std::array<QLabel*, remotesetup4::kMaxCameras> LABEL_0{};
-    QPushButton* BUTTON_AddNewUser = nullptr;
-    QPushButton* BUTTON_DeleteUser = nullptr;
-    QPushButton* BUTTON_ModifyUser = nullptr;
     QPushButton* BUTTON_Default = nullptr;
-    // The grid's boxes by column (Remote Monitor, Remote Playback, Remote
-    // Control, Local Monitor, Local Playback, Local Export) and camera.
-    std::array<std::array<QCheckBox*, remotesetup4::kMaxCameras>, 6> m_permissionBox{};
-    int m_userIndex = 0;
 
     // Alarm (page 2).
     QWidget* TABSHEET_Alarm = nullptr;
@@ -127,25 +104,8 @@ public:
     void BUTTON_CopyCamClick();
     void BITBTN_DetectClick();
     void ScheduleClick();
-    // Page 1.
+    // Page 1; its other handlers are the users page's.
     void TabSheet3Show();
-    void ShowUser();
-    int SaveUser();
-    int CheckUser();
-    void LISTVIEW_UserClick();
-    // The selection is about to move from the selected row.
-    void LISTVIEW_UserChanging();
-    void LISTVIEW_UserChange();
-    void LISTVIEW_UserDblClick();
-    void EDIT_PasswordEnter();
-    void EDIT_RePasswordEnter();
-    void BUTTON_AddNewUserClick();
-    void BUTTON_DeleteUserClick();
-    void COMBOBOX_UserTypeChange();
-    void CHECKBOX_expireClick();
-    // A click on the header of grid column `column` (0..5).
-    void LABEL_ColumnClick(int column);
-    void SetColumnChecked(int column, bool value);
     // Page 2.
     void TABSHEET_AlarmShow();
     void LISTVIEW_AlarmRuleListChange();
@@ -193,21 +153,6 @@ private:
     void BuildSystemSheet();
     void BuildNetworkSheet();
 
-    // The users page's pieces.
-    void LayoutUserGrid(int widestName);
-    void FillUserRow(const USER_INFO_DATA& user, int index);
-    bool UserSecurity(DvrSecurity& security);
-    // The selected row, -1 for none.
-    int UserRow() const;
-    // The day count the controls hold: the account's own while the box
-    // still shows it.
-    int UserShownDayValue() const;
-    // The camera type of channel `n` (from 0); none past the form's table.
-    int UserCameraType(int n) const;
-    bool userFilling_ = false;
-    bool userDeleting_ = false;
-    bool userChangePending_ = false;
-    int userShownDay_ = 0;
     // The alarm page's rule list without its page switch.
     void FillAlarmRuleList();
     // The wizard's steps: the result of the step run for `rule`.
