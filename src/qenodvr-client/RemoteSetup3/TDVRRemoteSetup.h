@@ -10,6 +10,7 @@
 
 #include "qenodvr-client/RemoteSetup3/RemoteSetup3Frame.h"
 #include "qenodvr-client/RemoteSetup4/SetupPages.h"
+#include "qenodvr-client/RemoteSetup4/SystemNetworkControls.h"
 #include "qenodvr-client/RemoteSetup4/UsersPage.h"
 
 class QCheckBox;
@@ -21,7 +22,9 @@ namespace controls {
 class TogglePanel;
 }
 
-class TDVRRemoteSetup : public RemoteSetup3Frame, public remotesetup4::UsersPage {
+class TDVRRemoteSetup : public RemoteSetup3Frame,
+                        public remotesetup4::UsersPage,
+                        public remotesetup4::SystemNetworkControls {
     Q_OBJECT
 
 public:
@@ -46,21 +49,10 @@ public:
     // Whether the DVR keeps "export_log" (asked for the shown account).
     bool IsExport();
 
-    // System (page 4).
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* LABEL_Date = nullptr;
-    QLabel* LABEL_Time = nullptr;
-    QLabel* LABEL_TZ = nullptr;
+    // System (page 4); the controls generation 4 has too are
+    // SystemNetworkControls'. "Daylight Saving" (the record page's LABEL_DS
+    // is its signature).
     QLabel* LABEL_DS = nullptr;
-    QCheckBox* CHECKBOX_Daylight = nullptr;
-    QGroupBox* GROUPBOX_DiskRecycle = nullptr;
-    TCSpinEdit* CSPINEDIT_Recycle = nullptr;
-    QGroupBox* GROUPBOX_Security = nullptr;
-    QLabel* LABEL_PlaybackPasswdValue = nullptr;
-    QLabel* LABEL_ColorAdjustValue = nullptr;
-    QLabel* LABEL_MonitorPasswdValue = nullptr;
-    QGroupBox* GroupBox7 = nullptr;
-    QComboBox* COMBOBOX_Watchdog = nullptr;
     QGroupBox* GroupBox12 = nullptr;
     QComboBox* COMBOBOX_DialMode = nullptr;
     std::array<QLineEdit*, 3> EDIT_DialNumber{};
@@ -71,27 +63,8 @@ public:
     bool SaveSystem() override;
     void CSPINEDIT_RecycleChange();
 
-    // Network (page 5).
-    QGroupBox* GroupBox3 = nullptr;
-    QLabel* LABEL_IP = nullptr;
-    QLabel* LABEL_NetMask = nullptr;
-    QLabel* LABEL_Gateway = nullptr;
-    QLabel* LABEL_DNS = nullptr;
-    QGroupBox* GroupBox8 = nullptr;
-    QComboBox* COMBOBOX_RemoteMonitor = nullptr;
-    TCSpinEdit* CSPINEDIT_NetworkPort = nullptr;
-    QLabel* LABEL_MonitorFrameRate = nullptr;
-    QComboBox* COMBOBOX_MonitorFrameRate = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* LABEL_DDNS = nullptr;
-    QGroupBox* GROUPBOX_PPPoE = nullptr;
-    QLabel* LABEL_PPPoE = nullptr;
-    QGroupBox* GroupBox6 = nullptr;
-    QComboBox* COMBOBOX_SambaEnabled = nullptr;
-    QWidget* PANEL_NetworkShare = nullptr;
-    QLineEdit* EDIT_PCName = nullptr;
-    QLineEdit* EDIT_WorkGroup = nullptr;
-    QLineEdit* EDIT_NetPassword = nullptr;
+    // Network (page 5); the controls generation 4 has too are
+    // SystemNetworkControls'.
     // The shared cameras: PANEL_SAMBA1 to PANEL_SAMBA16.
     std::array<controls::TogglePanel*, kMaxCameras> PANEL_SAMBA{};
     void ShowNetwork() override;

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "platform/ComBase.h"
+#include "qenodvr-client/RemoteSetup4/RecordPageControls.h"
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
 #include "qenodvr-client/RemoteSetup4/SetupPages.h"
+#include "qenodvr-client/RemoteSetup4/SystemNetworkControls.h"
 #include "qenodvr-client/RemoteSetup4/UsersPage.h"
 #include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
 #include "qenodvr-client/libqenodvr/TFRAME_SelectDevice.h"
@@ -34,7 +36,10 @@ class RemoteSetup4;
 class TCSpinEdit;
 struct _IRemoteSetup4Events;
 
-class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame, public remotesetup4::UsersPage {
+class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame,
+                         public remotesetup4::RecordPageControls,
+                         public remotesetup4::UsersPage,
+                         public remotesetup4::SystemNetworkControls {
     Q_OBJECT
 
 public:
@@ -43,35 +48,13 @@ public:
 
     bool InitControl(int language);
 
-    // Record setup (page 0): Panel3 the settings, Panel2 the picture, the
-    // OSD preview and the dialogs' buttons (the camera, resolution and name
-    // corner lists and the snapshot frame are the frame's).
-    QWidget* TabSheet1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QWidget* PANEL_NoCam = nullptr;
-    QLineEdit* EDIT_Cameraname = nullptr;
-    QComboBox* COMBOBOX_CamStatus = nullptr;
-    QLabel* LABEL_Camres = nullptr;
+    // Record setup (page 0): the controls every generation has are
+    // RecordPageControls'; the codec row and the dialogs' buttons are this
+    // generation's.
     QLabel* LABEL_Codec = nullptr;
     QComboBox* COMBOBOX_Codec = nullptr;
-    QLabel* LABEL_Signal = nullptr;
-    QComboBox* COMBOBOX_Format = nullptr;
-    QLabel* LABEL_Format = nullptr;
-    QLabel* Label6 = nullptr;
-    QComboBox* COMBOBOX_Quality_new = nullptr;
-    QComboBox* COMBOBOX_DS = nullptr;
-    QLabel* LABEL_SDS = nullptr;
-    QComboBox* COMBOBOX_SDS = nullptr;
-    QLabel* LABEL_Audio = nullptr;
-    QComboBox* COMBOBOX_Audio = nullptr;
-    QComboBox* COMBOBOX_TimePos = nullptr;
-    // The OSD preview: LT1, RT1, LT2, RT2, LB1, RB1, LB2, RB2.
-    QWidget* Panel4 = nullptr;
-    std::array<QLabel*, 8> LABEL_Preview{};
     QPushButton* BITBTN_Detect = nullptr;
     QPushButton* Schedule = nullptr;
-    QPushButton* BUTTON_CopyCam = nullptr;
 
     // Users (page 1): the users page's controls (UsersPage); "Remote DO
     // Control" (CHECKBOX_remoteevent) and the Remote Control column's header
@@ -89,49 +72,15 @@ public:
     QGroupBox* GROUPBOX_AlarmDetail = nullptr;
     QTreeWidget* TREEVIEW_AlarmDetailTree = nullptr;
 
-    // System (page 3).
+    // System (page 3) and network (page 4): the controls generation 3 has
+    // too are SystemNetworkControls'.
     QWidget* TabSheet5 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* LABEL_Date = nullptr;
-    QLabel* LABEL_Time = nullptr;
-    QLabel* LABEL_TZ = nullptr;
     QLabel* LABEL_DS = nullptr;
-    QCheckBox* CHECKBOX_Daylight = nullptr;
-    QGroupBox* GROUPBOX_DiskRecycle = nullptr;
-    TCSpinEdit* CSPINEDIT_Recycle = nullptr;
-    QGroupBox* GROUPBOX_Security = nullptr;
-    QLabel* LABEL_ColorAdjustValue = nullptr;
     QLabel* LABEL_RemoteRebootValue = nullptr;
-    QLabel* LABEL_MonitorPasswdValue = nullptr;
-    QLabel* LABEL_PlaybackPasswdValue = nullptr;
-    QGroupBox* GroupBox7 = nullptr;
-    QComboBox* COMBOBOX_Watchdog = nullptr;
     QGroupBox* GROUPBOX_SystemID = nullptr;
     QLabel* LABEL_SystemID = nullptr;
-
-    // Network (page 4).
     QWidget* TabSheet2 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QLabel* LABEL_IP = nullptr;
-    QLabel* LABEL_NetMask = nullptr;
-    QLabel* LABEL_Gateway = nullptr;
-    QLabel* LABEL_DNS = nullptr;
-    QGroupBox* GroupBox8 = nullptr;
-    QComboBox* COMBOBOX_RemoteMonitor = nullptr;
-    TCSpinEdit* CSPINEDIT_NetworkPort = nullptr;
-    QLabel* LABEL_MonitorFrameRate = nullptr;
-    QComboBox* COMBOBOX_MonitorFrameRate = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* LABEL_DDNS = nullptr;
-    QGroupBox* GROUPBOX_PPPoE = nullptr;
-    QLabel* LABEL_PPPoE = nullptr;
-    QGroupBox* GroupBox6 = nullptr;
-    QComboBox* COMBOBOX_SambaEnabled = nullptr;
-    QWidget* PANEL_NetworkShare = nullptr;
-    QLineEdit* EDIT_PCName = nullptr;
-    QLineEdit* EDIT_WorkGroup = nullptr;
     QLabel* LABEL_DvrBackup = nullptr;
-    QLineEdit* EDIT_NetPassword = nullptr;
     TFRAME_SelectDevice* FRAME_SambaSelectCam = nullptr;
 
     platform::ComPtr<RemoteSetup4> RemoteSetup1;
