@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QPointer>
 
 #include "cmsmain/BackgroundQueries.h"
 #include "cmsmain/DvrInfoWorker.h"
@@ -259,6 +260,7 @@ private:
     // from a queued call once the typing handler is done.
     void PostForbiddenCharacterBoxes(int count);
     void ShowForbiddenCharacterBoxes();
+    void ReopenAliasEditor();
     void FillAlarmPage();
     void LoadAlarmItem(cmsmain::dvrsetup::SourceKind kind, int item);
     void StoreAlarmSwitches();
@@ -302,6 +304,16 @@ private:
     bool fillingAlarms_ = false;
     bool fillingAliases_ = false;
     int forbiddenBoxesDue_ = 0;  // one per forbidden character typed, shown from a queued call
+    // The alias cell whose editor the first box closed (the box takes the
+    // focus): opened again with its caret once the boxes are answered, so
+    // what the operator types next goes on from there instead of starting
+    // the cell over.
+    struct AliasEditPlace {
+        QPointer<QTableWidget> grid;
+        int row = -1;
+        int caret = 0;
+    };
+    AliasEditPlace aliasAfterBoxes_;
 
     std::array<std::unique_ptr<cmsmain::RemoteSetupForm>, 5> remoteForms_;
 

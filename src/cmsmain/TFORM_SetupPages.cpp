@@ -1,6 +1,7 @@
 // The alias, alarm and health pages of the DVR setup window.
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include <QAction>
 #include <QCheckBox>
@@ -348,6 +349,7 @@ void TFORM_Setup::AliasEdited(QTableWidget* grid, QLineEdit* editor) {
             editor->setText(text);
             editor->setCursorPosition(caret);
         }
+        if (!cleaned.kinds.empty()) aliasAfterBoxes_ = {grid, grid->currentRow(), caret};
     }
     const int row = grid->currentRow();
     if (row > 0) SetCellText(grid, row, 2, text);
@@ -368,6 +370,25 @@ void TFORM_Setup::ShowForbiddenCharacterBoxes() {
     while (self && forbiddenBoxesDue_ > 0) {
         cmsmain::ShowMessage(this, Text("IDS_16"), Text("IDS_29"));
         if (self) --forbiddenBoxesDue_;
+    }
+    if (self) ReopenAliasEditor();
+}
+
+void TFORM_Setup::ReopenAliasEditor() {
+    const AliasEditPlace place = std::exchange(aliasAfterBoxes_, {});
+    QTableWidget* grid = place.grid;
+    // Only where the operator still is: the same cell, current, shown.
+    if (!grid || !grid->isVisible() || place.row <= 0 || grid->currentRow() != place.row || grid->currentColumn() != 2) {
+        return;
+    }
+    QTableWidgetItem* item = grid->item(place.row, 2);
+    if (!item) return;
+    const QModelIndex index = grid->model()->index(place.row, 2);
+    if (!grid->indexWidget(index)) grid->editItem(item);
+    // A reopened editor starts with its whole text selected: the next key
+    // would replace the alias.
+    if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index))) {
+        editor->setCursorPosition(std::min(place.caret, int(editor->text().size())));
     }
 }
 

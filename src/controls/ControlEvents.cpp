@@ -14,7 +14,23 @@ ShiftState ButtonFlags(Qt::MouseButtons buttons) {
     return shift;
 }
 
+class ControlEventsRelease : public QObject {
+public:
+    ControlEventsRelease(QObject* object, std::function<void()> click) : QObject(object), click_(std::move(click)) {
+        object->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) click_();
+        return false;
+    }
+
+private:
+    std::function<void()> click_;
+};
+
 }  // namespace
+
+void OnMouseRelease(QObject* object, std::function<void()> click) { new ControlEventsRelease(object, std::move(click)); }
 
 bool ToMouseButton(Qt::MouseButton button, MouseButton* out) {
     switch (button) {

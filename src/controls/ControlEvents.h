@@ -43,6 +43,11 @@ ShiftState ShiftStateOf(const QMouseEvent& event);
 // Shift, never Alt.
 ShiftState KeyFlagsShiftState(const QMouseEvent& event);
 
+// Runs `click` whenever a mouse button is released over `object` (a label
+// that does what the control beside it does); the object's own handling of
+// the release goes on.
+void OnMouseRelease(QObject* object, std::function<void()> click);
+
 // A pointer coordinate as a move reports it: a signed 16-bit value.
 inline int PointerCoordinate(int value) { return static_cast<std::int16_t>(value); }
 

@@ -333,10 +333,32 @@ protected:
         return true;
     }
 
+    // The tour button offers the tour's layouts in a menu; a press during
+    // the tour ends it. A menu left open would take the next clicks of the
+    // minute, so it never stays.
     bool Tour() {
-        if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "no tour button");
+        const Find menu = Find("POPUPMENU_Sequence").Part("");
+        const Find sixteen = Find("POPUPMENU_Sequence").Part("").Text("16");
+        bool begun = false;
+        for (int tries = 0; tries < 3 && !begun; ++tries) {
+            if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "no tour button");
+            begun = velmora->Wait(sixteen, {}, 20s) && velmora->Click(sixteen) && velmora->WaitGone(menu, 20s);
+            if (!begun) velmora->Key("Escape");
+        }
+        if (!begun) return Missed("tour", "no tour menu");
+        // A profile without a tour says so in a box, which must not stay
+        // over the rest of the minute.
+        if (velmora->Wait(Find("").In("QMessageBox"), {}, 5s)) {
+            velmora->Key("Return");
+            velmora->WaitGone(Find("").In("QMessageBox"), 20s);
+            return Missed("tour", "the profile has no tour");
+        }
         std::this_thread::sleep_for(8s);
-        if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "the tour does not end");
+        if (!velmora->Click(Find("IMAGEBTN_Sequencer").In("FORM_Main"))) return Missed("tour", "no tour button to end it");
+        if (velmora->Wait(menu, {}, 3s)) {
+            velmora->Key("Escape");
+            return Missed("tour", "the menu came again: the tour had not begun");
+        }
         return true;
     }
 
@@ -400,18 +422,25 @@ protected:
         if (!velmora->ClickFor(Find("BITBTN_DvrSetup").In("FORM_SetupMenu"), Find("PAGECONTROL_Setup").In("FORM_Setup"))) {
             return Missed("alias", "no DVR setup");
         }
-        bool typed = false;
+        int typed = 0;
         const std::optional<Control> tab = velmora->Wait(
             Find("qt_tabwidget_tabbar").In("FORM_Setup").Part(""), [](const Control& c) { return c.text == "&Alias name"; });
         if (!tab) Missed("alias", "no alias tab");
         if (tab) {
             velmora->ClickAt(tab->Centre());
+            QString alias;
+            bool first = true;
             for (const char* forbidden : {"slash", "colon"}) {
-                const std::optional<Control> cell = velmora->Wait(Find("STRINGGRID_Camera").Item("1,2"), {}, 10s);
+                // The grid fills once the DVR is loaded; an alias is never
+                // empty.
+                const std::optional<Control> cell =
+                    velmora->Wait(Find("STRINGGRID_Camera").Item("1,2"), [](const Control& c) { return !c.text.isEmpty(); }, 30s);
                 if (!cell) {
                     Missed("alias", "no alias cell");
                     break;
                 }
+                if (first) alias = cell->text;
+                first = false;
                 velmora->DoubleClickAt(cell->Centre());
                 if (!velmora->Wait(Find("").In("FORM_Setup"), [](const Control& c) { return c.cls.contains("LineEdit"); }, 10s)) {
                     Missed("alias", "no cell editor");
@@ -430,7 +459,17 @@ protected:
                 }
                 velmora->Type("x");
                 velmora->Key("Return");
-                typed = true;
+                // The forbidden character is gone and the "x" typed after
+                // the box is in: a second box would have taken the "x".
+                alias += "x";
+                if (!velmora->WaitText(Find("STRINGGRID_Camera").Item("1,2"), [&](const QString& t) { return t == alias; }, 20s)) {
+                    const std::optional<Control> now = velmora->Get(Find("STRINGGRID_Camera").Item("1,2"));
+                    const std::string why = "the alias is not what was typed: \"" + alias.toStdString() + "\", shown \"" +
+                                            (now ? now->text.toStdString() : std::string("no cell")) + "\"";
+                    Missed("alias", why.c_str());
+                    break;
+                }
+                ++typed;
             }
         }
         velmora->Click(Find("BUTTON_Cancel").In("FORM_Setup"));
@@ -444,7 +483,7 @@ protected:
         if (!left) Missed("alias", "the DVR setup stays");
         velmora->Click(Find("BITBTN_Close").In("FORM_SetupMenu"));
         if (!velmora->WaitGone(Find("FORM_SetupMenu"), 20s)) return Missed("alias", "the setup menu stays");
-        return typed && left;
+        return typed == 2 && left;
     }
 
     bool Quit() {

@@ -737,12 +737,12 @@ TEST_F(VelmoraRoadCopy, TheRecordPagesCopyDialogCopiesACamerasRecordSettingsToAn
     CopyRecordSettingsRoad(*velmora, form, dialog, [&] {
         // The source is ticked and out of reach; camera 2 is ticked here.
         EXPECT_TRUE(velmora->Wait(Find("CHECKBOX_0").In(dialog), [](const Control& c) { return !c.enabled; }));
-        // The box's row is wider than its caption: the operator clicks the
-        // box itself.
+        // The box's row reaches far past its caption: a click near the
+        // row's right end ticks it too.
         const Find camera2 = Find("CHECKBOX_1").In(dialog);
         const std::optional<Control> box = velmora->Wait(camera2);
         ASSERT_TRUE(box);
-        velmora->ClickAt(QPoint(box->rect.left() + 8, box->rect.center().y()));
+        velmora->ClickAt(QPoint(box->rect.right() - 6, box->rect.center().y()));
         EXPECT_TRUE(velmora->Wait(camera2, [](const Control& c) { return c.checked == "1"; })) << velmora->Describe(dialog);
     });
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
@@ -816,6 +816,95 @@ TEST_F(VelmoraRoad3Pages, TheGeneration3PagesShowTheDvrsUsersDidoSystemAndNetwor
     ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab5"), Find("LABEL_IP").In(form)));
     EXPECT_TRUE(velmora->WaitText(Find("LABEL_IP").In(form), [](const QString& t) { return t == "127.0.0.1"; }));
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_MonitorFrameRate").In(form), [](const QString& t) { return t == "Low"; }))
+        << velmora->Describe(form);
+
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+    })) << velmora->Describe();
+}
+
+// The generation-3 users page's "Add": the add-user dialog takes the new
+// account's name and password; OK lists it, and "Save To DVR" gives it to
+// the DVR.
+TEST_F(VelmoraRoad3Pages, TheUsersPageAddsAnAccountThroughTheAddUserDialogAndSavesItToTheDvr) {
+    const QString form = "DVRRemoteSetup";
+    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << velmora->Describe(form);
+    const Find tabs = Find("qt_tabwidget_tabbar").In(form);
+    ASSERT_TRUE(velmora->ClickFor(Find(tabs).Part("tab1"), Find("BUTTON_AddNewUser").In(form)));
+    ASSERT_TRUE(velmora->WaitText(Find("EDIT_Username").In(form), [](const QString& t) { return t == "admin"; }))
+        << velmora->Describe(form);
+
+    // The dialog comes up over the form and takes the keys: its name box
+    // has the focus.
+    const QString add = "K7RSUI3User";
+    ASSERT_TRUE(velmora->ClickFor(Find("BUTTON_AddNewUser").In(form), Find("EDIT_Username").In(add))) << velmora->Describe();
+    EXPECT_TRUE(velmora->Wait(Find("EDIT_Username").In(add), [](const Control& c) { return c.current && c.text.isEmpty(); }))
+        << "the dialog is the active window" << velmora->Describe(add);
+    EXPECT_TRUE(velmora->WaitText(Find(add).In(add), [](const QString& t) { return t == "Add User"; })) << velmora->Describe(add);
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_Title").In(add), [](const QString& t) { return t == "Add User"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_UserType").In(add), [](const QString& t) { return t == "Normal User Account"; }));
+    EXPECT_TRUE(velmora->WaitText(Find("LABEL_RM").In(add), [](const QString& t) { return t == "Remote Monitor"; }));
+    // A row per camera of the DVR's four, named as the DVR names them.
+    EXPECT_TRUE(velmora->Wait(Find("CHECKBOX_1_4").In(add), [](const Control& c) { return c.enabled && c.checked == "1"; }))
+        << "a normal account watches every camera" << velmora->Describe(add);
+    EXPECT_FALSE(velmora->Get(Find("CHECKBOX_1_5").In(add)).has_value());
+    EXPECT_TRUE(velmora->Wait(Find("BITBTN_OK").In(add), [](const Control& c) { return c.enabled; }));
+
+    velmora->Type("night");
+    ASSERT_TRUE(velmora->WaitText(Find("EDIT_Username").In(add), [](const QString& t) { return t == "night"; }))
+        << velmora->Describe(add);
+    for (const char* edit : {"EDIT_Password", "EDIT_RePassword"}) {
+        ASSERT_TRUE(velmora->Click(Find(edit).In(add)));
+        velmora->Type("abc");
+        ASSERT_TRUE(velmora->WaitText(Find(edit).In(add), [](const QString& t) { return t == "abc"; }))
+            << edit << velmora->Describe(add);
+    }
+    ASSERT_TRUE(velmora->Click(Find("BITBTN_OK").In(add)));
+    ASSERT_TRUE(velmora->WaitGone(Find(add))) << velmora->Describe();
+    // The list is by name: the new account between "admin" and "operator".
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_User").Item("1,1").In(form), [](const QString& t) { return t == "night"; }))
+        << velmora->Describe(form);
+    EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_User").Item("1,2").In(form), [](const QString& t) { return t == "User"; }));
+
+    // "Save To DVR": the document goes back with the account, then the
+    // form loads again and lists it.
+    dvr.server().ClearJournal();
+    ASSERT_TRUE(velmora->Click(Find("BUTTON_Save").In(form)));
+    ASSERT_TRUE(roads::WaitFor([&] {
+        bool posted = false;
+        for (const auto& r : dvr.server().Requests("/qaxil/config/")) {
+            if (r.status != 200) continue;
+            if (r.method == "POST") posted = true;
+            if (posted && r.method == "GET" && r.query.find("config=all") != std::string::npos) return true;
+        }
+        return false;
+    })) << velmora->Describe();
+    ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
+        << "the reloaded form takes edits again" << velmora->Describe();
+    EXPECT_FALSE(velmora->Get(Find("").In("QMessageBox")).has_value()) << velmora->Describe();
+    {
+        const dvrsim::DeviceState state = dvr.server().State();
+        const auto all = state.configTree.parts.find("all");
+        ASSERT_NE(all, state.configTree.parts.end());
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(all->second.c_str())) << all->second;
+        const pugi::xml_node night = doc.select_node("//user[@name='night']").node();
+        ASSERT_TRUE(night) << all->second;
+        EXPECT_STREQ(night.attribute("passwd").value(), "abc");
+        EXPECT_STREQ(night.attribute("admin").value(), "0");
+        // Packed two characters a camera: the four cameras watched remotely.
+        EXPECT_EQ(std::string(night.attribute("perm").value()), "80808080" + std::string(24, '0')) << all->second;
+        EXPECT_STREQ(doc.select_node("//user[@name='operator']").node().attribute("passwd").value(), "2222")
+            << "the other accounts stay as they were";
+    }
+    EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_User").AnyItem().In(form), [](const Control& c) { return c.text == "night"; }))
         << velmora->Describe(form);
 
     ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));

@@ -10,12 +10,14 @@
 //   (PLAYBACK_SPEED_SECONDS, 60 unless set; 0 leaves it out), and the CPU
 //   time the decoding threads (which also draw each picture) and the
 //   whole client side spend on it (the simulator's own threads, named
-//   "dvrsim-...", left out) against three yardsticks measured just before:
-//   decoding the same pictures alone on one thread, decoding and drawing
-//   them on one thread (the least any client spends), and decoding alone
-//   on as many threads as the pool at once (cores as contended as in the
-//   pool); and how full the stream's queue stood (full: the container's
-//   thread holds playback back; low: fetching or decoding does);
+//   "dvrsim-...", left out) against four yardsticks measured just before:
+//   decoding one camera's pictures alone on one thread, decoding and
+//   drawing them on one thread (the least any client spends), decoding the
+//   run's 16 cameras in turn on one thread (the same cameras' bare
+//   decoding), and decoding alone on as many threads as the pool at once
+//   (cores as contended as in the pool); the decoding threads' page faults;
+//   and how full the stream's queue stood (full: the container's thread
+//   holds playback back; low: fetching or decoding does);
 // - resident memory per playing camera.
 // PLAYBACK_SECONDS sets the length of each throughput run (5 unless set).
 
@@ -174,11 +176,13 @@ double ThreadCpuSeconds() {
 }
 
 // CPU seconds of the process's threads but the simulator's, and of those
-// the decoding pool's alone.
+// the decoding pool's alone; and the page faults the decoding pool took
+// (memory it touched for the first time).
 struct CpuSeconds {
     double client = 0;
     double decoding = 0;
     double container = 0;  // the thread that takes the pictures (this one)
+    double decodingFaults = 0;
 };
 CpuSeconds ClientCpuSeconds() {
     const double tick = double(sysconf(_SC_CLK_TCK));
@@ -191,12 +195,16 @@ CpuSeconds ClientCpuSeconds() {
         if (stat.compare(open + 1, 6, "dvrsim") == 0) continue;
         std::istringstream fields(stat.substr(close + 2));
         std::string field;
-        double ticks = 0;
+        double ticks = 0, faults = 0;
         for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 10) faults = std::stod(field);  // minflt
             if (i >= 14) ticks += std::stod(field);  // utime, stime
         }
         total.client += ticks / tick;
-        if (stat.compare(open + 1, 12, "tovik-decode") == 0) total.decoding += ticks / tick;
+        if (stat.compare(open + 1, 12, "tovik-decode") == 0) {
+            total.decoding += ticks / tick;
+            total.decodingFaults += faults;
+        }
         if (task.path().filename() == std::to_string(getpid())) total.container += ticks / tick;
     }
     return total;
@@ -220,73 +228,87 @@ std::vector<std::shared_ptr<const std::vector<uint8_t>>> LoopFrames(int camera) 
     return frames;
 }
 
-// A camera's frames decoded, and with `painter` also drawn as the lanes
-// draw them, on the calling thread for `seconds`: pictures and the
-// thread's CPU seconds.
+// Cameras first..first+cameras-1 decoded in turn, a frame of each, each
+// with its own decoder, and with `painter` also drawn as the lanes draw
+// them, on the calling thread for `seconds`: pictures and the thread's CPU
+// seconds.
 struct AloneRun {
     long pictures = 0;
     double cpu = 0;
     double wall = 0;
 };
-AloneRun DecodeAlone(int camera, double seconds, tovik::FramePainter* painter) {
-    const auto frames = LoopFrames(camera);
-    video_decoder_t* decoder = video_decoder_ffmpeg_mpeg4_create();
+AloneRun DecodeAlone(int first, int cameras, double seconds, tovik::FramePainter* painter) {
+    std::vector<std::vector<std::shared_ptr<const std::vector<uint8_t>>>> frames;
+    std::vector<video_decoder_t*> decoders;
+    for (int c = first; c < first + cameras; ++c) {
+        frames.push_back(LoopFrames(c));
+        decoders.push_back(video_decoder_ffmpeg_mpeg4_create());
+    }
     AloneRun run;
     const double cpuStarted = ThreadCpuSeconds();
     const auto started = std::chrono::steady_clock::now();
     while (run.wall < seconds) {
-        for (const auto& f : frames) {
-            video_decoder_io_t io{f->data(), static_cast<int>(f->size()), nullptr};
-            if (video_decoder_decode(decoder, &io) != VIDEO_DECODER_OK) continue;
-            ++run.pictures;
-            if (!painter) {
-                iop_yuv420_destroy(io.image);
-                continue;
+        for (std::size_t i = 0; i < frames.front().size(); ++i) {
+            for (int k = 0; k < cameras; ++k) {
+                const auto& f = frames[std::size_t(k)][i];
+                video_decoder_io_t io{f->data(), static_cast<int>(f->size()), nullptr};
+                if (video_decoder_decode(decoders[std::size_t(k)], &io) != VIDEO_DECODER_OK) continue;
+                ++run.pictures;
+                if (!painter) {
+                    iop_yuv420_destroy(io.image);
+                    continue;
+                }
+                tovik::CameraFramePtr frame(cm_camera_frame_create());
+                frame->camera = first + k;
+                frame->image = io.image;
+                frame->time_ms = 1709978400000 + run.pictures * 100;
+                frame->timestamp_corner = 2;
+                std::snprintf(frame->camera_name, sizeof frame->camera_name, "Camera %02d", first + k + 1);
+                painter->Paint(*frame, false);
             }
-            tovik::CameraFramePtr frame(cm_camera_frame_create());
-            frame->camera = camera;
-            frame->image = io.image;
-            frame->time_ms = 1709978400000 + run.pictures * 100;
-            frame->timestamp_corner = 2;
-            std::snprintf(frame->camera_name, sizeof frame->camera_name, "Camera %02d", camera + 1);
-            painter->Paint(*frame, false);
         }
         run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     run.cpu = ThreadCpuSeconds() - cpuStarted;
-    video_decoder_destroy(&decoder);
+    for (video_decoder_t*& decoder : decoders) video_decoder_destroy(&decoder);
     return run;
 }
 
 // libavcodec decoding a camera's frames alone on this thread: pictures a
 // second.
 double DecodeAloneFps() {
-    const AloneRun run = DecodeAlone(0, 2.0, nullptr);
+    const AloneRun run = DecodeAlone(0, 1, 2.0, nullptr);
     return double(run.pictures) / run.wall;
 }
 
 // CPU seconds a picture of decoding with nothing else in the process, as
-// the speed run's yardsticks: on one thread; on one thread drawing each
-// picture as well (what any client must spend, the floor); and on as many
+// the speed run's yardsticks: one camera on one thread; one camera on one
+// thread drawing each picture as well (what any client must spend, the
+// floor); all the run's cameras in turn on one thread (a decoder's state
+// and reference pictures no longer stay in the core's caches between its
+// frames, as in any client decoding that many cameras); and on as many
 // threads as the decoding pool, each its own cameras, so the cores are as
 // contended as in the pool.
 struct Yardsticks {
     double decode = 0;
     double decodeAndDraw = 0;
+    double inTurn = 0;
     double sideBySide = 0;
     unsigned threads = 0;
 };
-Yardsticks MeasureYardsticks() {
+Yardsticks MeasureYardsticks(int cameras) {
     Yardsticks y;
-    AloneRun run = DecodeAlone(0, 2.0, nullptr);
+    AloneRun run = DecodeAlone(0, 1, 2.0, nullptr);
     y.decode = run.cpu / double(run.pictures);
     tovik::FramePainter painter;
-    run = DecodeAlone(0, 2.0, &painter);
+    run = DecodeAlone(0, 1, 2.0, &painter);
     y.decodeAndDraw = run.cpu / double(run.pictures);
+    run = DecodeAlone(0, cameras, 2.0, nullptr);
+    y.inTurn = run.cpu / double(run.pictures);
     y.threads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<AloneRun> runs(y.threads);
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < y.threads; ++t) threads.emplace_back([&runs, t] { runs[t] = DecodeAlone(int(t), 2.0, nullptr); });
+    for (unsigned t = 0; t < y.threads; ++t) threads.emplace_back([&runs, t] { runs[t] = DecodeAlone(int(t), 1, 2.0, nullptr); });
     double cpu = 0;
     long pictures = 0;
     for (unsigned t = 0; t < y.threads; ++t) {
@@ -389,7 +411,7 @@ void ReportSpeed(int seconds) {
     // the machine's load is about the same.
     s.stream->Pause();
     RunEvents([&] { return s.container->state == RMPB_STATE_PAUSE; }, std::chrono::seconds(10));
-    const Yardsticks alone = MeasureYardsticks();
+    const Yardsticks alone = MeasureYardsticks(kCameras);
     s.stream->Play();
     RunEvents([&] { return s.container->state == RMPB_STATE_RUNNING; }, std::chrono::seconds(30));
     s.stream->put_PlaySpeed(RMPB_PLAY_SPEED_RATE_8_000);  // a play starts at 1x
@@ -423,12 +445,19 @@ void ReportSpeed(int seconds) {
                 " once %.2f ms\n",
                 1000 * alone.decode, 1000 * alone.decodeAndDraw, alone.decodeAndDraw / alone.decode, alone.threads,
                 1000 * alone.sideBySide);
+    std::printf("  decoding the %d cameras in turn on one thread %.2f ms a picture (%.2f of one camera's); the decoding"
+                " threads against it %.2f, the whole client %.2f\n",
+                kCameras, 1000 * alone.inTurn, alone.inTurn / alone.decode, decoding / (double(pictures) * alone.inTurn),
+                cpu / (double(pictures) * alone.inTurn));
     std::printf("  decoding threads against the floor %.2f, against decoding on %u threads at once %.2f; the whole"
                 " client against the floor %.2f\n",
                 decoding / (double(pictures) * alone.decodeAndDraw), alone.threads,
                 decoding / (double(pictures) * alone.sideBySide), cpu / (double(pictures) * alone.decodeAndDraw));
     std::printf("  the container's thread %.1f s (%.2f ms a picture); the stream's queue held %.1f of %zu entries on average\n",
                 container, perPicture(container), queued, RemotePlaybackStream::kDecodedCap + 1);
+    std::printf("  page faults in the decoding threads %.0f, %.2f a picture (a new 704x480 picture's pixels take about 330)\n",
+                cpuEnd.decodingFaults - cpuStart.decodingFaults,
+                pictures > 0 ? (cpuEnd.decodingFaults - cpuStart.decodingFaults) / double(pictures) : 0.0);
     s.stream->Stop();
 }
 

@@ -101,9 +101,9 @@ public:
     void SaveCamera(int camera) override;
     void TabSheet1Show() override;
     void ShowRecording(int camera);
-    void ShowOldQuality(int camera);
-    void ShowEnhancement(int camera);
-    void ShowCameraControls(int camera);
+    void ShowOldQuality(int camera) override;
+    void ShowEnhancement(int camera) override;
+    void ShowCameraControls(int camera) override;
     void ShowCameraCommon(int camera);
     void FrameRateSetup();
     void COMBOBOX_hFPSChange();
@@ -301,8 +301,7 @@ private:
     std::string ItemLinks(int n) const;
     void BuildSystemSheet();
     void BuildNetworkSheet();
-    // The event-recording switch of API 130 to 139.
-    void ShowEventRecording(int camera);
+    void ShowEventRecording(int camera) override;
     // What the controls would write for the shown camera.
     std::vector<remotesetup3::record::Write> CurrentWrites() const;
     // Reads an attribute of the shown camera for the fill; a value not read

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QPointer>
 
-#include <mutex>
 #include <vector>
 
 #include "controls/Dialogs.h"
@@ -15,20 +14,7 @@
 
 TFORM_K7RSUI2CopyCam* FORM_K7RSUI2CopyCam = nullptr;
 
-namespace {
-
-const char* RegisteredCopyCam2Texts() {
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterCopyCamDialogTexts("TFORM_K7RSUI2CopyCam"); });
-    return "TFORM_K7RSUI2CopyCam";
-}
-
-constexpr const char* kCopy2MotionAttributes[] = {"sensor"};
-constexpr const char* kCopy2ScheduleAttributes[] = {"week_hour"};
-
-}  // namespace
-
-TFORM_K7RSUI2CopyCam::TFORM_K7RSUI2CopyCam(QWidget* owner) : RemoteSetup3CopyCam(owner, RegisteredCopyCam2Texts()) {
+TFORM_K7RSUI2CopyCam::TFORM_K7RSUI2CopyCam(QWidget* owner) : RemoteSetup3CopyCam(owner, "TFORM_K7RSUI2CopyCam") {
     setObjectName("K7RSUI2CopyCam");
 }
 
@@ -63,20 +49,18 @@ void TDVRRemoteSetup2::BUTTON_CopyCamClick() {
     FORM_K7RSUI2CopyCam = nullptr;
     if (!self || result != QDialog::Accepted) return;
 
-    std::vector<const char*> record = {"enable", "resxy"};
-    if (m_apiVersion < 132) record.push_back("format");
+    // The week is kept in one attribute; an empty value the source reads
+    // leaves the destination's.
+    remotesetup4::CopyCamGroups groups{
+        .record = {"enable", "resxy"}, .motion = {"sensor"}, .schedule = {"week_hour"}, .skipEmpty = true};
+    if (m_apiVersion < 132) groups.record.push_back("format");
     for (const char* attr : {"quality", "frate", "srate", "prerec", "postrec", "sign", "bw", "osdtime", "osdname"})
-        record.push_back(attr);
+        groups.record.push_back(attr);
     if (m_newQuality) {
         for (const char* attr : {"motion", "di", "event_rec_mode", "event_high_frate", "event_low_frate", "save_disk_space"})
-            record.push_back(attr);
+            groups.record.push_back(attr);
     }
-    RemoteSetup& setup = *RemoteSetup1;
     for (int panel = 1; panel <= std::min(used, int(kMaxCameras)); ++panel) {
-        if (!dialog->Chosen(panel)) continue;
-        const int d = panel - 1;
-        if (dialog->RecordChosen()) remotesetup4::CopyCamAttributes(setup, source, d, record, true);
-        if (dialog->MotionChosen()) remotesetup4::CopyCamAttributes(setup, source, d, kCopy2MotionAttributes, true);
-        if (dialog->ScheduleChosen()) remotesetup4::CopyCamAttributes(setup, source, d, kCopy2ScheduleAttributes, true);
+        if (dialog->Chosen(panel)) remotesetup4::CopyCamTo(*RemoteSetup1, source, panel - 1, groups, dialog->Choice());
     }
 }

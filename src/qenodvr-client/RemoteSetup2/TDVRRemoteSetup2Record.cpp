@@ -21,11 +21,13 @@
 
 #include <mutex>
 
-#include "controls/Dialogs.h"
+#include "controls/ControlEvents.h"
 #include "controls/Skin.h"
 #include "controls/TImageBtn.h"
 #include "platform/TextTable.h"
 #include "qenodvr-client/RemoteSetup2/Record2Rules.h"
+#include "qenodvr-client/RemoteSetup4/RecordPage.h"
+#include "qenodvr-client/RemoteSetup4/SetupSheets.h"
 #include "qenodvr-client/RemoteSetup4/RecordRules.h"
 #include "qenodvr-client/libqenodvr/SetupFrameRules.h"
 #include "qenodvr-client/libqenodvr/TFMotionSetup.h"
@@ -36,7 +38,6 @@ namespace {
 
 namespace rec2 = remotesetup2::record;
 namespace rec3 = remotesetup3::record;
-namespace rec4 = remotesetup4::record;
 
 Q_LOGGING_CATEGORY(lcRemoteSetup2Record, "velmora.remotesetup2")
 
@@ -53,20 +54,14 @@ void RegisterRecord2Texts() {
 }
 
 QLabel* Record2Label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 120) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(name);
-    label->setGeometry(x, y, w, 20);
-    return label;
+    return remotesetup4::PageLabel(parent, name, text, x, y, w);
 }
 
 QComboBox* Record2List(QWidget* parent, const char* name, const std::vector<std::string>& items, int x, int y,
                        int w = 90) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    for (const std::string& item : items) box->addItem(QString::fromStdString(item));
-    box->setGeometry(x, y, w, 24);
-    return box;
+    QStringList texts;
+    for (const std::string& item : items) texts << QString::fromStdString(item);
+    return remotesetup4::PageList(parent, name, texts, x, y, w);
 }
 
 QCheckBox* Record2Box(QWidget* parent, const char* name, const char* caption, int x, int y, int w = 120) {
@@ -95,21 +90,6 @@ std::optional<int> Record2Chosen(const QComboBox* box) {
 std::optional<std::string> Record2Text(const QComboBox* box) {
     return box->currentIndex() >= 0 ? std::optional<std::string>(box->currentText().toStdString()) : std::nullopt;
 }
-
-// A label that does what its picture button does when clicked.
-class Record2LabelClick : public QObject {
-public:
-    Record2LabelClick(QLabel* label, std::function<void()> click) : QObject(label), click_(std::move(click)) {
-        label->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) click_();
-        return false;
-    }
-
-private:
-    std::function<void()> click_;
-};
 
 // The grid's mouse, handed to the form's handlers in the grid's pixels.
 class Record2ScheduleMouse : public QObject {
@@ -232,7 +212,7 @@ void TDVRRemoteSetup2::BuildRecordPage() {
         button->OnClick = [this, click](QObject*) { (this->*click)(); };
         *m.button = button;
         *m.label = Record2Label(TabSheet9, m.labelName, m.caption, 52, y + 6, 180);
-        new Record2LabelClick(*m.label, [this, click] { (this->*click)(); });
+        controls::OnMouseRelease(*m.label, [this, click] { (this->*click)(); });
         y += 40;
     }
     auto* grid = new QWidget(TabSheet9);
@@ -318,23 +298,7 @@ void TDVRRemoteSetup2::ShowCamera(int camera) {
     Panel3->show();
     PANEL_NoCam->hide();
     ShowRecording(camera);
-    switch (rec3::StepOf(m_apiVersion)) {
-    case rec3::Step::kOldQuality: ShowOldQuality(camera); break;
-    case rec3::Step::kSignalEditable:
-        ShowEnhancement(camera);
-        ShowSignalEditable();
-        ShowEventRecording(camera);
-        break;
-    case rec3::Step::kSignalReadOnly:
-        ShowEnhancement(camera);
-        ShowSignalReadOnly();
-        ShowEventRecording(camera);
-        break;
-    case rec3::Step::kCameraControls:
-        ShowEnhancement(camera);
-        ShowCameraControls(camera);
-        break;
-    }
+    ShowApiSteps(camera);
     BUTTON_CopyCam->setEnabled(IsAnalog(camera));
     filled_.clear();
     for (const rec3::Write& w : CurrentWrites()) {
@@ -397,23 +361,14 @@ void TDVRRemoteSetup2::ShowOldQuality(int camera) {
     const int at = COMBOBOX_Quality->findText(QString::fromStdString(quality), Qt::MatchExactly);
     if (read && at >= 0) Record2Select(COMBOBOX_Quality, at);
     else Unread("quality");
-    COMBOBOX_Quality->show();
-    m_newQuality = false;
-    COMBOBOX_Quality_new->hide();
-    COMBOBOX_Format->show();
-    LABEL_Format->hide();
-    if (PANEL_expire) PANEL_expire->hide();
+    ShowPercentQuality();
     PANEL_frate->hide();
     LABEL_eventrec->setText(siLang1.q("Motion Sensor Recording"));
     PageControl1->setTabText(PageControl1->indexOf(TabSheet11), siLang1.q("Frame Rate"));
 }
 
 void TDVRRemoteSetup2::ShowEnhancement(int camera) {
-    COMBOBOX_SDS->show();
-    LABEL_SDS->show();
-    if (PANEL_expire) PANEL_expire->show();
-    m_newQuality = true;
-    COMBOBOX_Quality->hide();
+    ShowEnhancementRow();
     if (!IsAnalog(camera)) return;
     bool read = false;
     const std::optional<int> item = rec3::EnhancementItem(Read(camera, "save_disk_space", &read));
@@ -618,14 +573,10 @@ void TDVRRemoteSetup2::AudioSetup() {
 void TDVRRemoteSetup2::COMBOBOX_CamresChange() {
     // Only these DVRs record a group of four cameras at one resolution.
     if (m_product != "kp7733" && m_product != "mt7733") return;
-    if (m_pageCamera < 0 || COMBOBOX_Camres->currentIndex() < 0) return;
     // The group of the camera shown: at 1.40 a camera left out of the list
     // moves the list positions off the camera numbers.
-    const std::string resolution = COMBOBOX_Camres->currentText().toStdString();
-    for (int c : rec4::ResolutionGroup(m_pageCamera)) RemoteSetup1->SetCam(c, "resxy", resolution);
-    const std::string text = siLang1.Format(
-        resolutionTextId_, {platform::TextArg(rec4::ResolutionGroupText(m_pageCamera).toStdString())});
-    cmsmain::ShowMessage(this, text, siLang1(Profile().captionId));
+    remotesetup4::GiveResolutionGroup(this, siLang1, COMBOBOX_Camres, m_pageCamera, resolutionTextId_,
+                                      Profile().captionId, remotesetup4::CamWriteOf(*RemoteSetup1));
 }
 
 // ---- the week schedule grid ----

@@ -22,6 +22,7 @@
 #include "qenodvr-client/RemoteSetup2/Setup2Edits.h"
 #include "qenodvr-client/RemoteSetup2/TDVRRemoteSetup2.h"
 #include "qenodvr-client/RemoteSetup3/Record3Rules.h"
+#include "qenodvr-client/RemoteSetup4/SetupSheets.h"
 #include "qenodvr-client/libqenodvr/SetupInputFilters.h"
 #include "tovik/setup/RemoteSetup.h"
 
@@ -29,6 +30,9 @@ namespace {
 
 namespace pages2 = remotesetup2::pages;
 namespace filters2 = qenodvr::setupfilters;
+using remotesetup4::PageGroup;
+using remotesetup4::PageLabel;
+using remotesetup4::PageList;
 
 void RegisterPages2Texts() {
     static std::once_flag once;
@@ -41,35 +45,11 @@ void RegisterPages2Texts() {
     });
 }
 
-QLabel* Pages2Label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 150) {
-    auto* label = new QLabel(text, parent);
-    // What the DVR sends is shown as it is, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(name);
-    label->setGeometry(x, y, w, 20);
-    return label;
-}
-
-QComboBox* Pages2List(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w = 150) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->addItems(items);
-    box->setGeometry(x, y, w, 24);
-    return box;
-}
-
 QLineEdit* Pages2Edit(QWidget* parent, const char* name, int x, int y, int w = 200) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(x, y, w, 24);
     return edit;
-}
-
-QGroupBox* Pages2Group(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h) {
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(name);
-    group->setGeometry(x, y, w, h);
-    return group;
 }
 
 void Pages2Select(QComboBox* box, int index) {
@@ -91,15 +71,15 @@ void Pages2SetText(QLineEdit* edit, const std::string& text) {
 void TDVRRemoteSetup2::BuildSystemSheet() {
     RegisterPages2Texts();
     QWidget* sheet = TabSheet5;
-    GroupBox1 = Pages2Group(sheet, "GroupBox1", "DVR Date Time", 12, 12, 360, 150);
+    GroupBox1 = PageGroup(sheet, "GroupBox1", "DVR Date Time", QRect(12, 12, 360, 150));
     GroupBox1->setEnabled(false);
-    Pages2Label(GroupBox1, "Label_Date", "Date", 12, 26, 100);
-    LABEL_Date = Pages2Label(GroupBox1, "LABEL_Date", "", 120, 26, 220);
-    Pages2Label(GroupBox1, "Label_Time", "Time", 12, 52, 100);
-    LABEL_Time = Pages2Label(GroupBox1, "LABEL_Time", "", 120, 52, 220);
-    Pages2Label(GroupBox1, "Label_TZ", "Time Zone", 12, 78, 100);
-    LABEL_TZ = Pages2Label(GroupBox1, "LABEL_TZ", "", 120, 78, 220);
-    LABEL_DS = Pages2Label(GroupBox1, "LABEL_DS", "Daylight Saving", 120, 104, 220);
+    PageLabel(GroupBox1, "Label_Date", "Date", 12, 26, 100);
+    LABEL_Date = PageLabel(GroupBox1, "LABEL_Date", "", 120, 26, 220);
+    PageLabel(GroupBox1, "Label_Time", "Time", 12, 52, 100);
+    LABEL_Time = PageLabel(GroupBox1, "LABEL_Time", "", 120, 52, 220);
+    PageLabel(GroupBox1, "Label_TZ", "Time Zone", 12, 78, 100);
+    LABEL_TZ = PageLabel(GroupBox1, "LABEL_TZ", "", 120, 78, 220);
+    LABEL_DS = PageLabel(GroupBox1, "LABEL_DS", "Daylight Saving", 120, 104, 220);
     LABEL_DS->hide();
     CHECKBOX_Daylight = new QCheckBox("Daylight Saving", GroupBox1);
     CHECKBOX_Daylight->setObjectName("CHECKBOX_Daylight");
@@ -107,7 +87,7 @@ void TDVRRemoteSetup2::BuildSystemSheet() {
     // Setting the clock is not this page's: these stay hidden.
     DATETIMEPICKER_Date = new QDateEdit(GroupBox1);
     DATETIMEPICKER_Date->setObjectName("DATETIMEPICKER_Date");
-    COMBOBOX_TZ = Pages2List(GroupBox1, "COMBOBOX_TZ", {}, 120, 78);
+    COMBOBOX_TZ = PageList(GroupBox1, "COMBOBOX_TZ", {}, 120, 78, 150);
     struct {
         controls::UpDown** spin;
         QLabel** label;
@@ -119,7 +99,7 @@ void TDVRRemoteSetup2::BuildSystemSheet() {
                  {&UPDOWN_SS, &LABEL_SS, "UPDOWN_SS", "LABEL_SS", 59}};
     int x = 120;
     for (const auto& s : spins) {
-        *s.label = Pages2Label(GroupBox1, s.labelName, "0", x, 124, 24);
+        *s.label = PageLabel(GroupBox1, s.labelName, "0", x, 124, 24);
         auto* spin = new controls::UpDown(GroupBox1);
         spin->setObjectName(s.spinName);
         spin->SetRange(0, s.max);
@@ -134,26 +114,27 @@ void TDVRRemoteSetup2::BuildSystemSheet() {
         w->hide();
     }
 
-    auto* serial = Pages2Group(sheet, "GroupBox4", "Serial Port ", 12, 172, 360, 80);
-    LABEL_COM1 = Pages2Label(serial, "LABEL_COM1", "COM1:  ", 12, 24, 330);
-    LABEL_COM2 = Pages2Label(serial, "LABEL_COM2", "COM2:  ", 12, 50, 330);
-    auto* tv = Pages2Group(sheet, "GroupBox5", "TV-Out", 12, 262, 360, 60);
-    LABEL_Tvout = Pages2Label(tv, "LABEL_Tvout", "", 12, 26, 330);
-    COMBOBOX_TVOUT = Pages2List(tv, "COMBOBOX_TVOUT", {}, 12, 24);
+    auto* serial = PageGroup(sheet, "GroupBox4", "Serial Port ", QRect(12, 172, 360, 80));
+    LABEL_COM1 = PageLabel(serial, "LABEL_COM1", "COM1:  ", 12, 24, 330);
+    LABEL_COM2 = PageLabel(serial, "LABEL_COM2", "COM2:  ", 12, 50, 330);
+    auto* tv = PageGroup(sheet, "GroupBox5", "TV-Out", QRect(12, 262, 360, 60));
+    LABEL_Tvout = PageLabel(tv, "LABEL_Tvout", "", 12, 26, 330);
+    COMBOBOX_TVOUT = PageList(tv, "COMBOBOX_TVOUT", {}, 12, 24, 150);
     COMBOBOX_TVOUT->hide();
-    GroupBox_Security = Pages2Group(sheet, "GroupBox_Security", "Security", 12, 332, 360, 60);
-    COMBOBOX_Playbackpassword = Pages2List(GroupBox_Security, "COMBOBOX_Playbackpassword", {"Disable", "Enable"}, 12, 24);
+    GroupBox_Security = PageGroup(sheet, "GroupBox_Security", "Security", QRect(12, 332, 360, 60));
+    COMBOBOX_Playbackpassword =
+        PageList(GroupBox_Security, "COMBOBOX_Playbackpassword", {"Disable", "Enable"}, 12, 24, 150);
     GroupBox_Security->hide();
 
-    auto* watchdog = Pages2Group(sheet, "GroupBox7", "Watchdog", 390, 12, 360, 60);
-    COMBOBOX_Watchdog = Pages2List(watchdog, "COMBOBOX_Watchdog",
-                                   {"Disable", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60"}, 12, 24);
-    GroupBox12 = Pages2Group(sheet, "GroupBox12", "Voice Dialer Setting", 390, 82, 360, 150);
-    Pages2Label(GroupBox12, "Label_DialMode", "Dial Mode", 12, 26, 100);
-    COMBOBOX_DialMode = Pages2List(GroupBox12, "COMBOBOX_DialMode", {"Tone", "Pulse"}, 120, 24, 100);
+    auto* watchdog = PageGroup(sheet, "GroupBox7", "Watchdog", QRect(390, 12, 360, 60));
+    COMBOBOX_Watchdog = PageList(watchdog, "COMBOBOX_Watchdog",
+                                 {"Disable", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60"}, 12, 24, 150);
+    GroupBox12 = PageGroup(sheet, "GroupBox12", "Voice Dialer Setting", QRect(390, 82, 360, 150));
+    PageLabel(GroupBox12, "Label_DialMode", "Dial Mode", 12, 26, 100);
+    COMBOBOX_DialMode = PageList(GroupBox12, "COMBOBOX_DialMode", {"Tone", "Pulse"}, 120, 24, 100);
     for (int i = 0; i < 3; ++i) {
         const std::string name = "EDIT_DialNumber" + std::to_string(i + 1);
-        Pages2Label(GroupBox12, nullptr, QString("Voice to %1").arg(i + 1), 12, 58 + i * 30, 100);
+        PageLabel(GroupBox12, nullptr, QString("Voice to %1").arg(i + 1), 12, 58 + i * 30, 100);
         QLineEdit* edit = Pages2Edit(GroupBox12, name.c_str(), 120, 56 + i * 30, 220);
         // OnCheckTypeE: digits and "+".
         filters2::BindFilter(edit, filters2::Rule::kNumber, filters2::NumberOptions{true});
@@ -257,10 +238,10 @@ bool TDVRRemoteSetup2::SaveSystem() {
 void TDVRRemoteSetup2::BuildNetworkSheet() {
     RegisterPages2Texts();
     QWidget* sheet = TabSheet2;
-    auto* monitor = Pages2Group(sheet, "GroupBox8", "Remote Monitor", 12, 12, 360, 130);
-    Pages2Label(monitor, "Label_RemoteMonitor", "Remote Monitor ", 12, 26, 120);
-    COMBOBOX_RemoteMonitor = Pages2List(monitor, "COMBOBOX_RemoteMonitor", {"Disable", "JPEG", "MPEG-4"}, 140, 24);
-    Pages2Label(monitor, "Label_Port", "Network Port", 12, 58, 120);
+    auto* monitor = PageGroup(sheet, "GroupBox8", "Remote Monitor", QRect(12, 12, 360, 130));
+    PageLabel(monitor, "Label_RemoteMonitor", "Remote Monitor ", 12, 26, 120);
+    COMBOBOX_RemoteMonitor = PageList(monitor, "COMBOBOX_RemoteMonitor", {"Disable", "JPEG", "MPEG-4"}, 140, 24, 150);
+    PageLabel(monitor, "Label_Port", "Network Port", 12, 58, 120);
     EDIT_Port = Pages2Edit(monitor, "EDIT_Port", 140, 56, 80);
     EDIT_Port->setText("80");
     // EDIT_PortChange: digits only.
@@ -272,13 +253,13 @@ void TDVRRemoteSetup2::BuildNetworkSheet() {
     UPDOWN_Port->SetRange(pages2::kPortSpinMin, pages2::kPortSpinMax);
     UPDOWN_Port->SetPosition(80 - pages2::kPortOffset);
     UPDOWN_Port->OnClick = [this](QObject*) { UPDOWN_PortChangingEx(); };
-    LABEL_MonitorFrameRate = Pages2Label(monitor, "LABEL_MonitorFrameRate", "Frame Rate", 12, 90, 120);
+    LABEL_MonitorFrameRate = PageLabel(monitor, "LABEL_MonitorFrameRate", "Frame Rate", 12, 90, 120);
     COMBOBOX_MonitorFrameRate =
-        Pages2List(monitor, "COMBOBOX_MonitorFrameRate", {"Low", "Middle", "High"}, 140, 88);
+        PageList(monitor, "COMBOBOX_MonitorFrameRate", {"Low", "Middle", "High"}, 140, 88, 150);
     LABEL_MonitorFrameRate->hide();
     COMBOBOX_MonitorFrameRate->hide();
 
-    GroupBox3 = Pages2Group(sheet, "GroupBox3", "Network", 12, 152, 360, 140);
+    GroupBox3 = PageGroup(sheet, "GroupBox3", "Network", QRect(12, 152, 360, 140));
     GroupBox3->setEnabled(false);
     const struct {
         QLabel** label;
@@ -290,32 +271,32 @@ void TDVRRemoteSetup2::BuildNetworkSheet() {
                       {&LABEL_DNS, "LABEL_DNS", "DNS"}};
     int y = 26;
     for (const auto& i : interfaces) {
-        Pages2Label(GroupBox3, nullptr, i.caption, 12, y, 120);
-        *i.label = Pages2Label(GroupBox3, i.name, "", 140, y, 200);
+        PageLabel(GroupBox3, nullptr, i.caption, 12, y, 120);
+        *i.label = PageLabel(GroupBox3, i.name, "", 140, y, 200);
         y += 26;
     }
-    GroupBox2 = Pages2Group(sheet, "GroupBox2", "DDNS", 12, 302, 360, 60);
-    LABEL_DDNS = Pages2Label(GroupBox2, "LABEL_DDNS", "", 12, 26, 330);
-    GROUPBOX_PPPoE = Pages2Group(sheet, "GROUPBOX_PPPoE", "PPPoE", 12, 372, 360, 60);
-    LABEL_PPPoE = Pages2Label(GROUPBOX_PPPoE, "LABEL_PPPoE", "", 12, 26, 330);
+    GroupBox2 = PageGroup(sheet, "GroupBox2", "DDNS", QRect(12, 302, 360, 60));
+    LABEL_DDNS = PageLabel(GroupBox2, "LABEL_DDNS", "", 12, 26, 330);
+    GROUPBOX_PPPoE = PageGroup(sheet, "GROUPBOX_PPPoE", "PPPoE", QRect(12, 372, 360, 60));
+    LABEL_PPPoE = PageLabel(GROUPBOX_PPPoE, "LABEL_PPPoE", "", 12, 26, 330);
 
-    auto* share = Pages2Group(sheet, "GroupBox9", "Network Share", 390, 12, 370, 260);
-    Pages2Label(share, "Label_SambaEnabled", "Network Share Status", 12, 26, 150);
-    COMBOBOX_SambaEnabled = Pages2List(share, "COMBOBOX_SambaEnabled", {"Disable", "Enable"}, 170, 24, 150);
-    Pages2Label(share, "Label_PCName", "PC Name", 12, 58, 150);
+    auto* share = PageGroup(sheet, "GroupBox9", "Network Share", QRect(390, 12, 370, 260));
+    PageLabel(share, "Label_SambaEnabled", "Network Share Status", 12, 26, 150);
+    COMBOBOX_SambaEnabled = PageList(share, "COMBOBOX_SambaEnabled", {"Disable", "Enable"}, 170, 24, 150);
+    PageLabel(share, "Label_PCName", "PC Name", 12, 58, 150);
     EDIT_PCName = Pages2Edit(share, "EDIT_PCName", 170, 56, 180);
     filters2::BindFilter(EDIT_PCName, filters2::Rule::kName);
     remotesetup2::LimitTyping(EDIT_PCName, 63);
-    Pages2Label(share, "Label_WorkGroup", "Workgroup", 12, 90, 150);
+    PageLabel(share, "Label_WorkGroup", "Workgroup", 12, 90, 150);
     EDIT_WorkGroup = Pages2Edit(share, "EDIT_WorkGroup", 170, 88, 180);
     filters2::BindFilter(EDIT_WorkGroup, filters2::Rule::kName);
     remotesetup2::LimitTyping(EDIT_WorkGroup, 15);
-    Pages2Label(share, "Label_NetPassword", "Password", 12, 122, 150);
+    PageLabel(share, "Label_NetPassword", "Password", 12, 122, 150);
     EDIT_NetPassword = Pages2Edit(share, "EDIT_NetPassword", 170, 120, 180);
     EDIT_NetPassword->setEchoMode(QLineEdit::Password);
     filters2::BindFilter(EDIT_NetPassword, filters2::Rule::kLowerName);
     remotesetup2::LimitTyping(EDIT_NetPassword, 63);
-    Pages2Label(share, "Label_SambaCamera", "Camera", 12, 156, 150);
+    PageLabel(share, "Label_SambaCamera", "Camera", 12, 156, 150);
     for (int n = 1; n <= 16; ++n) {
         auto* panel = new controls::TogglePanel(QString::number(n), share);
         panel->setObjectName(QString("PANEL_SAMBA%1").arg(n));

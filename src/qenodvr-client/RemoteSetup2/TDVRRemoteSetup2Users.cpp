@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "controls/ControlEvents.h"
 #include "controls/Dialogs.h"
 #include "controls/UpDown.h"
 #include "platform/TextTable.h"
@@ -131,21 +132,6 @@ private:
     TDVRRemoteSetup2* form_;
 };
 
-// A label that runs `click` when clicked.
-class Users2LabelClick : public QObject {
-public:
-    Users2LabelClick(QLabel* label, std::function<void()> click) : QObject(label), click_(std::move(click)) {
-        label->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) click_();
-        return false;
-    }
-
-private:
-    std::function<void()> click_;
-};
-
 // Empties a password box when it takes the focus (EDIT_PasswordEnter).
 class Users2EmptyOnEnter : public QObject {
 public:
@@ -251,9 +237,9 @@ void TDVRRemoteSetup2::BuildUsersSheet() {
     LABEL_PTZ->setParent(sheet);
     LABEL_PTZ->setGeometry(420, gridY, 180, 20);
     for (QLabel* heading : {LABEL_RM, LABEL_RP, LABEL_PTZ}) heading->setCursor(Qt::PointingHandCursor);
-    new Users2LabelClick(LABEL_RM, [this] { LABEL_RMClick(); });
-    new Users2LabelClick(LABEL_RP, [this] { LABEL_RPClick(); });
-    new Users2LabelClick(LABEL_PTZ, [this] { LABEL_PTZClick(); });
+    controls::OnMouseRelease(LABEL_RM, [this] { LABEL_RMClick(); });
+    controls::OnMouseRelease(LABEL_RP, [this] { LABEL_RPClick(); });
+    controls::OnMouseRelease(LABEL_PTZ, [this] { LABEL_PTZClick(); });
     for (int n = 1; n <= 16; ++n) {
         auto* row = new QWidget(sheet);
         row->setObjectName(QString("PANEL_USER%1").arg(n));

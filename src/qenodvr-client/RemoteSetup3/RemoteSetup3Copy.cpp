@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QPointer>
 
-#include <mutex>
 #include <vector>
 
 #include "controls/Dialogs.h"
@@ -16,19 +15,7 @@
 
 TFORM_K7RSUI3CopyCam* FORM_K7RSUI3CopyCam = nullptr;
 
-namespace {
-
-const char* RegisteredCopyCam3Texts() {
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterCopyCamDialogTexts("TFORM_K7RSUI3CopyCam"); });
-    return "TFORM_K7RSUI3CopyCam";
-}
-
-constexpr const char* kCopy3MotionAttributes[] = {"sensor", "srate", "mask_status", "mask_sensitive"};
-
-}  // namespace
-
-TFORM_K7RSUI3CopyCam::TFORM_K7RSUI3CopyCam(QWidget* owner) : RemoteSetup3CopyCam(owner, RegisteredCopyCam3Texts()) {
+TFORM_K7RSUI3CopyCam::TFORM_K7RSUI3CopyCam(QWidget* owner) : RemoteSetup3CopyCam(owner, "TFORM_K7RSUI3CopyCam") {
     setObjectName("K7RSUI3CopyCam");
 }
 
@@ -54,21 +41,14 @@ void TDVRRemoteSetup::BUTTON_CopyCamClick() {
     FORM_K7RSUI3CopyCam = nullptr;
     if (!self || result != QDialog::Accepted) return;
 
-    std::vector<const char*> record = {"enable", "resxy"};
-    if (m_apiVersion < 132) record.push_back("format");
-    for (const char* attr : {"quality", "sign", "bw", "osdtime", "osdname"}) record.push_back(attr);
-    if (m_newQuality) record.push_back("save_disk_space");
-    // The audio list's first entry frees the camera's input, its second
-    // takes one; a later entry names no state to copy.
-    const int audio = COMBOBOX_Audio && COMBOBOX_Audio->isVisible() ? COMBOBOX_Audio->currentIndex() : -1;
-    RemoteSetup& setup = *RemoteSetup1;
+    remotesetup4::CopyCamGroups groups;
+    groups.record = {"enable", "resxy"};
+    if (m_apiVersion < 132) groups.record.push_back("format");
+    for (const char* attr : {"quality", "sign", "bw", "osdtime", "osdname"}) groups.record.push_back(attr);
+    if (m_newQuality) groups.record.push_back("save_disk_space");
+    groups.motion = {"sensor", "srate", "mask_status", "mask_sensitive"};
+    groups.audio = COMBOBOX_Audio && COMBOBOX_Audio->isVisible() ? COMBOBOX_Audio->currentIndex() : -1;
     for (int d = 0; d < std::min(m_cameras, int(kMaxCameras)); ++d) {
-        if (!dialog->Chosen(d + 1)) continue;
-        if (dialog->RecordChosen()) {
-            remotesetup4::CopyCamAttributes(setup, source, d, record);
-            if (audio == 0 || audio == 1) setup.SetDeviceInfo("audio", d + 1, "audio_no", audio == 0 ? "disable" : "enable");
-        }
-        if (dialog->MotionChosen()) remotesetup4::CopyCamAttributes(setup, source, d, kCopy3MotionAttributes);
-        if (dialog->ScheduleChosen()) remotesetup4::CopyCamSchedule(setup, source, d);
+        if (dialog->Chosen(d + 1)) remotesetup4::CopyCamTo(*RemoteSetup1, source, d, groups, dialog->Choice());
     }
 }

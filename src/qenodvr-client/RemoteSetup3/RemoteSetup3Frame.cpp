@@ -7,28 +7,13 @@
 #include <QTabWidget>
 
 #include "platform/ConnectionPoint.h"
+#include "qenodvr-client/RemoteSetup4/RecordPage.h"
+#include "qenodvr-client/RemoteSetup4/SetupSheets.h"
 #include "qenodvr-client/libqenodvr/SetupFrameRules.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "tovik/setup/RemoteSetup.h"
 
 namespace {
-
-QLabel* Setup3FrameLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 160) {
-    auto* label = new QLabel(text, parent);
-    // What the DVR sends is shown as it is, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(name);
-    label->setGeometry(x, y, w, 20);
-    return label;
-}
-
-QComboBox* Setup3FrameList(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w = 120) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->addItems(items);
-    box->setGeometry(x, y, w, 24);
-    return box;
-}
 
 QWidget* Setup3FrameSheet(const char* name) {
     auto* sheet = new QWidget;
@@ -50,7 +35,7 @@ RemoteSetup3Frame::~RemoteSetup3Frame() {
 
 void RemoteSetup3Frame::BuildUserSheet() {
     TabSheet3 = Setup3FrameSheet("TabSheet3");
-    LABEL_PTZ = Setup3FrameLabel(TabSheet3, "LABEL_PTZ", "Remote Camera Control", 12, 12, 200);
+    LABEL_PTZ = remotesetup4::PageLabel(TabSheet3, "LABEL_PTZ", "Remote Camera Control", 12, 12, 200);
     CHECKBOX_Playback = new QCheckBox("Remote Playback", TabSheet3);
     CHECKBOX_Playback->setObjectName("CHECKBOX_Playback");
     CHECKBOX_Playback->setGeometry(12, 40, 200, 20);
@@ -67,7 +52,7 @@ void RemoteSetup3Frame::AddPages() {
     if (BUTTON_CopyCam) connect(BUTTON_CopyCam, &QPushButton::clicked, this, [this] { BUTTON_CopyCamClick(); });
     BuildUserSheet();
     TabSheet6 = Setup3FrameSheet("TabSheet6");
-    COMBOBOX_DIDOType = Setup3FrameList(TabSheet6, "COMBOBOX_DIDOType", {}, 12, 12, 200);
+    COMBOBOX_DIDOType = remotesetup4::PageList(TabSheet6, "COMBOBOX_DIDOType", {}, 12, 12, 200);
     TabSheet4 = Setup3FrameSheet("TabSheet4");
     BuildAlarmSheet();
     TabSheet5 = Setup3FrameSheet("TabSheet5");
@@ -153,22 +138,9 @@ void RemoteSetup3Frame::TabSheet1Show() {
     if (m_selCamera < 0 && m_loadState == 4) ShowNoCamera();
 }
 
-void RemoteSetup3Frame::ShowNoCamera() {
-    Panel2->hide();
-    Panel3->hide();
-    PANEL_NoCam->setGeometry(TabSheet1->rect());
-    PANEL_NoCam->raise();
-    PANEL_NoCam->show();
-}
+void RemoteSetup3Frame::ShowNoCamera() { remotesetup4::ShowNoCameraPanel(*this); }
 
-void RemoteSetup3Frame::COMBOBOX_CamnoChange() {
-    if (COMBOBOX_Camno->currentIndex() < 0) return;
-    m_selCamera = COMBOBOX_Camno->currentText().toInt() - 1;
-    SaveCamera(m_pageCamera);
-    ShowCamera(m_selCamera);
-    m_pageCamera = m_selCamera;
-    UpdateCopyCamButton();
-}
+void RemoteSetup3Frame::COMBOBOX_CamnoChange() { remotesetup4::ChooseRecordCamera(*this); }
 
 void RemoteSetup3Frame::TabSheet3Show() { ShowPage(1, &RemoteSetup3Frame::FillUser); }
 void RemoteSetup3Frame::TabSheet6Show() { ShowPage(2, &RemoteSetup3Frame::FillDIDO); }

@@ -16,6 +16,7 @@
 #include "controls/ControlEvents.h"
 #include "platform/ComBase.h"
 #include "qenodvr-client/RemoteSetup3/AlarmNoticeRules.h"
+#include "qenodvr-client/RemoteSetup4/RecordPageControls.h"
 #include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
 
 class AlarmNoticeDialog;
@@ -34,7 +35,7 @@ namespace controls {
 class UpDown;
 }
 
-class RemoteSetup3Frame : public qenodvr::RemoteSetupFrame {
+class RemoteSetup3Frame : public qenodvr::RemoteSetupFrame, public remotesetup4::RecordPageControls {
     Q_OBJECT
 
 public:
@@ -45,33 +46,11 @@ public:
 
     platform::ComPtr<RemoteSetup> RemoteSetup1;
 
-    // Record setup (page 0): Panel3 the settings, Panel2 the picture and
-    // the page's buttons.
-    QWidget* TabSheet1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QWidget* PANEL_NoCam = nullptr;
-    QLineEdit* EDIT_Cameraname = nullptr;
-    QComboBox* COMBOBOX_CamStatus = nullptr;
-    QLabel* LABEL_Camres = nullptr;
-    QLabel* LABEL_Signal = nullptr;
-    QComboBox* COMBOBOX_Format = nullptr;
-    QLabel* LABEL_Format = nullptr;
-    QLabel* Label6 = nullptr;
-    QComboBox* COMBOBOX_Quality_new = nullptr;
+    // Record setup (page 0): the controls every generation has are
+    // RecordPageControls'; these are the older generations' own.
+    QLabel* LABEL_DS = nullptr;
     // The quality in percent, below API 130.
     QComboBox* COMBOBOX_Quality = nullptr;
-    QLabel* LABEL_DS = nullptr;
-    QComboBox* COMBOBOX_DS = nullptr;
-    QLabel* LABEL_SDS = nullptr;
-    QComboBox* COMBOBOX_SDS = nullptr;
-    QLabel* LABEL_Audio = nullptr;
-    QComboBox* COMBOBOX_Audio = nullptr;
-    QComboBox* COMBOBOX_TimePos = nullptr;
-    QPushButton* BUTTON_CopyCam = nullptr;
-    // The OSD preview: LT1, RT1, LT2, RT2, LB1, RB1, LB2, RB2.
-    QWidget* Panel4 = nullptr;
-    std::array<QLabel*, 8> LABEL_Preview{};
     // The five-level list carries the quality (from API 130), not the
     // percentage list.
     bool m_newQuality = false;
@@ -92,11 +71,20 @@ public:
     virtual void TabSheet1Show();
     void COMBOBOX_CamnoChange();
     void ShowRecording(int camera);
-    void ShowOldQuality(int camera);
+    // The fill steps the DVR's API version takes after the recording
+    // settings; a generation fills its own controls in its overrides.
+    void ShowApiSteps(int camera);
+    virtual void ShowOldQuality(int camera);
+    // Below API 130: the percentage list and the editable signal; from 130
+    // the enhancement row and the five levels.
+    void ShowPercentQuality();
+    void ShowEnhancementRow();
     void ShowSignalEditable();
     void ShowSignalReadOnly();
-    void ShowEnhancement(int camera);
-    void ShowCameraControls(int camera);
+    virtual void ShowEnhancement(int camera);
+    virtual void ShowCameraControls(int camera);
+    // The event recording's switch (API 130 to 139); none here.
+    virtual void ShowEventRecording(int) {}
     void ShowCameraCommon(int camera);
     void UpdateCopyCamButton();
     // "Copy Camera Setting": each generation's own copy.
@@ -181,9 +169,6 @@ protected:
     // The record sheet's controls both generations have; a generation adds
     // its own to it before AddPages.
     void BuildRecordFrame();
-    // The OSD preview at (x, y) of `parent`, and the handlers of the lists
-    // the preview, the resolution group and the audio list follow.
-    void BuildPreview(QWidget* parent, int x, int y);
     // The message of a resolution given to a camera group.
     const char* resolutionTextId_ = "IDS_557";
     // The other five sheets and the six pages; then the construction ends.

@@ -5,17 +5,16 @@
 #include "qenodvr-client/RemoteSetup3/RemoteSetup3Frame.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
-#include <mutex>
 
 #include "platform/TextTable.h"
 #include "qenodvr-client/RemoteSetup3/Record3Rules.h"
+#include "qenodvr-client/RemoteSetup4/RecordPage.h"
 #include "qenodvr-client/libqenodvr/SetupFrameRules.h"
-#include "qenodvr-client/libqenodvr/SetupInputFilters.h"
 #include "qenodvr-client/libqenodvr/TFRAME_DvrSnapshot.h"
 #include "tovik/setup/RemoteSetup.h"
 
@@ -23,49 +22,22 @@ namespace {
 
 namespace rec3 = remotesetup3::record;
 
-QLabel* Record3Label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 150) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(name);
-    label->setGeometry(x, y, w, 20);
-    return label;
-}
-
-QComboBox* Record3List(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w = 190) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->addItems(items);
-    box->setGeometry(x, y, w, 24);
-    return box;
-}
-
 QStringList Record3Items(const std::vector<std::string>& texts) {
     QStringList items;
     for (const std::string& t : texts) items << QString::fromStdString(t);
     return items;
 }
 
-// The quiet refill of a list: the operator's change handlers stay out.
-class Record3Quiet {
-public:
-    explicit Record3Quiet(QObject* object) : object_(object), blocked_(object->blockSignals(true)) {}
-    ~Record3Quiet() { object_->blockSignals(blocked_); }
-
-private:
-    QObject* object_;
-    bool blocked_;
-};
-
 // Selects the item a stored list position names; a value that names none
 // leaves the list without a choice.
 void Record3SelectPosition(QComboBox* box, const std::string& value) {
-    const Record3Quiet quiet(box);
+    const QSignalBlocker quiet(box);
     box->setCurrentIndex(rec3::Position(value, box->count()).value_or(-1));
 }
 
 // Selects the item whose text is `value`, or none.
 void Record3SelectText(QComboBox* box, const std::string& value) {
-    const Record3Quiet quiet(box);
+    const QSignalBlocker quiet(box);
     box->setCurrentIndex(value.empty() ? -1 : box->findText(QString::fromStdString(value), Qt::MatchExactly));
 }
 
@@ -76,77 +48,25 @@ std::optional<int> Record3Chosen(const QComboBox* box) {
 }  // namespace
 
 void RemoteSetup3Frame::BuildRecordFrame() {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName("TabSheet1");
-    TabSheet1->setFocusPolicy(Qt::StrongFocus);
-    // Panel3 the settings, Panel2 the picture and the page's buttons.
-    Panel3 = new QWidget(TabSheet1);
-    Panel3->setObjectName("Panel3");
-    Panel3->setGeometry(0, 0, 400, 510);
-    Panel2 = new QWidget(TabSheet1);
-    Panel2->setObjectName("Panel2");
-    Panel2->setGeometry(400, 0, 380, 510);
-
-    const int x = 170;
-    Record3Label(Panel3, "LABEL_Camno", "Select Camera", 12, 14);
-    COMBOBOX_Camno = Record3List(Panel3, "COMBOBOX_Camno", {}, x, 12, 90);
-    connect(COMBOBOX_Camno, &QComboBox::currentIndexChanged, this, [this] { COMBOBOX_CamnoChange(); });
-    Record3Label(Panel3, "LABEL_Cameraname", "Camera Name", 12, 46);
-    EDIT_Cameraname = new QLineEdit(Panel3);
-    EDIT_Cameraname->setObjectName("EDIT_Cameraname");
-    EDIT_Cameraname->setGeometry(x, 44, 190, 24);
-    EDIT_Cameraname->setMaxLength(30);
-    // OnCheckTypeA: the camera-name rule, then the preview follows.
-    qenodvr::setupfilters::BindFilter(EDIT_Cameraname, qenodvr::setupfilters::Rule::kCameraName, {}, [this] {
+    remotesetup4::RecordSheetProfile profile;
+    profile.osdBoxName = "GroupBox4";
+    profile.percentQualities = Record3Items(rec3::PercentQualities());
+    remotesetup4::RecordSheetHandlers on;
+    on.camera = [this] { COMBOBOX_CamnoChange(); };
+    // The camera-name rule, then the preview follows.
+    on.nameEdited = [this] {
         nameUnread_ = false;
         COMBOBOX_TimePosChange();
-    });
-    Record3Label(Panel3, "LABEL_CamStatus", "Camera Status", 12, 78);
-    COMBOBOX_CamStatus = Record3List(Panel3, "COMBOBOX_CamStatus", {"Disable", "Enable", "Hide"}, x, 76);
-    LABEL_Camres = Record3Label(Panel3, "LABEL_Camres", "Resolution", 12, 110);
-    COMBOBOX_Camres = Record3List(Panel3, "COMBOBOX_Camres", {"320 X 240", "640 X 240", "640 X 480"}, x, 108);
-    LABEL_Signal = Record3Label(Panel3, "LABEL_Signal", "Camera Signal", 12, 142);
-    COMBOBOX_Format = Record3List(Panel3, "COMBOBOX_Format", {"PAL", "NTSC", "SECAM"}, x, 140);
-    COMBOBOX_Format->hide();
-    LABEL_Format = Record3Label(Panel3, "LABEL_Format", "", x, 142, 190);
-    Label6 = Record3Label(Panel3, "Label6", "Quality", 12, 174);
-    COMBOBOX_Quality_new =
-        Record3List(Panel3, "COMBOBOX_Quality_new", {"Poor", "Low", "Middle", "High", "Best"}, x, 172);
-    COMBOBOX_Quality = Record3List(Panel3, "COMBOBOX_Quality", Record3Items(rec3::PercentQualities()), x, 172);
-    COMBOBOX_Quality->setCurrentText("80");
-    COMBOBOX_Quality->hide();
-    LABEL_DS = Record3Label(Panel3, "LABEL_DS", "Digital Signature", 12, 206);
-    COMBOBOX_DS = Record3List(Panel3, "COMBOBOX_DS", {"Disable", "Enable"}, x, 204);
-    LABEL_SDS = Record3Label(Panel3, "LABEL_SDS", "Recording Enhancement", 12, 238);
-    COMBOBOX_SDS = Record3List(Panel3, "COMBOBOX_SDS", {"Enhance Frame Rate", "Enhance Quality"}, x, 236);
-    // DVRs below 130 keep no enhancement: the fills of 130 and later show it.
-    LABEL_SDS->hide();
-    COMBOBOX_SDS->hide();
-    LABEL_Audio = Record3Label(Panel3, "LABEL_Audio", "Audio", 12, 270);
-    COMBOBOX_Audio = Record3List(Panel3, "COMBOBOX_Audio", {}, x, 268);
-    auto* osd = new QGroupBox("OSD Position", Panel3);
-    osd->setObjectName("GroupBox4");
-    osd->setGeometry(12, 306, 360, 96);
-    const QStringList corners = {"Top Left", "Top Right", "Bottom Left", "Bottom Right"};
-    Record3Label(osd, "LABEL_TimePos", "Time", 12, 28);
-    COMBOBOX_TimePos = Record3List(osd, "COMBOBOX_TimePos", corners, x - 12, 26);
-    Record3Label(osd, "LABEL_CamnamePos", "Camera Name", 12, 60);
-    COMBOBOX_CamnamePos = Record3List(osd, "COMBOBOX_CamnamePos", corners, x - 12, 58);
-
-    TFRAME_DvrSnapshot1 = new TFRAME_DvrSnapshot(Panel2);
-    TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
-    TFRAME_DvrSnapshot1->setGeometry(20, 12, 320, 240);
-    BuildPreview(Panel2, 20, 262);
-    BUTTON_CopyCam = new QPushButton("Copy Camera Setting", Panel2);
-    BUTTON_CopyCam->setObjectName("BUTTON_CopyCam");
-    BUTTON_CopyCam->setGeometry(20, 440, 180, 30);
+    };
+    on.resolution = [this] { COMBOBOX_CamresChange(); };
+    on.audio = [this] { COMBOBOX_AudioChange(); };
+    on.osd = [this] { COMBOBOX_TimePosChange(); };
+    const remotesetup4::RecordSheetExtras extras = remotesetup4::BuildRecordSheet(*this, *this, profile, on);
+    LABEL_DS = extras.LABEL_DS;
+    COMBOBOX_Quality = extras.COMBOBOX_Quality;
+    BUTTON_CopyCam =
+        remotesetup4::SetupPageButton(Panel2, "BUTTON_CopyCam", "Copy Camera Setting", {20, 440, 180, 30});
     BUTTON_CopyCam->setEnabled(false);
-
-    auto* noCamera = new QLabel("No valid cameras. Please add Cameras frist with DVR.", TabSheet1);
-    noCamera->setObjectName("PANEL_NoCam");
-    noCamera->setAlignment(Qt::AlignCenter);
-    noCamera->hide();
-    PANEL_NoCam = noCamera;
 }
 
 std::string RemoteSetup3Frame::Cam(int camera, const char* attr, bool* read) const {
@@ -167,23 +87,29 @@ void RemoteSetup3Frame::ShowCamera(int camera) {
     Panel3->show();
     PANEL_NoCam->hide();
     ShowRecording(camera);
+    ShowApiSteps(camera);
+    AudioSetup();
+    UpdateCopyCamButton();
+}
+
+void RemoteSetup3Frame::ShowApiSteps(int camera) {
     switch (rec3::StepOf(m_apiVersion)) {
     case rec3::Step::kOldQuality: ShowOldQuality(camera); break;
     case rec3::Step::kSignalEditable:
         ShowEnhancement(camera);
         ShowSignalEditable();
+        ShowEventRecording(camera);
         break;
     case rec3::Step::kSignalReadOnly:
         ShowEnhancement(camera);
         ShowSignalReadOnly();
+        ShowEventRecording(camera);
         break;
     case rec3::Step::kCameraControls:
         ShowEnhancement(camera);
         ShowCameraControls(camera);
         break;
     }
-    AudioSetup();
-    UpdateCopyCamButton();
 }
 
 void RemoteSetup3Frame::ShowRecording(int camera) {
@@ -194,7 +120,7 @@ void RemoteSetup3Frame::ShowRecording(int camera) {
         Record3SelectPosition(COMBOBOX_Quality_new, Cam(camera, "quality"));
         Record3SelectPosition(COMBOBOX_Format, Cam(camera, "format"));
         {
-            const Record3Quiet quiet(COMBOBOX_Camres);
+            const QSignalBlocker quiet(COMBOBOX_Camres);
             COMBOBOX_Camres->clear();
             COMBOBOX_Camres->addItems(Record3Items(rec3::Resolutions(Cam(camera, "resxylist"))));
         }
@@ -210,11 +136,14 @@ void RemoteSetup3Frame::ShowRecording(int camera) {
 
 void RemoteSetup3Frame::ShowOldQuality(int camera) {
     Record3SelectText(COMBOBOX_Quality, Cam(camera, "quality"));
+    ShowPercentQuality();
+}
+
+void RemoteSetup3Frame::ShowPercentQuality() {
     COMBOBOX_Quality->show();
     m_newQuality = false;
     COMBOBOX_Quality_new->hide();
-    COMBOBOX_Format->show();
-    LABEL_Format->hide();
+    ShowSignalEditable();
     if (PANEL_expire) PANEL_expire->hide();
 }
 
@@ -229,16 +158,20 @@ void RemoteSetup3Frame::ShowSignalReadOnly() {
     LABEL_Format->show();
 }
 
-void RemoteSetup3Frame::ShowEnhancement(int camera) {
+void RemoteSetup3Frame::ShowEnhancementRow() {
     COMBOBOX_SDS->show();
     LABEL_SDS->show();
     if (PANEL_expire) PANEL_expire->show();
     m_newQuality = true;
     COMBOBOX_Quality->hide();
+}
+
+void RemoteSetup3Frame::ShowEnhancement(int camera) {
+    ShowEnhancementRow();
     const std::string model = Cam(camera, "model");
     if (rec3::EnhancementForced(m_apiVersion, model)) RemoteSetup1->SetCam(camera, "save_disk_space", "enable");
     if (IsAnalog(camera)) {
-        const Record3Quiet quiet(COMBOBOX_SDS);
+        const QSignalBlocker quiet(COMBOBOX_SDS);
         COMBOBOX_SDS->setCurrentIndex(rec3::EnhancementItem(Cam(camera, "save_disk_space")).value_or(-1));
     }
 }
@@ -259,7 +192,7 @@ void RemoteSetup3Frame::ShowCameraCommon(int camera) {
     bool read = false;
     const std::string name = Cam(camera, "name", &read);
     {
-        const Record3Quiet quiet(EDIT_Cameraname);
+        const QSignalBlocker quiet(EDIT_Cameraname);
         EDIT_Cameraname->setText(QString::fromStdString(name));
     }
     nameUnread_ = !read;

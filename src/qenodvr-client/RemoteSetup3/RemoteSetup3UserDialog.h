@@ -1,30 +1,23 @@
 #pragma once
 
 // The "Add User" dialog design of generations 3 and 2 (TFORM_K7RSUI3User,
-// TFORM_User): name, password, type, account options and a permission grid
-// of 16 cameras the operator edits here. The caller prepares the grid rows
-// and options before the run and reads the controls after OK; the dialog
-// writes nothing to the setup object. OK refuses an empty name or password,
-// a confirmation that differs and a name the DVR already has (the dialog
-// then stays open for another name). GUI thread only.
-
-#include <QDialog>
+// TFORM_User): the shared add dialog (remotesetup4::UserDialog) with a day
+// box beside its up-down and a permission grid of 16 cameras the operator
+// edits here. The caller prepares the grid rows and options before the run
+// and reads the controls after OK; the dialog writes nothing to the setup
+// object. A name the DVR already has is refused once per account that
+// holds it, and the dialog stays open for another name. GUI thread only.
 
 #include <array>
 
-#include "platform/TextTable.h"
+#include "qenodvr-client/RemoteSetup4/UserDialog.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class RemoteSetup;
 namespace controls {
 class UpDown;
 }
 
-class RemoteSetup3UserDialog : public QDialog {
+class RemoteSetup3UserDialog : public remotesetup4::UserDialog {
     Q_OBJECT
 
 public:
@@ -32,25 +25,9 @@ public:
 
     static constexpr int kCameras = 16;
 
-    platform::FormTexts siLang1;
-    void SetLanguage(int language);
-
-    QLabel* LABEL_Title = nullptr;
-    QLineEdit* EDIT_Username = nullptr;
-    QLineEdit* EDIT_Password = nullptr;
-    QLineEdit* EDIT_RePassword = nullptr;
-    QComboBox* COMBOBOX_UserType = nullptr;
-    QCheckBox* CHECKBOX_DialInAccess = nullptr;
-    QCheckBox* CHECKBOX_Playback = nullptr;
-    // Generation 3 only.
-    QCheckBox* CHECKBOX_Export = nullptr;
-    QWidget* PANEL_expire = nullptr;
-    QCheckBox* CHECKBOX_expire = nullptr;
-    QLabel* LABEL_day = nullptr;
     QLineEdit* EDIT_day = nullptr;
     // The day the caller uses (1 to 365); the box beside it is only text.
     controls::UpDown* UPDOWN_day = nullptr;
-    QCheckBox* CHECKBOX_remoteevent = nullptr;
     QWidget* Panel66 = nullptr;
     QLabel* LABEL_RM = nullptr;
     QLabel* LABEL_RP = nullptr;
@@ -67,11 +44,7 @@ public:
     // Camera Control, Local Monitor, Local Playback, Local Export) and
     // camera; generation 2 has the first three columns only.
     std::array<std::array<QCheckBox*, kCameras>, 6> CHECKBOX{};
-    QPushButton* BITBTN_OK = nullptr;
-    QPushButton* BITBTN_Cancel = nullptr;
 
-    void BITBTN_OKClick();
-    void CHECKBOX_expireClick();
     void Label132Click() { ColumnClick(0); }
     void Label133Click() { ColumnClick(1); }
     void Label134Click() { ColumnClick(2); }
@@ -86,9 +59,8 @@ protected:
     // program's run.
     RemoteSetup3UserDialog(QWidget* owner, RemoteSetup* setup, const char* formClass, bool generation3,
                            std::array<bool, 3>& toggles);
-    void showEvent(QShowEvent* event) override;
-    // Once, when first shown: the class's own defaults.
-    virtual void FormShow() {}
+    void OkPressed() override { DayTyped(); }
+    int AccountsNamed(const std::string& name) override;
 
     RemoteSetup* m_setup;
 
@@ -96,11 +68,6 @@ private:
     void ColumnClick(int column);
     // The typed day moves the arrows when it is one.
     void DayTyped();
-    void Translate();
 
     std::array<bool, 3>& toggles_;
-    bool shown_ = false;
 };
-
-// The dialog's English texts under `formClass` (once per class).
-void RegisterUserDialogTexts(const char* formClass);

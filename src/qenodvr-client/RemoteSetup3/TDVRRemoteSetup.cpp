@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/TextTable.h"
+#include "qenodvr-client/RemoteSetup4/RecordPage.h"
 #include "qenodvr-client/libqenodvr/SetupFrameRules.h"
 
 namespace {
@@ -80,13 +81,9 @@ TDVRRemoteSetup::TDVRRemoteSetup(QWidget* owner) : RemoteSetup3Frame(kProfile, o
     RegisterSetup3FormTexts();
     setObjectName("DVRRemoteSetup");
     BuildRecordFrame();
-    BITBTN_Detect = new QPushButton("Detection", Panel2);
-    BITBTN_Detect->setObjectName("BITBTN_Detect");
-    BITBTN_Detect->setGeometry(20, 394, 150, 30);
+    BITBTN_Detect = remotesetup4::SetupPageButton(Panel2, "BITBTN_Detect", "Detection", {20, 394, 150, 30});
     connect(BITBTN_Detect, &QPushButton::clicked, this, &TDVRRemoteSetup::BITBTN_DetectClick);
-    Schedule = new QPushButton("Schedule", Panel2);
-    Schedule->setObjectName("Schedule");
-    Schedule->setGeometry(190, 394, 150, 30);
+    Schedule = remotesetup4::SetupPageButton(Panel2, "Schedule", "Schedule", {190, 394, 150, 30});
     connect(Schedule, &QPushButton::clicked, this, &TDVRRemoteSetup::ScheduleClick);
     AddPages();
     BuildSystemSheet();

@@ -10,6 +10,8 @@
 
 #include "qenodvr-client/RemoteSetup3/RemoteSetup3Frame.h"
 #include "qenodvr-client/RemoteSetup4/SetupPages.h"
+#include "qenodvr-client/RemoteSetup4/SystemNetworkControls.h"
+#include "qenodvr-client/RemoteSetup4/UsersPage.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -20,7 +22,9 @@ namespace controls {
 class TogglePanel;
 }
 
-class TDVRRemoteSetup : public RemoteSetup3Frame {
+class TDVRRemoteSetup : public RemoteSetup3Frame,
+                        public remotesetup4::UsersPage,
+                        public remotesetup4::SystemNetworkControls {
     Q_OBJECT
 
 public:
@@ -29,10 +33,6 @@ public:
 
     static const qenodvr::SetupFrameProfile kProfile;
 
-    // The users page's permission grid: "CHECKBOX_", the row (1 to 6), an
-    // underscore and the camera (1 to 16); null where the page has none.
-    std::array<std::array<QCheckBox*, kMaxCameras>, 6> m_permissionBox{};
-
     // The record page's detection and schedule buttons.
     QPushButton* BITBTN_Detect = nullptr;
     QPushButton* Schedule = nullptr;
@@ -40,64 +40,19 @@ public:
     void ScheduleClick();
     void BUTTON_CopyCamClick() override;
 
-    // Users (page 1); LABEL_PTZ, CHECKBOX_Playback, CHECKBOX_remoteevent and
-    // PANEL_expire are the frame's.
-    QTreeWidget* LISTVIEW_User = nullptr;
-    QLineEdit* EDIT_Username = nullptr;
-    QLineEdit* EDIT_Password = nullptr;
-    QLineEdit* EDIT_RePassword = nullptr;
-    QComboBox* COMBOBOX_UserType = nullptr;
-    QCheckBox* CHECKBOX_DialInAccess = nullptr;
-    QCheckBox* CHECKBOX_Export = nullptr;
-    QCheckBox* CHECKBOX_expire = nullptr;
-    QLabel* LABEL_day = nullptr;
-    // The expiry days; its arrows are the up-down (1 to 365).
-    TCSpinEdit* EDIT_day = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    QWidget* Panel65 = nullptr;
-    // The column headers, in the order of m_permissionBox's rows.
-    std::array<QLabel*, 6> LABEL_Column{};
-    std::array<QWidget*, kMaxCameras> PANEL_USER{};
-    std::array<QLabel*, kMaxCameras> LABEL_0{};
-    // The local playback and export columns: the header's at 0, camera n's at n.
-    std::array<QWidget*, kMaxCameras + 1> PANEL_LP_5{};
-    std::array<QWidget*, kMaxCameras + 1> PANEL_LE_6{};
-    QPushButton* BUTTON_AddNewUser = nullptr;
-    QPushButton* BUTTON_DeleteUser = nullptr;
-    QPushButton* BUTTON_ModifyUser = nullptr;
-    int m_userIndex = 0;
+    // Users (page 1): the users page's controls and handlers (UsersPage);
+    // LABEL_PTZ, CHECKBOX_Playback, CHECKBOX_remoteevent and PANEL_expire
+    // are the frame's.
     void FillUser() override;
     void ShowUser() override;
     int SaveUser() override;
-    int CheckUser();
-    void LISTVIEW_UserClick();
-    void LISTVIEW_UserChanging();
-    void LISTVIEW_UserChange();
-    void COMBOBOX_UserTypeChange();
-    void CHECKBOX_expireClick();
-    void LABEL_ColumnClick(int column);
-    void SetColumnChecked(int column, bool value);
-    void BUTTON_DeleteUserClick();
-    void BUTTON_ModifyUserClick();
-    void BUTTON_AddNewUserClick();
     // Whether the DVR keeps "export_log" (asked for the shown account).
     bool IsExport();
 
-    // System (page 4).
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* LABEL_Date = nullptr;
-    QLabel* LABEL_Time = nullptr;
-    QLabel* LABEL_TZ = nullptr;
+    // System (page 4); the controls generation 4 has too are
+    // SystemNetworkControls'. "Daylight Saving" (the record page's LABEL_DS
+    // is its signature).
     QLabel* LABEL_DS = nullptr;
-    QCheckBox* CHECKBOX_Daylight = nullptr;
-    QGroupBox* GROUPBOX_DiskRecycle = nullptr;
-    TCSpinEdit* CSPINEDIT_Recycle = nullptr;
-    QGroupBox* GROUPBOX_Security = nullptr;
-    QLabel* LABEL_PlaybackPasswdValue = nullptr;
-    QLabel* LABEL_ColorAdjustValue = nullptr;
-    QLabel* LABEL_MonitorPasswdValue = nullptr;
-    QGroupBox* GroupBox7 = nullptr;
-    QComboBox* COMBOBOX_Watchdog = nullptr;
     QGroupBox* GroupBox12 = nullptr;
     QComboBox* COMBOBOX_DialMode = nullptr;
     std::array<QLineEdit*, 3> EDIT_DialNumber{};
@@ -108,27 +63,8 @@ public:
     bool SaveSystem() override;
     void CSPINEDIT_RecycleChange();
 
-    // Network (page 5).
-    QGroupBox* GroupBox3 = nullptr;
-    QLabel* LABEL_IP = nullptr;
-    QLabel* LABEL_NetMask = nullptr;
-    QLabel* LABEL_Gateway = nullptr;
-    QLabel* LABEL_DNS = nullptr;
-    QGroupBox* GroupBox8 = nullptr;
-    QComboBox* COMBOBOX_RemoteMonitor = nullptr;
-    TCSpinEdit* CSPINEDIT_NetworkPort = nullptr;
-    QLabel* LABEL_MonitorFrameRate = nullptr;
-    QComboBox* COMBOBOX_MonitorFrameRate = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* LABEL_DDNS = nullptr;
-    QGroupBox* GROUPBOX_PPPoE = nullptr;
-    QLabel* LABEL_PPPoE = nullptr;
-    QGroupBox* GroupBox6 = nullptr;
-    QComboBox* COMBOBOX_SambaEnabled = nullptr;
-    QWidget* PANEL_NetworkShare = nullptr;
-    QLineEdit* EDIT_PCName = nullptr;
-    QLineEdit* EDIT_WorkGroup = nullptr;
-    QLineEdit* EDIT_NetPassword = nullptr;
+    // Network (page 5); the controls generation 4 has too are
+    // SystemNetworkControls'.
     // The shared cameras: PANEL_SAMBA1 to PANEL_SAMBA16.
     std::array<controls::TogglePanel*, kMaxCameras> PANEL_SAMBA{};
     void ShowNetwork() override;
@@ -138,6 +74,7 @@ public:
     void PANEL_SAMBA1Click(QObject* sender);
     // The exports text the panels make: "1" for a shown panel that is on.
     std::string ExportsShown() const;
+    remotesetup4::ShareControls Share() const;
 
     // DI/DO (page 2); COMBOBOX_DIDOType is the frame's.
     QComboBox* COMBOBOX_DIDO = nullptr;
@@ -196,17 +133,6 @@ private:
     void LookUpPermissionBoxes();
     remotesetup3::alarm::UsedSources Used() const;
     void BuildUserPage();
-    void SetLocalColumnsShown(bool shown);
-    int UserRow() const;
-    int UserCameraType(int n) const;
-    std::string UserAttr(const std::string& name, const char* attr) const;
-    std::string UserColumnText(int column) const;
-    std::string UserShownDay() const;
-    bool userFilling_ = false;
-    bool userChangePending_ = false;
-    bool userDeleting_ = false;
-    std::string userShownName_;
-    std::string userShownDay_;
     void BuildDidoSheet();
     // The grid's rows as written back, element by element.
     std::array<std::string, kMaxCameras> DidoLinkTexts(bool transposed) const;

@@ -4,8 +4,6 @@
 #include <QComboBox>
 #include <QLoggingCategory>
 
-#include <mutex>
-
 #include "qenodvr-client/RemoteSetup4/Setup4UserRules.h"
 #include "qenodvr-client/libqenodvr/SetupFrameRules.h"
 #include "tovik/setup/RemoteSetup.h"
@@ -18,16 +16,10 @@ namespace {
 
 std::array<bool, 3> gAddUser3ColumnToggles{};
 
-const char* RegisteredAddUser3Texts() {
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterUserDialogTexts("TFORM_K7RSUI3User"); });
-    return "TFORM_K7RSUI3User";
-}
-
 }  // namespace
 
 TFORM_K7RSUI3User::TFORM_K7RSUI3User(QWidget* owner, RemoteSetup* setup)
-    : RemoteSetup3UserDialog(owner, setup, RegisteredAddUser3Texts(), true, gAddUser3ColumnToggles) {
+    : RemoteSetup3UserDialog(owner, setup, "TFORM_K7RSUI3User", true, gAddUser3ColumnToggles) {
     setObjectName("K7RSUI3User");
     m_CameraType.fill(qenodvr::setupframe::kNoCamera);
     connect(COMBOBOX_UserType, &QComboBox::currentIndexChanged, this, [this] { COMBOBOX_UserTypeChange(); });

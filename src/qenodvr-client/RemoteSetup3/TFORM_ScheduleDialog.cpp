@@ -25,16 +25,18 @@ namespace {
 
 namespace sched = remotesetup4::schedule;
 
+const ScheduleWizardProfile kSchedule3Profile{
+    "TFORM_ScheduleDialog",  // formClass
+    false,                   // allFourOverlapTerms
+    true,                    // yearMonthDayDates
+    false,                   // warningIcon
+};
+
 void RegisterScheduleDialog3Texts() {
     static std::once_flag once;
     std::call_once(once, [] {
+        ScheduleWizard::RegisterCheckTexts("TFORM_ScheduleDialog");
         platform::RegisterTexts("TFORM_ScheduleDialog", {
-            {"IDS_1", "You must select one day a week at least."},
-            {"IDS_2", "Warning"},
-            {"IDS_3", "Start time is before end time."},
-            {"IDS_4", "Start time is equal end time."},
-            {"IDS_5", "Recording time overlap."},
-            {"IDS_6", "Start time or end time is error."},
             {"IDS_7", "Range"},
             {"IDS_8", "Routine"},
             {"Schedule Dialog", "Schedule Dialog"},
@@ -95,18 +97,11 @@ int Schedule3Chosen(const QComboBox* box) {
     return sched::RateOfText(box->currentText(), kSchedule3Max).value_or(0);
 }
 
-// The system's date words never decide a rule's date: the boxes show it as
-// year/month/day, each number without leading zeros.
-QString Schedule3DateText(const QDate& date) {
-    return QString("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());
-}
-
 }  // namespace
 
 TFORM_ScheduleDialog::TFORM_ScheduleDialog(QWidget* owner, const std::vector<ScheduleRuleData>& rules, int ruleIndex,
                                            int mode, int maxFrameRate, const QDate& today)
-    : QDialog(owner), m_ScheduleDataArray(rules), m_RuleIndex(ruleIndex), m_Mode(mode), m_MaxFrameRate(maxFrameRate),
-      today_(today) {
+    : ScheduleWizard(owner, Qt::Dialog, kSchedule3Profile, rules, ruleIndex, mode, maxFrameRate, today) {
     RegisterScheduleDialog3Texts();
     setObjectName("FORM_ScheduleDialog");
     setWindowTitle(siLang1.q("Schedule Dialog"));
@@ -228,19 +223,7 @@ TFORM_ScheduleDialog::TFORM_ScheduleDialog(QWidget* owner, const std::vector<Sch
     COMBOBOX_lFPS->setCurrentText("1");
 
     connect(BITBTN_ScheduleType_Next, &QPushButton::clicked, this, &TFORM_ScheduleDialog::BITBTN_ScheduleType_NextClick);
-    connect(BITBTN_Week_Next, &QPushButton::clicked, this, &TFORM_ScheduleDialog::BITBTN_Week_NextxClick);
-    connect(BITBTN_Range_Next, &QPushButton::clicked, this, &TFORM_ScheduleDialog::BITBTN_Range_NextClick);
-    connect(BITBTN_FullRecording_OK, &QPushButton::clicked, this, &TFORM_ScheduleDialog::BITBTN_FullRecording_OKClick);
-    connect(BITBTN_EventRecording_OK, &QPushButton::clicked, this,
-            &TFORM_ScheduleDialog::BITBTN_EventRecording_OKClick);
-    connect(BITBTN_StartTime, &QPushButton::clicked, this, &TFORM_ScheduleDialog::BITBTN_StartTimeClick);
-    connect(BITBTN_EndTime, &QPushButton::clicked, this, &TFORM_ScheduleDialog::BITBTN_EndTimeClick);
-    for (QPushButton* cancel : {typeCancel, weekCancel, rangeCancel, fullCancel, eventCancel}) {
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    }
-
-    ShowDate(EDIT_Range_StartDate, &startDate_, today_);
-    ShowDate(EDIT_Range_EndDate, &endDate_, today_);
+    ConnectPages({typeCancel, weekCancel, rangeCancel, fullCancel, eventCancel});
     if (m_Mode == 0) {
         // The new rule is what the form's first controls say, page by page.
         m_ScheduleDataArray.emplace_back();
@@ -266,18 +249,6 @@ void TFORM_ScheduleDialog::showEvent(QShowEvent* event) {
     shown_ = true;
     move(247, 162);
     FormShow();
-}
-
-void TFORM_ScheduleDialog::FormShow() { ShowSchedule(); }
-
-void TFORM_ScheduleDialog::ShowPage(int page) {
-    for (int i = 0; i < PageControl->count(); ++i) PageControl->setTabVisible(i, i == page);
-    PageControl->setCurrentIndex(page);
-}
-
-void TFORM_ScheduleDialog::ShowDate(QLineEdit* box, QDate* slot, const QDate& date) {
-    *slot = date;
-    box->setText(Schedule3DateText(date));
 }
 
 int TFORM_ScheduleDialog::Hour(const QComboBox* box) const { return box->currentText().toInt(); }
@@ -342,78 +313,26 @@ void TFORM_ScheduleDialog::ShowSchedule() {
     FillRates(rule);
 }
 
-void TFORM_ScheduleDialog::Warn(const char* textId) {
-    cmsmain::ShowMessage(this, siLang1(textId), siLang1("IDS_2"));
-}
-
 void TFORM_ScheduleDialog::BITBTN_ScheduleType_NextClick() {
     SaveSchedule(0);
     if (COMBOBOX_Week->currentIndex() <= 0) {
-        PANEL_Schedule_Time->setParent(PageControl->widget(1));
-        PANEL_Schedule_Time->move(10, 80);
-        PANEL_Schedule_Time->show();
-        ShowPage(1);
+        ShowTimePanel(1, 80);
         return;
     }
     PageControl->setTabText(2, siLang1.q(COMBOBOX_Week->currentIndex() == 1 ? "IDS_8" : "IDS_7"));
-    PANEL_Schedule_Time->setParent(PageControl->widget(2));
-    PANEL_Schedule_Time->move(10, 80);
-    PANEL_Schedule_Time->show();
-    ShowPage(2);
+    ShowTimePanel(2, 80);
 }
 
-void TFORM_ScheduleDialog::BITBTN_Week_NextxClick() {
-    std::array<bool, 7> days{};
-    for (int d = 0; d < 7; ++d) days[std::size_t(d)] = CHECKBOX_Day[std::size_t(d)]->isChecked();
-    const sched::Check check =
-        sched::CheckWeek(m_ScheduleDataArray, m_RuleIndex, days, Hour(COMBOBOX_StartHour), Hour(COMBOBOX_StartMin),
-                         Hour(COMBOBOX_EndHour), Hour(COMBOBOX_EndMin), false);
-    if (check != sched::Check::kOk) {
-        Warn(sched::CheckTextId(check));
-        return;
-    }
-    SaveSchedule(1);
-    ShowPage(COMBOBOX_Record->currentIndex() == 1 ? 4 : 3);
+std::optional<std::array<int, 4>> TFORM_ScheduleDialog::ReadTimes() {
+    return std::array<int, 4>{Hour(COMBOBOX_StartHour), Hour(COMBOBOX_StartMin), Hour(COMBOBOX_EndHour),
+                              Hour(COMBOBOX_EndMin)};
 }
 
-void TFORM_ScheduleDialog::BITBTN_Range_NextClick() {
-    const sched::Check check =
-        sched::CheckRange(m_ScheduleDataArray, m_RuleIndex, startDate_, Hour(COMBOBOX_StartHour),
-                          Hour(COMBOBOX_StartMin), endDate_, Hour(COMBOBOX_EndHour), Hour(COMBOBOX_EndMin));
-    if (check != sched::Check::kOk) {
-        Warn(sched::CheckTextId(check));
-        return;
-    }
-    SaveSchedule(2);
-    ShowPage(COMBOBOX_Record->currentIndex() == 1 ? 4 : 3);
+void TFORM_ScheduleDialog::PreparePicker(TFORM_K7RSUI4DateSelect& picker) {
+    picker.MonthCalendar1->setSelectedDate(QDate::currentDate());
+    picker.setWindowFlag(Qt::WindowStaysOnTopHint);
+    picker.move(380, 181);
 }
-
-void TFORM_ScheduleDialog::BITBTN_FullRecording_OKClick() {
-    SaveSchedule(3);
-    accept();
-}
-
-void TFORM_ScheduleDialog::BITBTN_EventRecording_OKClick() {
-    SaveSchedule(4);
-    accept();
-}
-
-void TFORM_ScheduleDialog::PickDate(QLineEdit* box, QDate* slot) {
-    QPointer<TFORM_ScheduleDialog> self(this);
-    auto* picker = new TFORM_K7RSUI4DateSelect(this);
-    picker->MonthCalendar1->setSelectedDate(QDate::currentDate());
-    picker->SetLanguage(siLang1.language());
-    picker->setWindowFlag(Qt::WindowStaysOnTopHint);
-    picker->move(380, 181);
-    const int result = cmsmain::CurrentDialogs().Exec(*picker);
-    const QDate chosen = picker->MonthCalendar1->selectedDate();
-    delete picker;
-    if (!self || result != QDialog::Accepted) return;
-    ShowDate(box, slot, chosen);
-}
-
-void TFORM_ScheduleDialog::BITBTN_StartTimeClick() { PickDate(EDIT_Range_StartDate, &startDate_); }
-void TFORM_ScheduleDialog::BITBTN_EndTimeClick() { PickDate(EDIT_Range_EndDate, &endDate_); }
 
 void TFORM_ScheduleDialog::CheckEvent() {
     const bool on = CHECKBOX_Motion->isChecked() || CHECKBOX_DI->isChecked();
@@ -434,7 +353,7 @@ void TFORM_ScheduleDialog::COMBOBOX_EndHourChange() {
     }
 }
 
-void TFORM_ScheduleDialog::SaveSchedule(int page) {
+bool TFORM_ScheduleDialog::SaveSchedule(int page) {
     ScheduleRuleData& rule = Rule();
     switch (page) {
     case 0: rule.ScheduleType = ScheduleTypeEnum(std::max(0, COMBOBOX_Week->currentIndex())); break;
@@ -467,4 +386,5 @@ void TFORM_ScheduleDialog::SaveSchedule(int page) {
     }
     default: break;
     }
+    return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-// The writes of "Copy Camera Setting" over a setup object of either
-// generation: both answer GetCam/SetCam and the schedule rule operations
-// with the same words. The forms choose the attributes of their groups.
+// The writes of "Copy Camera Setting" over a setup object of any
+// generation: all answer GetCam/SetCam and the schedule rule operations
+// with the same words. A generation's CopyCamGroups say what its groups
+// copy.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tovik/typelib/SetupTypes.h"
 
@@ -44,6 +46,44 @@ void CopyCamSchedule(Setup& setup, long from, long to) {
         auto rule = std::make_unique<ScheduleRuleData>();
         if (FAILED(setup.GetScheduleRule(from, k, rule.get()))) continue;
         setup.SetScheduleRule(to, k, *rule);
+    }
+}
+
+// The groups the operator chose.
+struct CopyCamChoice {
+    bool record = false;
+    bool motion = false;
+    bool schedule = false;
+};
+
+// What each group copies, by generation.
+struct CopyCamGroups {
+    std::vector<const char*> record;
+    std::vector<const char*> motion;
+    // A week kept in camera attributes (generation 2); none: the schedule
+    // rules are copied.
+    std::vector<const char*> schedule;
+    // A value the source reads empty leaves the destination's as it is
+    // (generation 2); else the empty value is written.
+    bool skipEmpty = false;
+    // With the record group, the record page's audio list: its first entry
+    // frees the camera's input, its second takes one; any other (-1: none
+    // shown) names no state to copy.
+    int audio = -1;
+};
+
+// The chosen groups of camera `from` written over camera `to`.
+template <class Setup>
+void CopyCamTo(Setup& setup, long from, long to, const CopyCamGroups& groups, const CopyCamChoice& chosen) {
+    if (chosen.record) {
+        CopyCamAttributes(setup, from, to, groups.record, groups.skipEmpty);
+        if (groups.audio == 0 || groups.audio == 1)
+            setup.SetDeviceInfo("audio", to + 1, "audio_no", groups.audio == 0 ? "disable" : "enable");
+    }
+    if (chosen.motion) CopyCamAttributes(setup, from, to, groups.motion, groups.skipEmpty);
+    if (chosen.schedule) {
+        if (groups.schedule.empty()) CopyCamSchedule(setup, from, to);
+        else CopyCamAttributes(setup, from, to, groups.schedule, groups.skipEmpty);
     }
 }
 

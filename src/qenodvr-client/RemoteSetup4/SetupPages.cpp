@@ -147,32 +147,40 @@ bool SavePort(SetupPageData& data, TCSpinEdit* port, const KeptValues& kept) {
     return written;
 }
 
-void FillShareSwitch(SetupPageData& data, QComboBox* enabled, QWidget* panel, KeptValues& kept) {
+void FillShare(SetupPageData& data, const ShareControls& share, KeptValues& kept) {
     bool read = false;
     const std::optional<int> position = ListPosition(data.NetworkService("samba", "enable", &read), 2);
-    enabled->setCurrentIndex(position ? *position : -1);
-    kept.Remember("samba", read && position, enabled->currentText());
-    panel->setVisible(enabled->currentIndex() == 1);
+    share.enabled->setCurrentIndex(position ? *position : -1);
+    kept.Remember("samba", read && position, share.enabled->currentText());
+    share.panel->setVisible(share.enabled->currentIndex() == 1);
+    SetupPagesFillEdit(data, share.pcName, "pcname", kept);
+    SetupPagesFillEdit(data, share.group, "group", kept);
+    SetupPagesFillEdit(data, share.password, "passwd", kept);
 }
 
-void FillShareTexts(SetupPageData& data, QLineEdit* pcName, QLineEdit* group, QLineEdit* password, KeptValues& kept) {
-    SetupPagesFillEdit(data, pcName, "pcname", kept);
-    SetupPagesFillEdit(data, group, "group", kept);
-    SetupPagesFillEdit(data, password, "passwd", kept);
+void RememberExports(KeptValues& kept, const std::string& shown) {
+    kept.Remember("exports", false, QString::fromStdString(shown));
 }
 
-void SaveShareSwitch(SetupPageData& data, QComboBox* enabled, const KeptValues& kept) {
-    kept.WriteUnlessKept("samba", enabled->currentText(), [&] {
-        data.SetNetworkService("samba", "enable", std::to_string(enabled->currentIndex()));
+void SaveShare(SetupPageData& data, const ShareControls& share, const std::string& exports, const KeptValues& kept) {
+    kept.WriteUnlessKept("samba", share.enabled->currentText(), [&] {
+        data.SetNetworkService("samba", "enable", std::to_string(share.enabled->currentIndex()));
     });
-}
-
-void SaveShareTexts(SetupPageData& data, QLineEdit* pcName, QLineEdit* group, QLineEdit* password,
-                    const KeptValues& kept) {
-    const std::pair<const char*, QLineEdit*> texts[] = {{"pcname", pcName}, {"group", group}, {"passwd", password}};
+    const std::pair<const char*, QLineEdit*> texts[] = {
+        {"pcname", share.pcName}, {"group", share.group}, {"passwd", share.password}};
     for (const auto& [attr, edit] : texts) {
         kept.WriteUnlessKept(attr, edit->text(),
                              [&] { data.SetNetworkService("samba", attr, edit->text().toStdString()); });
+    }
+    kept.WriteUnlessKept("exports", QString::fromStdString(exports),
+                         [&] { data.SetNetworkService("samba", "exports", exports); });
+}
+
+bool ShareSwitched(const ShareControls& share) {
+    switch (share.enabled->currentIndex()) {
+    case 0: share.panel->hide(); return true;
+    case 1: share.panel->show(); return true;
+    default: return false;
     }
 }
 

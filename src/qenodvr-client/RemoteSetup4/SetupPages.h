@@ -124,12 +124,23 @@ void FillPort(SetupPageData& data, TCSpinEdit* port, KeptValues& kept);
 bool CheckPort(QWidget* owner, const platform::FormTexts& texts, TCSpinEdit* port);
 // True when the port was written (the form then expects the DVR there).
 bool SavePort(SetupPageData& data, TCSpinEdit* port, const KeptValues& kept);
-// The share switch (its panel shown while on) and the three share texts.
-void FillShareSwitch(SetupPageData& data, QComboBox* enabled, QWidget* panel, KeptValues& kept);
-void FillShareTexts(SetupPageData& data, QLineEdit* pcName, QLineEdit* group, QLineEdit* password, KeptValues& kept);
-void SaveShareSwitch(SetupPageData& data, QComboBox* enabled, const KeptValues& kept);
-void SaveShareTexts(SetupPageData& data, QLineEdit* pcName, QLineEdit* group, QLineEdit* password,
-                    const KeptValues& kept);
+// The share: its switch, the panel the switch shows while on, and the
+// three texts on that panel.
+struct ShareControls {
+    QComboBox* enabled;
+    QWidget* panel;
+    QLineEdit* pcName;
+    QLineEdit* group;
+    QLineEdit* password;
+};
+void FillShare(SetupPageData& data, const ShareControls& share, KeptValues& kept);
+// What the page shows of the exported cameras after its fill, as the flags
+// SaveShare then takes: they go back only once the operator changed them,
+// the DVR's own text (which may say more than the page) stays otherwise.
+void RememberExports(KeptValues& kept, const std::string& shown);
+void SaveShare(SetupPageData& data, const ShareControls& share, const std::string& exports, const KeptValues& kept);
+// The switch's handler: false for a position that is neither off nor on.
+bool ShareSwitched(const ShareControls& share);
 
 // The typing rules of the recycle and port boxes: generation 4 brings the
 // value below the limit as it is typed (`bounded`), the older generations

@@ -13,8 +13,11 @@
 #include <string>
 
 #include "platform/ComBase.h"
+#include "qenodvr-client/RemoteSetup4/RecordPageControls.h"
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
 #include "qenodvr-client/RemoteSetup4/SetupPages.h"
+#include "qenodvr-client/RemoteSetup4/SystemNetworkControls.h"
+#include "qenodvr-client/RemoteSetup4/UsersPage.h"
 #include "qenodvr-client/libqenodvr/RemoteSetupFrame.h"
 #include "qenodvr-client/libqenodvr/TFRAME_SelectDevice.h"
 #include "tovik/typelib/SetupTypes.h"
@@ -33,7 +36,10 @@ class RemoteSetup4;
 class TCSpinEdit;
 struct _IRemoteSetup4Events;
 
-class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame {
+class TDVRRemoteSetup4 : public qenodvr::RemoteSetupFrame,
+                         public remotesetup4::RecordPageControls,
+                         public remotesetup4::UsersPage,
+                         public remotesetup4::SystemNetworkControls {
     Q_OBJECT
 
 public:
@@ -42,66 +48,19 @@ public:
 
     bool InitControl(int language);
 
-    // Record setup (page 0): Panel3 the settings, Panel2 the picture, the
-    // OSD preview and the dialogs' buttons (the camera, resolution and name
-    // corner lists and the snapshot frame are the frame's).
-    QWidget* TabSheet1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QWidget* PANEL_NoCam = nullptr;
-    QLineEdit* EDIT_Cameraname = nullptr;
-    QComboBox* COMBOBOX_CamStatus = nullptr;
-    QLabel* LABEL_Camres = nullptr;
+    // Record setup (page 0): the controls every generation has are
+    // RecordPageControls'; the codec row and the dialogs' buttons are this
+    // generation's.
     QLabel* LABEL_Codec = nullptr;
     QComboBox* COMBOBOX_Codec = nullptr;
-    QLabel* LABEL_Signal = nullptr;
-    QComboBox* COMBOBOX_Format = nullptr;
-    QLabel* LABEL_Format = nullptr;
-    QLabel* Label6 = nullptr;
-    QComboBox* COMBOBOX_Quality_new = nullptr;
-    QComboBox* COMBOBOX_DS = nullptr;
-    QLabel* LABEL_SDS = nullptr;
-    QComboBox* COMBOBOX_SDS = nullptr;
-    QLabel* LABEL_Audio = nullptr;
-    QComboBox* COMBOBOX_Audio = nullptr;
-    QComboBox* COMBOBOX_TimePos = nullptr;
-    // The OSD preview: LT1, RT1, LT2, RT2, LB1, RB1, LB2, RB2.
-    QWidget* Panel4 = nullptr;
-    std::array<QLabel*, 8> LABEL_Preview{};
     QPushButton* BITBTN_Detect = nullptr;
     QPushButton* Schedule = nullptr;
-    QPushButton* BUTTON_CopyCam = nullptr;
 
-    // Users (page 1); "Remote DO Control" (CHECKBOX_remoteevent) and the
-    // Remote Control column's header (LABEL_PTZ) are the frame's members.
+    // Users (page 1): the users page's controls (UsersPage); "Remote DO
+    // Control" (CHECKBOX_remoteevent) and the Remote Control column's header
+    // (LABEL_PTZ) are the frame's members.
     QWidget* TabSheet3 = nullptr;
-    QTreeWidget* LISTVIEW_User = nullptr;
-    QLineEdit* EDIT_Username = nullptr;
-    QLineEdit* EDIT_Password = nullptr;
-    QLineEdit* EDIT_RePassword = nullptr;
-    QComboBox* COMBOBOX_UserType = nullptr;
-    QCheckBox* CHECKBOX_DialInAccess = nullptr;
-    QCheckBox* CHECKBOX_Export = nullptr;
-    QCheckBox* CHECKBOX_expire = nullptr;
-    QLabel* LABEL_day = nullptr;
-    // The expiry days; its arrows are the up-down (1 to 365).
-    TCSpinEdit* EDIT_day = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    QWidget* Panel65 = nullptr;
-    QWidget* Panel66 = nullptr;
-    QLabel* Panel67 = nullptr;
-    // The column headers, in the order of m_permissionBox's columns.
-    std::array<QLabel*, 6> LABEL_Column{};
-    std::array<QWidget*, remotesetup4::kMaxCameras> PANEL_USER{};
-    std::array<QLabel*, remotesetup4::kMaxCameras> LABEL_0{};
-    QPushButton* BUTTON_AddNewUser = nullptr;
-    QPushButton* BUTTON_DeleteUser = nullptr;
-    QPushButton* BUTTON_ModifyUser = nullptr;
     QPushButton* BUTTON_Default = nullptr;
-    // The grid's boxes by column (Remote Monitor, Remote Playback, Remote
-    // Control, Local Monitor, Local Playback, Local Export) and camera.
-    std::array<std::array<QCheckBox*, remotesetup4::kMaxCameras>, 6> m_permissionBox{};
-    int m_userIndex = 0;
 
     // Alarm (page 2).
     QWidget* TABSHEET_Alarm = nullptr;
@@ -113,49 +72,15 @@ public:
     QGroupBox* GROUPBOX_AlarmDetail = nullptr;
     QTreeWidget* TREEVIEW_AlarmDetailTree = nullptr;
 
-    // System (page 3).
+    // System (page 3) and network (page 4): the controls generation 3 has
+    // too are SystemNetworkControls'.
     QWidget* TabSheet5 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* LABEL_Date = nullptr;
-    QLabel* LABEL_Time = nullptr;
-    QLabel* LABEL_TZ = nullptr;
     QLabel* LABEL_DS = nullptr;
-    QCheckBox* CHECKBOX_Daylight = nullptr;
-    QGroupBox* GROUPBOX_DiskRecycle = nullptr;
-    TCSpinEdit* CSPINEDIT_Recycle = nullptr;
-    QGroupBox* GROUPBOX_Security = nullptr;
-    QLabel* LABEL_ColorAdjustValue = nullptr;
     QLabel* LABEL_RemoteRebootValue = nullptr;
-    QLabel* LABEL_MonitorPasswdValue = nullptr;
-    QLabel* LABEL_PlaybackPasswdValue = nullptr;
-    QGroupBox* GroupBox7 = nullptr;
-    QComboBox* COMBOBOX_Watchdog = nullptr;
     QGroupBox* GROUPBOX_SystemID = nullptr;
     QLabel* LABEL_SystemID = nullptr;
-
-    // Network (page 4).
     QWidget* TabSheet2 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QLabel* LABEL_IP = nullptr;
-    QLabel* LABEL_NetMask = nullptr;
-    QLabel* LABEL_Gateway = nullptr;
-    QLabel* LABEL_DNS = nullptr;
-    QGroupBox* GroupBox8 = nullptr;
-    QComboBox* COMBOBOX_RemoteMonitor = nullptr;
-    TCSpinEdit* CSPINEDIT_NetworkPort = nullptr;
-    QLabel* LABEL_MonitorFrameRate = nullptr;
-    QComboBox* COMBOBOX_MonitorFrameRate = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* LABEL_DDNS = nullptr;
-    QGroupBox* GROUPBOX_PPPoE = nullptr;
-    QLabel* LABEL_PPPoE = nullptr;
-    QGroupBox* GroupBox6 = nullptr;
-    QComboBox* COMBOBOX_SambaEnabled = nullptr;
-    QWidget* PANEL_NetworkShare = nullptr;
-    QLineEdit* EDIT_PCName = nullptr;
-    QLineEdit* EDIT_WorkGroup = nullptr;
     QLabel* LABEL_DvrBackup = nullptr;
-    QLineEdit* EDIT_NetPassword = nullptr;
     TFRAME_SelectDevice* FRAME_SambaSelectCam = nullptr;
 
     platform::ComPtr<RemoteSetup4> RemoteSetup1;
@@ -179,25 +104,8 @@ public:
     void BUTTON_CopyCamClick();
     void BITBTN_DetectClick();
     void ScheduleClick();
-    // Page 1.
+    // Page 1; its other handlers are the users page's.
     void TabSheet3Show();
-    void ShowUser();
-    int SaveUser();
-    int CheckUser();
-    void LISTVIEW_UserClick();
-    // The selection is about to move from the selected row.
-    void LISTVIEW_UserChanging();
-    void LISTVIEW_UserChange();
-    void LISTVIEW_UserDblClick();
-    void EDIT_PasswordEnter();
-    void EDIT_RePasswordEnter();
-    void BUTTON_AddNewUserClick();
-    void BUTTON_DeleteUserClick();
-    void COMBOBOX_UserTypeChange();
-    void CHECKBOX_expireClick();
-    // A click on the header of grid column `column` (0..5).
-    void LABEL_ColumnClick(int column);
-    void SetColumnChecked(int column, bool value);
     // Page 2.
     void TABSHEET_AlarmShow();
     void LISTVIEW_AlarmRuleListChange();
@@ -223,6 +131,7 @@ public:
     bool SaveNetwork();
     void CSPINEDIT_NetworkPortChange();
     void COMBOBOX_SambaEnabledChange();
+    remotesetup4::ShareControls Share() const;
 
     // The camera count and names the share list and the copy dialog list:
     // one entry per camera up to m_cameras.
@@ -244,21 +153,6 @@ private:
     void BuildSystemSheet();
     void BuildNetworkSheet();
 
-    // The users page's pieces.
-    void LayoutUserGrid(int widestName);
-    void FillUserRow(const USER_INFO_DATA& user, int index);
-    bool UserSecurity(DvrSecurity& security);
-    // The selected row, -1 for none.
-    int UserRow() const;
-    // The day count the controls hold: the account's own while the box
-    // still shows it.
-    int UserShownDayValue() const;
-    // The camera type of channel `n` (from 0); none past the form's table.
-    int UserCameraType(int n) const;
-    bool userFilling_ = false;
-    bool userDeleting_ = false;
-    bool userChangePending_ = false;
-    int userShownDay_ = 0;
     // The alarm page's rule list without its page switch.
     void FillAlarmRuleList();
     // The wizard's steps: the result of the step run for `rule`.

@@ -13,9 +13,13 @@
 
 namespace {
 
-constexpr const char* kCopyRecordAttributes[] = {"enable", "resxy", "quality", "sign", "bw",
-                                                 "osdtime", "osdname", "codec", "save_disk_space"};
-constexpr const char* kCopyMotionAttributes[] = {"sensor", "srate", "mask_status", "mask_sensitive"};
+remotesetup4::CopyCamGroups Copy4Groups(int audio) {
+    return {.record = {"enable", "resxy", "quality", "sign", "bw", "osdtime", "osdname", "codec", "save_disk_space"},
+            .motion = {"sensor", "srate", "mask_status", "mask_sensitive"},
+            .schedule = {},
+            .skipEmpty = false,
+            .audio = audio};
+}
 
 }  // namespace
 
@@ -44,23 +48,14 @@ void TDVRRemoteSetup4::BUTTON_CopyCamClick() {
     const int result = cmsmain::CurrentDialogs().Exec(*dialog);
     FORM_K7RSUI4CopyCam = nullptr;
     if (!self || !guard) return;
-    const bool record = dialog->RecordChosen(), motion = dialog->MotionChosen(), schedule = dialog->ScheduleChosen();
+    const remotesetup4::CopyCamChoice chosen = dialog->Choice();
     int read = 0;
     if (result == QDialog::Accepted && !cameras.empty()) dialog->FRAME_SelectDevice->GetDeviceList(cameras.data(), &read);
     delete dialog;
     if (result != QDialog::Accepted) return;
 
-    RemoteSetup4& setup = *RemoteSetup1;
-    // The record page's audio list: its first entry frees the camera's
-    // input, its second takes one; a later entry names no state to copy.
-    const int audio = COMBOBOX_Audio ? COMBOBOX_Audio->currentIndex() : -1;
+    const remotesetup4::CopyCamGroups groups = Copy4Groups(COMBOBOX_Audio ? COMBOBOX_Audio->currentIndex() : -1);
     for (int d = 0; d < read; ++d) {
-        if (!cameras[std::size_t(d)].Checked || d == source) continue;
-        if (record) {
-            remotesetup4::CopyCamAttributes(setup, source, d, kCopyRecordAttributes);
-            if (audio == 0 || audio == 1) setup.SetDeviceInfo("audio", d + 1, "audio_no", audio == 0 ? "disable" : "enable");
-        }
-        if (motion) remotesetup4::CopyCamAttributes(setup, source, d, kCopyMotionAttributes);
-        if (schedule) remotesetup4::CopyCamSchedule(setup, source, d);
+        if (cameras[std::size_t(d)].Checked && d != source) remotesetup4::CopyCamTo(*RemoteSetup1, source, d, groups, chosen);
     }
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <mutex>
 
 #include "controls/Dialogs.h"
+#include "qenodvr-client/RemoteSetup4/RecordPage.h"
 #include "qenodvr-client/RemoteSetup4/RecordRules.h"
 #include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4Motion.h"
 #include "qenodvr-client/RemoteSetup4/TFORM_K7RSUI4Schedule.h"
@@ -63,22 +65,6 @@ void RegisterRecordPageTexts() {
     });
 }
 
-QLabel* RecordLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w = 150) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(name);
-    label->setGeometry(x, y, w, 20);
-    return label;
-}
-
-QComboBox* RecordList(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w = 190) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->addItems(items);
-    box->setGeometry(x, y, w, 24);
-    return box;
-}
-
 // Selects the item at a decimal list position; anything that names no item
 // (a value not read, a number outside the list) leaves the list without a
 // selection, so the page writes nothing back for it.
@@ -97,121 +83,33 @@ std::string RecordCam(RemoteSetup4& setup, int camera, const char* attr) {
     return value;
 }
 
-// The quiet refill of a list: the operator's change handlers stay out.
-class RecordFill {
-public:
-    explicit RecordFill(QComboBox* box) : box_(box), blocked_(box->blockSignals(true)) {}
-    ~RecordFill() { box_->blockSignals(blocked_); }
-
-private:
-    QComboBox* box_;
-    bool blocked_;
-};
-
 }  // namespace
 
 // ---- the sheet ----
 
 void TDVRRemoteSetup4::BuildRecordSheet() {
     RegisterRecordPageTexts();
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName("TabSheet1");
-    TabSheet1->setFocusPolicy(Qt::StrongFocus);
-    Panel3 = new QWidget(TabSheet1);
-    Panel3->setObjectName("Panel3");
-    Panel3->setGeometry(0, 0, 400, 510);
-    Panel2 = new QWidget(TabSheet1);
-    Panel2->setObjectName("Panel2");
-    Panel2->setGeometry(400, 0, 380, 510);
+    remotesetup4::RecordSheetProfile profile;
+    profile.codecRow = true;
+    profile.framedNoCamera = true;
+    remotesetup4::RecordSheetHandlers on;
+    on.camera = [this] { COMBOBOX_CamnoChange(); };
+    on.resolution = [this] { COMBOBOX_CamresChange(); };
+    on.codec = [this] { COMBOBOX_CodecChange(); };
+    on.audio = [this] { COMBOBOX_AudioChange(); };
+    on.osd = [this] { COMBOBOX_TimePosChange(); };
+    const remotesetup4::RecordSheetExtras extras = remotesetup4::BuildRecordSheet(*this, *this, profile, on);
+    LABEL_Codec = extras.LABEL_Codec;
+    COMBOBOX_Codec = extras.COMBOBOX_Codec;
 
-    const int x = 170;
-    RecordLabel(Panel3, "LABEL_Camno", "Select Camera", 12, 14);
-    COMBOBOX_Camno = RecordList(Panel3, "COMBOBOX_Camno", {}, x, 12, 90);
-    connect(COMBOBOX_Camno, &QComboBox::currentIndexChanged, this, [this] { COMBOBOX_CamnoChange(); });
-    RecordLabel(Panel3, "LABEL_Cameraname", "Camera Name", 12, 46);
-    EDIT_Cameraname = new QLineEdit(Panel3);
-    EDIT_Cameraname->setObjectName("EDIT_Cameraname");
-    EDIT_Cameraname->setGeometry(x, 44, 190, 24);
-    EDIT_Cameraname->setMaxLength(30);
-    // OnCheckTypeH: the camera-name rule.
-    qenodvr::setupfilters::BindFilter(EDIT_Cameraname, qenodvr::setupfilters::Rule::kCameraName);
-    RecordLabel(Panel3, "LABEL_CamStatus", "Camera Status", 12, 78);
-    COMBOBOX_CamStatus = RecordList(Panel3, "COMBOBOX_CamStatus", {"Disable", "Enable", "Hide"}, x, 76);
-    LABEL_Camres = RecordLabel(Panel3, "LABEL_Camres", "Resolution", 12, 110);
-    COMBOBOX_Camres = RecordList(Panel3, "COMBOBOX_Camres", {"320 X 240", "640 X 240", "640 X 480"}, x, 108);
-    connect(COMBOBOX_Camres, &QComboBox::activated, this, [this] { COMBOBOX_CamresChange(); });
-    LABEL_Codec = RecordLabel(Panel3, "LABEL_Codec", "Codec", 12, 142);
-    COMBOBOX_Codec = RecordList(Panel3, "COMBOBOX_Codec", {}, x, 140);
-    connect(COMBOBOX_Codec, &QComboBox::activated, this, [this] { COMBOBOX_CodecChange(); });
-    LABEL_Codec->hide();
-    COMBOBOX_Codec->hide();
-    LABEL_Signal = RecordLabel(Panel3, "LABEL_Signal", "Camera Signal", 12, 174);
-    COMBOBOX_Format = RecordList(Panel3, "COMBOBOX_Format", {"PAL", "NTSC", "SECAM"}, x, 172);
-    COMBOBOX_Format->hide();
-    LABEL_Format = RecordLabel(Panel3, "LABEL_Format", "", x, 174, 190);
-    Label6 = RecordLabel(Panel3, "Label6", "Quality", 12, 206);
-    COMBOBOX_Quality_new =
-        RecordList(Panel3, "COMBOBOX_Quality_new", {"Poor", "Low", "Middle", "High", "Best"}, x, 204);
-    RecordLabel(Panel3, "LABEL_DS", "Digital Signature", 12, 238);
-    COMBOBOX_DS = RecordList(Panel3, "COMBOBOX_DS", {"Disable", "Enable"}, x, 236);
-    LABEL_SDS = RecordLabel(Panel3, "LABEL_SDS", "Recording Enhancement", 12, 270);
-    COMBOBOX_SDS = RecordList(Panel3, "COMBOBOX_SDS", {"Enhance Frame Rate", "Enhance Quality"}, x, 268);
-    LABEL_Audio = RecordLabel(Panel3, "LABEL_Audio", "Audio", 12, 302);
-    COMBOBOX_Audio = RecordList(Panel3, "COMBOBOX_Audio", {}, x, 300);
-    connect(COMBOBOX_Audio, &QComboBox::activated, this, [this] { COMBOBOX_AudioChange(); });
-
-    auto* osd = new QGroupBox("OSD Position", Panel3);
-    osd->setObjectName("GROUPBOX_OSD");
-    osd->setGeometry(12, 340, 360, 96);
-    const QStringList corners = {"Top Left", "Top Right", "Bottom Left", "Bottom Right"};
-    RecordLabel(osd, "LABEL_TimePos", "Time", 12, 28);
-    COMBOBOX_TimePos = RecordList(osd, "COMBOBOX_TimePos", corners, x - 12, 26);
-    RecordLabel(osd, "LABEL_CamnamePos", "Camera Name", 12, 60);
-    COMBOBOX_CamnamePos = RecordList(osd, "COMBOBOX_CamnamePos", corners, x - 12, 58);
-    for (QComboBox* box : {COMBOBOX_TimePos, COMBOBOX_CamnamePos}) {
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { COMBOBOX_TimePosChange(); });
-    }
-
-    TFRAME_DvrSnapshot1 = new TFRAME_DvrSnapshot(Panel2);
-    TFRAME_DvrSnapshot1->setObjectName("TFRAME_DvrSnapshot1");
-    TFRAME_DvrSnapshot1->setGeometry(20, 12, 320, 240);
-
-    // A miniature of the picture: four rows of a left and a right label.
-    Panel4 = new QFrame(Panel2);
-    Panel4->setObjectName("Panel4");
-    static_cast<QFrame*>(Panel4)->setFrameShape(QFrame::Box);
-    Panel4->setGeometry(20, 262, 320, 120);
-    static const char* const kPreviewNames[] = {"LABEL_LT1", "LABEL_RT1", "LABEL_LT2", "LABEL_RT2",
-                                                "LABEL_LB1", "LABEL_RB1", "LABEL_LB2", "LABEL_RB2"};
-    static const int kPreviewRows[] = {4, 4, 30, 30, 66, 66, 92, 92};
-    for (std::size_t i = 0; i < LABEL_Preview.size(); ++i) {
-        const bool right = i % 2 == 1;
-        QLabel* label = RecordLabel(Panel4, kPreviewNames[i], "", right ? 160 : 6, kPreviewRows[i], 154);
-        label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        LABEL_Preview[i] = label;
-    }
-
-    BITBTN_Detect = new QPushButton("Detection", Panel2);
-    BITBTN_Detect->setObjectName("BITBTN_Detect");
-    BITBTN_Detect->setGeometry(20, 394, 150, 30);
+    BITBTN_Detect = remotesetup4::SetupPageButton(Panel2, "BITBTN_Detect", "Detection", {20, 394, 150, 30});
     connect(BITBTN_Detect, &QPushButton::clicked, this, &TDVRRemoteSetup4::BITBTN_DetectClick);
-    Schedule = new QPushButton("Schedule", Panel2);
-    Schedule->setObjectName("Schedule");
-    Schedule->setGeometry(190, 394, 150, 30);
+    Schedule = remotesetup4::SetupPageButton(Panel2, "Schedule", "Schedule", {190, 394, 150, 30});
     connect(Schedule, &QPushButton::clicked, this, &TDVRRemoteSetup4::ScheduleClick);
-    BUTTON_CopyCam = new QPushButton("Copy Camera Setting", Panel2);
-    BUTTON_CopyCam->setObjectName("BUTTON_CopyCam");
-    BUTTON_CopyCam->setGeometry(20, 436, 320, 30);
+    BUTTON_CopyCam =
+        remotesetup4::SetupPageButton(Panel2, "BUTTON_CopyCam", "Copy Camera Setting", {20, 436, 320, 30});
     BUTTON_CopyCam->setEnabled(false);
     connect(BUTTON_CopyCam, &QPushButton::clicked, this, &TDVRRemoteSetup4::BUTTON_CopyCamClick);
-
-    auto* noCamera = new QLabel("No valid cameras. Please add Cameras frist with DVR.", TabSheet1);
-    noCamera->setObjectName("PANEL_NoCam");
-    noCamera->setTextFormat(Qt::PlainText);
-    noCamera->setAlignment(Qt::AlignCenter);
-    noCamera->setFrameShape(QFrame::Panel);
-    PANEL_NoCam = noCamera;
-    PANEL_NoCam->hide();
 }
 
 void TDVRRemoteSetup4::TranslateRecordSheet() {
@@ -265,7 +163,7 @@ void TDVRRemoteSetup4::ShowRecording(int camera) {
         COMBOBOX_Quality_new->show();
         SelectRecordPosition(COMBOBOX_Quality_new, RecordCam(setup, camera, "quality"));
         SelectRecordPosition(COMBOBOX_Format, RecordCam(setup, camera, "format"));
-        RecordFill codecs(COMBOBOX_Codec), resolutions(COMBOBOX_Camres);
+        const QSignalBlocker codecs(COMBOBOX_Codec), resolutions(COMBOBOX_Camres);
         if (m_apiVersion >= 630) {
             auto config = std::make_unique<CAMERA_RECORD_CONFIG>();
             setup.GetCamRecordConfig(camera, config.get());
@@ -354,41 +252,11 @@ void TDVRRemoteSetup4::ShowCameraCommon(int camera) {
 }
 
 void TDVRRemoteSetup4::AudioSetup() {
-    RemoteSetup4& setup = *RemoteSetup1;
-    auto info = [&](long no, const char* attr) {
-        std::string value;
-        setup.GetDeviceInfo("audio", no, attr, &value);
-        return value;
-    };
-    const int camera = m_selCamera + 1;
-    const std::string type = info(camera, "audio_type");
-    std::vector<std::string> assigned;
-    for (int k = 1; k <= ListedCameraCount(); ++k) assigned.push_back(info(k, "audio_no"));
-    rec::AudioWords words;
-    words.disable = siLang1.q("IDS_562");
-    words.enable = siLang1.q("IDS_563");
-    words.onBoard = siLang1.q("IDS_568");
-    words.card = siLang1.q("IDS_569");
-    const rec::AudioList list = rec::BuildAudioList(type, info(0, "onboard_audio_count"), info(0, "card_audio_count"),
-                                                    assigned, camera, words);
-    RecordFill quiet(COMBOBOX_Audio);
-    COMBOBOX_Audio->clear();
-    if (list.hidden) {
-        COMBOBOX_Audio->hide();
-        LABEL_Audio->hide();
-        return;
-    }
-    COMBOBOX_Audio->addItems(list.items);
-    COMBOBOX_Audio->setCurrentIndex(list.selected);
+    remotesetup4::FillAudioList(*this, remotesetup4::AudioInfoOf(*RemoteSetup1), m_selCamera + 1, ListedCameraCount(),
+                                siLang1);
 }
 
-void TDVRRemoteSetup4::ShowNoCamera() {
-    Panel2->hide();
-    Panel3->hide();
-    PANEL_NoCam->setGeometry(TabSheet1->rect());
-    PANEL_NoCam->raise();
-    PANEL_NoCam->show();
-}
+void TDVRRemoteSetup4::ShowNoCamera() { remotesetup4::ShowNoCameraPanel(*this); }
 
 // ---- writing back ----
 
@@ -421,41 +289,21 @@ void TDVRRemoteSetup4::SaveCamera(int camera) {
 
 // ---- the operator's changes ----
 
-void TDVRRemoteSetup4::COMBOBOX_CamnoChange() {
-    if (COMBOBOX_Camno->currentIndex() < 0) return;
-    m_selCamera = COMBOBOX_Camno->currentText().toInt() - 1;
-    SaveCamera(m_pageCamera);
-    ShowCamera(m_selCamera);
-    m_pageCamera = m_selCamera;
-    UpdateCopyCamButton();
-}
+void TDVRRemoteSetup4::COMBOBOX_CamnoChange() { remotesetup4::ChooseRecordCamera(*this); }
 
 void TDVRRemoteSetup4::UpdateCopyCamButton() {
     const bool analog = RecordCameraType(m_CameraType, m_selCamera) == remotesetup4::kAnalog;
     BUTTON_CopyCam->setEnabled(analog);
 }
 
-void TDVRRemoteSetup4::COMBOBOX_TimePosChange() {
-    std::string date, time;
-    if (RemoteSetup1 && m_loadState == 4) {
-        RemoteSetup1->GetTimeInfo("datetime", "date", &date);
-        RemoteSetup1->GetTimeInfo("datetime", "time", &time);
-    }
-    const QString name = rec::PreviewName(m_selCamera, EDIT_Cameraname->text());
-    const auto texts = rec::PreviewTexts(COMBOBOX_TimePos->currentIndex(), COMBOBOX_CamnamePos->currentIndex(),
-                                         QString::fromStdString(date + " " + time), name);
-    for (std::size_t i = 0; i < texts.size(); ++i) LABEL_Preview[i]->setText(texts[i]);
-}
+void TDVRRemoteSetup4::COMBOBOX_TimePosChange() { remotesetup4::ShowOsdPreview(*this, *this, RemoteSetup1.get()); }
 
 void TDVRRemoteSetup4::COMBOBOX_CamresChange() {
     if (m_selCamera < 0 || COMBOBOX_Camres->currentIndex() < 0) return;
     RemoteSetup4& setup = *RemoteSetup1;
     if (RecordCam(setup, m_selCamera, "model") != "HX55") return;
-    const std::string resolution = COMBOBOX_Camres->currentText().toStdString();
-    for (int c : rec::ResolutionGroup(m_selCamera)) setup.SetCam(c, "resxy", resolution);
-    const std::string text =
-        siLang1.Format("IDS_557", {platform::TextArg(rec::ResolutionGroupText(m_selCamera).toStdString())});
-    cmsmain::ShowMessage(this, text, siLang1("IDS_558"));
+    remotesetup4::GiveResolutionGroup(this, siLang1, COMBOBOX_Camres, m_selCamera, "IDS_557", "IDS_558",
+                                      remotesetup4::CamWriteOf(setup));
 }
 
 void TDVRRemoteSetup4::COMBOBOX_CodecChange() {
@@ -465,7 +313,7 @@ void TDVRRemoteSetup4::COMBOBOX_CodecChange() {
     const int at = COMBOBOX_Codec->currentIndex();
     if (at < 0 || at >= std::clamp(config->CamCodecCount, 0, 20)) return;
     const CAM_CODEC& codec = config->CamCodecData[at];
-    RecordFill quiet(COMBOBOX_Camres);
+    const QSignalBlocker quiet(COMBOBOX_Camres);
     COMBOBOX_Camres->clear();
     for (int j = 0; j < std::clamp(codec.ResDescCount, 0, 20); ++j) {
         COMBOBOX_Camres->addItem(QString::fromUtf8(codec.ResDesc[j]));
@@ -482,30 +330,16 @@ void TDVRRemoteSetup4::COMBOBOX_CodecChange() {
 
 void TDVRRemoteSetup4::COMBOBOX_AudioChange() {
     if (m_selCamera < 0) return;
-    const long camera = m_selCamera + 1;
-    std::string type;
-    RemoteSetup1->GetDeviceInfo("audio", camera, "audio_type", &type);
-    const std::optional<std::string> value = rec::AudioChoice(type, COMBOBOX_Audio->currentIndex());
-    if (!value) return;
-    RemoteSetup1->SetDeviceInfo("audio", camera, "audio_no", *value);
-    AudioSetup();
+    if (remotesetup4::ChooseAudio(*this, *RemoteSetup1, m_selCamera + 1)) AudioSetup();
 }
 
 // ---- the detection and schedule dialogs ----
 
 void TDVRRemoteSetup4::BITBTN_DetectClick() {
     if (m_selCamera < 0 || m_loadState != 4) return;
-    const int camera = m_selCamera;
-    remotesetup4::MotionDialogRun run;
-    run.owner = this;
-    run.language = siLang1.language();
-    run.server = {m_host, int(remotesetup4::LeadingNumber(m_port)), m_userName, m_password};
-    run.camera = camera;
+    remotesetup4::MotionDialogRun run = remotesetup4::CameraMotionRun(*this, RemoteSetup1, m_selCamera);
     run.cameraMode = m_apiVersion >= 640;
     run.note = m_apiVersion >= 640;
-    platform::ComPtr<RemoteSetup4> setup = RemoteSetup1;
-    run.get = [setup, camera](const char* attr) { return RecordCam(*setup, camera, attr); };
-    run.set = [setup, camera](const char* attr, const std::string& value) { setup->SetCam(camera, attr, value); };
     QPointer<TDVRRemoteSetup4> self(this);
     run.maskCheck = [self](const std::string& mask) { return self && self->CheckMotionMaskChange(mask); };
     remotesetup4::RunMotionDialog(run);
@@ -513,43 +347,21 @@ void TDVRRemoteSetup4::BITBTN_DetectClick() {
 
 void TDVRRemoteSetup4::ScheduleClick() {
     if (m_selCamera < 0 || m_loadState != 4) return;
-    QPointer<TDVRRemoteSetup4> self(this);
     const int camera = m_selCamera;
     platform::ComPtr<RemoteSetup4> setup = RemoteSetup1;
-    const ScheduleRules rules = remotesetup4::ReadScheduleRules(*setup, camera);
-    const std::optional<int> top = remotesetup4::ScheduleTopRate(this, COMBOBOX_Format->currentText());
-    if (!top) return;
     const int api = m_apiVersion;
     auto wizard = [camera, api, setup](QWidget* owner, int language, const ScheduleRules& edited, int index,
                                        int mode) -> std::optional<ScheduleRules> {
         auto* list = static_cast<TFORM_K7RSUI4Schedule*>(owner);
         auto* dialog = new TFORM_K7RSUI4ScheduleDialog(owner, edited, index, mode, list->m_MaxFrameRate, camera, api,
                                                        setup.get());
-        QPointer<TFORM_K7RSUI4ScheduleDialog> guard(dialog);
         if (!dialog->InitError().empty()) {
             const std::string error = dialog->InitError();
             delete dialog;
             cmsmain::ShowMessage(owner, error, "Error", cmsmain::Dialogs::Icon::kError);
             return std::nullopt;
         }
-        FORM_K7RSUI4ScheduleDialog = dialog;
-        dialog->SetLanguage(language);
-        const int result = cmsmain::CurrentDialogs().Exec(*dialog);
-        FORM_K7RSUI4ScheduleDialog = nullptr;
-        if (!guard) return std::nullopt;
-        std::optional<ScheduleRules> out;
-        if (result == QDialog::Accepted) out = dialog->GetScheduleData();
-        delete dialog;
-        return out;
+        return remotesetup4::RunScheduleWizard(dialog, FORM_K7RSUI4ScheduleDialog, language);
     };
-    auto* list = new TFORM_K7RSUI4Schedule(this, rules, *top, wizard);
-    QPointer<TFORM_K7RSUI4Schedule> guard(list);
-    FORM_K7RSUI4Schedule = list;
-    list->SetLanguage(siLang1.language());
-    const int result = cmsmain::CurrentDialogs().Exec(*list);
-    FORM_K7RSUI4Schedule = nullptr;
-    if (!self || !guard) return;
-    const ScheduleRules edited = list->GetScheduleData();
-    delete list;
-    if (result == QDialog::Accepted) remotesetup4::WriteScheduleRules(*setup, camera, edited);
+    remotesetup4::EditCameraSchedule(this, setup, camera, COMBOBOX_Format->currentText(), siLang1.language(), wizard);
 }

@@ -6,8 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -32,16 +30,18 @@ constexpr const char* kWizardNote =
     "Note : To perform over 20 seconds or 3FPS analog cameras pre-recording, please install min. 3GB memory in DVR. "
     "IP cameras will depend on the video file size.";
 
+const ScheduleWizardProfile kK7RSUI4WizardProfile{
+    "TFORM_K7RSUI4ScheduleDialog",  // formClass
+    true,                           // allFourOverlapTerms
+    false,                          // yearMonthDayDates
+    true,                           // warningIcon
+};
+
 void RegisterWizardTexts() {
     static std::once_flag once;
     std::call_once(once, [] {
+        ScheduleWizard::RegisterCheckTexts("TFORM_K7RSUI4ScheduleDialog");
         platform::RegisterTexts("TFORM_K7RSUI4ScheduleDialog", {
-            {"IDS_1", "You must select one day a week at least."},
-            {"IDS_2", "Warning"},
-            {"IDS_3", "Start time is before end time."},
-            {"IDS_4", "Start time is equal end time."},
-            {"IDS_5", "Recording time overlap."},
-            {"IDS_6", "Start time or end time is error."},
             {"IDS_7", "max"},
             {"Schedule Dialog", "Schedule Dialog"},
             {"Schedule Type", "Schedule Type"},
@@ -120,15 +120,11 @@ std::vector<int> ItemRates(const QComboBox* box, const QString& max) {
 TFORM_K7RSUI4ScheduleDialog::TFORM_K7RSUI4ScheduleDialog(QWidget* owner, const std::vector<ScheduleRuleData>& rules,
                                                          int ruleIndex, int mode, int maxFrameRate, int camera,
                                                          int apiVersion, RemoteSetup4* setup, const QDate& today)
-    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_ScheduleDataArray(rules),
-      m_RuleIndex(ruleIndex),
-      m_Mode(mode),
-      m_MaxFrameRate(maxFrameRate),
+    : ScheduleWizard(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint,
+                     kK7RSUI4WizardProfile, rules, ruleIndex, mode, maxFrameRate, today),
       m_CamIndex(camera),
       m_apiVersion(apiVersion),
-      m_RemoteSetup(setup),
-      today_(today) {
+      m_RemoteSetup(setup) {
     RegisterWizardTexts();
     setObjectName("FORM_K7RSUI4ScheduleDialog");
     setWindowTitle("Schedule Dialog");
@@ -266,26 +262,14 @@ TFORM_K7RSUI4ScheduleDialog::TFORM_K7RSUI4ScheduleDialog(QWidget* owner, const s
     BITBTN_EventRecording_Cancel = WizardButton(eventPage, "BITBTN_EventRecording_Cancel", "Cancel", 500, 330);
 
     connect(BITBTN_ScheduleType_Next, &QPushButton::clicked, this, &TFORM_K7RSUI4ScheduleDialog::BITBTN_ScheduleType_NextClick);
-    connect(BITBTN_Week_Next, &QPushButton::clicked, this, &TFORM_K7RSUI4ScheduleDialog::BITBTN_Week_NextxClick);
-    connect(BITBTN_Range_Next, &QPushButton::clicked, this, &TFORM_K7RSUI4ScheduleDialog::BITBTN_Range_NextClick);
     connect(BITBTN_Week_Back, &QPushButton::clicked, this, &TFORM_K7RSUI4ScheduleDialog::BITBTN_Week_BackClick);
     connect(BITBTN_Range_Back, &QPushButton::clicked, this, &TFORM_K7RSUI4ScheduleDialog::BITBTN_Range_BackClick);
     connect(BITBTN_FullRecording_Back, &QPushButton::clicked, this,
             &TFORM_K7RSUI4ScheduleDialog::BITBTN_FullRecording_BackClick);
     connect(BITBTN_EventRecording_Back, &QPushButton::clicked, this,
             &TFORM_K7RSUI4ScheduleDialog::BITBTN_EventRecording_BackClick);
-    connect(BITBTN_FullRecording_OK, &QPushButton::clicked, this, &TFORM_K7RSUI4ScheduleDialog::BITBTN_FullRecording_OKClick);
-    connect(BITBTN_EventRecording_OK, &QPushButton::clicked, this,
-            &TFORM_K7RSUI4ScheduleDialog::BITBTN_EventRecording_OKClick);
-    connect(BITBTN_StartTime, &QPushButton::clicked, this, &TFORM_K7RSUI4ScheduleDialog::BITBTN_StartTimeClick);
-    connect(BITBTN_EndTime, &QPushButton::clicked, this, &TFORM_K7RSUI4ScheduleDialog::BITBTN_EndTimeClick);
-    for (QPushButton* cancel : {BITBTN_ScheduleType_Cancel, BITBTN_Week_Cancel, BITBTN_Range_Cancel,
-                                BITBTN_FullRecording_Cancel, BITBTN_EventRecording_Cancel}) {
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    }
-
-    ShowDate(EDIT_Range_StartDate, &startDate_, today_);
-    ShowDate(EDIT_Range_EndDate, &endDate_, today_);
+    ConnectPages({BITBTN_ScheduleType_Cancel, BITBTN_Week_Cancel, BITBTN_Range_Cancel, BITBTN_FullRecording_Cancel,
+                  BITBTN_EventRecording_Cancel});
     if (m_Mode == 0) {
         m_ScheduleDataArray.emplace_back();
         m_RuleIndex = int(m_ScheduleDataArray.size()) - 1;
@@ -349,11 +333,6 @@ void TFORM_K7RSUI4ScheduleDialog::RefreshListsFromDvr(ScheduleRuleData& rule) {
     sched::SetList(rule.PostRecList, &rule.PostRecNum, sched::SplitNumbers(Cam("post_rec_sec_list")));
 }
 
-void TFORM_K7RSUI4ScheduleDialog::ShowDate(QLineEdit* box, QDate* slot, const QDate& date) {
-    *slot = date;
-    box->setText(QLocale::system().toString(date, QLocale::ShortFormat));
-}
-
 void TFORM_K7RSUI4ScheduleDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
@@ -362,8 +341,6 @@ void TFORM_K7RSUI4ScheduleDialog::showEvent(QShowEvent* event) {
         FormShow();
     }
 }
-
-void TFORM_K7RSUI4ScheduleDialog::FormShow() { ShowSchedule(); }
 
 void TFORM_K7RSUI4ScheduleDialog::ShowSchedule() {
     if (m_RuleIndex < 0 || m_RuleIndex >= int(m_ScheduleDataArray.size())) return;
@@ -473,20 +450,11 @@ void TFORM_K7RSUI4ScheduleDialog::ShowSchedule() {
     LimitNoEventRates();
 }
 
-void TFORM_K7RSUI4ScheduleDialog::ShowPage(int page) {
-    for (int i = 0; i < PageControl->count(); ++i) PageControl->setTabVisible(i, i == page);
-    PageControl->setCurrentIndex(page);
-}
-
 void TFORM_K7RSUI4ScheduleDialog::ShowPrevPage() { ShowPage(m_BackPage); }
 
 void TFORM_K7RSUI4ScheduleDialog::BITBTN_ScheduleType_NextClick() {
     SaveSchedule(0);
-    const bool week = COMBOBOX_Week->currentIndex() == 0;
-    PANEL_Schedule_Time->setParent(PageControl->widget(week ? 1 : 2));
-    PANEL_Schedule_Time->move(10, week ? 90 : 90);
-    PANEL_Schedule_Time->show();
-    ShowPage(week ? 1 : 2);
+    ShowTimePanel(COMBOBOX_Week->currentIndex() == 0 ? 1 : 2, 90);
 }
 
 std::optional<std::array<int, 4>> TFORM_K7RSUI4ScheduleDialog::ReadTimes() {
@@ -503,51 +471,10 @@ std::optional<std::array<int, 4>> TFORM_K7RSUI4ScheduleDialog::ReadTimes() {
     return times;
 }
 
-void TFORM_K7RSUI4ScheduleDialog::Warn(const char* textId) {
-    cmsmain::ShowMessage(this, siLang1(textId), siLang1("IDS_2"), cmsmain::Dialogs::Icon::kWarning);
-}
-
-void TFORM_K7RSUI4ScheduleDialog::BITBTN_Week_NextxClick() {
-    const std::optional<std::array<int, 4>> t = ReadTimes();
-    if (!t) return;
-    std::array<bool, 7> days{};
-    for (int d = 0; d < 7; ++d) days[std::size_t(d)] = CHECKBOX_Day[std::size_t(d)]->isChecked();
-    const sched::Check check = sched::CheckWeek(m_ScheduleDataArray, m_RuleIndex, days, (*t)[0], (*t)[1], (*t)[2], (*t)[3]);
-    if (check != sched::Check::kOk) {
-        Warn(sched::CheckTextId(check));
-        return;
-    }
-    if (!SaveSchedule(1)) return;
-    m_BackPage = 1;
-    ShowPage(COMBOBOX_Record->currentIndex() == 0 ? 3 : 4);
-}
-
-void TFORM_K7RSUI4ScheduleDialog::BITBTN_Range_NextClick() {
-    const std::optional<std::array<int, 4>> t = ReadTimes();
-    if (!t) return;
-    const sched::Check check =
-        sched::CheckRange(m_ScheduleDataArray, m_RuleIndex, startDate_, (*t)[0], (*t)[1], endDate_, (*t)[2], (*t)[3]);
-    if (check != sched::Check::kOk) {
-        Warn(sched::CheckTextId(check));
-        return;
-    }
-    if (!SaveSchedule(2)) return;
-    m_BackPage = 2;
-    ShowPage(COMBOBOX_Record->currentIndex() == 0 ? 3 : 4);
-}
-
 void TFORM_K7RSUI4ScheduleDialog::BITBTN_Week_BackClick() { ShowPage(0); }
 void TFORM_K7RSUI4ScheduleDialog::BITBTN_Range_BackClick() { ShowPage(0); }
 void TFORM_K7RSUI4ScheduleDialog::BITBTN_FullRecording_BackClick() { ShowPrevPage(); }
 void TFORM_K7RSUI4ScheduleDialog::BITBTN_EventRecording_BackClick() { ShowPrevPage(); }
-
-void TFORM_K7RSUI4ScheduleDialog::BITBTN_FullRecording_OKClick() {
-    if (SaveSchedule(3)) accept();
-}
-
-void TFORM_K7RSUI4ScheduleDialog::BITBTN_EventRecording_OKClick() {
-    if (SaveSchedule(4)) accept();
-}
 
 bool TFORM_K7RSUI4ScheduleDialog::SaveSchedule(int page) {
     if (m_RuleIndex < 0 || m_RuleIndex >= int(m_ScheduleDataArray.size())) return false;
@@ -668,24 +595,9 @@ void TFORM_K7RSUI4ScheduleDialog::CSPINEDIT_StartHourChange(TCSpinEdit* box) {
     spinning_ = false;
 }
 
-void TFORM_K7RSUI4ScheduleDialog::PickDate(QLineEdit* box, QDate* slot) {
-    QPointer<TFORM_K7RSUI4ScheduleDialog> self(this);
-    auto* picker = new TFORM_K7RSUI4DateSelect(this);
-    QPointer<TFORM_K7RSUI4DateSelect> guard(picker);
-    FORM_K7RSUI4DateSelect = picker;
-    picker->SetLanguage(siLang1.language());
-    picker->MonthCalendar1->setSelectedDate(today_);
-    const int result = cmsmain::CurrentDialogs().Exec(*picker);
-    FORM_K7RSUI4DateSelect = nullptr;
-    if (!self || !guard) return;
-    const QDate chosen = picker->MonthCalendar1->selectedDate();
-    delete picker;
-    if (result == QDialog::Accepted && chosen.isValid()) ShowDate(box, slot, chosen);
+void TFORM_K7RSUI4ScheduleDialog::PreparePicker(TFORM_K7RSUI4DateSelect& picker) {
+    picker.MonthCalendar1->setSelectedDate(today_);
 }
-
-void TFORM_K7RSUI4ScheduleDialog::BITBTN_StartTimeClick() { PickDate(EDIT_Range_StartDate, &startDate_); }
-
-void TFORM_K7RSUI4ScheduleDialog::BITBTN_EndTimeClick() { PickDate(EDIT_Range_EndDate, &endDate_); }
 
 TFORM_K7RSUI4DateSelect::TFORM_K7RSUI4DateSelect(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {

@@ -7,62 +7,39 @@
 // permissions are the chosen type's defaults (GetUserInfo). Nothing is
 // written to the setup object here. GUI thread only.
 
-#include <QDialog>
-
 #include <array>
 
-#include "platform/TextTable.h"
 #include "qenodvr-client/RemoteSetup4/Setup4Rules.h"
+#include "qenodvr-client/RemoteSetup4/UserDialog.h"
 #include "tovik/typelib/SetupTypes.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class RemoteSetup4;
 class TCSpinEdit;
 
-class TFORM_K7RSUI4User : public QDialog {
+class TFORM_K7RSUI4User : public remotesetup4::UserDialog {
     Q_OBJECT
 
 public:
     TFORM_K7RSUI4User(QWidget* owner, RemoteSetup4* setup);
     ~TFORM_K7RSUI4User() override;
 
-    platform::FormTexts siLang1{"TFORM_K7RSUI4User"};
-
-    QLabel* LABEL_Title = nullptr;
-    QLineEdit* EDIT_Username = nullptr;
-    QLineEdit* EDIT_Password = nullptr;
-    QLineEdit* EDIT_RePassword = nullptr;
-    QComboBox* COMBOBOX_UserType = nullptr;
-    QCheckBox* CHECKBOX_DialInAccess = nullptr;
-    QCheckBox* CHECKBOX_Export = nullptr;
-    QCheckBox* CHECKBOX_remoteevent = nullptr;
-    QCheckBox* CHECKBOX_expire = nullptr;
-    QLabel* LABEL_day = nullptr;
     // The expiry days; its arrows are the up-down (1 to 365, from 1).
     TCSpinEdit* EDIT_day = nullptr;
-    QPushButton* BITBTN_OK = nullptr;
-    QPushButton* BITBTN_Cancel = nullptr;
 
     // The channels' camera types, filled by the opener before the run.
     std::array<int, remotesetup4::kMaxCameras> m_CameraType{};
 
     void COMBOBOX_UserTypeChange();
-    void CHECKBOX_expireClick();
-    void BITBTN_OKClick();
     // After OK: the new account into `user`, which the caller zeroed.
     void GetUserInfo(USER_INFO_DATA& user) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override { COMBOBOX_UserTypeChange(); }
+    int AccountsNamed(const std::string& name) override;
 
 private:
     RemoteSetup4* m_setup;
     USER_INFO_DATA m_user{};
-    bool shown_ = false;
 };
 
 // The add dialog while the users page runs it; null otherwise.

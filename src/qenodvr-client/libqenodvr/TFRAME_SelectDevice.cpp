@@ -21,6 +21,16 @@ void RegisterSelectDeviceTexts() {
 
 int ByteLength(const QString& text) { return static_cast<int>(text.toUtf8().size()); }
 
+// A box is laid out far wider than its caption: a click anywhere on its row
+// ticks it, not only one on the mark or the caption.
+class SelectDeviceRowBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 }  // namespace
 
 TFRAME_SelectDevice::TFRAME_SelectDevice(QWidget* owner) : QFrame(owner) {
@@ -64,7 +74,7 @@ bool TFRAME_SelectDevice::SetDeviceList(const DEVICE_STATUS* items, int count) {
     const int firstTop = BITBTN_SetAll->height() + 10;
     for (int i = 0; i < count; ++i) {
         const DEVICE_STATUS& item = items[i];
-        auto* box = new QCheckBox(contents_);
+        auto* box = new SelectDeviceRowBox(contents_);
         box->setObjectName(QString("CHECKBOX_%1").arg(i));
         const QString caption = QString::fromStdString(item.Caption);
         box->setText(caption);

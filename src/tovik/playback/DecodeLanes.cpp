@@ -45,13 +45,13 @@ DecodedFrame DecodeVideoRecord(CRecordFetcher& h, const VIDEO_RECORD& record, in
     return out;
 }
 
-DecodeLanes::DecodeLanes(std::function<void()> decoded, std::function<bool(int)> evenFieldOnly, unsigned threads)
+DecodeLanes::DecodeLanes(std::function<void()> decoded, std::function<bool(int)> evenFieldOnly, unsigned threads,
+                         std::size_t heldPast)
     : decoded_(std::move(decoded)),
       evenFieldOnly_(std::move(evenFieldOnly)),
       maxThreads_(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
-      // Two a thread: the lanes take about as many pictures' pixels as the
-      // container lets go of; more would only sit in memory.
-      pixels_(MakeFramePainterPool(2 * std::size_t(maxThreads_))) {}
+      heldPast_(heldPast),
+      pixels_(MakeFramePainterPool(0)) {}
 
 DecodeLanes::~DecodeLanes() {
     {
@@ -72,6 +72,7 @@ void DecodeLanes::Attach(int camera, CRecordFetcher* handler) {
     lane->mask = iop_mask_create();
     std::lock_guard<std::mutex> lock(mutex_);
     lanes_[static_cast<std::size_t>(camera)] = std::move(lane);
+    SizePixelsLocked();
     StartThreadsLocked();
     work_.notify_one();
 }
@@ -83,6 +84,7 @@ void DecodeLanes::Detach(int camera) {
         auto& slot = lanes_[static_cast<std::size_t>(camera)];
         idle_.wait(lock, [&] { return !slot || !slot->busy; });
         gone = std::move(slot);
+        if (gone) SizePixelsLocked();
     }
     if (gone) iop_mask_destroy(&gone->mask);
 }
@@ -162,6 +164,19 @@ DecodedFrame DecodeLanes::Pop(int camera) {
 
 std::size_t DecodeLanes::LaneCountLocked() const {
     return static_cast<std::size_t>(std::count_if(lanes_.begin(), lanes_.end(), [](const auto& l) { return l != nullptr; }));
+}
+
+void DecodeLanes::SizePixelsLocked() {
+    // The pictures alive at once (the stream's queue, each lane's frames, a
+    // picture each camera's view shows, one a thread draws) rise and fall
+    // by dozens as the container takes bursts of them or a seek lets them
+    // go. A pool smaller than that frees buffers a moment before the lanes
+    // want new ones, and a new buffer costs hundreds of page faults, more
+    // than drawing the picture. Buffers come into being only when the pool
+    // has none, so keeping this many never holds more memory than the
+    // pictures already alive at the busiest moment did.
+    const std::size_t lanes = LaneCountLocked();
+    KeepInFramePainterPool(*pixels_, heldPast_ + lanes * (Depth(lanes) + 1) + std::min<std::size_t>(maxThreads_, lanes));
 }
 
 void DecodeLanes::StartThreadsLocked() {

@@ -67,9 +67,10 @@ public:
     // a pool thread, with no lock held, after each frame put into a lane.
     // `evenFieldOnly` says, on a pool thread, whether a camera's pictures
     // are drawn from their even field alone; it must read settings other
-    // threads change race-free.
+    // threads change race-free. `heldPast` is how many pictures the stream
+    // holds past the lanes (its queue).
     explicit DecodeLanes(std::function<void()> decoded, std::function<bool(int camera)> evenFieldOnly = {},
-                         unsigned threads = 0);
+                         unsigned threads = 0, std::size_t heldPast = 0);
     ~DecodeLanes();
     DecodeLanes(const DecodeLanes&) = delete;
     DecodeLanes& operator=(const DecodeLanes&) = delete;
@@ -128,12 +129,15 @@ private:
     int PickLocked() const;
     void StartThreadsLocked();
     std::size_t LaneCountLocked() const;
+    // Lets the pixel pool keep as many buffers as there can be pictures.
+    void SizePixelsLocked();
 
     const std::function<void()> decoded_;
     const std::function<bool(int)> evenFieldOnly_;
     const unsigned maxThreads_;
+    const std::size_t heldPast_;
     // The lanes' painters share their pixels: a lane drawing fast takes
-    // what another's pictures left, and few buffers wait unused.
+    // what another's pictures left.
     const std::shared_ptr<FramePainterPool> pixels_;
     std::mutex mutex_;
     std::condition_variable work_;   // pool threads wait for something to decode

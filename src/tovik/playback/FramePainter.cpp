@@ -19,14 +19,24 @@ namespace tovik {
 // their pixels here for the next.
 struct FramePainterPool {
     explicit FramePainterPool(std::size_t keepBuffers) : keep(keepBuffers) {}
-    const std::size_t keep;
     std::mutex mutex;
+    std::size_t keep;  // under mutex
     // Each buffer with the picture bytes it was made for.
     std::vector<std::pair<std::size_t, std::unique_ptr<std::uint8_t[]>>> kept;
 };
 
 std::shared_ptr<FramePainterPool> MakeFramePainterPool(std::size_t keep) {
     return std::make_shared<FramePainterPool>(keep);
+}
+
+void KeepInFramePainterPool(FramePainterPool& pool, std::size_t keep) {
+    std::vector<std::pair<std::size_t, std::unique_ptr<std::uint8_t[]>>> gone;  // freed outside the lock
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.keep = keep;
+    while (pool.kept.size() > keep) {
+        gone.push_back(std::move(pool.kept.back()));
+        pool.kept.pop_back();
+    }
 }
 
 namespace {

@@ -22,6 +22,8 @@ namespace tovik {
 // the painters that share it; at most `keep` buffers wait in it.
 struct FramePainterPool;
 std::shared_ptr<FramePainterPool> MakeFramePainterPool(std::size_t keep);
+// Changes how many buffers may wait in the pool; those past it go now.
+void KeepInFramePainterPool(FramePainterPool& pool, std::size_t keep);
 
 class FramePainter {
 public:

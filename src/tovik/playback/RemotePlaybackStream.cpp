@@ -647,7 +647,7 @@ void RemotePlaybackStream::WorkerMain(DVR_CONNECT_INFO connection, std::promise<
     }
     lanes_ = std::make_unique<tovik::DecodeLanes>([this] { PostDecode(); }, [this](int camera) {
         return deinterlace_[static_cast<std::size_t>(camera)].load(std::memory_order_relaxed) == CAMERA_DEINTERLACE_EVEN_ONLY;
-    });
+    }, 0, kDecodedCap + 1);
     started.set_value(queue.threadId());
     // Connecting clears an abort; a stop asked meanwhile is seen below.
     queryLink_->Connect(workerConnection_);

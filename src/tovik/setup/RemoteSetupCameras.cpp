@@ -3,9 +3,11 @@
 // below 1.30 and from 1.30, one element with its sub-elements from 1.40).
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "tovik/setup/CameraTree.h"
 #include "tovik/setup/Records3.h"
 #include "tovik/setup/RemoteSetup.h"
 #include "tovik/util/DecimalText.h"
@@ -19,80 +21,6 @@ namespace {
 constexpr int kGroupedVersion = 130;
 constexpr int kTreeVersion = 140;
 constexpr int kClassVersion = 141;
-
-// One direction of a translation table; a value the table lacks takes
-// `otherwise` (null: the value passes unchanged).
-struct Word {
-    const char* from;
-    const char* to;
-};
-
-const char* Translate(const char* value, std::span<const Word> table, const char* otherwise) {
-    if (value) {
-        for (const Word& w : table) {
-            if (std::strcmp(value, w.from) == 0) return w.to;
-        }
-    }
-    return otherwise;
-}
-
-constexpr Word kSignalRead[] = {{"pal", "0"}, {"ntsc", "1"}};
-constexpr Word kQualityRead[] = {{"poor", "0"}, {"low", "1"}, {"middle", "2"}, {"high", "3"}};
-constexpr Word kQualityWrite[] = {{"0", "poor"}, {"1", "low"}, {"2", "middle"}, {"3", "high"}};
-constexpr Word kEnableRead[] = {{"disable", "0"}, {"enable", "1"}};
-constexpr Word kEnableWrite[] = {{"0", "disable"}, {"1", "enable"}, {"2", "hide"}};
-constexpr Word kEventModeRead[] = {{"frame_rate", "frate_no_rec"}};
-constexpr Word kEventModeWrite[] = {{"frate_no_rec", "frame_rate"}};
-constexpr Word kSignRead[] = {{"enable", "1"}};
-constexpr Word kSignWrite[] = {{"0", "disable"}};
-constexpr Word kCornerRead[] = {{"top-left", "0"}, {"top-right", "1"}, {"bottom-left", "2"}};
-constexpr Word kCornerWrite[] = {{"0", "top-left"}, {"1", "top-right"}, {"2", "bottom-left"}};
-constexpr Word kRateRead[] = {{"max", "0.0"}};
-constexpr Word kRateWrite[] = {{"0.0", "max"}};
-
-template <std::size_t N>
-constexpr std::span<const Word> Table(const Word (&table)[N]) {
-    return {table, N};
-}
-
-// A setting every class of the 1.40 layout has: where it lives below the
-// camera element and how it reads and writes. Empty tables pass the value
-// unchanged; `missingFails` makes a missing attribute an error on reading.
-struct Setting {
-    const char* name;
-    const char* element;
-    const char* attribute;
-    std::span<const Word> read;
-    const char* readOtherwise;
-    std::span<const Word> write;
-    const char* writeOtherwise;
-    bool missingFails = false;
-};
-
-const Setting kCommon[] = {
-    {"name", "", "name", {}, nullptr, {}, nullptr},
-    {"model", "", "model", {}, nullptr, {}, nullptr},
-    {"enable", "", "stat", Table(kEnableRead), "2", Table(kEnableWrite), "disable"},
-    {"frate", "schedule\\frame_rate\\fully", "frate", Table(kRateRead), nullptr, Table(kRateWrite), nullptr},
-    {"motion", "schedule\\frame_rate\\event", "motion", {}, nullptr, {}, nullptr},
-    {"di", "schedule\\frame_rate\\event", "di", {}, nullptr, {}, nullptr},
-    {"event_rec_mode", "schedule\\frame_rate\\event\\not_occur", "mode", Table(kEventModeRead), "pre-post_rec",
-     Table(kEventModeWrite), "pre_post_rec"},
-    {"event_high_frate", "schedule\\frame_rate\\event\\occur", "frate", Table(kRateRead), nullptr, Table(kRateWrite),
-     nullptr},
-    {"event_low_frate", "schedule\\frame_rate\\event\\not_occur", "frate", Table(kRateRead), nullptr,
-     Table(kRateWrite), nullptr},
-    {"srate", "motion\\sensitive", "level", {}, nullptr, {}, nullptr},
-    {"prerec", "schedule\\frame_rate\\event\\not_occur", "prerec", {}, nullptr, {}, nullptr},
-    {"postrec", "schedule\\frame_rate\\event\\not_occur", "postrec", {}, nullptr, {}, nullptr},
-    {"sign", "recording\\signature", "stat", Table(kSignRead), "0", Table(kSignWrite), "enable"},
-    {"osdtime", "osd", "time", Table(kCornerRead), "3", Table(kCornerWrite), "bottom-right"},
-    {"osdname", "osd", "name", Table(kCornerRead), "3", Table(kCornerWrite), "bottom-right"},
-    {"week_hour", "schedule\\week", "hour", {}, nullptr, {}, nullptr},
-    {"sensor", "motion\\sensor", "mask", {}, nullptr, {}, nullptr},
-    {"mask_status", "mask", "status", {}, nullptr, {}, nullptr, true},
-    {"mask_sensitive", "mask", "sensitive", {}, nullptr, {}, nullptr, true},
-};
 
 // The resolutions of a product: the small models offer two.
 constexpr const char* kSmallResolutions[] = {"320*240", "640*480"};
@@ -180,84 +108,51 @@ HRESULT GetCameras(const Tree3& tree, const std::string& attr, std::string* pVal
     return S_OK;
 }
 
+namespace {
+
+// The camera element's answers with this generation's analog settings: the
+// resolution list before 1.41 is the product's.
+camtree::Generation Cams3Generation(const Tree3& tree, int index) {
+    TiXmlDocument* doc = tree.device;
+    camtree::Generation generation;
+    generation.analogRead = [&tree, doc, index](const std::string& attr,
+                                                std::string* pVal) -> std::optional<HRESULT> {
+        auto read = [&](const char* element, const char* attribute) {
+            return CameraGetAttribute(doc, index, element, attribute);
+        };
+        if (attr == "resxy") return camtree::Plain(read("recording\\resolution", "resxy"), true, pVal);
+        if (attr == "resxylist") {
+            if (tree.version >= kClassVersion) return camtree::Plain(read("recording\\resolution", "list"), true, pVal);
+            *pVal = ResolutionList(tree.product);
+            return S_OK;
+        }
+        if (attr == "save_disk_space") return camtree::Plain(read("recording\\save_disk_space", "stat"), false, pVal);
+        return std::nullopt;
+    };
+    generation.analogWrite = [doc, index](const std::string& attr, const std::string& value) {
+        if (attr == "resxy") CameraSetAttribute(doc, index, "recording\\resolution", "resxy", value.c_str());
+        else if (attr == "save_disk_space")
+            CameraSetAttribute(doc, index, "recording\\save_disk_space", "stat", value.c_str());
+    };
+    return generation;
+}
+
+}  // namespace
+
 HRESULT GetCam(const Tree3& tree, long No, const std::string& attr, std::string* pVal) {
     if (!pVal) return E_POINTER;
     pVal->clear();
     const int index = Index(No);
     if (tree.version < kTreeVersion) return GetFlat(tree, index, attr, pVal);
-
-    TiXmlDocument* doc = tree.device;
-    auto read = [&](const char* element, const char* attribute) {
-        return CameraGetAttribute(doc, index, element, attribute);
-    };
-    auto plain = [&](const char* value, bool missingFails) {
-        if (!value) return missingFails ? E_FAIL : S_OK;
-        *pVal = value;
-        return S_OK;
-    };
-
-    const std::string cls = CameraClass(tree.version, read("", "model"));
-    if (attr == "camtype") {
-        *pVal = cls;
-        return S_OK;
-    }
-    if (cls == "Analog") {
-        if (attr == "format") {
-            *pVal = Translate(XmlGetAttribute("supervision\\dvrinfo\\signal", doc, "format"), kSignalRead, "2");
-            return S_OK;
-        }
-        if (attr == "quality") {
-            *pVal = Translate(read("recording\\quality", "level"), kQualityRead, "4");
-            return S_OK;
-        }
-        if (attr == "resxy") return plain(read("recording\\resolution", "resxy"), true);
-        if (attr == "resxylist") {
-            if (tree.version >= kClassVersion) return plain(read("recording\\resolution", "list"), true);
-            *pVal = ResolutionList(tree.product);
-            return S_OK;
-        }
-        if (attr == "save_disk_space") return plain(read("recording\\save_disk_space", "stat"), false);
-    } else if (cls != "Null Camera" && attr == "ip_addr") {
-        return plain(read("ip", "addr"), false);
-    }
-
-    for (const Setting& s : kCommon) {
-        if (attr != s.name) continue;
-        const char* value = read(s.element, s.attribute);
-        if (s.read.empty()) return plain(value, s.missingFails);
-        // A mapped attribute the tree lacks answers the mapping's last
-        // entry; an unmapped value passes unchanged where the table says so.
-        const char* mapped = Translate(value, s.read, s.readOtherwise);
-        if (mapped) *pVal = mapped;
-        else if (value) *pVal = value;
-        return S_OK;
-    }
-    return S_OK;
+    const std::string cls = CameraClass(tree.version, CameraGetAttribute(tree.device, index, "", "model"));
+    return camtree::GetCam(tree.device, index, cls, attr, pVal, Cams3Generation(tree, index));
 }
 
 HRESULT SetCam(const Tree3& tree, long No, const std::string& attr, const std::string& value) {
     const int index = Index(No);
     if (tree.version < kTreeVersion) return SetFlat(tree, index, attr, value);
-
-    TiXmlDocument* doc = tree.device;
-    const std::string cls = CameraClass(tree.version, CameraGetAttribute(doc, index, "", "model"));
-    if (cls == "Null Camera") return S_OK;
-    if (cls == "Analog") {
-        // What these writes find is not reported.
-        if (attr == "quality")
-            CameraSetAttribute(doc, index, "recording\\quality", "level", Translate(value.c_str(), kQualityWrite, "best"));
-        else if (attr == "resxy")
-            CameraSetAttribute(doc, index, "recording\\resolution", "resxy", value.c_str());
-        else if (attr == "save_disk_space")
-            CameraSetAttribute(doc, index, "recording\\save_disk_space", "stat", value.c_str());
-    }
-    for (const Setting& s : kCommon) {
-        if (attr != s.name) continue;
-        const char* written = s.write.empty() ? value.c_str() : Translate(value.c_str(), s.write, s.writeOtherwise);
-        if (!written) written = value.c_str();
-        return CameraSetAttribute(doc, index, s.element, s.attribute, written) ? S_OK : E_FAIL;
-    }
-    return S_OK;
+    const std::string cls = CameraClass(tree.version, CameraGetAttribute(tree.device, index, "", "model"));
+    return camtree::SetCam(tree.device, index, cls, attr, value, Cams3Generation(tree, index));
 }
 
 const char* const kAttributes[] = {

@@ -7,6 +7,7 @@ target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlarmTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AlarmWords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraClass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CameraTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteSetup.cpp
@@ -21,5 +22,6 @@ target_sources(tovik PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RemoteSetup4Schedules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteSetup4System.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteSetup4Users.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScheduleTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupJudges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupSession.cpp)

@@ -322,6 +322,9 @@ TEST(MainWindowLive, TheMenusOfferWhatTheWindowAndTheNodeAllow) {
     // "Two Way Audio" for a DVR of API version 700 and later, once it answered.
     for (unsigned long version : {699ul, 700ul}) {
         SCOPED_TRACE(version);
+        // The menus above asked on threads of their own: the answer changes
+        // only once none of them still reads it.
+        ASSERT_TRUE(velmora::test::WaitFor([&] { return versions.asked == questions && versions.AllAnswered(); }));
         f.apiVersion = version;
         w->TREEVIEW_Server->setCurrentItem(w->GetDvrNode(0));
         w->POPUPMENU_Refresh->popup(QPoint(10, 10));

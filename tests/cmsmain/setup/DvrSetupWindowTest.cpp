@@ -157,7 +157,8 @@ TEST_F(DvrSetupWindow, AnAliasLosesSlashAndColonWithOneMessageEachAndStopsAtThir
 
 // The box takes focus, the grid closes and deletes the cell's editor, and
 // the operator goes on typing: nothing of the editor is used after it went,
-// and what the session changed is kept.
+// the typing goes on at the caret of an editor opened again (it does not
+// start the alias over), and what the session changed is kept.
 TEST_F(DvrSetupWindow, TypingOnAfterTheForbiddenCharacterBoxKeepsEveryAliasOfTheSession) {
     Configure(0, Simulate(R"({"channels": 4})"), "Lobby");
     Open();
@@ -173,6 +174,7 @@ TEST_F(DvrSetupWindow, TypingOnAfterTheForbiddenCharacterBoxKeepsEveryAliasOfThe
         QTest::keyClicks(focus ? focus : form->STRINGGRID_Camera->viewport(), "2");
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_Return);
         ASSERT_TRUE(WaitFor([&] { return !form->STRINGGRID_Camera->findChild<QLineEdit*>(); }));
+        EXPECT_EQ(CellText(form->STRINGGRID_Camera, 1, 2).toStdString(), "Gate2");
     }
     EXPECT_EQ(Boxes(kForbidden), 3);
     Click(form->BUTTON_Apply);

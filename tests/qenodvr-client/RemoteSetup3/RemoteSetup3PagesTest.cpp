@@ -889,6 +889,20 @@ TEST_F(UsersPage3, WithoutExportLogTheLocalColumnsGoAndSecurityOffPlaysBack) {
     EXPECT_FALSE(form->CHECKBOX_Playback->isVisible());
 }
 
+TEST_F(UsersPage3, WithoutSecurityAnAccountShownPlayingBackIsNotAskedAboutUnedited) {
+    auto state = ElevenAccounts("1.41");
+    state.configTree.edits.push_back({"userinfo\\user#6", "play", std::string("0")});
+    state.configTree.edits.push_back({"dvrinfo\\security", "enable", std::string("0")});
+    Open(std::move(state));
+    ClickTab(kUserTab);
+    Select("carol");
+    ASSERT_TRUE(form->CHECKBOX_Playback->isChecked());
+    AnswerNext(true);
+    Select("dave");
+    EXPECT_EQ(asked, 0) << "nothing was edited";
+    EXPECT_EQ(User("carol", "play"), "0");
+}
+
 TEST_F(UsersPage3, OnlyAdminIsRefusedDeletionAndAnotherAccountGoesAfterOk) {
     Open(ElevenAccounts());
     ClickTab(kUserTab);

@@ -117,6 +117,26 @@ TEST(SelectDevice, LinksBoxesOfOneTagAndSetsOnlyEnabledOnes) {
     EXPECT_EQ(Ticks(frame, 6), std::vector<bool>(6, false));
 }
 
+TEST(SelectDevice, AClickAnywhereOnABoxsRowTicksIt) {
+    TFRAME_SelectDevice frame;
+    frame.resize(404, 200);
+    std::vector<Item> items = {Make("CAM1", 0), Make("CAM2", 1, false, false)};
+    ASSERT_TRUE(frame.SetDeviceList(items.data(), 2));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QCheckBox* box = frame.Box(0);
+    // The row is 22 wide a caption byte and more: its right end lies well
+    // past the caption's text.
+    ASSERT_GT(box->width(), box->sizeHint().width() + 20);
+    const QPoint rightEnd(box->width() - 3, box->height() / 2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, rightEnd);
+    EXPECT_TRUE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, rightEnd);
+    EXPECT_FALSE(box->isChecked());
+    QTest::mouseClick(frame.Box(1), Qt::LeftButton, {}, QPoint(frame.Box(1)->width() - 3, 8));
+    EXPECT_FALSE(frame.Box(1)->isChecked()) << "a disabled box stays as it is";
+}
+
 TEST(SelectDevice, ButtonsGrowForLongerCaptions) {
     platform::RegisterTexts("TFRAME_SelectDevice",
                             {{"BITBTN_SetAll", "Alle auswaehlen und markieren"}, {"BITBTN_ClearAll", "Clear"}}, 6);
