@@ -63,6 +63,25 @@ protected:
         return roads::WaitPictureChange(x, area, before, std::chrono::seconds(20));
     }
 
+    // "Setup", "DVR(S) Setup", and once the DVR is checked, its "Setup".
+    void OpenRemoteSetup() {
+        ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
+        ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
+        ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
+            << "the DVR checked, its setup may be opened" << velmora->Describe("FORM_Setup");
+        ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    }
+
+    // "Back", each question answered with its default button, until the
+    // remote setup form is gone.
+    void LeaveRemoteSetup(const QString& form) {
+        ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
+        ASSERT_TRUE(roads::WaitFor([&] {
+            if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
+            return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
+        })) << velmora->Describe();
+    }
+
     // Quits through the command bar's button and the question's Yes.
     void Quit() {
         ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Close").In("FORM_Main")));
@@ -279,11 +298,7 @@ TEST_F(VelmoraRoad, TheSetupMenuAddsADvrThatTheMainWindowThenShows) {
 }
 
 TEST_F(VelmoraRoad, TheDvrSetupOpensTheRemoteSetupWhoseSystemAndNetworkPagesShowTheDvr) {
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
-        << "the DVR checked, its setup may be opened" << velmora->Describe("FORM_Setup");
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     // The connecting box, then the form with the DVR's cameras listed.
     ASSERT_TRUE(velmora->Wait(Find("COMBOBOX_Camno").In("DVRRemoteSetup4"),
                               [](const Control& c) { return c.text == "1"; }))
@@ -312,10 +327,7 @@ TEST_F(VelmoraRoad, TheDvrSetupOpensTheRemoteSetupWhoseSystemAndNetworkPagesShow
 
 TEST_F(VelmoraRoad, TheRecordSetupShowsTheCameraAndOpensItsDetectionAndScheduleDialogs) {
     const QString form = "DVRRemoteSetup4";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     // The first camera's settings, with its name and the DVR's time in the
     // preview of the picture's corners.
     const std::optional<Control> name =
@@ -349,19 +361,12 @@ TEST_F(VelmoraRoad, TheRecordSetupShowsTheCameraAndOpensItsDetectionAndScheduleD
     ASSERT_TRUE(velmora->Click(Find("BITBTN_Schedule_Cancel").In(list)));
     EXPECT_TRUE(velmora->WaitGone(Find(list)));
 
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] {
-        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
-        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
-    })) << velmora->Describe();
+    ASSERT_NO_FATAL_FAILURE(LeaveRemoteSetup(form));
 }
 
 TEST_F(VelmoraRoad, TheRemoteSetupsUserAndAlarmPagesShowTheDvrsAccountsAndRulesAndOpenTheirDialogs) {
     const QString form = "DVRRemoteSetup4";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
         << velmora->Describe(form);
     const Find tabs = Find("qt_tabwidget_tabbar").In(form);
@@ -433,11 +438,7 @@ TEST_F(VelmoraRoad, TheRemoteSetupsUserAndAlarmPagesShowTheDvrsAccountsAndRulesA
     EXPECT_TRUE(velmora->WaitText(Find("LISTVIEW_AlarmRuleList").Item("5,0").In(form), [](const QString& t) { return t == "6"; }));
 
     // "Back", and Yes to the question: nothing was sent.
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] {
-        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
-        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
-    })) << velmora->Describe();
+    ASSERT_NO_FATAL_FAILURE(LeaveRemoteSetup(form));
     EXPECT_TRUE(dvr.server().Requests("/qaxil/config/set-config.php").empty());
 }
 
@@ -445,10 +446,7 @@ TEST_F(VelmoraRoad, TheAlarmPagesConfigureAndRuleWizardOpenTheAlarmDialogsWhoseC
     // Camera 3 is no PTZ camera: motion there may move the others.
     dvr.server().Update([](dvrsim::DeviceState& s) { s.cameras[2].ptz.present = false; });
     const QString form = "DVRRemoteSetup4";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
         << velmora->Describe(form);
     const Find tabs = Find("qt_tabwidget_tabbar").In(form);
@@ -564,11 +562,7 @@ protected:
 
 TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCamerasDialogsAndFirmware) {
     const QString form = "DVRRemoteSetup";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
-        << "the DVR checked, its setup may be opened" << velmora->Describe("FORM_Setup");
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     ASSERT_TRUE(velmora->Wait(Find("COMBOBOX_Camno").In(form), [](const Control& c) { return c.text == "1"; }))
         << "the generation-3 form lists the DVR's cameras" << velmora->Describe(form);
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
@@ -603,11 +597,7 @@ TEST_F(VelmoraRoad3, TheDvrSetupOpensTheGeneration3RemoteSetupWithTheDvrsCameras
     EXPECT_TRUE(velmora->WaitText(Find("LABEL_PTZ").In(form), [](const QString& t) { return t == "Remote PTZ Control"; }));
     EXPECT_FALSE(velmora->Get(Find("CHECKBOX_remoteevent").In(form)).has_value());
     // "Back" asks; Yes: the DVR setup is there again.
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] {
-        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
-        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
-    })) << velmora->Describe();
+    ASSERT_NO_FATAL_FAILURE(LeaveRemoteSetup(form));
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
 
@@ -726,10 +716,7 @@ protected:
 
 TEST_F(VelmoraRoadCopy, TheRecordPagesCopyDialogCopiesACamerasRecordSettingsToAnother) {
     const QString form = "DVRRemoteSetup4";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     ASSERT_TRUE(velmora->Wait(Find("EDIT_Cameraname").In(form), [](const Control& c) { return !c.text.isEmpty(); }))
         << velmora->Describe(form);
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
@@ -745,11 +732,7 @@ TEST_F(VelmoraRoadCopy, TheRecordPagesCopyDialogCopiesACamerasRecordSettingsToAn
         velmora->ClickAt(QPoint(box->rect.right() - 6, box->rect.center().y()));
         EXPECT_TRUE(velmora->Wait(camera2, [](const Control& c) { return c.checked == "1"; })) << velmora->Describe(dialog);
     });
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] {
-        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
-        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
-    })) << velmora->Describe();
+    ASSERT_NO_FATAL_FAILURE(LeaveRemoteSetup(form));
 }
 
 // velmora on a generation-3 "kp" DVR of analog cameras with four DI/DO.
@@ -769,10 +752,7 @@ protected:
 
 TEST_F(VelmoraRoad3Pages, TheGeneration3PagesShowTheDvrsUsersDidoSystemAndNetworkAndCopyACamera) {
     const QString form = "DVRRemoteSetup";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     ASSERT_TRUE(velmora->Wait(Find("COMBOBOX_Camno").In(form), [](const Control& c) { return c.text == "1"; }))
         << velmora->Describe(form);
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
@@ -818,11 +798,7 @@ TEST_F(VelmoraRoad3Pages, TheGeneration3PagesShowTheDvrsUsersDidoSystemAndNetwor
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_MonitorFrameRate").In(form), [](const QString& t) { return t == "Low"; }))
         << velmora->Describe(form);
 
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] {
-        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
-        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
-    })) << velmora->Describe();
+    ASSERT_NO_FATAL_FAILURE(LeaveRemoteSetup(form));
 }
 
 // The generation-3 users page's "Add": the add-user dialog takes the new
@@ -830,10 +806,7 @@ TEST_F(VelmoraRoad3Pages, TheGeneration3PagesShowTheDvrsUsersDidoSystemAndNetwor
 // the DVR.
 TEST_F(VelmoraRoad3Pages, TheUsersPageAddsAnAccountThroughTheAddUserDialogAndSavesItToTheDvr) {
     const QString form = "DVRRemoteSetup";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }));
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
         << velmora->Describe(form);
     const Find tabs = Find("qt_tabwidget_tabbar").In(form);
@@ -907,11 +880,7 @@ TEST_F(VelmoraRoad3Pages, TheUsersPageAddsAnAccountThroughTheAddUserDialogAndSav
     EXPECT_TRUE(velmora->Wait(Find("LISTVIEW_User").AnyItem().In(form), [](const Control& c) { return c.text == "night"; }))
         << velmora->Describe(form);
 
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] {
-        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
-        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
-    })) << velmora->Describe();
+    ASSERT_NO_FATAL_FAILURE(LeaveRemoteSetup(form));
 }
 
 // The generation-3 setup's "Alarm Notice" page lists the DVR's notices;
@@ -931,11 +900,7 @@ protected:
 
 TEST_F(VelmoraRoad3At142, TheAlarmNoticePageListsTheNoticesAndAddAndModifyOpenTheNoticeDialogAndSaveANotice) {
     const QString form = "DVRRemoteSetup";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
-        << velmora->Describe("FORM_Setup");
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
         << velmora->Describe(form);
     const Find tabs = Find("qt_tabwidget_tabbar").In(form);
@@ -969,11 +934,7 @@ TEST_F(VelmoraRoad3At142, TheAlarmNoticePageListsTheNoticesAndAddAndModifyOpenTh
     AlarmNoticeRoadSave(*velmora, dvr.server(), form, dialog, "all", "all");
     if (HasFatalFailure()) return;
 
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] {
-        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
-        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
-    })) << velmora->Describe();
+    ASSERT_NO_FATAL_FAILURE(LeaveRemoteSetup(form));
 }
 
 // velmora on a DVR of the second setup generation at 1.25, which keeps its
@@ -1064,11 +1025,7 @@ TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEdits
     const Road2Dvr& d = GetParam();
     const QString form = "DVRRemoteSetup2";
     dvr.server().ClearJournal();
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
-        << "the DVR checked, its setup may be opened" << velmora->Describe("FORM_Setup");
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     ASSERT_TRUE(velmora->Wait(Find("COMBOBOX_Camno").In(form), [](const Control& c) { return c.text == "1"; }))
         << "the generation-2 form lists the DVR's cameras" << velmora->Describe(form);
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }));
@@ -1168,11 +1125,7 @@ TEST_P(VelmoraRoad2Versions, TheDvrSetupOpensTheGeneration2RemoteSetupWhoseEdits
     ASSERT_TRUE(velmora->ClickFor(Page("System"), Find("COMBOBOX_Watchdog").In(form)));
     EXPECT_TRUE(velmora->WaitText(Find("COMBOBOX_Watchdog").In(form), [](const QString& t) { return t == "35"; }));
     // "Back" asks; Yes: the DVR setup is there again.
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] {
-        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
-        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
-    })) << velmora->Describe();
+    ASSERT_NO_FATAL_FAILURE(LeaveRemoteSetup(form));
     EXPECT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
 }
 
@@ -1185,11 +1138,7 @@ INSTANTIATE_TEST_SUITE_P(Dvrs, VelmoraRoad2Versions, ::testing::ValuesIn(kRoad2D
 // and a sender changed go back in the alarm document, posted first.
 TEST_F(VelmoraRoad2, TheAlarmNoticePageOpensTheNoticeDialogForAddAndModifyAndSavesANotice) {
     const QString form = "DVRRemoteSetup2";
-    ASSERT_TRUE(velmora->Click(Find("IMAGEBTN_Setup").In("FORM_Main")));
-    ASSERT_TRUE(velmora->Click(Find("BITBTN_DvrSetup").In("FORM_SetupMenu")));
-    ASSERT_TRUE(velmora->Wait(Find("BUTTON_RemoteSetup").In("FORM_Setup"), [](const Control& c) { return c.enabled; }))
-        << velmora->Describe("FORM_Setup");
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_RemoteSetup").In("FORM_Setup")));
+    ASSERT_NO_FATAL_FAILURE(OpenRemoteSetup());
     ASSERT_TRUE(velmora->Wait(Find("BUTTON_Save").In(form), [](const Control& c) { return c.enabled; }))
         << velmora->Describe(form);
     const Find tabs = Find("qt_tabwidget_tabbar").In(form);
@@ -1218,11 +1167,7 @@ TEST_F(VelmoraRoad2, TheAlarmNoticePageOpensTheNoticeDialogForAddAndModifyAndSav
     AlarmNoticeRoadSave(*velmora, dvr.server(), form, dialog, "alarm", "alarm");
     if (HasFatalFailure()) return;
 
-    ASSERT_TRUE(velmora->Click(Find("BUTTON_Exit").In(form)));
-    ASSERT_TRUE(roads::WaitFor([&] {
-        if (velmora->Get(Find("").In("QMessageBox")).has_value()) velmora->Key("Return");
-        return !velmora->Get(Find("BUTTON_Save").In(form)).has_value();
-    })) << velmora->Describe();
+    ASSERT_NO_FATAL_FAILURE(LeaveRemoteSetup(form));
 }
 
 TEST_F(VelmoraRoad, TheEventQueryOfThePlaybackWindowListsTheDvrsLogAndPlaysAnEvent) {
