@@ -54,6 +54,8 @@ struct Fleet {
             });
         }
     }
+    // The servers' threads write into `done` until they stop: they go first.
+    ~Fleet() { dvrs.clear(); }
     bool Saw(int dvr, const std::string& path) const {
         for (const auto& e : dvrs[dvr]->Requests(path)) {
             if (e.status != 401) return true;
