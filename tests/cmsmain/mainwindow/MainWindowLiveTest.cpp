@@ -608,7 +608,7 @@ TEST(MainWindowLive, LastIsNeverTheGridEmptiedToBeFilledAgain) {
          },
          12, {"127.0.0.11", 5}},
         {"a quit with the cameras shown", "",
-         [](LiveFixture& f, TFORM_Main* w) {
+         [](LiveFixture& f, TFORM_Main*) {
              f.Connect(0);
              f.Place(0, 5, 0);
              f.Quit();
