@@ -9,7 +9,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,9 +39,27 @@ TEST(OutsideEnd, EachSignalRunsTheCloseOnceOnTheGuiThreadAndLeavesItsDefaultBehi
                 return true;
             });
             end.WatchSignals();
-            // From another thread, as the kernel may pick any of them.
-            std::thread([signal] { ::kill(::getpid(), signal); }).join();
-            ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }));
+            // Taken by another thread, as the kernel may pick any of them:
+            // this one blocks the signal meanwhile. (The thread sanitizer
+            // defers a signal to the next call its thread makes into the C
+            // library, and drops one this thread takes while it is busy
+            // starting another.) The sender lives on until the close ran,
+            // as a program's threads do.
+            sigset_t only {}, before {};
+            sigemptyset(&only);
+            sigaddset(&only, signal);
+            ::pthread_sigmask(SIG_BLOCK, &only, &before);
+            std::atomic<bool> seen{false};
+            std::thread sender([signal, &seen, only] {
+                ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+                ::kill(::getpid(), signal);
+                while (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+            const bool closed = RunUntil([&] { return !ends.empty(); });
+            seen = true;
+            sender.join();
+            ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            ASSERT_TRUE(closed);
             // A log-out may send more than one: the close under way stays
             // the only one.
             ::raise(signal);
