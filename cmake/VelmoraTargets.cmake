@@ -16,6 +16,11 @@ function(velmora_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The thread sanitizer slows a program five to fifteen times; a test's
+  # limit is there to end a hang, not to time it.
+  if(VELMORA_SANITIZE STREQUAL "thread")
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   # The offscreen platform unless the test names a platform of its own.
   set(env ${T_ENVIRONMENT})
   if(NOT "${T_ENVIRONMENT}" MATCHES "(^|;)QT_QPA_PLATFORM=")
