@@ -153,8 +153,8 @@ protected:
     }
 
     // The sample profile's writer with this fleet: the first DVR's cameras
-    // in the main window's default view, the last DVR's on the monitor
-    // window in automatic events-to-zoom.
+    // in the main window's default view with a tour for each window, the
+    // last DVR's on the monitor window in automatic events-to-zoom.
     bool WriteProfile() {
         const QString fleet = QString::fromStdString(velmora::test::MakeTempDir("fleet")) + "/fleet.json";
         {
@@ -169,6 +169,7 @@ protected:
             std::ofstream(fleet.toStdString()) << json.str();
         }
         QStringList args = {"--simulator", fleet, "--name", "Soak"};
+        args << "--tour";
         if (twoMonitors) args << "--monitor-screen" << "--events-to-zoom";
         if (QProcess::execute(SAMPLE_PROFILE_BIN, args) != 0) return false;
         if (!twoMonitors) return true;
@@ -253,6 +254,27 @@ protected:
         return all > 0 && coloured * 5 >= all;
     }
 
+    // The windows of a layout on the screen, inside their frames.
+    static std::vector<QRect> Cells(const QRect& g, const std::vector<SoakWindowSpan>& layout) {
+        std::vector<QRect> cells;
+        for (const SoakWindowSpan& s : layout) {
+            const QRect cell(g.x() + g.width() * s.x / s.of, g.y() + g.height() * s.y / s.of,
+                             g.width() * s.w / s.of, g.height() * s.h / s.of);
+            cells.push_back(cell.adjusted(3, 3, -3, -3));
+        }
+        return cells;
+    }
+
+    // Waits until every window of the layout shows a camera.
+    bool AllShowing(const QString& window, const std::vector<SoakWindowSpan>& layout, std::chrono::milliseconds limit) {
+        const std::optional<Control> grid = velmora->Get(Find("VCL_Monitor").In(window));
+        if (!grid) return false;
+        const std::vector<QRect> cells = Cells(grid->rect, layout);
+        return roads::WaitFor(
+            [&] { return std::all_of(cells.begin(), cells.end(), [&](const QRect& c) { return ShowsCamera(x->Grab(c)); }); },
+            limit);
+    }
+
     // Windows that show a camera and whose picture did not change within
     // 20 s (a camera's frame counter and the time drawn over it change
     // every second); the windows that show a camera go to `showing`.
@@ -260,14 +282,7 @@ protected:
         *showing = 0;
         const std::optional<Control> grid = velmora->Get(Find("VCL_Monitor").In(window));
         if (!grid) return -1;
-        const QRect g = grid->rect;
-        std::vector<QRect> cells;
-        for (const SoakWindowSpan& s : layout) {
-            const QRect cell(g.x() + g.width() * s.x / s.of, g.y() + g.height() * s.y / s.of,
-                             g.width() * s.w / s.of, g.height() * s.h / s.of);
-            // Inside the window's frame.
-            cells.push_back(cell.adjusted(3, 3, -3, -3));
-        }
+        const std::vector<QRect> cells = Cells(grid->rect, layout);
         std::vector<QImage> before;
         std::vector<bool> moved;
         for (const QRect& c : cells) {
@@ -295,22 +310,26 @@ protected:
         rssKiB.push_back(rss);
         // The main window's default view: the first DVR's 16 cameras in 16
         // windows; the monitor window's, whichever cameras it called up.
-        MainLayout(kSixteenButton);
-        std::this_thread::sleep_for(3s);
-        // A slow build (a sanitizer's) may take a while to show the cameras
-        // of a layout it just took.
-        const std::optional<Control> mainGrid = velmora->Get(Find("VCL_Monitor").In("FORM_Main"));
-        if (mainGrid) {
-            const QRect first(mainGrid->rect.topLeft() + QPoint(3, 3), mainGrid->rect.size() / 4 - QSize(6, 6));
-            roads::WaitFor([&] { return ShowsCamera(x->Grab(first)); }, 30s);
+        // A layout just taken connects its cameras one after another (after
+        // the DVR setup closed, all of them again), and a slow build (a
+        // sanitizer's) takes longer still: the look waits for them all. The
+        // chosen view comes back by itself once the DVRs answered again; a
+        // look it cut short is made again.
+        int mainShowing = 0, monitorShowing = 0, mainSide = 0, mainStill = -1;
+        for (int look = 0; look < 3; ++look) {
+            MainLayout(kSixteenButton);
+            mainSide = GridSide("FORM_Main");
+            if (mainSide) AllShowing("FORM_Main", GridWindows(mainSide), 60s);
+            mainStill = mainSide ? StillWindows("FORM_Main", GridWindows(mainSide), &mainShowing) : -1;
+            if (mainSide != 0 && GridSide("FORM_Main") == mainSide) break;
+            std::printf("soak: minute %d: the layout changed during the look\n", minute);
         }
-        int mainShowing = 0, monitorShowing = 0;
-        const int mainSide = GridSide("FORM_Main");
-        const int mainStill = mainSide ? StillWindows("FORM_Main", GridWindows(mainSide), &mainShowing) : -1;
         const int monitorSide = twoMonitors ? GridSide("FORM_RemoteMonitor") : 0;
         const int monitorStill =
             monitorSide ? StillWindows("FORM_RemoteMonitor", GridWindows(monitorSide), &monitorShowing) : 0;
-        if (mainStill != 0 || monitorStill != 0 || mainShowing == 0) ++stillMinutes;
+        // The first DVR's cameras fill the main window's 16 windows.
+        const bool mainFull = mainSide == 4 && mainShowing == 16;
+        if (mainStill != 0 || monitorStill != 0 || !mainFull) ++stillMinutes;
         report.Line(QString("minute %1 rss_kib %2 main_cameras %3 still_main %4 monitor_side %5 monitor_cameras %6 "
                             "still_monitor %7")
                         .arg(minute)
@@ -320,7 +339,7 @@ protected:
                         .arg(monitorSide)
                         .arg(monitorShowing)
                         .arg(monitorStill));
-        if (mainStill != 0 || monitorStill != 0 || mainShowing == 0) velmora->Picture(QString("still-minute-%1").arg(minute));
+        if (mainStill != 0 || monitorStill != 0 || !mainFull) velmora->Picture(QString("still-minute-%1").arg(minute));
     }
 
     bool EnlargeAndBack() {

@@ -1,5 +1,5 @@
 // velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen] [--events-to-zoom]
-//                        [--backup DIR --fennick PROGRAM]
+//                        [--tour] [--backup DIR --fennick PROGRAM]
 //
 // For a user without any profile: writes one profile (default "Sample") of
 // the DVRs a simulator configuration file serves (default
@@ -8,7 +8,9 @@
 // --monitor-screen the profile also has a monitor screen "Monitor" on the
 // second display, whose default view shows the last DVR's cameras and the
 // first DVR's first camera in the 9-window layout; with --events-to-zoom
-// that view puts the monitor window into automatic events-to-zoom. The
+// that view puts the monitor window into automatic events-to-zoom. With
+// --tour the main screen's views have a tour for each of the 16 windows
+// (the window's camera of the first two DVRs in turn). The
 // profile's password is random and printed once; auto-login never asks for
 // it. With --backup every DVR's cameras are backed up into DIR and fennick
 // (PROGRAM) opens the profile by itself: the auto-login item in the root
@@ -19,6 +21,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,6 +36,7 @@
 #include "libcms/profiles/ProfileList.h"
 #include "platform/AppPaths.h"
 #include "qenodvr-client/libqenodvr/SavedViews.h"
+#include "qenodvr-client/libqenodvr/SequencerGroups.h"
 
 namespace {
 
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
     std::string name = "Sample";
     bool monitorScreen = false;
     bool eventsToZoom = false;
+    bool tour = false;
     std::string backupDir;
     std::string fennick;
     for (int i = 1; i < argc; ++i) {
@@ -77,12 +82,14 @@ int main(int argc, char** argv) {
             monitorScreen = true;
         } else if (arg == "--events-to-zoom") {
             eventsToZoom = true;
+        } else if (arg == "--tour") {
+            tour = true;
         } else if (arg == "--backup" && i + 1 < argc) {
             backupDir = argv[++i];
         } else if (arg == "--fennick" && i + 1 < argc) {
             fennick = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen] [--events-to-zoom] [--backup DIR --fennick PROGRAM]\n");
+            std::fprintf(stderr, "usage: velmora-sample-profile [--simulator FILE] [--name NAME] [--monitor-screen] [--events-to-zoom] [--tour] [--backup DIR --fennick PROGRAM]\n");
             return 2;
         }
     }
@@ -152,6 +159,20 @@ int main(int argc, char** argv) {
     first.SPLIT_MODE = kViewSplit;
     for (int w = 0; w < kViewWindows && count > 0 && w < config->DVR[0].CAM_COUNT; ++w) {
         first.POS[w] = {config->DVR[0].IP, w};
+    }
+    if (tour) {
+        // A tour for each of the 16 windows: the same camera of the first
+        // two DVRs in turn, at the shortest dwell the tour set-up takes.
+        for (POS_SET_DATA* view : {&last, &first}) {
+            for (int g = 0; g < cms::kSeqGroups; ++g) {
+                for (int d = 0; d < std::min(count, 2); ++d) {
+                    if (g < config->DVR[d].CAM_COUNT) {
+                        view->SEQUENCER_GROUP[static_cast<std::size_t>(g)][static_cast<std::size_t>(d)] = {
+                            config->DVR[d].IP, g, qenodvr::sequencer::kMinDwell};
+                    }
+                }
+            }
+        }
     }
     screen.POS_SET_LIST = {last, first};
     views.CONFIG_DATA.MONITOR_LIST.push_back(screen);
