@@ -306,8 +306,6 @@ protected:
     }
 
     void Measure() {
-        const long rss = ResidentKiB(velmora->Pid());
-        rssKiB.push_back(rss);
         // The main window's default view: the first DVR's 16 cameras in 16
         // windows; the monitor window's, whichever cameras it called up.
         // A layout just taken connects its cameras one after another (after
@@ -327,6 +325,12 @@ protected:
         const int monitorSide = twoMonitors ? GridSide("FORM_RemoteMonitor") : 0;
         const int monitorStill =
             monitorSide ? StillWindows("FORM_RemoteMonitor", GridWindows(monitorSide), &monitorShowing) : 0;
+        // Memory is compared minute to minute in the same state: the
+        // layout of the look, its cameras playing. Sampled in the middle
+        // of a step (a DVR setup just closed, 64 cameras connecting again)
+        // it would tell how busy velmora was, not what it keeps.
+        const long rss = ResidentKiB(velmora->Pid());
+        rssKiB.push_back(rss);
         // The first DVR's cameras fill the main window's 16 windows.
         const bool mainFull = mainSide == 4 && mainShowing == 16;
         if (mainStill != 0 || monitorStill != 0 || !mainFull) ++stillMinutes;
