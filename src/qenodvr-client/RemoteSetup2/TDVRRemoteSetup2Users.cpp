@@ -90,12 +90,15 @@ void Users2SetText(QLineEdit* edit, const std::string& text) {
 // or a key that moves the selection is asked about first.
 class Users2ListGuard : public QObject {
 public:
-    Users2ListGuard(QTreeWidget* list, TDVRRemoteSetup2* form) : QObject(list), list_(list), form_(form) {
-        list->viewport()->installEventFilter(this);
+    // The viewport is kept: the list's last events come from its destructor,
+    // when it is no longer a list to ask for one.
+    Users2ListGuard(QTreeWidget* list, TDVRRemoteSetup2* form)
+        : QObject(list), list_(list), viewport_(list->viewport()), form_(form) {
+        viewport_->installEventFilter(this);
         list->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == list_->viewport() &&
+        if (watched == viewport_ &&
             (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
             QTreeWidgetItem* target = list_->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
             if (!target) {
@@ -129,6 +132,7 @@ private:
     }
 
     QTreeWidget* list_;
+    QWidget* viewport_;
     TDVRRemoteSetup2* form_;
 };
 
