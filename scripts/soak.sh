@@ -47,6 +47,12 @@ if [ -n "$SANITIZE" ]; then
   # Reports go to files as well, so the ones of velmora (a process of the
   # soak's) are counted here.
   export ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$OUT/sanitizer"
+  # The sanitizer keeps every distinct allocation stack for good. Walked by
+  # frame pointers through Qt, FFmpeg and the C library, built without them,
+  # nearly every stack is new: about 27 MB a minute under this load, which
+  # the memory check would count as velmora's. The slower unwinder gives
+  # each place one stack.
+  export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   export UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$OUT/sanitizer"
   export TSAN_OPTIONS="$TSAN_OPTIONS:log_path=$OUT/sanitizer"
 fi
