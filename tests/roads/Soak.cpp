@@ -20,6 +20,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -571,20 +572,32 @@ TEST_F(Soak, VelmoraRunsTheWholeLoadAndQuits) {
     report.Line(QString("end ran_through %1 quit %2 exit %3").arg(ranThrough).arg(quit).arg(exit ? *exit : -1));
     for (const auto& [name, count] : done) report.Line(QString("step %1 done %2 failed %3").arg(name.c_str()).arg(count).arg(failed[name]));
     // Memory of the last 15 minutes (all of a shorter soak's last half)
-    // stays within 5 % of its mean.
+    // stays within 5 % of its mean; the spread (high - low over high) is
+    // written too.
     const std::size_t tail = std::min<std::size_t>(15, std::max<std::size_t>(1, rssKiB.size() / 2));
+    const std::size_t from = rssKiB.size() - std::min(tail, rssKiB.size());
     long low = LONG_MAX, high = 0;
-    for (std::size_t i = rssKiB.size() - std::min(tail, rssKiB.size()); i < rssKiB.size(); ++i) {
+    double mean = 0;
+    for (std::size_t i = from; i < rssKiB.size(); ++i) {
         low = std::min(low, rssKiB[i]);
         high = std::max(high, rssKiB[i]);
+        mean += double(rssKiB[i]) / double(rssKiB.size() - from);
     }
+    double fromMean = 0;
+    for (std::size_t i = from; i < rssKiB.size(); ++i) fromMean = std::max(fromMean, std::abs(double(rssKiB[i]) - mean) / mean);
     const double spread = high > 0 ? double(high - low) / double(high) : 0;
-    report.Line(QString("rss_tail_minutes %1 low_kib %2 high_kib %3 spread %4").arg(tail).arg(low).arg(high).arg(spread, 0, 'f', 3));
+    report.Line(QString("rss_tail_minutes %1 low_kib %2 high_kib %3 mean_kib %4 spread %5 most_from_mean %6")
+                    .arg(tail)
+                    .arg(low)
+                    .arg(high)
+                    .arg(qint64(mean))
+                    .arg(spread, 0, 'f', 3)
+                    .arg(fromMean, 0, 'f', 3));
     EXPECT_TRUE(ranThrough) << "velmora ended by itself";
     EXPECT_TRUE(quit) << "velmora did not end through its Quit";
     EXPECT_EQ(exit, std::optional<int>(0));
     EXPECT_EQ(stillMinutes, 0) << "minutes with a window that did not move";
-    EXPECT_LE(spread, 0.05) << "resident memory of the last minutes";
+    EXPECT_LE(fromMean, 0.05) << "resident memory of the last minutes";
 }
 
 // As an operator: the first DVR's 16 cameras in the 64 windows for
