@@ -334,7 +334,8 @@ protected:
         rssKiB.push_back(rss);
         // The first DVR's cameras fill the main window's 16 windows.
         const bool mainFull = mainSide == 4 && mainShowing == 16;
-        if (mainStill != 0 || monitorStill != 0 || !mainFull) ++stillMinutes;
+        const bool failed = mainStill != 0 || monitorStill != 0 || !mainFull;
+        if (failed) ++stillMinutes;
         report.Line(QString("minute %1 rss_kib %2 main_cameras %3 still_main %4 monitor_side %5 monitor_cameras %6 "
                             "still_monitor %7")
                         .arg(minute)
@@ -344,7 +345,7 @@ protected:
                         .arg(monitorSide)
                         .arg(monitorShowing)
                         .arg(monitorStill));
-        if (mainStill != 0 || monitorStill != 0 || !mainFull) velmora->Picture(QString("still-minute-%1").arg(minute));
+        if (failed) velmora->Picture(QString("still-minute-%1").arg(minute));
     }
 
     bool EnlargeAndBack() {
