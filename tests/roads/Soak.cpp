@@ -67,6 +67,29 @@ long ResidentKiB(qint64 pid) {
     return -1;
 }
 
+// Resident memory over a while, lowest and highest. velmora hands freed
+// pages back every 10 s (the address sanitizer's build its quarantine too),
+// so between two returns the resident size also counts what was freed
+// since, by up to a fifth under live video and more with the sanitizer. The
+// lowest reading over a little more than one return is what velmora keeps:
+// a leak raises it, a busy moment does not.
+struct Resident {
+    long kept = -1;
+    long high = -1;
+};
+
+Resident ResidentOver(qint64 pid, std::chrono::seconds span = std::chrono::seconds(12)) {
+    Resident r;
+    for (auto s = std::chrono::seconds(0); s <= span; s += std::chrono::seconds(1)) {
+        const long now = ResidentKiB(pid);
+        if (now < 0) break;
+        r.kept = r.kept < 0 ? now : std::min(r.kept, now);
+        r.high = std::max(r.high, now);
+        if (s < span) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return r;
+}
+
 // The report, written as it goes so a soak that is stopped still tells.
 class Report {
 public:
@@ -330,21 +353,22 @@ protected:
         // layout of the look, its cameras playing. Sampled in the middle
         // of a step (a DVR setup just closed, 64 cameras connecting again)
         // it would tell how busy velmora was, not what it keeps.
-        const long rss = ResidentKiB(velmora->Pid());
-        rssKiB.push_back(rss);
+        const Resident rss = ResidentOver(velmora->Pid());
+        rssKiB.push_back(rss.kept);
         // The first DVR's cameras fill the main window's 16 windows.
         const bool mainFull = mainSide == 4 && mainShowing == 16;
         const bool failed = mainStill != 0 || monitorStill != 0 || !mainFull;
         if (failed) ++stillMinutes;
-        report.Line(QString("minute %1 rss_kib %2 main_cameras %3 still_main %4 monitor_side %5 monitor_cameras %6 "
-                            "still_monitor %7")
+        report.Line(QString("minute %1 rss_kib %2 rss_high_kib %8 main_cameras %3 still_main %4 monitor_side %5 "
+                            "monitor_cameras %6 still_monitor %7")
                         .arg(minute)
-                        .arg(rss)
+                        .arg(rss.kept)
                         .arg(mainShowing)
                         .arg(mainStill)
                         .arg(monitorSide)
                         .arg(monitorShowing)
-                        .arg(monitorStill));
+                        .arg(monitorStill)
+                        .arg(rss.high));
         if (failed) velmora->Picture(QString("still-minute-%1").arg(minute));
     }
 
@@ -419,16 +443,19 @@ protected:
         const QString name = QString("Soak %1").arg(minute % 5);
         velmora->Type(name);
         if (!velmora->Click(Find("Button1").In("FORM_QuickTag"))) return Missed("view", "no OK button");
-        // Saving over a view of the same name asks first.
+        // Saving over a view of the same name asks once the name window has
+        // closed, so the question may come after the window is gone.
         const bool saved = roads::WaitFor(
             [&] {
                 if (velmora->Get(Find("").In("QMessageBox"))) velmora->Key("Return");
-                return !velmora->Get(Find("FORM_QuickTag"));
+                if (velmora->Get(Find("FORM_QuickTag"))) return false;
+                const auto shown = velmora->Get(Find("COMBOBOX_QuickSelect"));
+                return shown && shown->text == name;
             },
-            10s);
-        if (!saved) return Missed("view", "the name window stays");
-        if (!velmora->WaitText(Find("COMBOBOX_QuickSelect"), [&](const QString& t) { return t == name; }, 10s)) {
-            return Missed("view", "the saved view is not the one shown");
+            20s);
+        if (!saved) {
+            return Missed("view", velmora->Get(Find("FORM_QuickTag")) ? "the name window stays"
+                                                                        : "the saved view is not the one shown");
         }
         if (!velmora->Click(Find("COMBOBOX_QuickSelect"))) return Missed("view", "no view list");
         velmora->Key("Home Return");
@@ -615,13 +642,18 @@ TEST_F(Soak, AnOperatorWatchesTheFullWallThenSwitchesAHundredTimes) {
         int showing = 0;
         const int side = GridSide("FORM_Main");
         const int still = side == 8 ? StillWindows("FORM_Main", GridWindows(8), &showing) : -1;
-        const long rss = ResidentKiB(velmora->Pid());
-        report.Line(QString("%1 rss_kib %2 cameras %3 still %4").arg(when).arg(rss).arg(showing).arg(still));
+        const Resident rss = ResidentOver(velmora->Pid());
+        report.Line(QString("%1 rss_kib %2 rss_high_kib %5 cameras %3 still %4")
+                        .arg(when)
+                        .arg(rss.kept)
+                        .arg(showing)
+                        .arg(still)
+                        .arg(rss.high));
         if (still != 0 || showing < kCameras) {
             ++stillMinutes;
             velmora->Picture(QString("wall-%1").arg(when).replace(' ', '-'));
         }
-        return rss;
+        return rss.kept;
     };
     for (minute = 0; minute < minutes && velmora->Running(); ++minute) {
         while (clock.elapsed() < qint64(minute + 1) * 60000 && velmora->Running()) std::this_thread::sleep_for(1s);
