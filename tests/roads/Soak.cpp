@@ -70,9 +70,9 @@ long ResidentKiB(qint64 pid) {
 // Resident memory over a while, lowest and highest. velmora hands freed
 // pages back every 10 s (the address sanitizer's build its quarantine too),
 // so between two returns the resident size also counts what was freed
-// since, by up to a fifth under live video and more with the sanitizer. The
-// lowest reading over a little more than one return is what velmora keeps:
-// a leak raises it, a busy moment does not.
+// since: a few MB in the plain build, up to 230 MB in the address
+// sanitizer's. The lowest reading over a little more than one return is
+// what velmora keeps: a leak raises it, a busy moment does not.
 struct Resident {
     long kept = -1;
     long high = -1;
